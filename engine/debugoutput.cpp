@@ -1,0 +1,17 @@
+#include "engine/debugoutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+
+void WriteDebugOutput(const wchar_t* format, ...)
+{
+    wchar_t line[1024];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vswprintf(line, sizeof(line) / sizeof(line[0]), format, args);
+    va_end(args);
+    if (written < 0)
+        return;
+    std::fputws(line, stderr);
+}

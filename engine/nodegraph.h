@@ -1,0 +1,105 @@
+// The node graph: the points where element ends meet (nodes) and, at each node, the set of
+// element ends that meet there, each knowing the node at the element's other end.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include <boost/any.hpp>
+#include <boost/container/map.hpp>
+#include <boost/container/set.hpp>
+
+#include "engine/element.h"
+#include "geometry/gebasics.h"
+
+class CMrvBoundaryNode;
+
+// Orders a node's ends by their element's id; two ends of one element are equivalent, so a
+// node holds at most one end per element and any end of an element finds its entry.
+struct IterSetNodeComp {
+    bool operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const;
+};
+
+typedef boost::container::set<CMrvBoundaryNode, IterSetNodeComp> NodeEntrySet;
+typedef boost::container::map<int, NodeEntrySet> NodeMap;
+
+// How an end leaves its node: the unit tangent in the direction of travel away from the node
+// and the signed curvature along that travel (positive when the element turns left).
+struct EndHeading {
+    AcGeVector2d tangent;
+    double curvature = 0.0;
+};
+
+// One element end as seen from the node that holds it.
+class CMrvBoundaryNode {
+public:
+    boost::any m_NodeLink;               // NodeMap::iterator of the node at the near end
+    int m_FarNodeId = -1;                // node at the element's other end
+    ElementList::iterator m_ElementRef;  // the element; not owned
+    short m_FarEnd = 0;                  // element end at the far node: 0 start, 1 end
+
+    CMrvBoundaryNode() = default;
+    CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
+                     short farEnd);
+
+    bool HasElement() const { return m_ElementRef != ElementList::iterator(); }
+    CMrvElement* GetElement() const { return HasElement() ? *m_ElementRef : nullptr; }
+    short NearEnd() const { return static_cast<short>(1 - m_FarEnd); }
+
+    // The node this entry belongs to; false when the link holds no node.
+    bool GetNode(NodeMap::iterator& node) const;
+    // The id of the linked node, -1 when there is none.
+    int GetNodeId() const;
+
+    // Start (0) or end (1) point of the element's own curve; the origin for any other end.
+    AcGePoint3d GetElementEndPoint(short end) const;
+    // From that end towards a point a quarter of the way into the element.
+    AcGeVector3d GetElementEndDirection(short end) const;
+    // The true tangent and signed curvature of the element leaving that end; false for an
+    // element without a curve or a degenerate one.
+    bool GetElementEndHeading(short end, EndHeading& heading) const;
+};
+
+// Empties the map, then fills it from the elements that have two finite end points, pairs
+// each element's ends, drops entries that loop back into their own node and prunes dead ends.
+// Raises the cancel (with the map emptied) when the cancel flag is seen.
+NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements);
+
+// An independent copy: same ids and entries, each link re-seated to the copy's own node.
+NodeMap& CopyNodeMap(NodeMap& target, const NodeMap& source);
+
+void ClearNodeMap(NodeMap& map);
+bool IsNodeMapEmpty(const NodeMap& map);
+int EraseAllNodes(NodeMap& map);
+int RemoveSelfEntries(NodeMap& map);
+int PruneDeadEnds(NodeMap& map);
+// Removes the chain of dead-end elements that starts at `node`, collecting emptied nodes.
+int PruneDeadEndChain(NodeMap& map, NodeMap::iterator node, std::set<int>& nodesToErase);
+// Erases the nodes of `nodesToErase` that are still in the map.
+void EraseCollectedNodes(NodeMap& map, const std::set<int>& nodesToErase);
+
+// Erases the given node and every node connected to it; true when the map lost nodes.
+bool RemoveNodeGroup(NodeMap& map, int nodeId);
+bool RemoveFirstNodeGroup(NodeMap& map);
+
+// Number of element ends held by all nodes (twice the number of elements in the graph).
+size_t CountNodeEntries(const NodeMap& map);
+
+// Even-odd test of a point against a ring given as an ordered map of points in ring order,
+// the closing edge running from the last point to the first.
+template <class PointMap>
+bool IsPointInRing(const PointMap& ring, const AcGePoint2d& point)
+{
+    bool inside = false;
+    if (ring.empty())
+        return false;
+    auto previous = std::prev(ring.end());
+    for (auto it = ring.begin(); it != ring.end(); previous = it, ++it) {
+        const double xi = it->second.x, yi = it->second.y;
+        const double xj = previous->second.x, yj = previous->second.y;
+        if ((yi > point.y) != (yj > point.y) && point.x < (xj - xi) * (point.y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}

@@ -1,0 +1,233 @@
+#include "engine/ringindex.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/debugoutput.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+std::map<uint32_t, AcGePoint2d> g_ThreadOrigins;
+
+namespace {
+
+// Engine workers run one after the other, but nothing else stops two threads from building
+// indexes at once, so the shared map is guarded.
+std::mutex g_ThreadOriginsMutex;
+
+uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+
+bool IsFiniteRecord(const RingRecord& record) { return std::isfinite(record.x) && std::isfinite(record.y); }
+
+// Column or row of a local coordinate: clamped into the grid, so points on or beyond the far
+// edge fall into the last column and points below the origin into the first.
+uint64_t GridCoordinate(double value, double extent, uint64_t gridSize)
+{
+    if (!(extent > 0.0) || !(value > 0.0))
+        return 0;
+    const double scaled = std::floor(static_cast<double>(gridSize) * value / extent);
+    if (!(scaled < static_cast<double>(gridSize - 1)))
+        return gridSize - 1;
+    return static_cast<uint64_t>(scaled);
+}
+
+void ReportNonFinite(const RingRecord& record)
+{
+    if (!std::isfinite(record.x))
+        WriteDebugOutput(L"\nQNAN_1!");
+    if (!std::isfinite(record.y))
+        WriteDebugOutput(L"\nQNAN!_2");
+}
+
+}  // namespace
+
+void SetThreadOrigin(const AcGePoint2d& origin)
+{
+    std::lock_guard<std::mutex> lock(g_ThreadOriginsMutex);
+    g_ThreadOrigins[CurrentThreadId()] = origin;
+}
+
+AcGePoint2d GetThreadOrigin()
+{
+    std::lock_guard<std::mutex> lock(g_ThreadOriginsMutex);
+    const auto found = g_ThreadOrigins.find(CurrentThreadId());
+    return found == g_ThreadOrigins.end() ? AcGePoint2d() : found->second;
+}
+
+CRingIndex::CRingIndex(RingRecordVector& points) : m_Points(&points)
+{
+    try {
+        double minX = std::numeric_limits<double>::max();
+        double minY = std::numeric_limits<double>::max();
+        double maxX = std::numeric_limits<double>::lowest();
+        double maxY = std::numeric_limits<double>::lowest();
+        bool anyFinite = false;
+        for (const RingRecord& record : points) {
+            if (!IsFiniteRecord(record)) {
+                ReportNonFinite(record);
+                continue;
+            }
+            anyFinite = true;
+            minX = std::min(minX, record.x);
+            maxX = std::max(maxX, record.x);
+            minY = std::min(minY, record.y);
+            maxY = std::max(maxY, record.y);
+        }
+        if (!anyFinite)
+            minX = maxX = minY = maxY = 0.0;
+
+        const double margin = m_DoubleDivCurveLength;
+        m_Origin.set(minX - margin, minY - margin);
+        SetThreadOrigin(m_Origin);
+        for (RingRecord& record : points) {
+            record.x -= m_Origin.x;
+            record.y -= m_Origin.y;
+        }
+        m_Extent[0] = maxX + margin - m_Origin.x;
+        m_Extent[1] = maxY + margin - m_Origin.y;
+    } catch (...) {
+        ShowWarningBox(L"Error #PO01");
+    }
+    BuildBuckets();
+}
+
+CRingIndex::~CRingIndex() = default;
+
+int64_t CRingIndex::CellOf(double x, double y) const
+{
+    if (m_GridSize == 0 || !std::isfinite(x) || !std::isfinite(y))
+        return -1;
+    const uint64_t ix = GridCoordinate(x, m_Extent[0], m_GridSize);
+    const uint64_t iy = GridCoordinate(y, m_Extent[1], m_GridSize);
+    return static_cast<int64_t>(m_GridSize * ix + iy);
+}
+
+// Counting sort of the records into their cells: one count pass, one prefix sum, one placement
+// pass, so building stays linear in the number of records.
+void CRingIndex::BuildBuckets()
+{
+    try {
+        std::vector<int64_t> cells;
+        cells.reserve(m_Points->size());
+        size_t gridded = 0;
+        for (const RingRecord& record : *m_Points) {
+            if (IsFiniteRecord(record))
+                ++gridded;
+        }
+        m_GridSize = static_cast<uint64_t>(std::sqrt(static_cast<double>(gridded)));
+        while ((m_GridSize + 1) * (m_GridSize + 1) <= gridded)
+            ++m_GridSize;
+        while (m_GridSize * m_GridSize > gridded)
+            --m_GridSize;
+        m_CellCount = m_GridSize * m_GridSize;
+        m_CellStarts.assign(m_CellCount + 1, 0);
+        if (m_CellCount == 0)
+            return;
+
+        std::vector<uint64_t> counts(m_CellCount, 0);
+        for (const RingRecord& record : *m_Points) {
+            const int64_t cell = CellOf(record.x, record.y);
+            cells.push_back(cell);
+            if (cell >= 0)
+                ++counts[static_cast<uint64_t>(cell)];
+        }
+        for (uint64_t k = 0; k < m_CellCount; ++k)
+            m_CellStarts[k + 1] = m_CellStarts[k] + counts[k];
+
+        m_Buckets.assign(m_CellStarts[m_CellCount], nullptr);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t i = 0; i < m_Points->size(); ++i) {
+            if (cells[i] < 0)
+                continue;
+            const uint64_t cell = static_cast<uint64_t>(cells[i]);
+            m_Buckets[m_CellStarts[cell] + counts[cell]] = &(*m_Points)[i];
+            ++counts[cell];
+        }
+    } catch (...) {
+        ShowWarningBox(L"Error #PO03");
+    }
+}
+
+void CRingIndex::ScanBucket(uint64_t cell, const RingRecord& query, double tolerance,
+                            RingRecordDeque& out) const
+{
+    try {
+        const AcGePoint2d q(query.x, query.y);
+        for (uint64_t k = m_CellStarts[cell]; k < m_CellStarts[cell + 1]; ++k) {
+            RingRecord* record = m_Buckets[k];
+            if (record && q.distanceTo(AcGePoint2d(record->x, record->y)) <= tolerance)
+                out.push_back(record);
+        }
+    } catch (...) {
+        ShowWarningBox(L"Error #PO04");
+    }
+}
+
+void CRingIndex::ScanRing(uint64_t ix, uint64_t iy, const RingRecord& query, double tolerance,
+                          RingRecordDeque& out) const
+{
+    static const int kRing[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 1}, {-1, 0}, {1, 0}};
+    try {
+        const int64_t n = static_cast<int64_t>(m_GridSize);
+        for (const auto& step : kRing) {
+            const int64_t cx = static_cast<int64_t>(ix) + step[0];
+            const int64_t cy = static_cast<int64_t>(iy) + step[1];
+            if (cx < 0 || cy < 0 || cx >= n || cy >= n)
+                continue;
+            ScanBucket(static_cast<uint64_t>(n * cx + cy), query, tolerance, out);
+        }
+    } catch (...) {
+        ShowWarningBox(L"Error #PO06");
+    }
+}
+
+void CRingIndex::ReportEmptyQuery(const RingRecord& query)
+{
+    // A worker must not stop on a box for this, and one line per index is enough to show it.
+    if (m_EmptyQueryReported)
+        return;
+    m_EmptyQueryReported = true;
+    WriteDebugOutput(L"\nERROR: querying out in rings found no points at all. Point: (%f, %f).",
+                     query.x, query.y);
+}
+
+size_t CRingIndex::QueryRings(size_t i, double tolerance, RingRecordDeque& out)
+{
+    if (!m_QueryPoints)
+        throw std::out_of_range("vector::at out of range");
+    const RingRecord& query = m_QueryPoints->at(i);
+    try {
+        out.clear();
+        const int64_t cell = CellOf(query.x, query.y);
+        if (cell >= 0) {
+            const uint64_t ix = static_cast<uint64_t>(cell) / m_GridSize;
+            const uint64_t iy = static_cast<uint64_t>(cell) % m_GridSize;
+            ScanBucket(static_cast<uint64_t>(cell), query, tolerance, out);
+            ScanRing(ix, iy, query, tolerance, out);
+        }
+        if (out.empty())
+            ReportEmptyQuery(query);
+    } catch (...) {
+        ShowWarningBox(L"Error #PO05");
+    }
+    return out.size();
+}
+
+int CRingIndex::QueryAll(RingRecordDeque& out, double tolerance)
+{
+    out.clear();
+    const size_t count = m_QueryPoints ? m_QueryPoints->size() : 0;
+    for (size_t i = 0; i < count; ++i)
+        QueryRings(i, tolerance, out);
+    return RESULT_DONE;
+}
