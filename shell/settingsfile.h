@@ -1,0 +1,27 @@
+// The settings record on disk: one Boost binary archive in one settings file.
+#pragma once
+
+#include "shell/settingsdata.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+// Sets the record's version to 1.6 and writes it to the file whole or not at all; returns 100.
+// A file that cannot be written keeps its old contents and the failure goes to the debug log.
+int SaveSettingsFile(CSettingsData& record, const boost::filesystem::path& file);
+
+// Reads the file into the record; returns 100. A missing or empty file leaves the record as it
+// is; a damaged, oversized or foreign-version file gives all defaults.
+int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file);
+
+// The archive bytes of a record, as the settings file holds them.
+std::string SerializeSettings(const CSettingsData& record);
+
+// Reads archive bytes into the record. False when they are not a sound record of version 1.6;
+// the record is then given all defaults and `problem` says why.
+bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::wstring& problem);
+
+// Where the settings file lives: the folder the host names, else $XDG_CONFIG_HOME/planivo or
+// ~/.config/planivo.
+boost::filesystem::path GetSettingsFilePath();

@@ -1,0 +1,259 @@
+#include "shell/appdata.h"
+#include "shell/settingsfile.h"
+
+#include "windows/debugout.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace fs = boost::filesystem;
+
+namespace
+{
+CSettingsData SampleRecord()
+{
+    CSettingsData s;
+    s.m_CustomTolerance = 0.25;
+    s.m_PolylineWidth = 3.5;
+    s.m_ColorMode = 2;
+    s.m_UseCustomLayer = 0;
+    s.m_FavoriteColor = 0x00FF8040;
+    s.m_ToleranceMode = 1;
+    s.m_IslandDetection = 0;
+    s.m_Reserved1 = 7;
+    s.m_Reserved2 = 8;
+    s.m_Reserved3 = 9;
+    s.m_CustomLayerName = L"Слой \U0001F600 LAYERX";
+    s.m_SplineMode = 1;
+    s.m_DialogRect = {-100, 200, 640, 480};
+    s.m_ColumnWidths = {11, 22, 33, 44, 55, 66};
+    s.m_UseDrawingUnits = 0;
+    s.m_Units = 6;
+    s.m_AreaUnitName = L"m²";
+    s.m_PerimeterUnitName = L"m";
+    s.m_DecimalPlaces = 2;
+    s.m_SuppressTrailingZeros = 0;
+    s.m_IndexPrefix = L"Room ";
+    s.m_IndexStart = 101;
+    s.m_LabelHeightMode = 11;
+    s.m_TableHeightMode = 11;
+    s.m_LabelHeight = 2.5;
+    s.m_TableHeight = 3.75;
+    return s;
+}
+
+void ExpectSameRecord(const CSettingsData& a, const CSettingsData& b)
+{
+    EXPECT_TRUE(a.IsEqual(b));
+    EXPECT_EQ(a.m_Version, b.m_Version);
+    EXPECT_EQ(a.m_DialogRect, b.m_DialogRect);
+    EXPECT_EQ(a.m_ColumnWidths, b.m_ColumnWidths);
+}
+
+void ExpectDefaults(const CSettingsData& r)
+{
+    ExpectSameRecord(r, CSettingsData());
+}
+
+std::string Utf16(const std::u16string& text)
+{
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = fs::temp_directory_path() / fs::unique_path("planivo-settings-%%%%-%%%%");
+        fs::create_directories(m_Folder);
+        m_File = m_Folder / "settings.dat";
+        PlvDebugLogClear();
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    void WriteBytes(const std::string& bytes)
+    {
+        std::ofstream out(m_File.string(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string ReadBytes()
+    {
+        std::ifstream in(m_File.string(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    CSettingsData LoadOverSample()
+    {
+        CSettingsData record = SampleRecord();
+        EXPECT_EQ(LoadSettingsFile(record, m_File), 100);
+        return record;
+    }
+
+    fs::path m_Folder;
+    fs::path m_File;
+};
+}
+
+TEST_F(SettingsFileTest, SaveAndLoadKeepEveryField)
+{
+    CSettingsData saved = SampleRecord();
+    saved.m_Version = 1.2;
+    EXPECT_EQ(SaveSettingsFile(saved, m_File), 100);
+    EXPECT_EQ(saved.m_Version, 1.6);
+
+    CSettingsData loaded;
+    EXPECT_EQ(LoadSettingsFile(loaded, m_File), 100);
+    ExpectSameRecord(loaded, saved);
+    EXPECT_EQ(loaded.m_CustomLayerName, L"Слой \U0001F600 LAYERX");
+}
+
+TEST_F(SettingsFileTest, StringsAreLengthAndUtf16Units)
+{
+    const std::string bytes = SerializeSettings(SampleRecord());
+    const std::string layer = Utf16(u"Слой \U0001F600 LAYERX");
+    const std::string::size_type at = bytes.find(layer);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 8u);
+    uint64_t length = 0;
+    std::memcpy(&length, bytes.data() + at - 8, 8);
+    EXPECT_EQ(length, layer.size() / 2);
+    EXPECT_NE(bytes.find(Utf16(u"Room ")), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheRecord)
+{
+    ExpectSameRecord(LoadOverSample(), SampleRecord());
+    WriteBytes("");
+    ExpectSameRecord(LoadOverSample(), SampleRecord());
+}
+
+TEST_F(SettingsFileTest, EveryTruncationGivesDefaults)
+{
+    const std::string bytes = SerializeSettings(SampleRecord());
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut)
+    {
+        CSettingsData record = SampleRecord();
+        std::wstring problem;
+        EXPECT_FALSE(DeserializeSettings(bytes.substr(0, cut), record, problem)) << "cut at " << cut;
+        ExpectDefaults(record);
+    }
+}
+
+TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
+{
+    CSettingsData other = SampleRecord();
+    other.m_Version = 1.5;
+    std::string foreignVersion = SerializeSettings(other);
+    // The version is the first field after the archive header; overwrite it with 1.5.
+    const double sound = 1.6, foreign = 1.5;
+    const std::string::size_type at =
+        foreignVersion.find(std::string(reinterpret_cast<const char*>(&sound), sizeof sound));
+    ASSERT_NE(at, std::string::npos);
+    foreignVersion.replace(at, sizeof foreign, std::string(reinterpret_cast<const char*>(&foreign), sizeof foreign));
+
+    CSettingsData badColour = SampleRecord();
+    badColour.m_ColorMode = 7;
+    CSettingsData nanHeight = SampleRecord();
+    nanHeight.m_LabelHeight = std::nan("");
+    CSettingsData zeroChar = SampleRecord();
+    zeroChar.m_IndexPrefix = std::wstring(L"a\0b", 3);
+    CSettingsData manyColumns = SampleRecord();
+    manyColumns.m_ColumnWidths.assign(1000, 50);
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"foreign version", foreignVersion},
+        {"garbage", std::string(300, '\x5A')},
+        {"text file", "tolerance=0.5\nlayer=Planivo\n"},
+        {"oversized", SerializeSettings(SampleRecord()) + std::string(70 * 1024, '\0')},
+        {"colour mode out of range", SerializeSettings(badColour)},
+        {"NaN label height", SerializeSettings(nanHeight)},
+        {"zero character in text", SerializeSettings(zeroChar)},
+        {"too many columns", SerializeSettings(manyColumns)},
+    };
+    for (const auto& c : cases)
+    {
+        PlvDebugLogClear();
+        WriteBytes(c.bytes);
+        ExpectDefaults(LoadOverSample());
+        EXPECT_NE(PlvDebugLogText().find(L"Settings"), std::wstring::npos) << c.name;
+    }
+}
+
+TEST_F(SettingsFileTest, HugeLengthsNeitherHangNorAllocate)
+{
+    const std::string sound = SerializeSettings(SampleRecord());
+    const std::string layer = Utf16(u"Слой");
+    const std::string::size_type text = sound.find(layer);
+    const std::string::size_type widths = sound.find(std::string("\x0B\x00\x00\x00\x16\x00\x00\x00", 8));
+    ASSERT_NE(text, std::string::npos);
+    ASSERT_NE(widths, std::string::npos);
+
+    // The length in front of a string and the count in front of the widths (which is followed by
+    // the item version) set to huge values.
+    for (std::string::size_type field : {text - 8, widths - 12})
+        for (unsigned char high : {0x7F, 0xFF})
+        {
+            std::string bytes = sound;
+            bytes[field + 5] = static_cast<char>(high);
+            bytes[field + 7] = static_cast<char>(high);
+            CSettingsData record = SampleRecord();
+            std::wstring problem;
+            EXPECT_FALSE(DeserializeSettings(bytes, record, problem)) << field;
+            ExpectDefaults(record);
+        }
+}
+
+TEST_F(SettingsFileTest, AnySingleDamagedByteIsSurvived)
+{
+    const std::string sound = SerializeSettings(SampleRecord());
+    for (std::size_t at = 0; at < sound.size(); ++at)
+        for (unsigned char value : {0x00, 0x80, 0xFF})
+        {
+            std::string bytes = sound;
+            bytes[at] = static_cast<char>(value);
+            CSettingsData record = SampleRecord();
+            std::wstring problem;
+            if (!DeserializeSettings(bytes, record, problem))
+                ExpectDefaults(record);
+        }
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsTheOldFileAndIsLogged)
+{
+    CSettingsData record = SampleRecord();
+    SaveSettingsFile(record, m_File);
+    const std::string before = ReadBytes();
+
+    // A folder where the file should be: the write cannot replace it.
+    const fs::path blocked = m_Folder / "blocked";
+    fs::create_directories(blocked / "inside");
+    PlvDebugLogClear();
+    EXPECT_EQ(SaveSettingsFile(record, blocked), 100);
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    EXPECT_NE(PlvDebugLogText().find(L"Settings were not saved"), std::wstring::npos);
+
+    std::size_t leftovers = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_Folder))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            ++leftovers;
+    EXPECT_EQ(leftovers, 0u);
+    EXPECT_EQ(ReadBytes(), before);
+}
+
+TEST_F(SettingsFileTest, SaveCreatesTheFolder)
+{
+    CSettingsData record;
+    const fs::path nested = m_Folder / "a" / "b" / "settings.dat";
+    SaveSettingsFile(record, nested);
+    CSettingsData loaded = SampleRecord();
+    LoadSettingsFile(loaded, nested);
+    ExpectDefaults(loaded);
+}
