@@ -1,8 +1,9 @@
 #include "engine/debugoutput.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cwchar>
+
+#include "windows/debugout.h"
 
 void WriteDebugOutput(const wchar_t* format, ...)
 {
@@ -13,5 +14,5 @@ void WriteDebugOutput(const wchar_t* format, ...)
     va_end(args);
     if (written < 0)
         return;
-    std::fputws(line, stderr);
+    OutputDebugStringW(line);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tolerances.h"
+#include "windows/debugout.h"
 
 namespace {
 
@@ -166,9 +167,14 @@ TEST_F(RingIndexTest, QueryFindingNothingReturnsZeroAndEmptiesTheResult)
     RingRecordDeque out;
     out.push_back(&records[0]);
     RingRecord lonely{25.0, 25.0, boost::any()};
+    PlvDebugLogClear();
     EXPECT_EQ(0u, QueryAround(index, lonely, 0.1, out));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(0u, QueryAround(index, lonely, 0.1, out));
+    // Reported to the debugger output once per index, never in a box that would stop a worker.
+    const std::wstring log = PlvDebugLogText();
+    const std::wstring line = L"\nERROR: querying out in rings found no points at all. Point: (25.000000, 25.000000).";
+    EXPECT_EQ(line, log);
 }
 
 // Messy input: a NaN or infinite coordinate, an empty vector, no margin, a query outside the

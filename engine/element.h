@@ -1,0 +1,161 @@
+// The curve element: one 2D curve piece in the working plane, owned together with its length,
+// bounding box and id, and the list of element pointers every engine stage works on.
+#pragma once
+
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <boost/any.hpp>
+#include <boost/container/list.hpp>
+#include <boost/container/set.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "geometry/acge.h"
+
+class AcRxObject;
+
+// Type codes stored in m_Type.
+enum ElementType : short {
+    ELEMENT_NONE = -1,  // nothing could be built; always marked invalid
+    ELEMENT_LINE = 0,
+    ELEMENT_ARC = 1,
+    ELEMENT_CIRCLE = 2,
+    ELEMENT_POINT = 3,
+    ELEMENT_SPLINE = 4,
+    ELEMENT_ELLIPSE = 5,
+};
+
+// The run's collected curves; an element's source link is a position in such a list.
+typedef std::list<AcRxObject*> CollectedCurveList;
+
+// Bounding box; empty (minimum above maximum) until something was measured.
+struct ElementExtents {
+    AcGePoint2d m_Min;
+    AcGePoint2d m_Max;
+
+    static ElementExtents Empty();
+    bool IsEmpty() const { return m_Min.x > m_Max.x || m_Min.y > m_Max.y; }
+    void Add(const AcGePoint2d& point);
+};
+
+// One polyline vertex of a closed outline.
+struct OutlineVertex {
+    double x = 0.0;
+    double y = 0.0;
+    double bulge = 0.0;
+};
+typedef std::list<OutlineVertex> OutlineVertexList;
+
+class CMrvElement;
+typedef boost::container::list<CMrvElement*> ElementList;
+
+class CMrvElement {
+public:
+    typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> SamplePoint;
+    // (parameter, holder of the address of the sample's value in m_SampleIndex)
+    typedef std::pair<double, boost::any> SampleEntry;
+    typedef std::deque<SampleEntry> SampleDeque;
+    typedef std::pair<SamplePoint, SampleDeque::iterator> SampleValue;
+    typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>> SampleIndex;
+    typedef std::map<int, std::pair<AcGePoint2d, boost::any>> CirclePointMap;
+
+    // The element of `curve`, whose ownership passes to the element.
+    CMrvElement(AcGeCurve2d* curve, short type);
+    // 2 points: a line from the first to the last; 3 points: an arc from the first through the
+    // second to the third.
+    explicit CMrvElement(const std::vector<AcGePoint2d>& points);
+    explicit CMrvElement(const std::vector<AcGePoint3d>& points);
+    explicit CMrvElement(const AcGePoint2d& point);
+    // An independent copy with a new id, no source link and no split parameters.
+    CMrvElement(const CMrvElement& other);
+    CMrvElement& operator=(const CMrvElement&) = delete;
+    ~CMrvElement();
+
+    int GetId() const { return m_Id; }
+    void SetId(int id) { m_Id = id; }
+    AcGeCurve2d* GetCurve() const { return m_Curve.get(); }
+    AcGePoint2d* GetPoint() const { return m_Point.get(); }
+    double GetLength() const { return m_Length; }
+    const ElementExtents& GetExtents() const { return m_Extents; }
+    bool IsElementArc() const { return m_Type == ELEMENT_ARC; }
+    bool IsElementCircle() const { return m_Type == ELEMENT_CIRCLE; }
+    bool IsElementClosed() const;
+    bool IsInnerParam(double param) const;
+
+    // Start and end point; 700 for a point element (its point is still given) or when the
+    // source link no longer leads to a curve.
+    int GetEndPoints(std::deque<AcGePoint2d>& points) const;
+    AcGePoint2d GetPointAtParam(double param) const;
+    bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
+    AcGePoint2d GetMidPoint() const;
+    double GetArcBulge() const;
+    bool GetIntersectionParams(const CMrvElement& other, std::list<double>& ownParams,
+                               std::list<double>& otherParams) const;
+
+    int SampleByCount(int count, std::list<AcGePoint2d>& points) const;
+    int SampleByLength(double step, std::list<AcGePoint2d>& points) const;
+    int GetDivisionPoints3d(double divisionLength, std::deque<AcGePoint3d>& points) const;
+    int GetSamplePoints(std::deque<AcGePoint2d>& points) const;
+    int GetClosedOutline(OutlineVertexList& vertices) const;
+    int SplitCircleIntoArcs(ElementList& target) const;
+
+    // The sample nearest to a point, as a position in m_Samples; end() when there are none.
+    SampleDeque::const_iterator NearestSample(const AcGePoint2d& point) const;
+    static AcGePoint2d SampleValuePoint(const SampleValue& value);
+
+    AcRxObject* GetSourceEntity() const;
+    void SetSourceLink(CollectedCurveList::iterator position) { m_Source = position; }
+    void DropSourceLink() { m_Source = boost::any(); }
+    bool HasSourceLink() const { return !m_Source.empty(); }
+
+    // Parameters at which the main tree list stage will cut the element.
+    boost::container::set<double> m_SplitParams;
+    SampleDeque m_Samples;
+    short m_Type = ELEMENT_NONE;
+    int m_Id = 0;
+    std::unique_ptr<AcGeCurve2d> m_Curve;
+    std::unique_ptr<AcGePoint2d> m_Point;
+    bool m_Invalid = false;
+    ElementExtents m_Extents = ElementExtents::Empty();
+    double m_Length = 0.0;
+    double m_ParamTolerance = 0.0;
+    SampleIndex m_SampleIndex;
+    boost::any m_Source;
+
+    // An element with nothing built and no id yet; the conversion of database curves fills it
+    // and then calls AssignNewId and FinishCurveElement.
+    CMrvElement();
+    // Locks g_EngineMutex and takes the next value of g_ElementCounter.
+    void AssignNewId();
+    // Length, parameter tolerance, samples of splines and ellipses, and extents of a valid
+    // element with a curve; extents alone for a point element.
+    void FinishCurveElement();
+    // Marks the element invalid and drops its geometry, so no stage can mistake it for a point
+    // or a curve before the first cleaning stage frees it.
+    void MarkInvalid();
+
+private:
+    void CheckCurveNumbers();
+    void BuildFromPoints(const std::vector<AcGePoint2d>& points);
+};
+
+// Program-wide element id counter: never reset, so ids stay unique across runs.
+extern int g_ElementCounter;
+
+// Length over the curve's interval and the parameter distance of 0.45 * m_ElementalFuzz of
+// length at the curve's average speed; both 0 without a curve or for a curve of no length.
+void MeasureCurve(const AcGeCurve2d* curve, double& length, double& paramTolerance);
+// The curve's interval, read with the bound tolerance the engine always uses.
+AcGeInterval CurveInterval(const AcGeCurve2d& curve);
+
+int DivideParameterRange(const CMrvElement& element, double divisionLength, std::set<double>& params);
+int ThinSampleParams(const CMrvElement& element, std::set<double>& params);
+void BuildSampleIndex(CMrvElement& element, const std::set<double>& params);
+void ComputeExtents(CMrvElement& element);
+int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& points);

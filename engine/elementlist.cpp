@@ -1,0 +1,43 @@
+#include "engine/elementlist.h"
+
+#include "run/runflags.h"
+#include "shell/mrvexception.h"
+
+int SpliceClosedElements(ElementList& source, ElementList& destination)
+{
+    for (auto it = source.begin(); it != source.end();) {
+        auto next = std::next(it);
+        if ((*it)->IsElementClosed())
+            destination.splice(destination.end(), source, it);
+        it = next;
+    }
+    return RESULT_DONE;
+}
+
+int MoveElementsOfType(ElementList& source, short& type, ElementList& destination)
+{
+    if (source.empty())
+        return RESULT_EMPTY;
+    // The destination may hold elements of its own: a cancel frees only what this call moved.
+    ElementList moved;
+    for (auto it = source.begin(); it != source.end();) {
+        auto next = std::next(it);
+        if ((*it)->m_Type == type)
+            moved.splice(moved.end(), source, it);
+        it = next;
+        if (g_CancelFlag) {
+            FreeElementList(moved);
+            ThrowCancel();
+        }
+    }
+    destination.splice(destination.end(), moved);
+    return RESULT_DONE;
+}
+
+int FreeElementList(ElementList& list)
+{
+    for (CMrvElement* element : list)
+        delete element;
+    list.clear();
+    return RESULT_DONE;
+}

@@ -1,0 +1,28 @@
+// Operations on whole element lists. Moves are splices: a moved element keeps its list entry,
+// so positions held elsewhere (element sets, node graphs) stay valid.
+#pragma once
+
+#include "engine/element.h"
+
+// Moves every closed element of `source` to the end of `destination`, in source order; 100.
+int SpliceClosedElements(ElementList& source, ElementList& destination);
+
+// Moves every element of the type to the end of `destination`, in source order; 700 for an
+// empty source, else 100. Polls the cancel flag after every element: on a cancel the elements
+// it had moved are freed and the cancel is raised.
+int MoveElementsOfType(ElementList& source, short& type, ElementList& destination);
+
+// Deletes every element and empties the list; 100.
+int FreeElementList(ElementList& list);
+
+// Frees the elements a list holds when it goes out of scope, for lists local to a stage.
+class ElementListGuard {
+public:
+    explicit ElementListGuard(ElementList& list) : m_List(list) {}
+    ~ElementListGuard() { FreeElementList(m_List); }
+    ElementListGuard(const ElementListGuard&) = delete;
+    ElementListGuard& operator=(const ElementListGuard&) = delete;
+
+private:
+    ElementList& m_List;
+};

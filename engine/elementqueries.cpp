@@ -1,0 +1,202 @@
+#include "engine/element.h"
+
+#include <cmath>
+
+#include "database/acdb.h"
+#include "engine/debugoutput.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+const AcDbCurve* SourceCurve(const CMrvElement& element)
+{
+    return AcDbCurve::cast(element.GetSourceEntity());
+}
+
+AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+}  // namespace
+
+AcRxObject* CMrvElement::GetSourceEntity() const
+{
+    const CollectedCurveList::iterator* position = boost::any_cast<CollectedCurveList::iterator>(&m_Source);
+    return position ? **position : nullptr;
+}
+
+bool CMrvElement::IsElementClosed() const
+{
+    if (HasSourceLink()) {
+        const AcDbCurve* source = SourceCurve(*this);
+        return source && source->isClosed();
+    }
+    return m_Curve && m_Curve->isClosed(g_FineTolerance);
+}
+
+bool CMrvElement::IsInnerParam(double param) const
+{
+    if (!m_Curve)
+        return false;
+    if (IsElementClosed())
+        return true;
+    const AcGeInterval interval = CurveInterval(*m_Curve);
+    return interval.lowerBound() + m_ParamTolerance < param && param < interval.upperBound() - m_ParamTolerance;
+}
+
+int CMrvElement::GetEndPoints(std::deque<AcGePoint2d>& points) const
+{
+    points.clear();
+    if (m_Curve) {
+        if (HasSourceLink()) {
+            const AcDbCurve* source = SourceCurve(*this);
+            if (!source)
+                return RESULT_EMPTY;
+            AcGePoint3d start, end;
+            source->getStartPoint(start);
+            source->getEndPoint(end);
+            points.push_back(Flat(start));
+            points.push_back(Flat(end));
+            return RESULT_DONE;
+        }
+        const AcGeInterval interval = CurveInterval(*m_Curve);
+        points.push_back(m_Curve->evalPoint(interval.lowerBound()));
+        points.push_back(m_Curve->evalPoint(interval.upperBound()));
+        return RESULT_DONE;
+    }
+    if (m_Point) {
+        points.push_back(*m_Point);
+        return RESULT_EMPTY;
+    }
+    return RESULT_DONE;
+}
+
+AcGePoint2d CMrvElement::GetPointAtParam(double param) const
+{
+    if (m_Curve) {
+        if (HasSourceLink()) {
+            const AcDbCurve* source = SourceCurve(*this);
+            AcGePoint3d point;
+            if (source && source->getPointAtParam(param, point) == Acad::eOk)
+                return Flat(point);
+            return AcGePoint2d();
+        }
+        return m_Curve->evalPoint(param);
+    }
+    return m_Point ? *m_Point : AcGePoint2d();
+}
+
+bool CMrvElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
+{
+    if (!m_Curve)
+        return false;
+    if (HasSourceLink()) {
+        const AcDbCurve* source = SourceCurve(*this);
+        return source && source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), param) == Acad::eOk;
+    }
+    if (!m_Curve->isOn(point, g_EngineTolerance))
+        return false;
+    param = m_Curve->paramOf(point, g_EngineTolerance);
+    return true;
+}
+
+AcGePoint2d CMrvElement::GetMidPoint() const
+{
+    if (!m_Curve)
+        return AcGePoint2d();
+    if (HasSourceLink()) {
+        const AcDbCurve* source = SourceCurve(*this);
+        double start = 0.0, end = 0.0;
+        bool found = false;
+        AcGePoint3d middle;
+        if (source && source->getStartParam(start) == Acad::eOk && source->getEndParam(end) == Acad::eOk) {
+            if (m_Type == ELEMENT_SPLINE) {
+                double length = 0.0, param = 0.0;
+                found = source->getDistAtParam(end, length) == Acad::eOk &&
+                        source->getParamAtDist(length * 0.5, param) == Acad::eOk &&
+                        source->getPointAtParam(param, middle) == Acad::eOk;
+            } else {
+                found = source->getPointAtParam((start + end) * 0.5, middle) == Acad::eOk;
+            }
+        }
+        if (!found) {
+            WriteDebugOutput(L"\nMidPoint Error 2. StartParam: %f, EndParam: %f", start, end);
+            return AcGePoint2d();
+        }
+        return Flat(middle);
+    }
+    const AcGeInterval interval = CurveInterval(*m_Curve);
+    const double a = interval.lowerBound();
+    const double b = interval.upperBound();
+    if (m_Type == ELEMENT_SPLINE)
+        return m_Curve->evalPoint(m_Curve->paramAtLength(a, m_Length * 0.5, true, AcGeContext::gTol.equalPoint()));
+    return m_Curve->evalPoint((a + b) * 0.5);
+}
+
+// The bulge of a polyline segment is the tangent of a quarter of its signed sweep: positive
+// counter-clockwise, negative clockwise. Taking the unsigned angle from start to end would
+// turn a clockwise arc into the complementary arc on the other side of its chord.
+double CMrvElement::GetArcBulge() const
+{
+    if (m_Type != ELEMENT_ARC)
+        return 0.0;
+    const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(m_Curve.get());
+    if (!arc)
+        return 0.0;
+    std::deque<AcGePoint2d> ends;
+    GetEndPoints(ends);
+    if (ends.size() != 2)
+        return 0.0;
+    const AcGePoint2d c = arc->center();
+    const AcGeVector3d u(ends.front().x - c.x, ends.front().y - c.y, 0.0);
+    const AcGeVector3d v(ends.back().x - c.x, ends.back().y - c.y, 0.0);
+    double sweep = u.angleTo(v, AcGeVector3d::kZAxis);
+    if (sweep >= kTwoPi)
+        sweep = 0.0;
+    if (arc->isClockWise() && sweep > 0.0)
+        sweep -= kTwoPi;
+    return std::tan(sweep / 4.0);
+}
+
+bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<double>& ownParams,
+                                        std::list<double>& otherParams) const
+{
+    if (!m_Curve) {
+        ShowWarningBox(L"Critical elemental error!");
+        return false;
+    }
+    if (!other.m_Curve) {
+        if (!other.m_Point)
+            return false;
+        const AcGePoint2d closest = m_Curve->closestPointTo(*other.m_Point, AcGeContext::gTol);
+        ownParams.push_back(m_Curve->paramOf(closest, AcGeContext::gTol));
+        return true;
+    }
+    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve, AcGeContext::gTol);
+    const int count = intersection.numIntPoints();
+    if (count <= 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        double own = 0.0, theirs = 0.0;
+        intersection.getIntParams(i, own, theirs);
+        ownParams.push_back(own);
+        otherParams.push_back(theirs);
+    }
+    return true;
+}
+
+CMrvElement::SampleDeque::const_iterator CMrvElement::NearestSample(const AcGePoint2d& point) const
+{
+    std::vector<SampleValue> found;
+    m_SampleIndex.query(boost::geometry::index::nearest(SamplePoint(point.x, point.y), 1), std::back_inserter(found));
+    if (found.empty())
+        return m_Samples.end();
+    return found.front().second;
+}
+
+AcGePoint2d CMrvElement::SampleValuePoint(const SampleValue& value)
+{
+    return AcGePoint2d(boost::geometry::get<0>(value.first), boost::geometry::get<1>(value.first));
+}

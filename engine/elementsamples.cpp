@@ -1,0 +1,212 @@
+#include "engine/element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+
+#include "engine/debugoutput.h"
+#include "engine/tolerances.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+// The last inner division parameter keeps this share of a step away from the curve's end.
+constexpr double kDivisionEndShare = 0.9;
+
+double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    const AcGeVector2d ab = b - a;
+    const double lengthSqrd = ab.lengthSqrd();
+    if (!(lengthSqrd > 0.0))
+        return p.distanceTo(a);
+    double t = (p - a).dotProduct(ab) / lengthSqrd;
+    t = std::min(1.0, std::max(0.0, t));
+    return p.distanceTo(a + ab * t);
+}
+
+}  // namespace
+
+int DivideParameterRange(const CMrvElement& element, double divisionLength, std::set<double>& params)
+{
+    params.clear();
+    if (!element.m_Curve)
+        return RESULT_EMPTY;
+    const AcGeInterval interval = CurveInterval(*element.m_Curve);
+    const double a = interval.lowerBound();
+    const double b = interval.upperBound();
+    params.insert(a);
+    if (!element.IsElementClosed())
+        params.insert(b);
+    // A division length that is no distance, or an interval without extent, gives no step.
+    if (divisionLength > 0.0 && std::isfinite(divisionLength) && element.m_Length > divisionLength && b > a) {
+        const double step = (b - a) * divisionLength / element.m_Length;
+        const double end = b - kDivisionEndShare * step;
+        for (double t = a + step; t < end;) {
+            params.insert(t);
+            const double next = t + step;
+            if (!(next > t))
+                break;
+            t = next;
+        }
+    }
+    if (params.size() == 1 && element.m_Type == ELEMENT_SPLINE) {
+        if (element.IsElementClosed()) {
+            const double measured = element.m_Curve->length(a, b, AcGeContext::gTol.equalPoint());
+            WriteDebugOutput(L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, UpperBound: %f",
+                             divisionLength, element.m_Length, measured, a, b);
+            WriteDebugOutput(L"\nClosed");
+        } else {
+            WriteDebugOutput(L"\nNot Closed");
+        }
+    }
+    return RESULT_DONE;
+}
+
+// Drops the middle of every three consecutive samples that lies within m_MainFuzz of the chord
+// of its neighbours, pass after pass, so long flat stretches of an ellipse keep few samples.
+int ThinSampleParams(const CMrvElement& element, std::set<double>& params)
+{
+    if (params.size() < 3 || !element.m_Curve)
+        return RESULT_EMPTY;
+    std::list<std::pair<double, AcGePoint2d>> samples;
+    for (double t : params)
+        samples.emplace_back(t, element.m_Curve->evalPoint(t));
+    bool erased = true;
+    while (erased && samples.size() >= 3) {
+        erased = false;
+        auto first = samples.begin();
+        while (true) {
+            auto middle = std::next(first);
+            if (middle == samples.end())
+                break;
+            auto third = std::next(middle);
+            if (third == samples.end())
+                break;
+            if (DistanceToSegment(middle->second, first->second, third->second) < m_MainFuzz) {
+                samples.erase(middle);
+                erased = true;
+                first = third;
+            } else {
+                first = middle;
+            }
+        }
+    }
+    params.clear();
+    for (const auto& sample : samples)
+        params.insert(sample.first);
+    return RESULT_DONE;
+}
+
+void BuildSampleIndex(CMrvElement& element, const std::set<double>& params)
+{
+    if (params.empty())
+        WriteDebugOutput(L"\nIncorrect Set Length 1!");
+    else if (params.size() == 1)
+        WriteDebugOutput(L"\nIncorrect Set Length 2!");
+
+    CMrvElement::SampleDeque samples;
+    for (double t : params)
+        samples.emplace_back(t, boost::any());
+    std::vector<CMrvElement::SampleValue> values;
+    values.reserve(samples.size());
+    if (element.m_Curve) {
+        for (auto entry = samples.begin(); entry != samples.end(); ++entry) {
+            const AcGePoint2d p = element.m_Curve->evalPoint(entry->first);
+            values.emplace_back(CMrvElement::SamplePoint(p.x, p.y), entry);
+        }
+    }
+    element.m_Samples.swap(samples);
+    element.m_SampleIndex = CMrvElement::SampleIndex(values.begin(), values.end());
+    // The tree's values stay where they are as long as the tree is not changed, which it never
+    // is after this bulk load.
+    for (const CMrvElement::SampleValue& value : element.m_SampleIndex)
+        value.second->second = &value;
+}
+
+int CMrvElement::SampleByCount(int count, std::list<AcGePoint2d>& points) const
+{
+    if (!m_Curve)
+        return RESULT_DONE;
+    const AcGeInterval interval = CurveInterval(*m_Curve);
+    const double a = interval.lowerBound();
+    const double b = interval.upperBound();
+    points.push_back(m_Curve->evalPoint(a));
+    if (b - a > 0.0 && count > 0) {
+        const double step = (b - a) / count;
+        double t = a;
+        for (int k = 1; k < count; ++k) {
+            t += step;
+            points.push_back(m_Curve->evalPoint(t));
+        }
+    }
+    points.push_back(m_Curve->evalPoint(b));
+    return RESULT_DONE;
+}
+
+int CMrvElement::SampleByLength(double step, std::list<AcGePoint2d>& points) const
+{
+    if (!m_Curve)
+        return RESULT_DONE;
+    double count = 1.0;
+    if (step > 0.0 && std::isfinite(step))
+        count = std::max(1.0, std::floor(m_Length / step + 0.5));
+    std::set<double> params;
+    DivideParameterRange(*this, m_Length / count, params);
+    for (double t : params)
+        points.push_back(m_Curve->evalPoint(t));
+    return RESULT_DONE;
+}
+
+int CMrvElement::GetDivisionPoints3d(double divisionLength, std::deque<AcGePoint3d>& points) const
+{
+    points.clear();
+    std::set<double> params;
+    DivideParameterRange(*this, divisionLength, params);
+    for (double t : params) {
+        const AcGePoint2d p = GetPointAtParam(t);
+        points.emplace_back(p.x, p.y, 0.0);
+    }
+    return RESULT_DONE;
+}
+
+int CMrvElement::GetSamplePoints(std::deque<AcGePoint2d>& points) const
+{
+    if (m_Samples.empty())
+        return RESULT_DONE;
+    std::deque<AcGePoint2d> result;
+    for (const SampleEntry& entry : m_Samples) {
+        const SampleValue* const* value = boost::any_cast<const SampleValue*>(&entry.second);
+        if (value && *value)
+            result.push_back(SampleValuePoint(**value));
+    }
+    points.swap(result);
+    return RESULT_DONE;
+}
+
+int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& points)
+{
+    std::unique_ptr<CMrvElement> temporary;
+    const CMrvElement* circle = nullptr;
+    if (element.m_Type == ELEMENT_CIRCLE) {
+        circle = &element;
+    } else if (element.m_Type == ELEMENT_ARC) {
+        const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
+        if (!arc)
+            return RESULT_DONE;
+        temporary.reset(new CMrvElement(new AcGeCircArc2d(arc->center(), arc->radius()), ELEMENT_CIRCLE));
+        circle = temporary.get();
+    } else {
+        return RESULT_DONE;
+    }
+    if (!circle->m_Curve)
+        return RESULT_DONE;
+    double step = m_DivPolygonLength;
+    if (!(step > 0.0) || 3.0 * step > circle->m_Length)
+        step = circle->m_Length / 3.0;
+    std::set<double> params;
+    DivideParameterRange(*circle, step, params);
+    int key = 0;
+    for (double t : params)
+        points.emplace(key++, std::make_pair(circle->GetPointAtParam(t), boost::any()));
+    return RESULT_DONE;
+}

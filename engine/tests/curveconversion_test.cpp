@@ -1,0 +1,276 @@
+#include "engine/curveconversion.h"
+
+#include <cmath>
+#include <limits>
+#include <list>
+#include <memory>
+
+#include "database/acdb.h"
+#include "engine/elementsplit.h"
+#include "engine/selfintersection.h"
+#include "engine/tests/enginetestsupport.h"
+#include "engine/tolerancederivation.h"
+#include "shell/mrvexception.h"
+#include "shell/settingsdata.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The run's list of collected curves: owns its objects for the test.
+class ConversionTest : public EngineTest {
+protected:
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        for (AcRxObject* object : m_Curves)
+            delete object;
+    }
+
+    CollectedCurveList::iterator Add(AcRxObject* object)
+    {
+        m_Curves.push_back(object);
+        return std::prev(m_Curves.end());
+    }
+
+    CMrvElement* Convert(AcRxObject* object) { return Keep(ConvertEntityToElement(Add(object)).release()); }
+
+    static AcDbSpline* Spline(std::initializer_list<AcGePoint3d> controlPoints, bool closed = false)
+    {
+        AcGePoint3dArray points;
+        for (const AcGePoint3d& p : controlPoints)
+            points.append(p);
+        const int degree = 3;
+        AcGeDoubleArray knots;
+        const int n = points.length();
+        for (int i = 0; i <= degree; ++i)
+            knots.append(0.0);
+        for (int i = 1; i < n - degree; ++i)
+            knots.append(double(i));
+        for (int i = 0; i <= degree; ++i)
+            knots.append(double(n - degree));
+        AcGeDoubleArray weights;
+        AcDbSpline* spline = new AcDbSpline(degree, false, closed, false, points, knots, weights);
+        return spline;
+    }
+
+    static AcGeInterval IntervalOf(const CMrvElement& element) { return CurveInterval(*element.GetCurve()); }
+
+    CollectedCurveList m_Curves;
+};
+
+}  // namespace
+
+TEST_F(ConversionTest, EachCurveClassKeepsItsExactGeometry)
+{
+    const CMrvElement* line = Convert(new AcDbLine(AcGePoint3d(1, 2, 0), AcGePoint3d(11, 2, 0)));
+    EXPECT_EQ(ELEMENT_LINE, line->m_Type);
+    EXPECT_FALSE(line->HasSourceLink());
+    EXPECT_DOUBLE_EQ(10.0, line->GetLength());
+
+    AcDbArc* dbArc = new AcDbArc(AcGePoint3d(0, 0, 0), 10.0, kPi / 6, 2 * kPi / 3);
+    const CMrvElement* arc = Convert(dbArc);
+    EXPECT_EQ(ELEMENT_ARC, arc->m_Type);
+    EXPECT_TRUE(arc->HasSourceLink());
+    EXPECT_EQ(dbArc, arc->GetSourceEntity());
+    double s = 0.0, e = 0.0;
+    dbArc->getStartParam(s);
+    dbArc->getEndParam(e);
+    EXPECT_DOUBLE_EQ(s, IntervalOf(*arc).lowerBound());
+    EXPECT_DOUBLE_EQ(e, IntervalOf(*arc).upperBound());
+    EXPECT_NEAR(10.0 * kPi / 2, arc->GetLength(), 1e-9);
+
+    const CMrvElement* circle = Convert(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.0));
+    EXPECT_EQ(ELEMENT_CIRCLE, circle->m_Type);
+    EXPECT_TRUE(circle->IsElementClosed());
+    EXPECT_NEAR(4 * kPi, circle->GetLength(), 1e-9);
+
+    AcDbEllipse* dbEllipse = new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(20, 0, 0), 0.5, 0.0, kPi);
+    const CMrvElement* ellipse = Convert(dbEllipse);
+    EXPECT_EQ(ELEMENT_ELLIPSE, ellipse->m_Type);
+    dbEllipse->getStartParam(s);
+    dbEllipse->getEndParam(e);
+    EXPECT_DOUBLE_EQ(s, IntervalOf(*ellipse).lowerBound());
+    EXPECT_DOUBLE_EQ(e, IntervalOf(*ellipse).upperBound());
+    EXPECT_FALSE(ellipse->m_Samples.empty());
+
+    const CMrvElement* point = Convert(new AcDbPoint(AcGePoint3d(3, 4, 7)));
+    EXPECT_EQ(ELEMENT_POINT, point->m_Type);
+    EXPECT_POINT_NEAR(AcGePoint2d(3, 4), *point->GetPoint(), 0.0);
+    EXPECT_TRUE(point->HasSourceLink());
+}
+
+TEST_F(ConversionTest, CurvesNotLongerThanSubFuzzBecomePointsAtTheirStart)
+{
+    const double tiny = 0.4 * m_SubFuzz;
+    struct Case {
+        AcRxObject* object;
+        AcGePoint2d start;
+    } cases[] = {
+        {new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(1 + tiny, 1, 0)), AcGePoint2d(1, 1)},
+        {new AcDbArc(AcGePoint3d(0, 0, 0), tiny, 0.0, kPi / 2), AcGePoint2d(tiny, 0)},
+        {new AcDbCircle(AcGePoint3d(2, 0, 0), AcGeVector3d::kZAxis, tiny / 7), AcGePoint2d(2 + tiny / 7, 0)},
+    };
+    for (const Case& c : cases) {
+        const CMrvElement* element = Convert(c.object);
+        EXPECT_EQ(ELEMENT_POINT, element->m_Type);
+        EXPECT_TRUE(element->HasSourceLink());
+        EXPECT_POINT_NEAR(c.start, *element->GetPoint(), 1e-12);
+    }
+}
+
+TEST_F(ConversionTest, StraightSplinesBecomeLinesAndCurvedOnesNurbs)
+{
+    const CMrvElement* straight =
+        Convert(Spline({{0, 0, 0}, {10, 0.01, 0}, {20, -0.01, 0}, {30, 0, 0}, {40, 0, 0}}));
+    EXPECT_EQ(ELEMENT_LINE, straight->m_Type);
+    EXPECT_FALSE(straight->HasSourceLink());
+
+    // Short enough that no sample is tested: straight whatever its shape.
+    const CMrvElement* shortOne = Convert(Spline({{0, 0, 0}, {1, 2, 0}, {2, -2, 0}, {3, 0, 0}}));
+    EXPECT_EQ(ELEMENT_LINE, shortOne->m_Type);
+
+    AcDbSpline* dbCurved = Spline({{0, 0, 0}, {10, 30, 0}, {30, 30, 0}, {40, 0, 0}, {60, 0, 0}});
+    const CMrvElement* curved = Convert(dbCurved);
+    EXPECT_EQ(ELEMENT_SPLINE, curved->m_Type);
+    EXPECT_TRUE(curved->HasSourceLink());
+    EXPECT_GE(curved->m_Samples.size(), 10u);
+    double s = 0.0, e = 0.0;
+    dbCurved->getStartParam(s);
+    dbCurved->getEndParam(e);
+    EXPECT_DOUBLE_EQ(s, IntervalOf(*curved).lowerBound());
+    EXPECT_DOUBLE_EQ(e, IntervalOf(*curved).upperBound());
+    double dbLength = 0.0;
+    dbCurved->getDistAtParam(e, dbLength);
+    EXPECT_NEAR(dbLength, curved->GetLength(), 1e-6 * dbLength);
+
+    AcDbSpline* closed = Spline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, true);
+    EXPECT_FALSE(IsSplineStraight(closed));
+    delete closed;
+}
+
+// Every element the conversion returns has an id; the ones with nothing usable are invalid and
+// carry no geometry, whatever the reason.
+TEST_F(ConversionTest, UnusableObjectsGiveInvalidElementsWithIds)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    AcRxObject* unusable[] = {
+        new AcDbPoint(AcGePoint3d(nan, 0, 0)),
+        new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(nan, 1, 0)),
+        new AcDbArc(AcGePoint3d(nan, 0, 0), 5.0, 0.0, 1.0),
+        new AcDbPolyline(),
+        nullptr,
+    };
+    for (AcRxObject* object : unusable) {
+        const CMrvElement* element = Convert(object);
+        EXPECT_TRUE(element->m_Invalid);
+        EXPECT_GT(element->GetId(), 0);
+        EXPECT_EQ(ELEMENT_NONE, element->m_Type);
+        EXPECT_EQ(nullptr, element->GetCurve());
+        EXPECT_EQ(nullptr, element->GetPoint());
+        EXPECT_TRUE(element->GetExtents().IsEmpty());
+    }
+}
+
+TEST_F(ConversionTest, LinkedElementsAskTheirDatabaseCurve)
+{
+    AcDbArc* dbArc = new AcDbArc(AcGePoint3d(0, 0, 0), 10.0, 0.0, kPi);
+    CMrvElement* arc = Convert(dbArc);
+    std::deque<AcGePoint2d> ends;
+    EXPECT_EQ(RESULT_DONE, arc->GetEndPoints(ends));
+    EXPECT_POINT_NEAR(AcGePoint2d(10, 0), ends.front(), 1e-9);
+    EXPECT_POINT_NEAR(AcGePoint2d(0, 10), arc->GetMidPoint(), 1e-9);
+    EXPECT_FALSE(arc->IsElementClosed());
+    // Once the link is dropped the element's own curve answers the same.
+    arc->DropSourceLink();
+    EXPECT_EQ(nullptr, arc->GetSourceEntity());
+    EXPECT_POINT_NEAR(AcGePoint2d(0, 10), arc->GetMidPoint(), 1e-9);
+}
+
+TEST_F(ConversionTest, DatabaseCurveSkipsItsExactStartParameter)
+{
+    AcDbArc arc(AcGePoint3d(0, 0, 0), 10.0, 0.0, kPi);
+    double start = 0.0;
+    arc.getStartParam(start);
+    std::list<double> params{start, kPi / 2};
+    CollectedCurveList pieces;
+    ASSERT_EQ(RESULT_DONE, SplitDatabaseCurve(&arc, params, pieces));
+    EXPECT_EQ(2u, pieces.size());
+    for (AcRxObject* piece : pieces)
+        delete piece;
+    std::list<double> onlyEnds{start};
+    EXPECT_EQ(RESULT_EMPTY, SplitDatabaseCurve(&arc, onlyEnds, pieces));
+    std::list<double> any{1.0};
+    EXPECT_EQ(RESULT_EMPTY, SplitDatabaseCurve(nullptr, any, pieces));
+}
+
+TEST_F(ConversionTest, LinkedArcSplitsThroughItsDatabaseCurve)
+{
+    CMrvElement* arc = Convert(new AcDbArc(AcGePoint3d(0, 0, 0), 10.0, 0.0, kPi));
+    std::list<double> params{kPi / 2};
+    ElementList pieces;
+    ElementListGuard guard(pieces);
+    ASSERT_EQ(RESULT_DONE, SplitElementsAtIntersections(*arc, params, pieces));
+    ASSERT_EQ(2u, pieces.size());
+    for (const CMrvElement* piece : pieces) {
+        EXPECT_EQ(ELEMENT_ARC, piece->m_Type);
+        EXPECT_FALSE(piece->HasSourceLink());
+        EXPECT_NEAR(5 * kPi, piece->GetLength(), 1e-9);
+    }
+    EXPECT_POINT_NEAR(AcGePoint2d(0, 10), Ends(*pieces.front()).back(), 1e-9);
+}
+
+TEST_F(ConversionTest, SelfCrossingSplineIsCutAtItsCrossing)
+{
+    // A loop: the curve comes back across its own first stretch.
+    AcDbSpline* loop = Spline({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, -20, 0}});
+    CollectedCurveList pieces;
+    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(loop, pieces));
+    EXPECT_EQ(3u, pieces.size());
+    double total = 0.0;
+    for (AcRxObject* piece : pieces) {
+        const AcDbCurve* curve = AcDbCurve::cast(piece);
+        ASSERT_NE(nullptr, curve);
+        double end = 0.0, length = 0.0;
+        curve->getEndParam(end);
+        curve->getDistAtParam(end, length);
+        total += length;
+        delete piece;
+    }
+    double end = 0.0, length = 0.0;
+    loop->getEndParam(end);
+    loop->getDistAtParam(end, length);
+    EXPECT_NEAR(length, total, 1e-6 * length);
+    delete loop;
+
+    AcDbSpline* plain = Spline({{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}});
+    CollectedCurveList none;
+    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(plain, none));
+    EXPECT_TRUE(none.empty());
+    delete plain;
+    AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(&line, none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ConversionTest, DerivationMeasuresTheCollectedCurves)
+{
+    Add(nullptr);
+    Add(new AcDbPoint(AcGePoint3d(1, 1, 0)));
+    Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1800, 0, 0)));
+    CSettingsData settings;
+    settings.m_ToleranceMode = TOLERANCE_AUTOMATIC;
+    const CurveLengthStatistics record = DeriveTolerances(m_Curves, &settings);
+    EXPECT_EQ(RESULT_DONE, record.m_Status);
+    EXPECT_EQ(1800.0, record.m_MaxLength);
+    EXPECT_EQ(1.0, m_MainFuzz);
+    EXPECT_EQ(7.0, m_DivCurveLength);
+    EXPECT_EQ(1800.0, GetCurveLength(m_Curves.back()));
+    EXPECT_EQ(0.0, GetCurveLength(nullptr));
+
+    CollectedCurveList onlyPoints;
+    onlyPoints.push_back(m_Curves.front());
+    const CurveLengthStatistics empty = DeriveTolerances(onlyPoints, &settings);
+    EXPECT_EQ(RESULT_EMPTY, empty.m_Status);
+    EXPECT_EQ(0.01, m_MainFuzz);
+}
