@@ -1,0 +1,37 @@
+#include "database/dxf/dxffactory.h"
+
+#include "database/dbunknown.h"
+#include "database/dxf/dxffiler.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+bool hasFollowers(const std::string& name, const DxfGroupList& groups, size_t begin, size_t end)
+{
+    if (name == "POLYLINE")
+        return true;
+    if (name == "INSERT") {
+        for (size_t i = begin; i < end; ++i)
+            if (groups[i].code == 66)
+                return DxfInFiler::asInt(groups[i]) != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+AcDbEntity* dxfCreateModelledEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin,
+                                    size_t end);
+
+AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin, size_t end)
+{
+    if (AcDbEntity* ent = dxfCreateModelledEntity(recordName, groups, begin, end))
+        return ent;
+    auto* unknown = new AcDbUnknownEntity(recordName);
+    unknown->setHasSubRecords(hasFollowers(recordName, groups, begin, end));
+    return unknown;
+}
+
+AcDbObject* dxfCreateObject(const std::string& recordName) { return new AcDbUnknownObject(recordName); }

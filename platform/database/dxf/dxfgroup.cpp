@@ -1,0 +1,232 @@
+#include "database/dxf/dxfgroup.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace dxf {
+
+ValueKind kindOfCode(int code)
+{
+    if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
+        (code >= 480 && code <= 481) || code == 1005)
+        return ValueKind::Handle;
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+        (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
+        return ValueKind::Double;
+    if ((code >= 60 && code <= 79) || (code >= 90 && code <= 99) || (code >= 160 && code <= 179) ||
+        (code >= 270 && code <= 289) || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
+        (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071))
+        return ValueKind::Int;
+    if (code >= 290 && code <= 299)
+        return ValueKind::Bool;
+    return ValueKind::String;
+}
+
+std::string formatDouble(double value)
+{
+    if (value == 0.0)
+        return "0.0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    std::string text(buf, res.ptr);
+    // A bare integer reads as one in some programs; keep the value visibly a real.
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::string formatInt(long long value) { return std::to_string(value); }
+
+std::string formatHandle(Adesk::UInt64 value)
+{
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, 16);
+    std::string text(buf, res.ptr);
+    for (char& c : text)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+namespace {
+
+void trimBounds(const std::string& text, const char*& first, const char*& last)
+{
+    first = text.data();
+    last = text.data() + text.size();
+    while (first < last && (*first == ' ' || *first == '\t'))
+        ++first;
+    while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+        --last;
+}
+
+}  // namespace
+
+bool parseDouble(const std::string& text, double& value)
+{
+    const char* first;
+    const char* last;
+    trimBounds(text, first, last);
+    if (first < last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    auto res = std::from_chars(first, last, value, std::chars_format::general);
+    return res.ec == std::errc() && res.ptr == last;
+}
+
+bool parseInt(const std::string& text, long long& value)
+{
+    const char* first;
+    const char* last;
+    trimBounds(text, first, last);
+    if (first < last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    auto res = std::from_chars(first, last, value, 10);
+    if (res.ec == std::errc() && res.ptr == last)
+        return true;
+    // Some writers put reals where integers belong ("1.0"); accept those that are whole.
+    double d = 0.0;
+    auto dres = std::from_chars(first, last, d, std::chars_format::general);
+    if (dres.ec == std::errc() && dres.ptr == last && d == static_cast<double>(static_cast<long long>(d))) {
+        value = static_cast<long long>(d);
+        return true;
+    }
+    return false;
+}
+
+bool parseHandle(const std::string& text, Adesk::UInt64& value)
+{
+    const char* first;
+    const char* last;
+    trimBounds(text, first, last);
+    if (first == last)
+        return false;
+    auto res = std::from_chars(first, last, value, 16);
+    return res.ec == std::errc() && res.ptr == last;
+}
+
+std::wstring toWide(const std::string& s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
+            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+            len = 4;
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += len;
+    }
+    return out;
+}
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string toUtf8(const std::wstring& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text)
+        appendUtf8(out, static_cast<char32_t>(wc));
+    return out;
+}
+
+std::string decodeUnicodeEscapes(const std::string& s)
+{
+    if (s.find("\\U+") == std::string::npos && s.find("\\u+") == std::string::npos)
+        return s;
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+            int d[4];
+            bool ok = true;
+            for (int k = 0; ok && k < 4; ++k) {
+                d[k] = hexDigit(s[i + 3 + k]);
+                ok = d[k] >= 0;
+            }
+            if (ok) {
+                appendUtf8(out, static_cast<char32_t>((d[0] << 12) | (d[1] << 8) | (d[2] << 4) | d[3]));
+                i += 6;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+std::string encodeUnicodeEscapes(const std::string& utf8)
+{
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            ascii = false;
+    if (ascii)
+        return utf8;
+    std::string out;
+    static const char* digits = "0123456789ABCDEF";
+    for (wchar_t wc : toWide(utf8)) {
+        char32_t cp = static_cast<char32_t>(wc);
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp > 0xFFFF) {
+            out += "?";
+        } else {
+            out += "\\U+";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out.push_back(digits[(cp >> shift) & 0xF]);
+        }
+    }
+    return out;
+}
+
+}  // namespace dxf

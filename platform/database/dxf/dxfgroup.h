@@ -1,0 +1,53 @@
+// One group of a drawing file (a code and its value) and the conversions between the file's
+// text and numbers. Numbers never go through the C locale: a drawing written under a locale
+// with a decimal comma must read back anywhere.
+#pragma once
+
+#include "runtime/rxobject.h"
+
+#include <string>
+#include <vector>
+
+struct DxfGroup {
+    int code = 0;
+    std::string value;  // UTF-8, escapes of the file decoded
+};
+typedef std::vector<DxfGroup> DxfGroupList;
+
+namespace dxf {
+
+enum class ValueKind { String, Double, Int, Bool, Handle };
+
+// What a group code carries, by the ranges of the file format.
+ValueKind kindOfCode(int code);
+
+// The shortest text that reads back to exactly the same double.
+std::string formatDouble(double value);
+std::string formatInt(long long value);
+std::string formatHandle(Adesk::UInt64 value);
+
+// Strict parsers: surrounding blanks are allowed, anything else that is not part of the number
+// makes them fail.
+bool parseDouble(const std::string& text, double& value);
+bool parseInt(const std::string& text, long long& value);
+bool parseHandle(const std::string& text, Adesk::UInt64& value);
+
+std::wstring toWide(const std::string& utf8);
+std::string toUtf8(const std::wstring& text);
+
+// Decodes the \U+XXXX escapes that files of the older versions use for characters outside
+// their code page.
+std::string decodeUnicodeEscapes(const std::string& utf8);
+// Encodes every character outside ASCII as \U+XXXX, for files whose code page is not UTF-8.
+std::string encodeUnicodeEscapes(const std::string& utf8);
+
+}  // namespace dxf
+
+// A record that follows its entity in the file (a VERTEX, an ATTRIB, the closing SEQEND):
+// kept with its own handle, which is 0 for copies until the writer hands out a new one.
+struct DxfSubRecord {
+    std::string name;
+    Adesk::UInt64 handle = 0;
+    DxfGroupList groups;  // without the handle and the owner
+};
+typedef std::vector<DxfSubRecord> DxfSubRecordList;

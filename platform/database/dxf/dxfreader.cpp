@@ -1,0 +1,673 @@
+// Reading a drawing file: the text is split into groups and checked first, so that every
+// fault is reported with its line before anything is built; then the sections are read into
+// a fresh database that replaces the old contents only when all of it was read.
+#include "database/dbdatabase.h"
+#include "database/dbunknown.h"
+#include "database/dxf/dxffactory.h"
+#include "database/dxf/dxffiler.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Characters 0x80..0xFF of the two Windows code pages the stand-in reads besides UTF-8.
+const char16_t kCp1251[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isValidUtf8(const std::string& s, bool& hasMultibyte)
+{
+    hasMultibyte = false;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        if (len > 1)
+            hasMultibyte = true;
+        i += len;
+    }
+    return true;
+}
+
+std::string decodeCodePage(const std::string& s, bool cyrillic)
+{
+    std::wstring w;
+    w.reserve(s.size());
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            w.push_back(c);
+        else if (cyrillic)
+            w.push_back(static_cast<wchar_t>(kCp1251[c - 0x80]));
+        else if (c < 0xA0)
+            w.push_back(static_cast<wchar_t>(kCp1252High[c - 0x80]));
+        else
+            w.push_back(static_cast<wchar_t>(c));
+    }
+    return dxf::toUtf8(w);
+}
+
+struct Tokenized {
+    DxfGroupList groups;
+    std::vector<int> lines;  // line of each group's code
+};
+
+class ReadError {
+public:
+    ReadError(int line, std::string message) : line(line), message(std::move(message)) {}
+    int line;
+    std::string message;
+};
+
+}  // namespace
+
+class DxfReader {
+public:
+    DxfReader(AcDbDatabase& db, Tokenized& tokens) : m_db(db), m_t(tokens), m_g(tokens.groups) {}
+
+    void read();
+
+private:
+    const DxfGroup& at(size_t i) const { return m_g[i]; }
+    int lineOf(size_t i) const { return i < m_t.lines.size() ? m_t.lines[i] : (m_t.lines.empty() ? 1 : m_t.lines.back() + 2); }
+    bool isZero(size_t i, const char* value) const { return i < m_g.size() && m_g[i].code == 0 && m_g[i].value == value; }
+    // The end of the record that starts at i: the next group with code 0.
+    size_t recordEnd(size_t i) const
+    {
+        size_t j = i + 1;
+        while (j < m_g.size() && m_g[j].code != 0)
+            ++j;
+        return j;
+    }
+    [[noreturn]] void fail(size_t i, const std::string& message) const { throw ReadError(lineOf(i), message); }
+    void expectMore(size_t i, const char* what) const
+    {
+        if (i >= m_g.size())
+            fail(i, std::string("the file ends inside ") + what + " (the file is truncated)");
+    }
+
+    size_t readHeader(size_t i);
+    size_t readRawSection(size_t i, const std::string& name);
+    size_t readTables(size_t i);
+    size_t readBlocks(size_t i);
+    size_t readEntities(size_t i, AcDbObjectId owner, const char* endMarker);
+    size_t readEntity(size_t i, AcDbObjectId owner);
+    size_t readObjects(size_t i);
+    void finish();
+    AcDbObjectId recordForBlock(const std::wstring& name);
+    void noteHandle(Adesk::UInt64 h)
+    {
+        if (h >= m_maxHandle)
+            m_maxHandle = h;
+    }
+    Adesk::UInt64 handleOf(size_t begin, size_t end) const;
+    void closeObject(AcDbObjectId id)
+    {
+        AcDbStub* s = id.stub();
+        s->writer = false;
+        s->readers = 0;
+        s->object->setOpenMode(AcDb::kNotOpen);
+    }
+
+    AcDbDatabase& m_db;
+    Tokenized& m_t;
+    const DxfGroupList& m_g;
+    Adesk::UInt64 m_maxHandle = 0;
+    Adesk::UInt64 m_handseed = 0;
+    std::vector<AcDbObjectId> m_entities;
+};
+
+Adesk::UInt64 DxfReader::handleOf(size_t begin, size_t end) const
+{
+    for (size_t i = begin; i < end; ++i) {
+        if (m_g[i].code == 5 || m_g[i].code == 105) {
+            Adesk::UInt64 h = 0;
+            dxf::parseHandle(m_g[i].value, h);
+            return h;
+        }
+        if (m_g[i].code == 100)
+            break;
+    }
+    return 0;
+}
+
+void DxfReader::read()
+{
+    size_t i = 0;
+    bool sawEof = false;
+    while (i < m_g.size()) {
+        const DxfGroup& g = at(i);
+        if (g.code == 999) {
+            ++i;
+            continue;
+        }
+        if (isZero(i, "EOF")) {
+            sawEof = true;
+            break;
+        }
+        if (!isZero(i, "SECTION"))
+            fail(i, "expected the start of a section (0 SECTION), found group " + std::to_string(g.code) + " '" +
+                        g.value + "'");
+        expectMore(i + 1, "a section header");
+        if (at(i + 1).code != 2)
+            fail(i + 1, "a section must be named by group 2");
+        const std::string name = at(i + 1).value;
+        size_t body = i + 2;
+        if (name == "HEADER")
+            i = readHeader(body);
+        else if (name == "TABLES")
+            i = readTables(body);
+        else if (name == "BLOCKS")
+            i = readBlocks(body);
+        else if (name == "ENTITIES")
+            i = readEntities(body, m_db.modelSpaceId(), "ENDSEC");
+        else if (name == "OBJECTS")
+            i = readObjects(body);
+        else
+            i = readRawSection(body, name);
+        if (!isZero(i, "ENDSEC"))
+            fail(i, "section " + name + " is not closed by 0 ENDSEC");
+        ++i;
+    }
+    if (!sawEof)
+        fail(m_g.size(), "the file ends without the end-of-file marker 0 EOF (the file is truncated)");
+    finish();
+}
+
+size_t DxfReader::readHeader(size_t i)
+{
+    m_db.m_header.clear();
+    while (true) {
+        expectMore(i, "the HEADER section");
+        if (at(i).code == 0)
+            return i;
+        if (at(i).code != 9)
+            fail(i, "expected a header variable (group 9), found group " + std::to_string(at(i).code));
+        AcDbDatabase::HeaderVariable var;
+        var.name = at(i).value;
+        ++i;
+        while (i < m_g.size() && at(i).code != 9 && at(i).code != 0)
+            var.groups.push_back(at(i++));
+        const DxfGroup* first = var.groups.empty() ? nullptr : &var.groups.front();
+        if (first) {
+            if (var.name == "$ACADVER")
+                m_db.m_version = first->value;
+            else if (var.name == "$HANDSEED")
+                dxf::parseHandle(first->value, m_handseed);
+            else if (var.name == "$INSUNITS")
+                m_db.m_insunits = static_cast<Adesk::Int16>(DxfInFiler::asInt(*first));
+            else if (var.name == "$CLAYER")
+                m_db.m_clayer = DxfInFiler::asString(*first);
+            else if (var.name == "$TEXTSTYLE")
+                m_db.m_textstyleName = DxfInFiler::asString(*first);
+            else if (var.name == "$CTABLESTYLE")
+                m_db.m_tablestyleName = DxfInFiler::asString(*first);
+            else if (var.name == "$TEXTSIZE")
+                m_db.m_textsize = DxfInFiler::asDouble(*first);
+            else if (var.name == "$FILLMODE")
+                m_db.m_fillmode = DxfInFiler::asInt(*first) != 0;
+            else if (var.name == "$CECOLOR") {
+                for (const DxfGroup& g : var.groups) {
+                    if (g.code == 62)
+                        m_db.m_cecolor.setColorIndex(static_cast<Adesk::UInt16>(DxfInFiler::asInt(g)));
+                    else if (g.code == 420) {
+                        Adesk::UInt32 v = static_cast<Adesk::UInt32>(DxfInFiler::asInt(g));
+                        m_db.m_cecolor.setRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+                    }
+                }
+            }
+        }
+        m_db.m_header.push_back(std::move(var));
+    }
+}
+
+size_t DxfReader::readRawSection(size_t i, const std::string& name)
+{
+    AcDbDatabase::RawSection section;
+    section.name = name;
+    while (true) {
+        expectMore(i, ("section " + name).c_str());
+        if (isZero(i, "ENDSEC"))
+            break;
+        if (isZero(i, "EOF"))
+            fail(i, "section " + name + " is not closed by 0 ENDSEC");
+        section.groups.push_back(at(i++));
+    }
+    m_db.m_rawSections.push_back(std::move(section));
+    return i;
+}
+
+namespace {
+
+AcDbSymbolTable* makeTable(const std::string& name)
+{
+    if (name == "BLOCK_RECORD") return new AcDbBlockTable;
+    if (name == "LAYER") return new AcDbLayerTable;
+    if (name == "STYLE") return new AcDbTextStyleTable;
+    if (name == "LTYPE") return new AcDbLinetypeTable;
+    if (name == "VIEW") return new AcDbViewTable;
+    if (name == "VPORT") return new AcDbViewportTable;
+    if (name == "UCS") return new AcDbUCSTable;
+    if (name == "APPID") return new AcDbRegAppTable;
+    if (name == "DIMSTYLE") return new AcDbDimStyleTable;
+    return nullptr;
+}
+
+}  // namespace
+
+size_t DxfReader::readTables(size_t i)
+{
+    while (true) {
+        expectMore(i, "the TABLES section");
+        if (isZero(i, "ENDSEC"))
+            return i;
+        if (!isZero(i, "TABLE"))
+            fail(i, "expected 0 TABLE in the TABLES section, found '" + at(i).value + "'");
+        size_t end = recordEnd(i);
+        std::string tableName;
+        for (size_t k = i + 1; k < end; ++k)
+            if (at(k).code == 2) {
+                tableName = at(k).value;
+                break;
+            }
+        AcDbSymbolTable* table = makeTable(tableName);
+        if (!table)
+            fail(i, "unknown table '" + tableName + "'");
+        Adesk::UInt64 h = handleOf(i + 1, end);
+        noteHandle(h);
+        AcDbObjectId tableId = m_db.registerObject(table, AcDbObjectId(), h);
+        table->dxfIn(m_g, i + 1, end);
+        table->setTableName(tableName);
+        closeObject(tableId);
+        m_db.m_tableIds.push_back(tableId);
+        AcDbObjectId* slot = nullptr;
+        if (tableName == "BLOCK_RECORD") slot = &m_db.m_blockTableId;
+        else if (tableName == "LAYER") slot = &m_db.m_layerTableId;
+        else if (tableName == "STYLE") slot = &m_db.m_textStyleTableId;
+        else if (tableName == "LTYPE") slot = &m_db.m_linetypeTableId;
+        else if (tableName == "VIEW") slot = &m_db.m_viewTableId;
+        else if (tableName == "VPORT") slot = &m_db.m_viewportTableId;
+        else if (tableName == "UCS") slot = &m_db.m_ucsTableId;
+        else if (tableName == "APPID") slot = &m_db.m_regAppTableId;
+        else if (tableName == "DIMSTYLE") slot = &m_db.m_dimStyleTableId;
+        if (slot)
+            *slot = tableId;
+        i = end;
+        while (true) {
+            expectMore(i, ("table " + tableName).c_str());
+            if (isZero(i, "ENDTAB"))
+                break;
+            if (at(i).code != 0)
+                fail(i, "expected a record of table " + tableName);
+            if (at(i).value == "ENDSEC" || at(i).value == "EOF" || at(i).value == "TABLE")
+                fail(i, "table " + tableName + " is not closed by 0 ENDTAB");
+            size_t recEnd = recordEnd(i);
+            auto* rec = static_cast<AcDbSymbolTableRecord*>(table->recordClass()->create());
+            if (!rec)
+                rec = new AcDbLinetypeTableRecord;
+            rec->setDxfRecordName(at(i).value);
+            Adesk::UInt64 rh = handleOf(i + 1, recEnd);
+            noteHandle(rh);
+            AcDbObjectId recId = m_db.registerObject(rec, tableId, rh);
+            rec->dxfIn(m_g, i + 1, recEnd);
+            closeObject(recId);
+            table->appendRecordId(recId);
+            i = recEnd;
+        }
+        i = recordEnd(i);  // past ENDTAB and its groups
+    }
+}
+
+AcDbObjectId DxfReader::recordForBlock(const std::wstring& name)
+{
+    AcDbObjectId id;
+    auto* table = AcDbBlockTable::cast(m_db.m_blockTableId.stub() ? m_db.m_blockTableId.stub()->object.get() : nullptr);
+    if (!table) {
+        table = new AcDbBlockTable;
+        m_db.m_blockTableId = m_db.registerObject(table, AcDbObjectId(), 0);
+        closeObject(m_db.m_blockTableId);
+        m_db.m_tableIds.push_back(m_db.m_blockTableId);
+    }
+    if (table->getAt(name.c_str(), id) == Acad::eOk)
+        return id;
+    auto* rec = new AcDbBlockTableRecord;
+    rec->setName(name.c_str());
+    id = m_db.registerObject(rec, m_db.m_blockTableId, 0);
+    closeObject(id);
+    table->appendRecordId(id);
+    return id;
+}
+
+size_t DxfReader::readBlocks(size_t i)
+{
+    while (true) {
+        expectMore(i, "the BLOCKS section");
+        if (isZero(i, "ENDSEC"))
+            return i;
+        if (!isZero(i, "BLOCK"))
+            fail(i, "expected 0 BLOCK in the BLOCKS section, found '" + at(i).value + "'");
+        size_t end = recordEnd(i);
+        std::wstring name;
+        for (size_t k = i + 1; k < end; ++k)
+            if (at(k).code == 2) {
+                name = DxfInFiler::asString(at(k));
+                break;
+            }
+        if (name.empty())
+            fail(i, "a block has no name (group 2)");
+        AcDbObjectId recId = recordForBlock(name);
+        auto* rec = static_cast<AcDbBlockTableRecord*>(recId.stub()->object.get());
+        rec->dxfInBlockBegin(m_g, i + 1, end);
+        noteHandle(rec->blockBeginHandle());
+        const bool layoutInEntities = rec->isModelSpace() || rec->isPaperSpace();
+        i = readEntities(end, layoutInEntities ? recId : recId, "ENDBLK");
+        size_t endEnd = recordEnd(i);
+        rec->dxfInBlockEnd(m_g, i + 1, endEnd);
+        noteHandle(rec->blockEndHandle());
+        i = endEnd;
+    }
+}
+
+size_t DxfReader::readEntities(size_t i, AcDbObjectId owner, const char* endMarker)
+{
+    const bool inEntitiesSection = std::string(endMarker) == "ENDSEC";
+    while (true) {
+        expectMore(i, inEntitiesSection ? "the ENTITIES section" : "a block");
+        if (isZero(i, endMarker))
+            return i;
+        if (at(i).code != 0)
+            fail(i, "expected an entity (group 0)");
+        if (isZero(i, "ENDSEC") || isZero(i, "EOF") || isZero(i, "BLOCK") || isZero(i, "SECTION"))
+            fail(i, inEntitiesSection ? "section ENTITIES is not closed by 0 ENDSEC" : "a block is not closed by 0 ENDBLK");
+        AcDbObjectId target = owner;
+        if (inEntitiesSection) {
+            bool paper = false;
+            size_t end = recordEnd(i);
+            for (size_t k = i + 1; k < end; ++k)
+                if (at(k).code == 67 && DxfInFiler::asInt(at(k)) == 1)
+                    paper = true;
+            if (paper)
+                target = recordForBlock(L"*Paper_Space");
+            else if (target.isNull())
+                target = recordForBlock(L"*Model_Space");
+        }
+        i = readEntity(i, target);
+    }
+}
+
+size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
+{
+    const std::string name = at(i).value;
+    const size_t end = recordEnd(i);
+    AcDbEntity* ent = dxfCreateEntity(name, m_g, i + 1, end);
+    Adesk::UInt64 h = handleOf(i + 1, end);
+    noteHandle(h);
+    AcDbObjectId id = m_db.registerObject(ent, owner, h);
+    ent->dxfIn(m_g, i + 1, end);
+    if (owner.isNull())
+        owner = m_db.modelSpaceId();
+    ent->setOwnerIdDirect(owner);
+    if (auto* btr = AcDbBlockTableRecord::cast(owner.stub() ? owner.stub()->object.get() : nullptr))
+        btr->appendEntityIdDirect(id);
+    closeObject(id);
+    m_entities.push_back(id);
+    size_t next = end;
+    if (ent->dxfHasSubRecords()) {
+        while (true) {
+            expectMore(next, ("the records that follow a " + name).c_str());
+            if (at(next).code != 0)
+                fail(next, "expected a record (group 0)");
+            const std::string& sub = at(next).value;
+            if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND")
+                fail(next, "the " + name + " that starts at line " + std::to_string(lineOf(i)) +
+                               " is not closed by 0 SEQEND");
+            size_t subEnd = recordEnd(next);
+            DxfSubRecord rec;
+            rec.name = sub;
+            bool inBrace = false;
+            for (size_t k = next + 1; k < subEnd; ++k) {
+                const DxfGroup& g = at(k);
+                if (g.code == 102)
+                    inBrace = !g.value.empty() && g.value[0] == '{';
+                if (!inBrace && g.code == 5) {
+                    dxf::parseHandle(g.value, rec.handle);
+                    continue;
+                }
+                if (!inBrace && g.code == 330)
+                    continue;
+                rec.groups.push_back(g);
+            }
+            noteHandle(rec.handle);
+            ent->dxfInSubRecord(rec);
+            next = subEnd;
+            if (sub == "SEQEND")
+                break;
+        }
+    }
+    return next;
+}
+
+size_t DxfReader::readObjects(size_t i)
+{
+    bool first = true;
+    while (true) {
+        expectMore(i, "the OBJECTS section");
+        if (isZero(i, "ENDSEC"))
+            return i;
+        if (at(i).code != 0)
+            fail(i, "expected an object (group 0)");
+        if (isZero(i, "EOF") || isZero(i, "SECTION"))
+            fail(i, "section OBJECTS is not closed by 0 ENDSEC");
+        size_t end = recordEnd(i);
+        AcDbObject* obj = dxfCreateObject(at(i).value);
+        Adesk::UInt64 h = handleOf(i + 1, end);
+        noteHandle(h);
+        AcDbObjectId id = m_db.registerObject(obj, AcDbObjectId(), h);
+        obj->dxfIn(m_g, i + 1, end);
+        closeObject(id);
+        m_db.m_objectIds.push_back(id);
+        if (first)
+            m_db.m_rootDictionaryId = id;
+        first = false;
+        i = end;
+    }
+}
+
+void DxfReader::finish()
+{
+    // Every drawing needs model and paper space, layer 0 and a standard text style.
+    recordForBlock(L"*Model_Space");
+    recordForBlock(L"*Paper_Space");
+    auto ensureTable = [this](AcDbObjectId& slot, AcDbSymbolTable* fresh) {
+        if (!slot.isNull()) {
+            delete fresh;
+            return;
+        }
+        slot = m_db.registerObject(fresh, AcDbObjectId(), 0);
+        closeObject(slot);
+        m_db.m_tableIds.push_back(slot);
+    };
+    ensureTable(m_db.m_layerTableId, new AcDbLayerTable);
+    ensureTable(m_db.m_textStyleTableId, new AcDbTextStyleTable);
+    auto ensureRecord = [this](AcDbObjectId tableId, AcDbSymbolTableRecord* rec, const wchar_t* name) {
+        auto* table = static_cast<AcDbSymbolTable*>(tableId.stub()->object.get());
+        AcDbObjectId existing;
+        if (table->getAt(name, existing) == Acad::eOk) {
+            delete rec;
+            return;
+        }
+        rec->setName(name);
+        rec->setDxfRecordName(table->tableName());
+        AcDbObjectId id = m_db.registerObject(rec, tableId, 0);
+        closeObject(id);
+        table->appendRecordId(id);
+    };
+    ensureRecord(m_db.m_layerTableId, new AcDbLayerTableRecord, L"0");
+    ensureRecord(m_db.m_textStyleTableId, new AcDbTextStyleTableRecord, L"Standard");
+
+    // Owners named by handle: table records and entities know theirs already.
+    for (AcDbStub& stub : m_db.m_stubs) {
+        AcDbObject* obj = stub.object.get();
+        if (!obj || !obj->ownerId().isNull() || obj->fileOwnerHandle() == 0)
+            continue;
+        AcDbObjectId owner = m_db.lookUpHandle(obj->fileOwnerHandle());
+        if (!owner.isNull() && owner != AcDbObjectId(&stub))
+            obj->setOwnerIdDirect(owner);
+    }
+    for (const AcDbObjectId& id : m_entities)
+        static_cast<AcDbEntity*>(id.stub()->object.get())->bindLayer(&m_db);
+
+    Adesk::UInt64 next = std::max(m_handseed, m_maxHandle + 1);
+    if (next > m_db.m_nextHandle)
+        m_db.m_nextHandle = next;
+}
+
+namespace {
+
+Tokenized tokenize(const std::string& bytes)
+{
+    Tokenized out;
+    if (bytes.compare(0, 18, "AutoCAD Binary DXF") == 0)
+        throw ReadError(1, "binary drawing files are not supported; save the drawing as ASCII DXF");
+    std::vector<std::pair<size_t, size_t>> lines;  // offset, length
+    size_t pos = 0;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3;
+    while (pos < bytes.size()) {
+        size_t nl = bytes.find_first_of("\r\n", pos);
+        if (nl == std::string::npos) {
+            lines.emplace_back(pos, bytes.size() - pos);
+            break;
+        }
+        lines.emplace_back(pos, nl - pos);
+        pos = nl + 1;
+        if (bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
+            ++pos;
+    }
+    // A trailing empty line after the last value is not a group.
+    while (!lines.empty() && lines.back().second == 0 && lines.size() % 2 == 1)
+        lines.pop_back();
+
+    // Which text encoding: UTF-8 from version AC1021 on, else the drawing's code page.
+    std::string version, codepage;
+    for (size_t k = 0; k + 3 < lines.size() && k < 4000; k += 2) {
+        std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
+        if (value == "$ACADVER")
+            version = std::string(bytes, lines[k + 3].first, lines[k + 3].second);
+        else if (value == "$DWGCODEPAGE")
+            codepage = std::string(bytes, lines[k + 3].first, lines[k + 3].second);
+        else if (value == "ENDSEC")
+            break;
+    }
+    auto trim = [](std::string s) {
+        size_t b = s.find_first_not_of(" \t");
+        size_t e = s.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    };
+    const bool utf8File = trim(version) >= "AC1021";
+    const bool cyrillic = trim(codepage) == "ANSI_1251";
+
+    out.groups.reserve(lines.size() / 2);
+    out.lines.reserve(lines.size() / 2);
+    for (size_t k = 0; k < lines.size(); k += 2) {
+        const int lineNo = static_cast<int>(k) + 1;
+        std::string codeText(bytes, lines[k].first, lines[k].second);
+        long long code = 0;
+        if (!dxf::parseInt(codeText, code) || code < 0 || code > 1071)
+            throw ReadError(lineNo, "'" + codeText.substr(0, 40) + "' is not a group code");
+        if (k + 1 >= lines.size())
+            throw ReadError(lineNo, "group code " + std::to_string(code) +
+                                        " has no value: the file ends here (the file is truncated)");
+        std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
+        bool multibyte = false;
+        if (!isValidUtf8(value, multibyte))
+            value = decodeCodePage(value, cyrillic && !utf8File);
+        const dxf::ValueKind kind = dxf::kindOfCode(static_cast<int>(code));
+        if (kind == dxf::ValueKind::String) {
+            if (code != 0 && code != 100 && code != 102)
+                value = dxf::decodeUnicodeEscapes(value);
+            else
+                value = trim(value);
+        } else {
+            std::string t = trim(value);
+            bool ok = true;
+            if (kind == dxf::ValueKind::Double) {
+                double d;
+                ok = dxf::parseDouble(t, d);
+            } else if (kind == dxf::ValueKind::Int || kind == dxf::ValueKind::Bool) {
+                long long v;
+                ok = dxf::parseInt(t, v);
+            } else if (kind == dxf::ValueKind::Handle) {
+                Adesk::UInt64 h;
+                ok = t.empty() || dxf::parseHandle(t, h);
+            }
+            if (!ok)
+                throw ReadError(lineNo + 1, "'" + t.substr(0, 40) + "' is not a valid value for group code " +
+                                                std::to_string(code));
+            value = t;
+        }
+        out.groups.push_back({static_cast<int>(code), std::move(value)});
+        out.lines.push_back(lineNo);
+    }
+    return out;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text, const std::wstring& sourceName)
+{
+    m_lastError.clear();
+    AcDbDatabase fresh(false);
+    try {
+        Tokenized tokens = tokenize(text);
+        if (tokens.groups.empty())
+            throw ReadError(1, "the file is empty");
+        DxfReader reader(fresh, tokens);
+        reader.read();
+    } catch (const ReadError& e) {
+        m_lastError = sourceName + L": line " + std::to_wstring(e.line) + L": " + dxf::toWide(e.message);
+        return Acad::eBadDxfSequence;
+    } catch (const std::exception& e) {
+        m_lastError = sourceName + L": " + dxf::toWide(e.what());
+        return Acad::eFilerError;
+    }
+    fresh.m_fileName = sourceName;
+    swapContents(fresh);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
+{
+    m_lastError.clear();
+    if (!fileName || !*fileName) {
+        m_lastError = L"no file name given";
+        return Acad::eInvalidInput;
+    }
+    std::ifstream in(dxf::toUtf8(fileName), std::ios::binary);
+    if (!in) {
+        m_lastError = std::wstring(fileName) + L": the file cannot be opened";
+        return Acad::eFileAccessErr;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        m_lastError = std::wstring(fileName) + L": the file cannot be read";
+        return Acad::eFileAccessErr;
+    }
+    return readDxfString(buffer.str(), fileName);
+}

@@ -1,0 +1,81 @@
+#include "dxftestutil.h"
+
+#include "database/dbdatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace dbtest;
+
+namespace {
+
+const char* kMixedDrawing = R"PY(
+import ezdxf, math
+doc = ezdxf.new('R2000')
+doc.header['$INSUNITS'] = 6
+doc.layers.add('Walls', color=1)
+doc.layers.add('Locked').lock()
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0), dxfattribs={'layer': 'Walls'})
+msp.add_circle((5, 5), 2.5)
+msp.add_arc((0, 0), 3, 10, 80)
+msp.add_ellipse((20, 0), major_axis=(4, 1), ratio=0.5, start_param=0.3, end_param=4.0)
+msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0), (10, 10, 0, 0, -1), (0, 10)], format='xyseb', close=True)
+msp.add_polyline2d([(0, 0), (5, 5), (10, 0)])
+msp.add_polyline3d([(0, 0, 0), (5, 5, 5), (10, 0, 2)])
+msp.add_open_spline([(0, 0), (2, 4), (6, 4), (8, 0)], degree=3)
+msp.add_point((3, 3))
+msp.add_text('Hello', dxfattribs={'height': 2.0, 'insert': (1, 1)})
+msp.add_mtext('Line one\\PLine two', dxfattribs={'char_height': 1.5, 'insert': (2, 2)})
+h = msp.add_hatch(color=2)
+h.paths.add_polyline_path([(0, 0, 0.5), (10, 0, 0), (10, 10, 0), (0, 10, 0)], is_closed=True)
+blk = doc.blocks.new('BOX')
+blk.add_line((0, 0), (1, 0))
+blk.add_line((1, 0), (1, 1))
+msp.add_blockref('BOX', (50, 50), dxfattribs={'xscale': 2, 'yscale': 2, 'rotation': 30})
+msp.add_solid([(0, 0), (1, 0), (0, 1)])
+msp.add_arc((100, 100), 5, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
+doc.saveas(r'''OUT''')
+)PY";
+
+std::string makeDrawing(const std::string& dir, const std::string& name, std::string script)
+{
+    const std::string path = dir + "/" + name;
+    script.replace(script.find("OUT"), 3, path);
+    std::string out;
+    EXPECT_EQ(runPython(script, out), 0) << out;
+    return path;
+}
+
+}  // namespace
+
+TEST(DxfRoundTrip, DrawingOfAnotherProgramLoadsAndSavesCleanly)
+{
+    const std::string dir = scratchDir("roundtrip");
+    const std::string in = makeDrawing(dir, "in.dxf", kMixedDrawing);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(in).c_str()), Acad::eOk) << std::string(db.lastDxfError(), db.lastDxfError() + wcslen(db.lastDxfError()));
+    EXPECT_EQ(db.insunits(), 6);
+    const std::string out = dir + "/out.dxf";
+    ASSERT_EQ(db.dxfOut(widen(out).c_str()), Acad::eOk);
+    EXPECT_EQ(auditWithEzdxf(out), "");
+
+    std::string script = R"PY(
+import ezdxf
+a = ezdxf.readfile(r'''A''')
+b = ezdxf.readfile(r'''B''')
+def summary(doc):
+    return sorted((e.dxftype(), e.dxf.handle, e.dxf.layer) for e in doc.modelspace())
+sa, sb = summary(a), summary(b)
+assert sa == sb, (sa, sb)
+assert [b.name for b in a.blocks] == [b.name for b in b.blocks]
+assert sorted(l.dxf.name for l in a.layers) == sorted(l.dxf.name for l in b.layers)
+assert b.layers.get('Locked').is_locked()
+print('ok')
+)PY";
+    script.replace(script.find("A'''"), 1, in);
+    script.replace(script.find("B'''"), 1, out);
+    std::string result;
+    EXPECT_EQ(runPython(script, result), 0) << result;
+}
