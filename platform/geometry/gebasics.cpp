@@ -88,6 +88,34 @@ double AcGeVector3d::angleTo(const AcGeVector3d& v) const
     return std::atan2(crossProduct(v).length(), dotProduct(v));
 }
 
+double AcGeVector3d::angleTo(const AcGeVector3d& v, const AcGeVector3d& refVec) const
+{
+    const AcGeVector3d c = crossProduct(v);
+    const double refLen = refVec.length();
+    const double s = refLen > 0.0 ? c.dotProduct(refVec) / refLen : c.length();
+    double a = std::atan2(s, dotProduct(v));
+    if (a < 0.0)
+        a += kTwoPi;
+    return a >= kTwoPi ? 0.0 : a;
+}
+
+AcGeVector3d& AcGeVector3d::rotateBy(double angle, const AcGeVector3d& axis)
+{
+    // Rodrigues' formula about the unit axis.
+    const AcGeVector3d k = axis.normal();
+    const double c = std::cos(angle), s = std::sin(angle);
+    *this = *this * c + k.crossProduct(*this) * s + k * (k.dotProduct(*this) * (1.0 - c));
+    return *this;
+}
+
+AcGePoint3d& AcGePoint3d::rotateBy(double angle, const AcGeVector3d& axis, const AcGePoint3d& wrt)
+{
+    AcGeVector3d v = *this - wrt;
+    v.rotateBy(angle, axis);
+    *this = wrt + v;
+    return *this;
+}
+
 AcGeVector3d AcGeVector3d::normal(const AcGeTol& tol) const
 {
     AcGeVector3d r(*this);

@@ -5,6 +5,7 @@
 
 class AcGeMatrix2d;
 class AcGeMatrix3d;
+class AcGePlane;
 
 // Two distances: points closer than equalPoint are one point; vectors whose directions differ
 // by less than equalVector (as an angle-like measure) are parallel.
@@ -133,6 +134,9 @@ public:
     double dotProduct(const AcGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
     AcGeVector3d crossProduct(const AcGeVector3d& v) const { return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x}; }
     double angleTo(const AcGeVector3d& v) const;
+    // Angle from this vector to v counter-clockwise about refVec, in [0, 2pi).
+    double angleTo(const AcGeVector3d& v, const AcGeVector3d& refVec) const;
+    AcGeVector3d& rotateBy(double angle, const AcGeVector3d& axis);
     AcGeVector3d normal(const AcGeTol& tol = AcGeContext::gTol) const;
     AcGeVector3d& normalize(const AcGeTol& tol = AcGeContext::gTol);
     // Some vector perpendicular to this one (the arbitrary-axis choice is not promised).
@@ -175,6 +179,11 @@ public:
     double distanceTo(const AcGePoint3d& p) const { return (*this - p).length(); }
     AcGePoint3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
     AcGePoint3d& transformBy(const AcGeMatrix3d& m);
+    AcGePoint3d& rotateBy(double angle, const AcGeVector3d& axis, const AcGePoint3d& wrtPoint = AcGePoint3d::kOrigin);
+    // The foot of the perpendicular from this point on the plane.
+    AcGePoint3d orthoProject(const AcGePlane& plane) const;
+    // This point moved along dir onto the plane; itself when dir is parallel to the plane.
+    AcGePoint3d project(const AcGePlane& plane, const AcGeVector3d& dir) const;
     bool isEqualTo(const AcGePoint3d& p, const AcGeTol& tol = AcGeContext::gTol) const { return distanceTo(p) <= tol.equalPoint(); }
     bool operator==(const AcGePoint3d& p) const { return isEqualTo(p); }
     bool operator!=(const AcGePoint3d& p) const { return !isEqualTo(p); }

@@ -1,0 +1,20 @@
+// The whole geometry library in one include.
+#pragma once
+
+#include "geometry/gearrays.h"
+#include "geometry/gebasics.h"
+#include "geometry/gecircarc2d.h"
+#include "geometry/gecircarc3d.h"
+#include "geometry/gecurve2d.h"
+#include "geometry/gecurve3d.h"
+#include "geometry/geellipsearc2d.h"
+#include "geometry/geellipsearc3d.h"
+#include "geometry/geentity.h"
+#include "geometry/geinterval.h"
+#include "geometry/geknotvector.h"
+#include "geometry/gelinear2d.h"
+#include "geometry/gelinear3d.h"
+#include "geometry/gematrix.h"
+#include "geometry/genurbcurve2d.h"
+#include "geometry/genurbcurve3d.h"
+#include "geometry/geplane.h"
