@@ -1,14 +1,56 @@
 #include "shell/appdata.h"
 
+#include "shell/globals.h"
+#include "shell/numberformat.h"
 #include "shell/settingsfile.h"
 
+#include "database/dbdatabase.h"
+#include "runtime/rxdynlinker.h"
+#include "windows/debugout.h"
+#include "windows/sysinfo.h"
+
 #include <boost/filesystem/operations.hpp>
+
+#include <cstdio>
 
 CAppData* g_AppData = nullptr;
 
 namespace
 {
 const double kMinSavedTolerance = 1e-4;
+const double kProgramTolerance = 0.001;
+const int kUnitsBeforeAnyDrawing = 4;
+
+void LogProcessorCount()
+{
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    char line[64];
+    std::snprintf(line, sizeof(line), "\nNum Threads: %d", static_cast<int>(info.dwNumberOfProcessors));
+    OutputDebugStringA(line);
+}
+
+void ReadDrawingUnits()
+{
+    AcDbHostApplicationServices* services = acdbHostApplicationServices();
+    AcDbDatabase* database = services ? services->workingDatabase() : nullptr;
+    g_DrawingUnits = database ? database->insunits() : kUnitsBeforeAnyDrawing;
+    g_DrawingUnitsFactor = GetUnitsFactor(g_DrawingUnits);
+}
+}
+
+CAppData::CAppData()
+{
+    LogProcessorCount();
+    g_AppData = this;
+    g_ProgramTolerance.setEqualPoint(kProgramTolerance);
+    g_ProgramTolerance.setEqualVector(kProgramTolerance);
+    m_LocaleId = static_cast<int>(acrxProductLocale());
+    BuildTextTable();
+    m_Settings.reset(new CSettingsData);
+    g_Settings = m_Settings.get();
+    LoadSettings(*m_Settings);
+    ReadDrawingUnits();
 }
 
 CAppData::CAppData(int localeId) : m_LocaleId(localeId)
@@ -36,7 +78,8 @@ bool CAppData::LoadSettings(CSettingsData& settings) const
 {
     const boost::filesystem::path file = GetSettingsFilePath();
     boost::system::error_code ec;
-    if (!boost::filesystem::exists(file, ec))
+    // A folder or other non-file there counts as no settings file.
+    if (!boost::filesystem::is_regular_file(file, ec))
         return false;
     LoadSettingsFile(settings, file);
     return true;

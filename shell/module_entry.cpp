@@ -1,6 +1,52 @@
-#include "runtime/rxobject.h"
+// The module's entry points: what the system and the host call when they load and unload it.
+#include "shell/commandregistration.h"
+#include "shell/globals.h"
 
-extern "C" __attribute__((visibility("default"))) int acrxEntryPoint(int msg, void* appId)
+#include "runtime/rxdefs.h"
+#include "runtime/rxdynlinker.h"
+#include "runtime/rxregistry.h"
+#include "windows/resource.h"
+#include "windows/wndapi.h"
+
+#define PLANIVO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
 {
-    return 0;
+const DWORD kProcessAttach = 1;
+
+AcRxDynamicLinker* DynamicLinker()
+{
+    return AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER));
+}
+}
+
+PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == kProcessAttach)
+    {
+        DefWindowProcW(nullptr, 0, 0, 0);
+        g_ModuleInstance = instance;
+    }
+    return TRUE;
+}
+
+PLANIVO_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
+{
+    switch (msg)
+    {
+    case AcRx::kInitAppMsg:
+        if (AcRxDynamicLinker* linker = DynamicLinker())
+        {
+            linker->unlockApplication(appId);
+            linker->registerAppMDIAware(appId);
+        }
+        RegisterCommands();
+        break;
+    case AcRx::kUnloadAppMsg:
+        UnregisterCommands();
+        break;
+    default:
+        break;
+    }
+    return AcRx::kRetOK;
 }

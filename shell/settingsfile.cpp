@@ -2,6 +2,9 @@
 
 #include "shell/debuglog.h"
 
+#include "runtime/wformat.h"
+#include "windows/shellsvc.h"
+
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -403,12 +406,5 @@ int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
 
 boost::filesystem::path GetSettingsFilePath()
 {
-    const boost::filesystem::path fileName = "settings.dat";
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"))
-        if (*config)
-            return boost::filesystem::path(config) / "planivo" / fileName;
-    if (const char* home = std::getenv("HOME"))
-        if (*home)
-            return boost::filesystem::path(home) / ".config" / "planivo" / fileName;
-    return boost::filesystem::path("planivo") / fileName;
+    return boost::filesystem::path(PlvToUtf8(PlvSettingsFolder())) / "settings.dat";
 }

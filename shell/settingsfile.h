@@ -22,6 +22,6 @@ std::string SerializeSettings(const CSettingsData& record);
 // the record is then given all defaults and `problem` says why.
 bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::wstring& problem);
 
-// Where the settings file lives: the folder the host names, else $XDG_CONFIG_HOME/planivo or
-// ~/.config/planivo.
+// Where the settings file lives: settings.dat in the folder the host names for settings, else in
+// $XDG_CONFIG_HOME/planivo or ~/.config/planivo.
 boost::filesystem::path GetSettingsFilePath();

@@ -1,0 +1,108 @@
+#include "shell/command.h"
+
+#include "shell/appdata.h"
+#include "shell/mrvexception.h"
+#include "shell/runhooks.h"
+#include "shell/shellservices.h"
+#include "shell/threadguard.h"
+
+#include "editor/adsdefs.h"
+#include "editor/selection.h"
+#include "run/runflags.h"
+#include "windows/sysinfo.h"
+#include "windows/wndapi.h"
+
+#include <memory>
+
+namespace
+{
+const int kProductNameId = 1050;
+const DWORD kPauseBeforePickMs = 150;
+const int kFoundAreasState = 2;
+
+// Saves the live settings once: when asked, or when the run is left by an exception.
+class SettingsSave
+{
+public:
+    explicit SettingsSave(const CAppData& app) : m_App(app) {}
+    ~SettingsSave()
+    {
+        RunGuarded(L"Saving the settings", [this] { Save(); });
+    }
+    SettingsSave(const SettingsSave&) = delete;
+    SettingsSave& operator=(const SettingsSave&) = delete;
+
+    void Save()
+    {
+        if (m_Saved || !g_Settings)
+            return;
+        m_Saved = true;
+        m_App.SaveSettings(*g_Settings);
+    }
+
+private:
+    const CAppData& m_App;
+    bool m_Saved = false;
+};
+
+// Owns the run context: whatever way the run is left, its destructor erases the temporary
+// block and locks the layers again.
+struct RunDeleter
+{
+    void operator()(CDivData* run) const
+    {
+        const RunHooks& hooks = GetRunHooks();
+        if (run && hooks.DestroyRun)
+            hooks.DestroyRun(run);
+    }
+};
+typedef std::unique_ptr<CDivData, RunDeleter> RunPtr;
+
+void PrintStartLine(const CAppData& app)
+{
+    acutPrintf(L"\n%s v. %s started...", app.GetText(kProductNameId).c_str(), GetModuleVersion().c_str());
+}
+
+bool HasObjectsToProcess(CDivData* run, const RunHooks& hooks)
+{
+    const int preselected = hooks.PickfirstLength ? hooks.PickfirstLength(run) : 0;
+    if (preselected != 0)
+        return true;
+    return hooks.SelectObjects && hooks.SelectObjects(run) == RESULT_DONE;
+}
+
+void ProcessObjects(CDivData* run, const RunHooks& hooks)
+{
+    const int endCode =
+        hooks.RunProgressDialog ? hooks.RunProgressDialog(PROGRESS_MODE_RUN, GetActiveWindow()) : PROGRESS_CANCELLED;
+    if (endCode != PROGRESS_CANCELLED)
+    {
+        Sleep(kPauseBeforePickMs);
+        if (g_RunState == kFoundAreasState && hooks.RunPickingSession)
+            hooks.RunPickingSession(run);
+    }
+    acedSSSetFirst(nullptr, nullptr);
+}
+
+void RunCommandFrame()
+{
+    const std::unique_ptr<CAppData> app(new CAppData);
+    PrintStartLine(*app);
+
+    RunPtr run;
+    SettingsSave settings(*app);
+    const RunHooks& hooks = GetRunHooks();
+    if (hooks.CreateRun)
+        run.reset(hooks.CreateRun());
+    if (run && HasObjectsToProcess(run.get(), hooks))
+        ProcessObjects(run.get(), hooks);
+
+    settings.Save();
+    run.reset();
+}
+}
+
+void RunMainCommand()
+{
+    RunGuarded(L"Command", RunCommandFrame);
+}
