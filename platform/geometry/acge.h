@@ -7,6 +7,7 @@
 #include "geometry/gecircarc3d.h"
 #include "geometry/gecurve2d.h"
 #include "geometry/gecurve3d.h"
+#include "geometry/gecurvecurveint2d.h"
 #include "geometry/geellipsearc2d.h"
 #include "geometry/geellipsearc3d.h"
 #include "geometry/geentity.h"

@@ -1,0 +1,710 @@
+#include "geometry/gecurvecurveint2d.h"
+
+#include "geometry/gecircarc2d.h"
+#include "geometry/gecurvealgo.h"
+#include "geometry/gelinear2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using IntPoint = AcGeCurveCurveInt2d::IntPoint;
+using Overlap = AcGeCurveCurveInt2d::Overlap;
+
+const double kTwoPi = 6.283185307179586476925286766559;
+// Sine of the angle below which two tangents count as one direction (tangential contact).
+const double kTangentSine = 1.0e-6;
+// Sine above which a contact is certainly transversal, so no overlap can start there.
+const double kTransversalSine = 1.0e-3;
+// Largest turn of the tangent within one flat piece of the subdivision.
+const double kMaxPieceTurn = 0.2;
+const int kMaxPieceDepth = 16;
+
+double lowerOf(const AcGeInterval& i) { return i.isBoundedBelow() ? i.lowerBound() : -std::numeric_limits<double>::infinity(); }
+double upperOf(const AcGeInterval& i) { return i.isBoundedAbove() ? i.upperBound() : std::numeric_limits<double>::infinity(); }
+double clampTo(double v, const AcGeInterval& i) { return std::min(std::max(v, lowerOf(i)), upperOf(i)); }
+
+AcGeVector2d tangentAt(const AcGeCurve2d& c, double t)
+{
+    AcGePoint2d p;
+    AcGeVector2d d[1];
+    c.evaluate(t, 1, p, d);
+    return d[0];
+}
+
+double sineBetween(const AcGeVector2d& a, const AcGeVector2d& b)
+{
+    const double la = a.length(), lb = b.length();
+    if (la == 0.0 || lb == 0.0)
+        return 1.0;
+    return std::fabs(a.crossProduct(b)) / (la * lb);
+}
+
+// The state of one intersection run. The pair (A, B) handed to the closed-form solvers may be
+// the two curves in either order; add() puts the parameters back in the caller's order.
+struct Run {
+    const AcGeCurve2d& c1;
+    const AcGeCurve2d& c2;
+    double tol;
+    AcGeInterval i1, i2;
+    std::vector<IntPoint> hits;
+    std::vector<Overlap> overlaps;
+    bool swapped = false;
+
+    Run(const AcGeCurve2d& a, const AcGeCurve2d& b, double t) : c1(a), c2(b), tol(t)
+    {
+        c1.getInterval(i1);
+        c2.getInterval(i2);
+    }
+
+    void add(double paramA, double paramB)
+    {
+        IntPoint h;
+        h.param1 = swapped ? paramB : paramA;
+        h.param2 = swapped ? paramA : paramB;
+        hits.push_back(h);
+    }
+
+    void addOverlap(const AcGeInterval& rangeA, const AcGeInterval& rangeB)
+    {
+        Overlap o;
+        o.range1 = swapped ? rangeB : rangeA;
+        o.range2 = swapped ? rangeA : rangeB;
+        overlaps.push_back(o);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Closed forms
+
+void intersectLineLine(const AcGeLinearEnt2d& a, const AcGeLinearEnt2d& b, Run& run)
+{
+    AcGeInterval ia, ib;
+    a.getInterval(ia);
+    b.getInterval(ib);
+    const AcGeVector2d da = a.vector(), db = b.vector();
+    const double la = da.length(), lb = db.length();
+    if (la == 0.0 || lb == 0.0)
+        return;
+    const AcGePoint2d a0 = a.pointOnLine(), b0 = b.pointOnLine();
+    const double tol = run.tol;
+    const AcGePoint2d bs = b.evalPoint(lowerOf(ib)), be = b.evalPoint(upperOf(ib));
+    const double dbs = std::fabs(da.crossProduct(bs - a0)) / la, dbe = std::fabs(da.crossProduct(be - a0)) / la;
+    const double den = da.crossProduct(db);
+    const bool parallel = std::fabs(den) <= 1.0e-12 * la * lb || (dbs <= tol && dbe <= tol);
+    if (!parallel) {
+        const AcGeVector2d w = b0 - a0;
+        const double s = w.crossProduct(db) / den, t = w.crossProduct(da) / den;
+        if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la || t < lowerOf(ib) - tol / lb || t > upperOf(ib) + tol / lb)
+            return;
+        const double sc = clampTo(s, ia), tc = clampTo(t, ib);
+        if (a.evalPoint(sc).distanceTo(b.evalPoint(tc)) <= tol)
+            run.add(sc, tc);
+        return;
+    }
+    if (std::fabs(da.crossProduct(b0 - a0)) / la > tol && !(dbs <= tol && dbe <= tol))
+        return;
+    // Collinear: the common stretch, if longer than the tolerance, is an overlap; a shorter one
+    // is a touching of ends, which the end pass reports.
+    const double u0 = (bs - a0).dotProduct(da) / (la * la), u1 = (be - a0).dotProduct(da) / (la * la);
+    const double lo = std::max(lowerOf(ia), std::min(u0, u1)), hi = std::min(upperOf(ia), std::max(u0, u1));
+    if ((hi - lo) * la <= tol)
+        return;
+    const double t0 = b.carrierParamOf(a.evalPoint(lo)), t1 = b.carrierParamOf(a.evalPoint(hi));
+    run.addOverlap(AcGeInterval(lo, hi), AcGeInterval(clampTo(std::min(t0, t1), ib), clampTo(std::max(t0, t1), ib)));
+}
+
+void intersectLineArc(const AcGeLinearEnt2d& a, const AcGeCircArc2d& arc, Run& run)
+{
+    AcGeInterval ia;
+    a.getInterval(ia);
+    const AcGeVector2d da = a.vector();
+    const double la = da.length();
+    if (la == 0.0)
+        return;
+    const double tol = run.tol;
+    const AcGePoint2d c = arc.center();
+    const double r = arc.radius();
+    const AcGeVector2d f = a.pointOnLine() - c;
+    const double sFoot = -f.dotProduct(da) / (la * la);
+    const double d = (a.evalPoint(sFoot) - c).length();
+    if (d > r + tol)
+        return;
+    std::vector<double> roots;
+    if (std::fabs(d - r) <= tol) {
+        roots.push_back(sFoot);
+    } else {
+        const double h = std::sqrt(std::max(r * r - d * d, 0.0)) / la;
+        roots.push_back(sFoot - h);
+        roots.push_back(sFoot + h);
+    }
+    for (double s : roots) {
+        if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la)
+            continue;
+        const double sc = clampTo(s, ia);
+        const AcGePoint2d p = a.evalPoint(sc);
+        const double theta = arc.paramOf(p);
+        if (arc.evalPoint(theta).distanceTo(p) <= tol)
+            run.add(sc, theta);
+    }
+}
+
+// Two arcs of one circle: the angular ranges they share.
+void overlapSameCircle(const AcGeCircArc2d& a, const AcGeCircArc2d& b, Run& run)
+{
+    const double r = a.radius();
+    const double sb = b.startAng(), eb = b.endAng(), spanB = eb - sb;
+    const bool sameSense = a.isClockWise() == b.isClockWise();
+    // Where b's range begins, as an angle of a.
+    const double begin = a.angleOfDirection((sameSense ? b.startPoint() : b.endPoint()) - a.center());
+    for (int k = -2; k <= 2; ++k) {
+        const double from = begin + kTwoPi * k;
+        const double lo = std::max(a.startAng(), from), hi = std::min(a.endAng(), from + spanB);
+        if ((hi - lo) * r <= run.tol)
+            continue;
+        const double tLo = sameSense ? sb + (lo - from) : eb - (lo - from);
+        const double tHi = sameSense ? sb + (hi - from) : eb - (hi - from);
+        run.addOverlap(AcGeInterval(lo, hi), AcGeInterval(std::min(tLo, tHi), std::max(tLo, tHi)));
+    }
+}
+
+void intersectArcArc(const AcGeCircArc2d& a, const AcGeCircArc2d& b, Run& run)
+{
+    const double tol = run.tol;
+    const double r1 = a.radius(), r2 = b.radius();
+    const AcGeVector2d v = b.center() - a.center();
+    const double d = v.length();
+    if (d <= tol && std::fabs(r1 - r2) <= tol) {
+        overlapSameCircle(a, b, run);
+        return;
+    }
+    if (d == 0.0 || d > r1 + r2 + tol || d < std::fabs(r1 - r2) - tol)
+        return;
+    const AcGeVector2d u = v / d;
+    std::vector<AcGePoint2d> pts;
+    if (std::fabs(d - (r1 + r2)) <= tol) {
+        pts.push_back(a.center() + u * (r1 + 0.5 * (d - r1 - r2)));
+    } else if (std::fabs(d - std::fabs(r1 - r2)) <= tol) {
+        pts.push_back(r1 >= r2 ? a.center() + u * r1 : a.center() - u * r1);
+    } else {
+        const double x = (d * d + r1 * r1 - r2 * r2) / (2.0 * d);
+        const double h = std::sqrt(std::max(r1 * r1 - x * x, 0.0));
+        pts.push_back(a.center() + u * x + u.perpVector() * h);
+        pts.push_back(a.center() + u * x - u.perpVector() * h);
+    }
+    for (const AcGePoint2d& p : pts) {
+        const double ta = a.paramOf(p), tb = b.paramOf(p);
+        const AcGePoint2d qa = a.evalPoint(ta), qb = b.evalPoint(tb);
+        if (qa.distanceTo(p) <= tol && qb.distanceTo(p) <= tol && qa.distanceTo(qb) <= tol)
+            run.add(ta, tb);
+    }
+}
+
+// True when the pair was solved in closed form.
+bool intersectAnalytic(Run& run)
+{
+    const AcGeCurve2d& c1 = run.c1;
+    const AcGeCurve2d& c2 = run.c2;
+    const bool line1 = c1.isKindOf(AcGe::kLinearEnt2d), line2 = c2.isKindOf(AcGe::kLinearEnt2d);
+    const bool arc1 = c1.type() == AcGe::kCircArc2d, arc2 = c2.type() == AcGe::kCircArc2d;
+    if (line1 && line2) {
+        intersectLineLine(static_cast<const AcGeLinearEnt2d&>(c1), static_cast<const AcGeLinearEnt2d&>(c2), run);
+    } else if (line1 && arc2) {
+        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c1), static_cast<const AcGeCircArc2d&>(c2), run);
+    } else if (arc1 && line2) {
+        run.swapped = true;
+        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c2), static_cast<const AcGeCircArc2d&>(c1), run);
+        run.swapped = false;
+    } else if (arc1 && arc2) {
+        intersectArcArc(static_cast<const AcGeCircArc2d&>(c1), static_cast<const AcGeCircArc2d&>(c2), run);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subdivision for ellipses and NURBS curves
+
+struct Pieces {
+    std::vector<double> t;          // piece i runs from t[i] to t[i + 1]
+    std::vector<AcGePoint2d> p;     // the curve points at t
+    std::vector<double> deviation;  // how far the curve may stray from the chord of piece i
+};
+
+double distanceToChord(const AcGePoint2d& q, const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    const AcGeVector2d ab = b - a;
+    const double l2 = ab.lengthSqrd();
+    if (l2 == 0.0)
+        return q.distanceTo(a);
+    const double u = std::min(std::max((q - a).dotProduct(ab) / l2, 0.0), 1.0);
+    return q.distanceTo(a + ab * u);
+}
+
+void subdividePiece(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa, const AcGePoint2d& pb,
+                    int depth, Pieces& out)
+{
+    const AcGeVector2d da = tangentAt(c, ta), db = tangentAt(c, tb);
+    const double turn = (da.length() > 0.0 && db.length() > 0.0) ? da.angleTo(db) : 0.0;
+    double measured = 0.0;
+    AcGePoint2d mid;
+    for (double f : {0.25, 0.5, 0.75}) {
+        const AcGePoint2d q = c.evalPoint(ta + (tb - ta) * f);
+        if (f == 0.5)
+            mid = q;
+        measured = std::max(measured, distanceToChord(q, pa, pb));
+    }
+    const double chord = pa.distanceTo(pb);
+    const bool flat = turn <= kMaxPieceTurn && measured <= 0.25 * std::max(chord, 1.0e-300);
+    if (!flat && depth < kMaxPieceDepth) {
+        const double tm = 0.5 * (ta + tb);
+        subdividePiece(c, ta, tm, pa, mid, depth + 1, out);
+        subdividePiece(c, tm, tb, mid, pb, depth + 1, out);
+        return;
+    }
+    out.t.push_back(tb);
+    out.p.push_back(pb);
+    // Bound the stray by the measured samples and by what the tangent turn allows.
+    out.deviation.push_back(std::max(1.5 * measured, 0.5 * chord * std::tan(0.5 * std::min(turn, 1.5))));
+}
+
+Pieces flatten(const AcGeCurve2d& c, const AcGeInterval& range)
+{
+    std::vector<double> cuts{range.lowerBound()};
+    std::vector<double> breaks;
+    c.getBreakParams(breaks);
+    for (double b : breaks)
+        if (b > range.lowerBound() && b < range.upperBound())
+            cuts.push_back(b);
+    cuts.push_back(range.upperBound());
+    Pieces out;
+    out.t.push_back(range.lowerBound());
+    out.p.push_back(c.evalPoint(range.lowerBound()));
+    const int initial = std::max(2, c.samplesPerSpan() / 2);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        for (int j = 0; j < initial; ++j) {
+            const double ta = cuts[k] + (cuts[k + 1] - cuts[k]) * j / initial;
+            const double tb = j + 1 == initial ? cuts[k + 1] : cuts[k] + (cuts[k + 1] - cuts[k]) * (j + 1) / initial;
+            subdividePiece(c, ta, tb, out.p.back(), c.evalPoint(tb), 0, out);
+        }
+    }
+    return out;
+}
+
+struct Box {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+    void add(const AcGePoint2d& p, double grow)
+    {
+        x0 = std::min(x0, p.x - grow);
+        y0 = std::min(y0, p.y - grow);
+        x1 = std::max(x1, p.x + grow);
+        y1 = std::max(y1, p.y + grow);
+    }
+    void add(const Box& b)
+    {
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+    bool meets(const Box& b, double gap) const
+    {
+        return x0 <= b.x1 + gap && b.x0 <= x1 + gap && y0 <= b.y1 + gap && b.y0 <= y1 + gap;
+    }
+};
+
+// A bounding-box hierarchy over the pieces, split in curve order.
+struct PieceTree {
+    struct Node {
+        Box box;
+        int first = 0, count = 0;
+        int left = -1, right = -1;
+    };
+    std::vector<Node> nodes;
+
+    int build(const Pieces& pc, int first, int count)
+    {
+        Node n;
+        n.first = first;
+        n.count = count;
+        for (int i = first; i < first + count; ++i) {
+            n.box.add(pc.p[static_cast<size_t>(i)], pc.deviation[static_cast<size_t>(i)]);
+            n.box.add(pc.p[static_cast<size_t>(i + 1)], pc.deviation[static_cast<size_t>(i)]);
+        }
+        const int idx = static_cast<int>(nodes.size());
+        nodes.push_back(n);
+        if (count > 4) {
+            const int half = count / 2;
+            const int l = build(pc, first, half);
+            const int r = build(pc, first + half, count - half);
+            nodes[static_cast<size_t>(idx)].left = l;
+            nodes[static_cast<size_t>(idx)].right = r;
+        }
+        return idx;
+    }
+};
+
+// Closest points of two segments as fractions along them, and their distance.
+double segmentDistance(const AcGePoint2d& a0, const AcGePoint2d& a1, const AcGePoint2d& b0, const AcGePoint2d& b1,
+                       double& u, double& v)
+{
+    const AcGeVector2d da = a1 - a0, db = b1 - b0, w = b0 - a0;
+    const double den = da.crossProduct(db);
+    if (den != 0.0) {
+        const double s = w.crossProduct(db) / den, t = w.crossProduct(da) / den;
+        if (s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0) {
+            u = s;
+            v = t;
+            return 0.0;
+        }
+    }
+    double best = std::numeric_limits<double>::infinity();
+    auto tryPoint = [&](const AcGePoint2d& q, const AcGePoint2d& s0, const AcGeVector2d& d, bool onA, double fixed) {
+        const double l2 = d.lengthSqrd();
+        const double f = l2 > 0.0 ? std::min(std::max((q - s0).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
+        const double dist = q.distanceTo(s0 + d * f);
+        if (dist < best) {
+            best = dist;
+            u = onA ? f : fixed;
+            v = onA ? fixed : f;
+        }
+    };
+    tryPoint(b0, a0, da, true, 0.0);
+    tryPoint(b1, a0, da, true, 1.0);
+    tryPoint(a0, b0, db, false, 0.0);
+    tryPoint(a1, b0, db, false, 1.0);
+    return best;
+}
+
+// Damped Gauss-Newton on C1(s) - C2(t) = 0 inside both intervals: Newton's quadratic
+// convergence at transversal crossings, and still convergent at tangential ones, where it ends
+// at the closest approach. Returns the final distance.
+double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1, const AcGeInterval& i2,
+                  double& s, double& t)
+{
+    auto eval = [&](double ss, double tt, AcGeVector2d& f, AcGeVector2d& d1, AcGeVector2d& d2) {
+        AcGePoint2d p1, p2;
+        AcGeVector2d g1[1], g2[1];
+        c1.evaluate(ss, 1, p1, g1);
+        c2.evaluate(tt, 1, p2, g2);
+        f = p1 - p2;
+        d1 = g1[0];
+        d2 = g2[0];
+    };
+    AcGeVector2d f, d1, d2;
+    eval(s, t, f, d1, d2);
+    double err = f.length();
+    double lambda = 1.0e-6;
+    for (int it = 0; it < 100 && err > 0.0; ++it) {
+        const double a11 = d1.dotProduct(d1), a12 = -d1.dotProduct(d2), a22 = d2.dotProduct(d2);
+        const double g1 = d1.dotProduct(f), g2 = -d2.dotProduct(f);
+        const double m11 = a11 * (1.0 + lambda), m22 = a22 * (1.0 + lambda);
+        const double det = m11 * m22 - a12 * a12;
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+            break;
+        const double ds = -(m22 * g1 - a12 * g2) / det, dt = -(m11 * g2 - a12 * g1) / det;
+        const double ns = clampTo(s + ds, i1), nt = clampTo(t + dt, i2);
+        AcGeVector2d nf, nd1, nd2;
+        eval(ns, nt, nf, nd1, nd2);
+        const double nerr = nf.length();
+        if (nerr < err) {
+            const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s))
+                && std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
+            s = ns;
+            t = nt;
+            f = nf;
+            d1 = nd1;
+            d2 = nd2;
+            err = nerr;
+            lambda = std::max(lambda * 0.1, 1.0e-15);
+            if (tiny)
+                break;
+        } else {
+            lambda *= 10.0;
+            if (lambda > 1.0e12)
+                break;
+        }
+    }
+    return err;
+}
+
+void intersectBySubdivision(Run& run)
+{
+    const Pieces p1 = flatten(run.c1, run.i1), p2 = flatten(run.c2, run.i2);
+    PieceTree t1, t2;
+    t1.build(p1, 0, static_cast<int>(p1.deviation.size()));
+    t2.build(p2, 0, static_cast<int>(p2.deviation.size()));
+    const double tol = run.tol;
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        const PieceTree::Node& na = t1.nodes[static_cast<size_t>(a)];
+        const PieceTree::Node& nb = t2.nodes[static_cast<size_t>(b)];
+        if (!na.box.meets(nb.box, tol))
+            continue;
+        const bool leafA = na.left < 0, leafB = nb.left < 0;
+        if (!leafA && (leafB || na.count >= nb.count)) {
+            stack.push_back({na.left, b});
+            stack.push_back({na.right, b});
+            continue;
+        }
+        if (!leafB) {
+            stack.push_back({a, nb.left});
+            stack.push_back({a, nb.right});
+            continue;
+        }
+        for (int i = na.first; i < na.first + na.count; ++i) {
+            for (int j = nb.first; j < nb.first + nb.count; ++j) {
+                const size_t ii = static_cast<size_t>(i), jj = static_cast<size_t>(j);
+                double u = 0.0, v = 0.0;
+                const double d = segmentDistance(p1.p[ii], p1.p[ii + 1], p2.p[jj], p2.p[jj + 1], u, v);
+                if (d > tol + p1.deviation[ii] + p2.deviation[jj])
+                    continue;
+                double s = p1.t[ii] + (p1.t[ii + 1] - p1.t[ii]) * u;
+                double t = p2.t[jj] + (p2.t[jj + 1] - p2.t[jj]) * v;
+                if (refinePair(run.c1, run.c2, run.i1, run.i2, s, t) <= tol)
+                    run.add(s, t);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps shared by every pair
+
+// An end of one curve within the tolerance of the other: touching ends and T-junctions.
+void addEndContacts(Run& run)
+{
+    const double ends1[2] = {lowerOf(run.i1), upperOf(run.i1)};
+    for (double e : ends1) {
+        if (!std::isfinite(e))
+            continue;
+        const AcGePoint2d p = run.c1.evalPoint(e);
+        const double t = run.c2.paramOf(p);
+        if (run.c2.evalPoint(t).distanceTo(p) <= run.tol)
+            run.add(e, t);
+    }
+    const double ends2[2] = {lowerOf(run.i2), upperOf(run.i2)};
+    for (double e : ends2) {
+        if (!std::isfinite(e))
+            continue;
+        const AcGePoint2d p = run.c2.evalPoint(e);
+        const double s = run.c1.paramOf(p);
+        if (run.c1.evalPoint(s).distanceTo(p) <= run.tol)
+            run.add(s, e);
+    }
+}
+
+// A closed curve's end parameter names the same point as its start: keep the start.
+void foldClosedSeams(Run& run)
+{
+    const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
+    const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
+    for (IntPoint& h : run.hits) {
+        if (closed1 && run.c1.length(h.param1, run.i1.upperBound()) <= run.tol)
+            h.param1 = run.i1.lowerBound();
+        if (closed2 && run.c2.length(h.param2, run.i2.upperBound()) <= run.tol)
+            h.param2 = run.i2.lowerBound();
+    }
+}
+
+bool insideOverlap(const Run& run, const IntPoint& h)
+{
+    for (const Overlap& o : run.overlaps) {
+        const bool in1 = run.c1.length(clampTo(h.param1, o.range1), h.param1) <= run.tol;
+        const bool in2 = run.c2.length(clampTo(h.param2, o.range2), h.param2) <= run.tol;
+        if (in1 && in2)
+            return true;
+    }
+    return false;
+}
+
+// Whether the curves coincide on a stretch next to the contact: on either side of it, a point
+// of the first curve a piece further on still lies on the second curve near the contact.
+bool startsOverlap(const Run& run, const IntPoint& h)
+{
+    const AcGeVector2d d1 = tangentAt(run.c1, h.param1), d2 = tangentAt(run.c2, h.param2);
+    if (sineBetween(d1, d2) > kTransversalSine)
+        return false;
+    const double v1 = d1.length(), v2 = d2.length();
+    if (v1 == 0.0 || v2 == 0.0)
+        return false;
+    // A step of about a hundredth of the shorter curve, where two curves that only touch have
+    // parted far more than any tolerance.
+    const double len1 = run.c1.length(run.i1.lowerBound(), run.i1.upperBound());
+    const double len2 = run.c2.length(run.i2.lowerBound(), run.i2.upperBound());
+    const double step = 0.01 * std::min(len1, len2);
+    if (!(step > run.tol))
+        return false;
+    const double dir = d1.dotProduct(d2) >= 0.0 ? 1.0 : -1.0;
+    std::vector<double> noBreaks;
+    for (double side : {-1.0, 1.0}) {
+        const double s = h.param1 + side * step / v1;
+        if (s < run.i1.lowerBound() || s > run.i1.upperBound())
+            continue;
+        const AcGePoint2d q = run.c1.evalPoint(s);
+        const double tc = h.param2 + side * dir * step / v2, w = 2.0 * step / v2;
+        const double lo = std::max(run.i2.lowerBound(), tc - w), hi = std::min(run.i2.upperBound(), tc + w);
+        if (!(hi > lo))
+            continue;
+        const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, q, 16);
+        if (std::sqrt(r.dist2) <= run.tol)
+            return true;
+    }
+    return false;
+}
+
+void dropOverlapContacts(Run& run, bool analytic)
+{
+    std::vector<IntPoint> kept;
+    for (const IntPoint& h : run.hits) {
+        if (insideOverlap(run, h))
+            continue;
+        if (!analytic && startsOverlap(run, h))
+            continue;
+        kept.push_back(h);
+    }
+    run.hits.swap(kept);
+}
+
+void measureHits(Run& run)
+{
+    for (IntPoint& h : run.hits) {
+        h.point = run.c1.evalPoint(h.param1);
+        h.gap = h.point.distanceTo(run.c2.evalPoint(h.param2));
+        h.tangential = sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTangentSine;
+    }
+}
+
+// Two contacts are one when they lie close together on both curves, measured along each
+// curve, so that a self-crossing's two contacts (a, b) and (b, a) stay apart. The merge
+// distance allows for the limited accuracy of tangential contacts.
+// The distance between two parameters along the curve, the short way round a closed one.
+double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, double a, double b)
+{
+    const double d = c.length(a, b);
+    if (!closed)
+        return d;
+    return std::min(d, c.length(i.lowerBound(), i.upperBound()) - d);
+}
+
+void mergeDuplicates(Run& run, double scale)
+{
+    const double near = std::max(run.tol, 1.0e-7 * scale);
+    const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
+    const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
+    std::vector<IntPoint> kept;
+    for (const IntPoint& h : run.hits) {
+        bool merged = false;
+        for (IntPoint& k : kept) {
+            const double along1 = alongCurve(run.c1, run.i1, closed1, h.param1, k.param1);
+            const double along2 = alongCurve(run.c2, run.i2, closed2, h.param2, k.param2);
+            if (along1 <= near && along2 <= near) {
+                if (h.gap < k.gap)
+                    k = h;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            kept.push_back(h);
+    }
+    std::sort(kept.begin(), kept.end(), [](const IntPoint& a, const IntPoint& b) {
+        return a.param1 < b.param1 || (a.param1 == b.param1 && a.param2 < b.param2);
+    });
+    run.hits.swap(kept);
+}
+
+double sizeOf(const Run& run)
+{
+    Box b;
+    AcGePoint2dArray pts;
+    run.c1.getSamplePoints(9, pts);
+    for (const AcGePoint2d& p : pts)
+        b.add(p, 0.0);
+    run.c2.getSamplePoints(9, pts);
+    for (const AcGePoint2d& p : pts)
+        b.add(p, 0.0);
+    return std::hypot(b.x1 - b.x0, b.y1 - b.y0);
+}
+
+}  // namespace
+
+AcGeCurveCurveInt2d::AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol)
+{
+    set(curve1, curve2, tol);
+}
+
+AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol)
+{
+    m_curve1 = &curve1;
+    m_curve2 = &curve2;
+    m_tol = tol;
+    m_points.clear();
+    m_overlaps.clear();
+    Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
+    // Unbounded lines have no ends to subdivide; only the closed forms take them.
+    const bool bounded = run.i1.isBounded() && run.i2.isBounded();
+    const bool analytic = intersectAnalytic(run);
+    if (!analytic) {
+        if (!bounded)
+            return *this;
+        intersectBySubdivision(run);
+    }
+    addEndContacts(run);
+    foldClosedSeams(run);
+    dropOverlapContacts(run, analytic);
+    measureHits(run);
+    mergeDuplicates(run, sizeOf(run));
+    m_points = run.hits;
+    m_overlaps = run.overlaps;
+    return *this;
+}
+
+AcGePoint2d AcGeCurveCurveInt2d::intPointAt(int intNum) const
+{
+    return m_points.at(static_cast<size_t>(intNum)).point;
+}
+
+void AcGeCurveCurveInt2d::getIntParams(int intNum, double& param1, double& param2) const
+{
+    const IntPoint& h = m_points.at(static_cast<size_t>(intNum));
+    param1 = h.param1;
+    param2 = h.param2;
+}
+
+bool AcGeCurveCurveInt2d::isTangential(int intNum) const
+{
+    return m_points.at(static_cast<size_t>(intNum)).tangential;
+}
+
+double AcGeCurveCurveInt2d::intPointTol(int intNum) const
+{
+    return m_points.at(static_cast<size_t>(intNum)).gap;
+}
+
+void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const
+{
+    const Overlap& o = m_overlaps.at(static_cast<size_t>(overlapNum));
+    range1 = o.range1;
+    range2 = o.range2;
+}
+
+AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::changeCurveOrder()
+{
+    std::swap(m_curve1, m_curve2);
+    for (IntPoint& h : m_points) {
+        std::swap(h.param1, h.param2);
+        if (m_curve1)
+            h.point = m_curve1->evalPoint(h.param1);
+    }
+    for (Overlap& o : m_overlaps)
+        std::swap(o.range1, o.range2);
+    std::sort(m_points.begin(), m_points.end(), [](const IntPoint& a, const IntPoint& b) { return a.param1 < b.param1; });
+    return *this;
+}

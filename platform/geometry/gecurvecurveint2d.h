@@ -1,0 +1,67 @@
+// Intersections of two bounded 2D curves within a distance tolerance (the tolerance's
+// equal-point value).
+//
+// What counts as an intersection point:
+// - every crossing, transversal or tangential, where the curves come within the tolerance;
+// - touching ends and T-junctions: an end of one curve within the tolerance of the other curve;
+// - a curve against itself (or its copy): only true self-crossings, that is meetings at two
+//   different places of the curve; such a crossing is reported twice, (a, b) and (b, a), as the
+//   two curves are two objects.
+// Overlaps (stretches longer than the tolerance where the curves coincide) are not intersection
+// points: no point inside or at the ends of an overlap is reported. Line/line and arc/arc
+// overlaps are reported as parameter ranges (overlapCount, getOverlapRanges); for the other
+// pairs overlapping stretches are only left out of the points.
+// Points are ordered by their parameter on the first curve. Line/line, line/arc and arc/arc are
+// solved in closed form; the other pairs by subdivision of both curves into flat pieces and
+// damped Newton refinement of every candidate pair of pieces.
+#pragma once
+
+#include "geometry/gecurve2d.h"
+
+#include <vector>
+
+class AcGeCurveCurveInt2d {
+public:
+    AcGeCurveCurveInt2d() = default;
+    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol = AcGeContext::gTol);
+    // The curves are not copied: they must outlive the queries.
+    AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol = AcGeContext::gTol);
+
+    const AcGeCurve2d* curve1() const { return m_curve1; }
+    const AcGeCurve2d* curve2() const { return m_curve2; }
+    AcGeTol tolerance() const { return m_tol; }
+
+    int numIntPoints() const { return static_cast<int>(m_points.size()); }
+    AcGePoint2d intPointAt(int intNum) const;
+    void getIntParams(int intNum, double& param1, double& param2) const;
+    // Tangential when the unit tangents differ in direction by less than about 1e-6 rad.
+    bool isTangential(int intNum) const;
+    bool isTransversal(int intNum) const { return !isTangential(intNum); }
+    // The distance between the two curves' points at this intersection.
+    double intPointTol(int intNum) const;
+
+    int overlapCount() const { return static_cast<int>(m_overlaps.size()); }
+    void getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const;
+
+    // Swaps the roles of the two curves (and the order of the points with them).
+    AcGeCurveCurveInt2d& changeCurveOrder();
+
+    struct IntPoint {
+        double param1 = 0.0;
+        double param2 = 0.0;
+        AcGePoint2d point;
+        double gap = 0.0;
+        bool tangential = false;
+    };
+    struct Overlap {
+        AcGeInterval range1;
+        AcGeInterval range2;
+    };
+
+private:
+    const AcGeCurve2d* m_curve1 = nullptr;
+    const AcGeCurve2d* m_curve2 = nullptr;
+    AcGeTol m_tol;
+    std::vector<IntPoint> m_points;
+    std::vector<Overlap> m_overlaps;
+};
