@@ -42,6 +42,8 @@ typedef void* PVOID;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef WORD ATOM;
+typedef DWORD LCID;
+typedef WORD LANGID;
 
 typedef char CHAR;
 typedef wchar_t WCHAR;
