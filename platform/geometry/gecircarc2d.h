@@ -58,7 +58,7 @@ public:
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     bool isPeriodic(double& period) const override;
     void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const override;
-    int samplesPerSpan() const override { return 16; }
+    int samplesPerSpan() const override { return 4; }
 
     // The angle parameter of a direction from the centre, in [0, 2pi).
     double angleOfDirection(const AcGeVector2d& dir) const;

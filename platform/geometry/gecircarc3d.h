@@ -50,7 +50,7 @@ public:
     bool isPeriodic(double& period) const override;
     bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;
     void evaluate(double t, int numDeriv, AcGePoint3d& p, AcGeVector3d* derivs) const override;
-    int samplesPerSpan() const override { return 16; }
+    int samplesPerSpan() const override { return 4; }
 
 private:
     AcGePoint3d m_center;

@@ -64,5 +64,5 @@ public:
     // Parameters inside the interval where derivatives may jump (knots); ascending.
     virtual void getBreakParams(std::vector<double>& breaks) const;
     // How many samples a span between breaks needs for sampling-based searches.
-    virtual int samplesPerSpan() const { return 32; }
+    virtual int samplesPerSpan() const { return 8; }
 };

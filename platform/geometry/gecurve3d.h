@@ -51,5 +51,5 @@ public:
 
     virtual void evaluate(double t, int numDeriv, AcGePoint3d& p, AcGeVector3d* derivs) const = 0;
     virtual void getBreakParams(std::vector<double>& breaks) const;
-    virtual int samplesPerSpan() const { return 32; }
+    virtual int samplesPerSpan() const { return 8; }
 };

@@ -165,8 +165,55 @@ double refineClosest(const Eval& ev, const P& q, double t, double a, double b)
     return t;
 }
 
-// Closest point over [lo, hi] by dense sampling per smooth span, then Newton from every local
-// minimum of the samples, so that a far local minimum never hides the global one.
+// Closest point over [lo, hi] by branch and bound over flat pieces of the curve: the curve is
+// cut (per smooth span, then wherever its tangent turns by more than kMaxTurn) into pieces that
+// stray from their chords by a bounded amount; every piece whose chord, less that bound, could
+// hold a closer point than the best found so far is searched by Newton's method. Tight loops
+// and cusps, which uniform sampling misses, are cut finely by the turn test.
+constexpr double kMaxTurn = 0.35;
+constexpr int kMaxTurnDepth = 10;
+
+template <class P, class V>
+double distanceToSegment(const P& q, const P& a, const P& b, double& frac)
+{
+    const V ab = b - a;
+    const double l2 = ab.lengthSqrd();
+    frac = l2 > 0.0 ? std::min(std::max((q - a).dotProduct(ab) / l2, 0.0), 1.0) : 0.0;
+    return (q - (a + ab * frac)).length();
+}
+
+template <class P, class V>
+struct FlatPiece {
+    double ta, tb;
+    P pa, pb;
+    double deviation;
+};
+
+template <class Eval, class P, class V>
+void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, const V& da, const V& db, int depth,
+               std::vector<FlatPiece<P, V>>& out)
+{
+    const double tm = 0.5 * (ta + tb);
+    P pm;
+    V dm[1];
+    ev.evaluate(tm, 1, pm, dm);
+    const bool turning = da.length() > 0.0 && db.length() > 0.0 && dm[0].length() > 0.0
+        && (da.angleTo(dm[0]) > kMaxTurn || dm[0].angleTo(db) > kMaxTurn);
+    if (turning && depth < kMaxTurnDepth) {
+        cutByTurn<Eval, P, V>(ev, ta, tm, pa, pm, da, dm[0], depth + 1, out);
+        cutByTurn<Eval, P, V>(ev, tm, tb, pm, pb, dm[0], db, depth + 1, out);
+        return;
+    }
+    double f = 0.0;
+    const double chord = (pb - pa).length();
+    const double mid = distanceToSegment<P, V>(pm, pa, pb, f);
+    const double turn = (da.length() > 0.0 && db.length() > 0.0) ? std::min(da.angleTo(db), 1.5) : 1.5;
+    // A piece that turns by at most kMaxTurn on each half strays from its chord by at most
+    // about half the chord times the tangent of its turn; the middle sample backs that up.
+    const double bound = std::max(2.0 * mid, 0.5 * chord * std::tan(0.5 * turn) + mid);
+    out.push_back({ta, tb, pa, pb, 1.5 * bound});
+}
+
 template <class Eval, class P, class V>
 ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& breaks, double lo, double hi,
                                  const P& q, int samplesPerSpan)
@@ -176,16 +223,21 @@ ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& brea
         if (b > lo && b < hi)
             cuts.push_back(b);
     cuts.push_back(hi);
-    std::vector<double> ts;
-    for (size_t i = 0; i + 1 < cuts.size(); ++i)
-        for (int k = 0; k < samplesPerSpan; ++k)
-            ts.push_back(cuts[i] + (cuts[i + 1] - cuts[i]) * k / samplesPerSpan);
-    ts.push_back(hi);
-    std::vector<double> d2(ts.size());
-    for (size_t i = 0; i < ts.size(); ++i) {
-        P p;
-        ev.evaluate(ts[i], 0, p, nullptr);
-        d2[i] = (p - q).lengthSqrd();
+    std::vector<FlatPiece<P, V>> pieces;
+    P pPrev;
+    V dPrev[1];
+    ev.evaluate(lo, 1, pPrev, dPrev);
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        for (int k = 0; k < samplesPerSpan; ++k) {
+            const double ta = cuts[i] + (cuts[i + 1] - cuts[i]) * k / samplesPerSpan;
+            const double tb = k + 1 == samplesPerSpan ? cuts[i + 1] : cuts[i] + (cuts[i + 1] - cuts[i]) * (k + 1) / samplesPerSpan;
+            P pb;
+            V db[1];
+            ev.evaluate(tb, 1, pb, db);
+            cutByTurn<Eval, P, V>(ev, ta, tb, pPrev, pb, dPrev[0], db[0], 0, pieces);
+            pPrev = pb;
+            dPrev[0] = db[0];
+        }
     }
     ClosestResult<P, V> best;
     best.dist2 = -1.0;
@@ -201,14 +253,25 @@ ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& brea
     };
     consider(lo);
     consider(hi);
-    for (size_t i = 0; i < ts.size(); ++i) {
-        const bool leftOk = i == 0 || d2[i] <= d2[i - 1];
-        const bool rightOk = i + 1 == ts.size() || d2[i] <= d2[i + 1];
-        if (!(leftOk && rightOk))
-            continue;
-        const double a = i == 0 ? ts[0] : ts[i - 1];
-        const double b = i + 1 == ts.size() ? ts[i] : ts[i + 1];
-        consider(refineClosest<Eval, P, V>(ev, q, ts[i], a, b));
+    std::vector<std::pair<double, size_t>> order;
+    std::vector<double> fracs(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const double d = distanceToSegment<P, V>(q, pieces[i].pa, pieces[i].pb, fracs[i]);
+        const double dd = (pieces[i].pb - q).lengthSqrd();
+        if (dd < best.dist2) {
+            best.dist2 = dd;
+            best.param = pieces[i].tb;
+            best.point = pieces[i].pb;
+        }
+        order.push_back({d - pieces[i].deviation, i});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& entry : order) {
+        if (entry.first > 0.0 && entry.first * entry.first > best.dist2)
+            break;
+        const FlatPiece<P, V>& pc = pieces[entry.second];
+        const double start = pc.ta + (pc.tb - pc.ta) * fracs[entry.second];
+        consider(refineClosest<Eval, P, V>(ev, q, start, pc.ta, pc.tb));
     }
     return best;
 }

@@ -53,7 +53,7 @@ public:
     void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const override;
     // Quarter turns keep every span smooth and nearly uniform for the quadrature.
     void getBreakParams(std::vector<double>& breaks) const override;
-    int samplesPerSpan() const override { return 16; }
+    int samplesPerSpan() const override { return 4; }
 
 private:
     AcGePoint2d m_center;

@@ -45,7 +45,7 @@ public:
     bool isPlanar(AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const override;
     void evaluate(double t, int numDeriv, AcGePoint3d& p, AcGeVector3d* derivs) const override;
     void getBreakParams(std::vector<double>& breaks) const override;
-    int samplesPerSpan() const override { return 16; }
+    int samplesPerSpan() const override { return 4; }
 
     // The ellipse P(t) = centre + A cos t + B sin t over [start, end] for any two conjugate
     // semi-diameters A and B, put into principal form.

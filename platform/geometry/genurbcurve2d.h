@@ -66,7 +66,7 @@ public:
     bool isPeriodic(double& period) const override;
     void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const override;
     void getBreakParams(std::vector<double>& breaks) const override { m_core.breakParams(breaks); }
-    int samplesPerSpan() const override { return 8; }
+    int samplesPerSpan() const override { return 4; }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override;
 
 private:

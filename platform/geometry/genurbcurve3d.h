@@ -67,7 +67,7 @@ public:
     bool isPeriodic(double& period) const override;
     void evaluate(double t, int numDeriv, AcGePoint3d& p, AcGeVector3d* derivs) const override;
     void getBreakParams(std::vector<double>& breaks) const override { m_core.breakParams(breaks); }
-    int samplesPerSpan() const override { return 8; }
+    int samplesPerSpan() const override { return 4; }
     void getSplitCurves(double param, AcGeCurve3d*& piece1, AcGeCurve3d*& piece2) const override;
 
 private:
