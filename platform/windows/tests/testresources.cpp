@@ -1,0 +1,36 @@
+// The resource table of the test program: the dialog templates the tests open by id.
+#include "windows/resource.h"
+
+namespace {
+
+const char kModalDialog[] = R"(300 DIALOGEX 0, 0, 160, 60
+STYLE DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Modal"
+FONT 10, "MS Shell Dlg", 400, 0, 0x1
+BEGIN
+    LTEXT           "Status:", 1234, 6, 5, 98, 9
+    EDITTEXT        1300, 6, 20, 60, 12, ES_AUTOHSCROLL
+    DEFPUSHBUTTON   "OK", IDOK, 50, 40, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 104, 40, 50, 14
+END
+)";
+
+const char kBrokenDialog[] = R"(301 DIALOGEX 0, 0, 160, 60
+STYLE WS_POPUP
+BEGIN
+    LTEXT "unterminated, 1, 2, 3, 4, 5
+END
+)";
+
+const PlvResource kEntries[] = {
+    {RT_DIALOG, MAKEINTRESOURCEW(300), 0, kModalDialog, sizeof kModalDialog - 1},
+    {RT_DIALOG, MAKEINTRESOURCEW(301), 0, kBrokenDialog, sizeof kBrokenDialog - 1},
+};
+
+const PlvResourceTable kTable = {sizeof kEntries / sizeof kEntries[0], kEntries};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGetResources() {
+    return &kTable;
+}
