@@ -256,9 +256,14 @@ bool AcDbSymbolTableRecord::isValidName(const std::wstring& name)
 {
     if (name.empty() || name.size() > 255)
         return false;
-    for (wchar_t c : name)
+    // A leading '*' marks the names the drawing itself gives (layouts, anonymous blocks).
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (c == L'*' && i == 0)
+            continue;
         if (std::wcschr(L"<>/\\\":;?*|=`", c) || c < 32)
             return false;
+    }
     return true;
 }
 
@@ -277,6 +282,23 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name)
         return Acad::eNotOpenForWrite;
     m_name = name;
     return Acad::eOk;
+}
+
+const char* AcDbSymbolTableRecord::recordSubclass() const
+{
+    if (!m_fileSubclass.empty())
+        return m_fileSubclass.c_str();
+    static const struct {
+        const char* record;
+        const char* subclass;
+    } kSubclasses[] = {{"VPORT", "AcDbViewportTableRecord"}, {"LTYPE", "AcDbLinetypeTableRecord"},
+                       {"VIEW", "AcDbViewTableRecord"},      {"UCS", "AcDbUCSTableRecord"},
+                       {"APPID", "AcDbRegAppTableRecord"},   {"DIMSTYLE", "AcDbDimStyleTableRecord"}};
+    const std::string name = dxfRecordName();
+    for (const auto& k : kSubclasses)
+        if (name == k.record)
+            return k.subclass;
+    return "";
 }
 
 const char* AcDbSymbolTableRecord::dxfRecordName() const
@@ -320,6 +342,13 @@ void AcDbSymbolTableRecord::dxfOutFields(DxfOutFiler& filer) const
     filer.writeString(2, m_name);
     filer.writeInt(70, m_flags);
     dxfOutRecordFields(filer);
+    if (m_keptGroups.empty() && std::string(dxfRecordName()) == "LTYPE") {
+        // A linetype made here is a continuous one.
+        filer.writeUtf8(3, "");
+        filer.writeInt(72, 65);
+        filer.writeInt(73, 0);
+        filer.writeDouble(40, 0.0);
+    }
     filer.writeRaw(m_keptGroups);
 }
 

@@ -80,7 +80,7 @@ protected:
     // Writes the record's own subclass groups after the name and flags.
     virtual void dxfOutRecordFields(DxfOutFiler& filer) const {}
     // The subclass marker of the record ("AcDbLayerTableRecord", ...), empty for none.
-    virtual const char* recordSubclass() const { return m_fileSubclass.c_str(); }
+    virtual const char* recordSubclass() const;
     // The groups of the file's record that this class does not model, in file order.
     DxfGroupList m_keptGroups;
     Adesk::Int16 m_flags = 0;

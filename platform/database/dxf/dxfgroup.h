@@ -38,6 +38,11 @@ std::string toUtf8(const std::wstring& text);
 // Decodes the \U+XXXX escapes that files of the older versions use for characters outside
 // their code page.
 std::string decodeUnicodeEscapes(const std::string& utf8);
+bool isValidUtf8(const std::string& bytes, bool& hasMultibyte);
+// Text of a Windows code page (1251 Cyrillic, 1252 Western: the ones drawings here use) as UTF-8.
+std::string decodeCodePage(const std::string& bytes, int codePage);
+// UTF-8 in a code page; characters it lacks become \U+XXXX, as drawings of older versions carry them.
+std::string encodeCodePage(const std::string& utf8, int codePage);
 // Encodes every character outside ASCII as \U+XXXX, for files whose code page is not UTF-8.
 std::string encodeUnicodeEscapes(const std::string& utf8);
 

@@ -12,56 +12,6 @@
 
 namespace {
 
-// Characters 0x80..0xFF of the two Windows code pages the stand-in reads besides UTF-8.
-const char16_t kCp1251[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-bool isValidUtf8(const std::string& s, bool& hasMultibyte)
-{
-    hasMultibyte = false;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + len > s.size())
-            return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        if (len > 1)
-            hasMultibyte = true;
-        i += len;
-    }
-    return true;
-}
-
-std::string decodeCodePage(const std::string& s, bool cyrillic)
-{
-    std::wstring w;
-    w.reserve(s.size());
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            w.push_back(c);
-        else if (cyrillic)
-            w.push_back(static_cast<wchar_t>(kCp1251[c - 0x80]));
-        else if (c < 0xA0)
-            w.push_back(static_cast<wchar_t>(kCp1252High[c - 0x80]));
-        else
-            w.push_back(static_cast<wchar_t>(c));
-    }
-    return dxf::toUtf8(w);
-}
-
 struct Tokenized {
     DxfGroupList groups;
     std::vector<int> lines;  // line of each group's code
@@ -595,8 +545,8 @@ Tokenized tokenize(const std::string& bytes)
                                         " has no value: the file ends here (the file is truncated)");
         std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
         bool multibyte = false;
-        if (!isValidUtf8(value, multibyte))
-            value = decodeCodePage(value, cyrillic && !utf8File);
+        if (!dxf::isValidUtf8(value, multibyte))
+            value = dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252);
         const dxf::ValueKind kind = dxf::kindOfCode(static_cast<int>(code));
         if (kind == dxf::ValueKind::String) {
             if (code != 0 && code != 100 && code != 102)

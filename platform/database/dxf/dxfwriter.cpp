@@ -57,6 +57,7 @@ private:
 
     AcDbDatabase& m_db;
     DxfOutFiler m_out;
+    int m_codePage = 1252;
 };
 
 void DxfWriter::header()
@@ -235,6 +236,9 @@ std::string DxfWriter::write()
             rawSection(section.name);
     m_out.writeUtf8(0, "EOF");
     std::swap(m_out, body);
+    for (const auto& var : m_db.m_header)
+        if (var.name == "$DWGCODEPAGE" && !var.groups.empty() && var.groups.front().value == "ANSI_1251")
+            m_codePage = 1251;
     header();
     m_out.writeRaw(body.groups());
     return render(m_db.m_version >= "AC1021");
@@ -248,7 +252,7 @@ std::string DxfWriter::render(bool utf8) const
     for (const DxfGroup& g : m_out.groups()) {
         std::snprintf(codeBuf, sizeof codeBuf, "%3d\n", g.code);
         text += codeBuf;
-        std::string value = utf8 ? g.value : dxf::encodeUnicodeEscapes(g.value);
+        std::string value = utf8 ? g.value : dxf::encodeCodePage(g.value, m_codePage);
         for (char& c : value)
             if (c == '\n' || c == '\r')
                 c = ' ';
