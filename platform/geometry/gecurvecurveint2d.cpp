@@ -52,6 +52,7 @@ struct Run {
     std::vector<IntPoint> hits;
     std::vector<Overlap> overlaps;
     bool swapped = false;
+    double scale = 1.0;
 
     Run(const AcGeCurve2d& a, const AcGeCurve2d& b, double t) : c1(a), c2(b), tol(t)
     {
@@ -398,7 +399,9 @@ double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterv
     AcGeVector2d f, d1, d2;
     eval(s, t, f, d1, d2);
     double err = f.length();
-    double lambda = 1.0e-6;
+    // Pure Gauss-Newton while it makes progress: damping slows the halving steps that lead into
+    // a tangential contact.
+    double lambda = 0.0;
     for (int it = 0; it < 100 && err > 0.0; ++it) {
         const double a11 = d1.dotProduct(d1), a12 = -d1.dotProduct(d2), a22 = d2.dotProduct(d2);
         const double g1 = d1.dotProduct(f), g2 = -d2.dotProduct(f);
@@ -420,16 +423,175 @@ double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterv
             d1 = nd1;
             d2 = nd2;
             err = nerr;
-            lambda = std::max(lambda * 0.1, 1.0e-15);
+            lambda = lambda * 0.1 < 1.0e-12 ? 0.0 : lambda * 0.1;
             if (tiny)
                 break;
         } else {
-            lambda *= 10.0;
+            lambda = std::max(lambda * 10.0, 1.0e-9);
             if (lambda > 1.0e12)
                 break;
         }
     }
     return err;
+}
+
+// Newton on the conditions of a tangential contact: the first curve's point lies on the
+// second curve's normal, and the tangents are parallel. Unlike the distance itself, these
+// conditions have a simple root at a touching point, so the search converges quadratically to
+// the point of closest approach of two curves that run side by side. Returns the distance there.
+double refineTangency(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1, const AcGeInterval& i2,
+                      double& s, double& t)
+{
+    for (int it = 0; it < 40; ++it) {
+        AcGePoint2d p1, p2;
+        AcGeVector2d a[2], b[2];
+        c1.evaluate(s, 2, p1, a);
+        c2.evaluate(t, 2, p2, b);
+        const AcGeVector2d f = p1 - p2;
+        // g1: the offset is along the second curve's normal; g2: the tangents are parallel.
+        const double g1 = f.dotProduct(b[0]), g2 = a[0].crossProduct(b[0]);
+        const double j11 = a[0].dotProduct(b[0]), j12 = f.dotProduct(b[1]) - b[0].dotProduct(b[0]);
+        const double j21 = a[1].crossProduct(b[0]), j22 = a[0].crossProduct(b[1]);
+        const double det = j11 * j22 - j12 * j21;
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+            break;
+        const double ns = clampTo(s - (j22 * g1 - j12 * g2) / det, i1);
+        const double nt = clampTo(t - (j11 * g2 - j21 * g1) / det, i2);
+        const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s))
+            && std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
+        s = ns;
+        t = nt;
+        if (tiny)
+            break;
+    }
+    return c1.evalPoint(s).distanceTo(c2.evalPoint(t));
+}
+
+// One stretch of a curve during the pair search: its chord, how far the curve may stray from
+// that chord, and how much its tangent turns.
+struct Span {
+    double ta = 0.0, tb = 0.0;
+    AcGePoint2d pa, pb;
+    double deviation = 0.0;
+    double turn = 0.0;
+};
+
+Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa, const AcGePoint2d& pb)
+{
+    Span s;
+    s.ta = ta;
+    s.tb = tb;
+    s.pa = pa;
+    s.pb = pb;
+    const AcGeVector2d da = tangentAt(c, ta), db = tangentAt(c, tb);
+    s.turn = (da.length() > 0.0 && db.length() > 0.0) ? da.angleTo(db) : 1.5;
+    double measured = 0.0;
+    for (double f : {0.25, 0.5, 0.75})
+        measured = std::max(measured, distanceToChord(c.evalPoint(ta + (tb - ta) * f), pa, pb));
+    s.deviation = std::max(1.5 * measured, 0.5 * pa.distanceTo(pb) * std::tan(0.5 * std::min(s.turn, 1.5)));
+    return s;
+}
+
+// The parameter range of a span widened by half its length on each side, within the interval.
+AcGeInterval nearSpan(const Span& s, const AcGeInterval& whole)
+{
+    const double grow = 0.5 * (s.tb - s.ta);
+    return AcGeInterval(std::max(s.ta - grow, whole.lowerBound()), std::min(s.tb + grow, whole.upperBound()));
+}
+
+// Adds a contact found by the distance search. Into a tangential contact that search creeps
+// only linearly and may stop anywhere inside the tolerance; the tangency conditions then put
+// the contact where the curves actually touch.
+void addPolished(Run& run, const Span& a, const Span& b, double s, double t)
+{
+    if (sineBetween(tangentAt(run.c1, s), tangentAt(run.c2, t)) <= kTransversalSine) {
+        double ps = s, pt = t;
+        if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), ps, pt) <= run.tol) {
+            s = ps;
+            t = pt;
+        }
+    }
+    run.add(s, t);
+}
+
+// Refines the seed at fractions u, v of the two chords into a contact, if there is one.
+void seedContact(Run& run, const Span& a, const Span& b, double u, double v)
+{
+    const double s0 = a.ta + (a.tb - a.ta) * u, t0 = b.ta + (b.tb - b.ta) * v;
+    // First near the two spans, so that the search cannot run off to another meeting (which
+    // its own spans find) and miss a tangential one here; then over the whole curves, for a
+    // seed that the bounds held back; last by the tangency conditions.
+    double s = s0, t = t0;
+    if (refinePair(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), s, t) <= run.tol) {
+        addPolished(run, a, b, s, t);
+        return;
+    }
+    s = s0;
+    t = t0;
+    if (refinePair(run.c1, run.c2, run.i1, run.i2, s, t) <= run.tol) {
+        addPolished(run, a, b, s, t);
+        return;
+    }
+    s = s0;
+    t = t0;
+    if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), s, t) <= run.tol)
+        run.add(s, t);
+}
+
+// The first span lies on the second curve near the second span.
+bool spansCoincide(const Run& run, const Span& a, const Span& b)
+{
+    std::vector<double> noBreaks;
+    const AcGeInterval near = nearSpan(b, run.i2);
+    for (double f : {0.25, 0.5, 0.75}) {
+        const AcGePoint2d q = run.c1.evalPoint(a.ta + (a.tb - a.ta) * f);
+        const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
+            run.c2, noBreaks, near.lowerBound(), near.upperBound(), q, 4);
+        if (std::sqrt(r.dist2) > run.tol)
+            return false;
+    }
+    return true;
+}
+
+const int kMaxPairDepth = 24;
+// Margin by which the chords' angle must exceed the spans' turns for the pair to be taken as
+// a single transversal crossing.
+const double kTransversalMargin = 0.05;
+
+// Splits a pair of spans that may meet until each part either certainly holds at most one
+// transversal crossing, or lies on the other curve, or is too small to split: then Newton
+// takes over from the chords' closest points. Near-parallel pairs, where tangential contacts
+// and close crossings hide, are thus searched finely.
+void solvePair(Run& run, const Span& a, const Span& b, int depth)
+{
+    double u = 0.0, v = 0.0;
+    const double d = segmentDistance(a.pa, a.pb, b.pa, b.pb, u, v);
+    if (d > run.tol + a.deviation + b.deviation)
+        return;
+    const AcGeVector2d ca = a.pb - a.pa, cb = b.pb - b.pa;
+    const double lineAngle = std::asin(std::min(sineBetween(ca, cb), 1.0));
+    const double size = std::max(ca.length(), cb.length());
+    if (lineAngle > a.turn + b.turn + kTransversalMargin || depth >= kMaxPairDepth || size <= 1.0e-9 * run.scale) {
+        seedContact(run, a, b, u, v);
+        return;
+    }
+    if (lineAngle <= kTransversalSine + a.turn + b.turn && spansCoincide(run, a, b)) {
+        seedContact(run, a, b, u, v);
+        return;
+    }
+    const bool splitA = ca.length() >= cb.length();
+    const AcGeCurve2d& c = splitA ? run.c1 : run.c2;
+    const Span& s = splitA ? a : b;
+    const double tm = 0.5 * (s.ta + s.tb);
+    const AcGePoint2d pm = c.evalPoint(tm);
+    const Span left = makeSpan(c, s.ta, tm, s.pa, pm), right = makeSpan(c, tm, s.tb, pm, s.pb);
+    if (splitA) {
+        solvePair(run, left, b, depth + 1);
+        solvePair(run, right, b, depth + 1);
+    } else {
+        solvePair(run, a, left, depth + 1);
+        solvePair(run, a, right, depth + 1);
+    }
 }
 
 void intersectBySubdivision(Run& run)
@@ -461,14 +623,8 @@ void intersectBySubdivision(Run& run)
         for (int i = na.first; i < na.first + na.count; ++i) {
             for (int j = nb.first; j < nb.first + nb.count; ++j) {
                 const size_t ii = static_cast<size_t>(i), jj = static_cast<size_t>(j);
-                double u = 0.0, v = 0.0;
-                const double d = segmentDistance(p1.p[ii], p1.p[ii + 1], p2.p[jj], p2.p[jj + 1], u, v);
-                if (d > tol + p1.deviation[ii] + p2.deviation[jj])
-                    continue;
-                double s = p1.t[ii] + (p1.t[ii + 1] - p1.t[ii]) * u;
-                double t = p2.t[jj] + (p2.t[jj + 1] - p2.t[jj]) * v;
-                if (refinePair(run.c1, run.c2, run.i1, run.i2, s, t) <= tol)
-                    run.add(s, t);
+                solvePair(run, makeSpan(run.c1, p1.t[ii], p1.t[ii + 1], p1.p[ii], p1.p[ii + 1]),
+                          makeSpan(run.c2, p2.t[jj], p2.t[jj + 1], p2.p[jj], p2.p[jj + 1]), 0);
             }
         }
     }
@@ -513,6 +669,20 @@ void foldClosedSeams(Run& run)
     }
 }
 
+// A contact within the tolerance of a curve's end is at that end: callers compare end
+// parameters exactly.
+void snapToEnds(Run& run)
+{
+    for (IntPoint& h : run.hits) {
+        for (double e : {run.i1.lowerBound(), run.i1.upperBound()})
+            if (h.param1 != e && run.c1.length(h.param1, e) <= run.tol)
+                h.param1 = e;
+        for (double e : {run.i2.lowerBound(), run.i2.upperBound()})
+            if (h.param2 != e && run.c2.length(h.param2, e) <= run.tol)
+                h.param2 = e;
+    }
+}
+
 bool insideOverlap(const Run& run, const IntPoint& h)
 {
     for (const Overlap& o : run.overlaps) {
@@ -547,13 +717,22 @@ bool startsOverlap(const Run& run, const IntPoint& h)
         const double s = h.param1 + side * step / v1;
         if (s < run.i1.lowerBound() || s > run.i1.upperBound())
             continue;
-        const AcGePoint2d q = run.c1.evalPoint(s);
-        const double tc = h.param2 + side * dir * step / v2, w = 2.0 * step / v2;
-        const double lo = std::max(run.i2.lowerBound(), tc - w), hi = std::min(run.i2.upperBound(), tc + w);
-        if (!(hi > lo))
-            continue;
-        const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, q, 16);
-        if (std::sqrt(r.dist2) <= run.tol)
+        bool coincide = true;
+        // A tangential touch parts from the other curve with the square of the distance; a
+        // shared stretch stays on it. Two probes, one and three steps away, tell them apart.
+        for (double reach : {1.0, 3.0}) {
+            const double sr = h.param1 + side * reach * step / v1;
+            if (sr < run.i1.lowerBound() || sr > run.i1.upperBound())
+                break;
+            const AcGePoint2d q = run.c1.evalPoint(sr);
+            const double tc = h.param2 + side * dir * reach * step / v2, w = 2.0 * reach * step / v2;
+            const double lo = std::max(run.i2.lowerBound(), tc - w), hi = std::min(run.i2.upperBound(), tc + w);
+            if (!(hi > lo))
+                break;
+            const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, q, 4);
+            coincide = coincide && std::sqrt(r.dist2) <= run.tol;
+        }
+        if (coincide)
             return true;
     }
     return false;
@@ -581,9 +760,6 @@ void measureHits(Run& run)
     }
 }
 
-// Two contacts are one when they lie close together on both curves, measured along each
-// curve, so that a self-crossing's two contacts (a, b) and (b, a) stay apart. The merge
-// distance allows for the limited accuracy of tangential contacts.
 // The distance between two parameters along the curve, the short way round a closed one.
 double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, double a, double b)
 {
@@ -593,18 +769,43 @@ double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, doub
     return std::min(d, c.length(i.lowerBound(), i.upperBound()) - d);
 }
 
-void mergeDuplicates(Run& run, double scale)
+bool nearlyParallelAt(const Run& run, const IntPoint& h)
 {
-    const double near = std::max(run.tol, 1.0e-7 * scale);
+    return sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTransversalSine;
+}
+
+// Two contacts are one when they lie close together on both curves, measured along each
+// curve, so that a self-crossing's two contacts (a, b) and (b, a) stay apart. Where the curves
+// run side by side within the tolerance, a tangential contact may be found anywhere along that
+// stretch: such contacts are one when the curves stay within the tolerance between them.
+bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool closed1, bool closed2)
+{
+    const double near = std::max(run.tol, 1.0e-7 * run.scale);
+    const double along1 = alongCurve(run.c1, run.i1, closed1, h.param1, k.param1);
+    const double along2 = alongCurve(run.c2, run.i2, closed2, h.param2, k.param2);
+    if (along1 <= near && along2 <= near)
+        return true;
+    const double local = 0.05 * run.scale;
+    if (along1 > local || along2 > local || !nearlyParallelAt(run, h) || !nearlyParallelAt(run, k))
+        return false;
+    const AcGePoint2d mid = run.c1.evalPoint(0.5 * (h.param1 + k.param1));
+    const double w = 0.5 * std::fabs(k.param2 - h.param2);
+    const double lo = std::max(run.i2.lowerBound(), std::min(h.param2, k.param2) - w);
+    const double hi = std::min(run.i2.upperBound(), std::max(h.param2, k.param2) + w);
+    std::vector<double> noBreaks;
+    const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, mid, 4);
+    return std::sqrt(r.dist2) <= run.tol;
+}
+
+void mergeDuplicates(Run& run)
+{
     const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
     const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
     std::vector<IntPoint> kept;
     for (const IntPoint& h : run.hits) {
         bool merged = false;
         for (IntPoint& k : kept) {
-            const double along1 = alongCurve(run.c1, run.i1, closed1, h.param1, k.param1);
-            const double along2 = alongCurve(run.c2, run.i2, closed2, h.param2, k.param2);
-            if (along1 <= near && along2 <= near) {
+            if (sameContact(run, h, k, closed1, closed2)) {
                 if (h.gap < k.gap)
                     k = h;
                 merged = true;
@@ -648,6 +849,7 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_points.clear();
     m_overlaps.clear();
     Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
+    run.scale = sizeOf(run);
     // Unbounded lines have no ends to subdivide; only the closed forms take them.
     const bool bounded = run.i1.isBounded() && run.i2.isBounded();
     const bool analytic = intersectAnalytic(run);
@@ -657,10 +859,11 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
         intersectBySubdivision(run);
     }
     addEndContacts(run);
+    snapToEnds(run);
     foldClosedSeams(run);
     dropOverlapContacts(run, analytic);
     measureHits(run);
-    mergeDuplicates(run, sizeOf(run));
+    mergeDuplicates(run);
     m_points = run.hits;
     m_overlaps = run.overlaps;
     return *this;

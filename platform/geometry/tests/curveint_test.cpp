@@ -394,3 +394,73 @@ TEST(CurveCurveInt2d, LineArcAndArcArcCrossingsAreExact)
     const AcGeCurveCurveInt2d z(arc, AcGeCircArc2d(AcGePoint2d(0, 0), 4.0));
     EXPECT_EQ(z.numIntPoints(), 0);
 }
+
+// Contacts built on purpose at a random place of a random curve: a short line tangent there,
+// and a line leaving from there; the contact must be found, and every other meeting must agree
+// with the sampled reference.
+TEST(CurveCurveInt2d, RandomTangentAndEndContactsAgreeWithReference)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    int checked = 0;
+    for (int n = 0; n < 240; ++n) {
+        const auto c = randomCurve(rng, 1 + n % 4);
+        AcGeInterval i;
+        c->getInterval(i);
+        const double t = i.lowerBound() + (0.1 + 0.8 * u01(rng)) * i.length();
+        AcGeVector2dArray d;
+        const AcGePoint2d p = c->evalPoint(t, 2, d);
+        const double speed = d[0].length();
+        const double curvature = std::fabs(d[0].crossProduct(d[1])) / (speed * speed * speed);
+        if (speed == 0.0 || curvature < 1e-3)
+            continue;
+        const AcGeVector2d tan = d[0] / speed;
+        const double turn = 0.3 + 2.5 * u01(rng);
+        const AcGeVector2d away = AcGeVector2d(tan).rotateBy(u01(rng) < 0.5 ? turn : -turn);
+        // Short enough to stay on one side of the curve near the contact.
+        const double half = std::min(0.2, 0.2 / curvature);
+        const AcGeLineSeg2d tangent(p - tan * half, p + tan * half);
+        const AcGeLineSeg2d leaving(p, p + away * 4.0);
+        for (const AcGeLineSeg2d* line : {&tangent, &leaving}) {
+            const AcGeCurveCurveInt2d x(*line, *c);
+            int contact = -1;
+            for (int k = 0; k < x.numIntPoints(); ++k) {
+                double p1, p2;
+                x.getIntParams(k, p1, p2);
+                EXPECT_LT(line->evalPoint(p1).distanceTo(c->evalPoint(p2)), 1e-9);
+                // A tangential contact is only defined up to where the curves part by more
+                // than the rounding error: farther along flat curves.
+                const double slack = line == &tangent ? 1e-6 + std::sqrt(1e-12 / curvature) : 1e-9;
+                if (x.intPointAt(k).distanceTo(p) < slack)
+                    contact = k;
+            }
+            ASSERT_GE(contact, 0) << n << (line == &tangent ? " tangent" : " leaving");
+            double p1, p2;
+            x.getIntParams(contact, p1, p2);
+            if (line == &tangent) {
+                EXPECT_TRUE(x.isTangential(contact)) << n;
+            } else {
+                EXPECT_EQ(p1, 0.0) << n;
+                EXPECT_NEAR(p2, t, 1e-6 * std::max(1.0, i.length())) << n;
+            }
+            // The other meetings, away from the contact.
+            std::vector<RefCrossing> far;
+            bool ambiguous = false;
+            for (const RefCrossing& r : referenceCrossings(*line, *c, 6000)) {
+                if (r.point.distanceTo(p) < 1e-2)
+                    continue;
+                ambiguous = ambiguous || r.sine < 0.05 || r.param1 > 1.0 - 1e-3;
+                far.push_back(r);
+            }
+            if (ambiguous)
+                continue;
+            int reportedFar = 0;
+            for (int k = 0; k < x.numIntPoints(); ++k)
+                if (x.intPointAt(k).distanceTo(p) >= 1e-2)
+                    ++reportedFar;
+            EXPECT_EQ(reportedFar, static_cast<int>(far.size())) << n;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
