@@ -6,6 +6,7 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
     static const PlvResourceTable* s_table = [] {
         auto* entries = new std::vector<PlvResource>;
         AddVersionResources(*entries);
+        AddWindowResources(*entries);
         return new PlvResourceTable{static_cast<DWORD>(entries->size()), entries->data()};
     }();
     return s_table;

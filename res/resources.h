@@ -10,3 +10,4 @@
 extern "C" const PlvResourceTable* PlvGetResources();
 
 void AddVersionResources(std::vector<PlvResource>& table);
+void AddWindowResources(std::vector<PlvResource>& table);

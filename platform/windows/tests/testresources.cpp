@@ -1,5 +1,8 @@
 // The resource table of the test program: the dialog templates the tests open by id.
+#include "res/resources.h"
 #include "windows/resource.h"
+
+#include <vector>
 
 namespace {
 
@@ -22,15 +25,23 @@ BEGIN
 END
 )";
 
-const PlvResource kEntries[] = {
-    {RT_DIALOG, MAKEINTRESOURCEW(300), 0, kModalDialog, sizeof kModalDialog - 1},
-    {RT_DIALOG, MAKEINTRESOURCEW(301), 0, kBrokenDialog, sizeof kBrokenDialog - 1},
-};
-
-const PlvResourceTable kTable = {sizeof kEntries / sizeof kEntries[0], kEntries};
+// A cursor without its hot-spot line's end, and a bitmap that is not a PNG.
+const char kBrokenCursor[] = "PLVCURSOR 1 1";
+const char kNotAPicture[] = "GIF89a";
 
 }  // namespace
 
+// The test program's own entries, then the module's windowing resources as the module has them.
 extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGetResources() {
-    return &kTable;
+    static const PlvResourceTable* table = [] {
+        auto* entries = new std::vector<PlvResource>{
+            {RT_DIALOG, MAKEINTRESOURCEW(300), 0, kModalDialog, sizeof kModalDialog - 1},
+            {RT_DIALOG, MAKEINTRESOURCEW(301), 0, kBrokenDialog, sizeof kBrokenDialog - 1},
+            {RT_GROUP_CURSOR, MAKEINTRESOURCEW(390), 0, kBrokenCursor, sizeof kBrokenCursor - 1},
+            {RT_BITMAP, MAKEINTRESOURCEW(391), 0, kNotAPicture, sizeof kNotAPicture - 1},
+        };
+        AddWindowResources(*entries);
+        return new PlvResourceTable{(DWORD)entries->size(), entries->data()};
+    }();
+    return table;
 }
