@@ -1,0 +1,190 @@
+#include "shell/appdata.h"
+#include "shell/messageboxes.h"
+#include "shell/shellservices.h"
+#include "shell/tasklinks.h"
+#include "shelltestsupport.h"
+
+#include "windows/clipboard.h"
+
+#include <fstream>
+
+namespace
+{
+class ServicesTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        g_AppData = &m_English;
+    }
+    void TearDown() override
+    {
+        g_AppData = nullptr;
+        ShellFixture::TearDown();
+    }
+
+    std::vector<std::wstring> OpenedFiles() const
+    {
+        std::vector<std::wstring> files;
+        for (const PlvShellExecuteRecord& record : PlvShellExecuteRecords())
+            files.push_back(record.file);
+        return files;
+    }
+
+    CAppData m_English{1033};
+};
+}
+
+TEST(TaskDialogLink, Parsing)
+{
+    const struct
+    {
+        const wchar_t* link;
+        bool valid;
+        int code;
+        const wchar_t* target;
+    } cases[] = {
+        {L"101*notes.txt", true, 101, L"notes.txt"},
+        {L"101*https://planivo.example.com/a*b", true, 101, L"https://planivo.example.com/a*b"},
+        {L"7*x", true, 7, L"x"},
+        {L"0*x", true, 0, L"x"},
+        {L"101", false, 0, L""},
+        {L"101*", false, 0, L""},
+        {L"*notes.txt", false, 0, L""},
+        {L"x1*notes.txt", false, 0, L""},
+        {L"-101*notes.txt", false, 0, L""},
+        {L" 101*notes.txt", false, 0, L""},
+        {L"99999999999*notes.txt", false, 0, L""},
+        {L"", false, 0, L""},
+    };
+    for (const auto& c : cases)
+    {
+        TaskDialogLink parsed;
+        EXPECT_EQ(ParseTaskDialogLink(c.link, parsed), c.valid) << c.link;
+        if (c.valid)
+        {
+            EXPECT_EQ(parsed.code, c.code) << c.link;
+            EXPECT_EQ(parsed.target, c.target) << c.link;
+        }
+    }
+}
+
+TEST_F(ServicesTest, LinksOpenOnlyWebAddressesAndExistingFiles)
+{
+    const boost::filesystem::path notes = m_Folder / "notes.txt";
+    std::ofstream(notes.string()) << "notes";
+    const std::wstring existing = notes.wstring();
+
+    const struct
+    {
+        std::wstring link;
+        bool opened;
+    } cases[] = {
+        {L"101*https://planivo.example.com/index.html", true},
+        {L"101*HTTP://example.com/forum/index.php?board=8.0", true},
+        {L"101*" + existing, true},
+        {L"101*" + (m_Folder / "missing.txt").wstring(), false},
+        {L"101*" + m_Folder.wstring(), false},
+        {L"101*javascript:alert(1)", false},
+        {L"101*file:///etc/passwd", false},
+        {L"101*https://", false},
+        {L"101*https://host/a b", false},
+        {L"101*calc.exe", false},
+        {L"7*https://planivo.example.com/", false},
+        {L"x*https://planivo.example.com/", false},
+    };
+    for (const auto& c : cases)
+    {
+        PlvClearShellExecuteRecords();
+        RunTaskDialogLink(c.link);
+        const std::vector<std::wstring> opened = OpenedFiles();
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.link;
+        if (c.opened && !opened.empty())
+        {
+            EXPECT_EQ(opened[0], c.link.substr(4));
+            EXPECT_EQ(PlvShellExecuteRecords()[0].verb, L"open");
+            EXPECT_EQ(PlvShellExecuteRecords()[0].show, SW_SHOWMAXIMIZED);
+        }
+    }
+}
+
+TEST_F(ServicesTest, ForeignLinkCodesGoToTheDebugLog)
+{
+    RunTaskDialogLink(L"7*x");
+    EXPECT_NE(PlvDebugLogText().find(L"\nString: <7*x>"), std::wstring::npos);
+    PlvDebugLogClear();
+    RunTaskDialogLink(L"no separator");
+    EXPECT_EQ(PlvDebugLogText().find(L"String:"), std::wstring::npos);
+    EXPECT_TRUE(OpenedFiles().empty());
+}
+
+TEST_F(ServicesTest, WarningBoxCaptionAndText)
+{
+    ShowClosedAreaNotFound();
+    EXPECT_NE(PlvDebugLogText().find(L"Planivo Message: Closed area was not found!"), std::wstring::npos)
+        << PlvDebugLogText();
+
+    CAppData russian(1049);
+    g_AppData = &russian;
+    PlvDebugLogClear();
+    ShowClosedAreaNotFound();
+    EXPECT_NE(PlvDebugLogText().find(L"Planivo Сообщение: Невозможно определить замкнутый контур!"),
+              std::wstring::npos)
+        << PlvDebugLogText();
+    g_AppData = &m_English;
+}
+
+TEST_F(ServicesTest, WarningBoxOutsideARunStillHasACaption)
+{
+    g_AppData = nullptr;
+    ShowWarningBox(L"Error 222-13");
+    EXPECT_NE(PlvDebugLogText().find(L"Planivo Message: Error 222-13"), std::wstring::npos);
+}
+
+TEST_F(ServicesTest, DebugWarningShowsNothing)
+{
+    ShowDebugWarning(L"internal detail");
+    EXPECT_EQ(PlvDebugLogText(), L"");
+    EXPECT_EQ(m_Output, L"");
+}
+
+TEST_F(ServicesTest, AboutBoxWithoutVersionAndItsLinks)
+{
+    Answers({L"answer link 1", L"answer link 2", L"answer close"});
+    ShowAboutBox(nullptr);
+    EXPECT_NE(m_Output.find(L"About Program"), std::wstring::npos) << m_Output;
+    EXPECT_NE(m_Output.find(L"Planivo for AutoCAD"), std::wstring::npos) << m_Output;
+    EXPECT_NE(m_Output.find(L"Version: \n"), std::wstring::npos) << m_Output;
+    EXPECT_NE(m_Output.find(L"Website: planivo.example.com"), std::wstring::npos) << m_Output;
+    EXPECT_NE(m_Output.find(L"Feedback: contact form"), std::wstring::npos) << m_Output;
+    EXPECT_EQ(OpenedFiles(), (std::vector<std::wstring>{L"https://planivo.example.com/index.html",
+                                                        L"https://planivo.example.com/contactus.php"}));
+}
+
+TEST_F(ServicesTest, InfoTaskDialogTakesIdsOrStrings)
+{
+    Answers({L"answer close"});
+    ShowInfoTaskDialog(10560, boost::any(), nullptr);
+    EXPECT_NE(m_Output.find(L"The data from the list has been copied to the clipboard."), std::wstring::npos);
+    EXPECT_NE(m_Output.find(L"Planivo Message"), std::wstring::npos);
+
+    m_Output.clear();
+    Answers({L"answer close"});
+    ShowInfoTaskDialog(boost::any(), std::wstring(L"content only"), nullptr);
+    EXPECT_NE(m_Output.find(L"content only"), std::wstring::npos);
+}
+
+TEST_F(ServicesTest, ClipboardTakesTheText)
+{
+    EXPECT_EQ(CopyToClipboard(L"Площадь\t12.5\r\n"), 100);
+    EXPECT_EQ(PlvClipboardText(), L"Площадь\t12.5\r\n");
+    EXPECT_EQ(CopyToClipboard(L""), 100);
+    EXPECT_TRUE(PlvClipboardHasText());
+    EXPECT_EQ(PlvClipboardText(), L"");
+}
+
+TEST_F(ServicesTest, ModuleWithoutVersionResource)
+{
+    EXPECT_EQ(GetModuleVersion(), L"");
+}
