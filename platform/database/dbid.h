@@ -4,7 +4,7 @@
 
 #include "runtime/acarray.h"
 #include "runtime/rxobject.h"
-#include "geometry/gebasics.h"
+#include "geometry/gearrays.h"
 
 #include <cstdint>
 #include <string>
@@ -110,10 +110,4 @@ private:
 typedef AcArray<AcDbObjectId> AcDbObjectIdArray;
 typedef AcArray<void*> AcDbVoidPtrArray;
 typedef AcArray<AcDbHandle> AcDbHandleArray;
-typedef AcArray<AcGePoint3d> AcGePoint3dArray;
-typedef AcArray<AcGePoint2d> AcGePoint2dArray;
-typedef AcArray<AcGeVector3d> AcGeVector3dArray;
-typedef AcArray<AcGeVector2d> AcGeVector2dArray;
-typedef AcArray<double> AcGeDoubleArray;
-typedef AcArray<int> AcGeIntArray;
 typedef AcArray<void*> AcGeVoidPointerArray;
