@@ -498,9 +498,16 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
     }
     if (wasDisabled == !enable) return wasDisabled;
     if (!enable) {
-        auto q = CurrentQueue();
-        std::lock_guard<std::mutex> g(q->m);
-        if (q->focus == hWnd) q->focus = nullptr;
+        // The focus belongs to the window's own thread, whoever disables it.
+        std::shared_ptr<ThreadQueue> q;
+        {
+            std::lock_guard<std::recursive_mutex> g(Lock());
+            if (Window* w = Find(hWnd)) q = w->queue;
+        }
+        if (q) {
+            std::lock_guard<std::mutex> g(q->m);
+            if (q->focus == hWnd) q->focus = nullptr;
+        }
     }
     Notify(hWnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     InvalidateRect(hWnd, nullptr, TRUE);

@@ -171,6 +171,37 @@ TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock) {
     DestroyWindow(mainWindow);
 }
 
+// A worker that shows a box over a window of the main thread disables, moves and shows windows
+// while the main thread does not pump (it waits for the worker): none of this may wait for the
+// main thread. The main thread learns of the changes when it pumps again.
+TEST_F(MessageTest, StateChangesFromAWorkerNeverWaitForABusyOwner) {
+    HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Pump();
+    rec.log.clear();
+    std::thread worker([owner] {
+        EnableWindow(owner, FALSE);
+        SetWindowPos(owner, nullptr, 40, 50, 320, 240, SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(owner, SW_HIDE);
+        ShowWindow(owner, SW_SHOWNA);
+        RECT r;
+        GetWindowRect(owner, &r);
+        wchar_t text[16];
+        GetWindowTextW(owner, text, 16);
+        EnableWindow(owner, TRUE);
+    });
+    worker.join();  // the main thread serves nothing while it waits here
+    RECT r;
+    GetWindowRect(owner, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.right - r.left, 320);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowVisible(owner));
+    Pump();
+    EXPECT_EQ(rec.MessagesOf(owner, {WM_ENABLE}), (std::vector<UINT>{WM_ENABLE, WM_ENABLE}));
+    EXPECT_EQ(rec.MessagesOf(owner, {WM_SIZE}), std::vector<UINT>{WM_SIZE});
+    DestroyWindow(owner);
+}
+
 TEST_F(MessageTest, SendToAThreadThatHasEndedReturnsAtOnce) {
     HWND orphan = nullptr;
     std::thread t([&] {
