@@ -3,6 +3,7 @@
 #include "windows/dlgapi.h"
 
 #include "windows/gdiapi.h"
+#include "windows/menuapi.h"
 #include "windows/resource.h"
 #include "windows/wndinternal.h"
 
@@ -100,6 +101,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
         probe.style = style;
         probe.exStyle = t->exStyle;
         probe.isDialog = true;
+        probe.id = (t->menuId || !t->menuName.empty()) ? 1 : 0;
         RECT in = NonClientInsets(probe);
         frame.right += in.left + in.right;
         frame.bottom += in.top + in.bottom;
@@ -114,6 +116,10 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
     if (!hwnd) {
         DeleteObject(font);
         return nullptr;
+    }
+    if (t->menuId || !t->menuName.empty()) {
+        HMENU menu = LoadMenuW(instance, t->menuId ? MAKEINTRESOURCEW(t->menuId) : t->menuName.c_str());
+        if (menu) SetMenu(hwnd, menu);
     }
     {
         std::lock_guard<std::recursive_mutex> g(Lock());

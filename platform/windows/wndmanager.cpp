@@ -1,6 +1,7 @@
 // Window classes and windows: creation and destruction, the window tree and z-order, styles,
 // text, geometry, visibility, enabling and the default window procedure.
 #include "windows/gdiapi.h"
+#include "windows/menuapi.h"
 #include "windows/wndinternal.h"
 
 #include <algorithm>
@@ -447,6 +448,8 @@ BOOL DestroyWindow(HWND hWnd) {
             if (!w) continue;
             DetachFromTree(*w);
             DropSurface(*w);
+            // A window's menu goes with it, as the platform's does.
+            if (!(w->style & WS_CHILD) && w->id && IsMenu((HMENU)w->id)) DestroyMenu((HMENU)w->id);
             if (w->ownsDialogFont && w->dialogFont) DeleteObject(w->dialogFont);
             auto node = S().windows.find(*it);
             dead = std::move(node->second);

@@ -1,6 +1,7 @@
 // Painting of windows: invalid areas, paint and window DCs, the non-client frame, and the
 // capture of a window tree as one picture.
 #include "windows/gdiinternal.h"
+#include "windows/menuapi.h"
 #include "windows/wndinternal.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ void PaintNonClient(HWND hWnd) {
     std::wstring title;
     DWORD style;
     bool active;
+    HMENU menu = nullptr;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
@@ -47,6 +49,7 @@ void PaintNonClient(HWND hWnd) {
         wr = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
         title = w->text;
         style = w->style;
+        if (!(style & WS_CHILD)) menu = (HMENU)w->id;
         w->frameNeeded = false;
     }
     if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
@@ -83,6 +86,26 @@ void PaintNonClient(HWND hWnd) {
             RECT close{cap.right - s - 2, cap.top + 1, cap.right - 2, cap.top + 1 + s};
             DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
         }
+    }
+    if (menu) {
+        int top = insets.top - GetSystemMetrics(SM_CYMENU);
+        RECT bar{frame, top, wr.right - frame, insets.top};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_MENUBAR));
+        HGDIOBJ oldFont = SelectObject(dc, plv::gdi::DefaultGuiFont());
+        SetBkMode(dc, TRANSPARENT);
+        int x = bar.left + 6;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[128];
+            GetMenuStringW(menu, i, text, 128, MF_BYPOSITION);
+            UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+            SetTextColor(dc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+            RECT item{x, bar.top, bar.right, bar.bottom};
+            DrawTextW(dc, text, -1, &item, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            RECT measure = item;
+            DrawTextW(dc, text, -1, &measure, DT_SINGLELINE | DT_CALCRECT);
+            x += (measure.right - measure.left) + 12;
+        }
+        SelectObject(dc, oldFont);
     }
     ReleaseDC(hWnd, dc);
 }

@@ -25,6 +25,30 @@ BEGIN
 END
 )";
 
+const char kMenu[] = R"(500 MENU
+BEGIN
+    POPUP "&Edit"
+    BEGIN
+        MENUITEM "Add all to the list", 32777
+        MENUITEM SEPARATOR
+        MENUITEM "Select all\tCtrl+A", 1325
+        MENUITEM "Remove from the list", 1310, GRAYED
+    END
+    POPUP "E&xport"
+    BEGIN
+        MENUITEM "Copy to the clipboard", 32795
+    END
+END
+)";
+
+const char kAccelerators[] = R"(501 ACCELERATORS
+BEGIN
+    "C", 32795, VIRTKEY, CONTROL
+    VK_DELETE, 1310, VIRTKEY
+    "A", 1325, VIRTKEY, CONTROL
+END
+)";
+
 // A cursor without its hot-spot line's end, and a bitmap that is not a PNG.
 const char kBrokenCursor[] = "PLVCURSOR 1 1";
 const char kNotAPicture[] = "GIF89a";
@@ -39,6 +63,8 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
             {RT_DIALOG, MAKEINTRESOURCEW(301), 0, kBrokenDialog, sizeof kBrokenDialog - 1},
             {RT_GROUP_CURSOR, MAKEINTRESOURCEW(390), 0, kBrokenCursor, sizeof kBrokenCursor - 1},
             {RT_BITMAP, MAKEINTRESOURCEW(391), 0, kNotAPicture, sizeof kNotAPicture - 1},
+            {RT_MENU, MAKEINTRESOURCEW(500), 0, kMenu, sizeof kMenu - 1},
+            {RT_ACCELERATOR, MAKEINTRESOURCEW(501), 0, kAccelerators, sizeof kAccelerators - 1},
         };
         AddWindowResources(*entries);
         return new PlvResourceTable{(DWORD)entries->size(), entries->data()};
