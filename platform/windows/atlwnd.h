@@ -294,7 +294,7 @@ public:
 #define BEGIN_MSG_MAP(theClass)                                                                  \
 public:                                                                                          \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,               \
-                              LRESULT& lResult, DWORD dwMsgMapID = 0) override {                 \
+                              LRESULT& lResult, DWORD dwMsgMapID = 0) {                          \
         BOOL bHandled = TRUE;                                                                    \
         (void)hWnd;                                                                              \
         (void)uMsg;                                                                              \

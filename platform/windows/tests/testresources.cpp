@@ -25,6 +25,17 @@ BEGIN
 END
 )";
 
+const char kResizableDialog[] = R"(302 DIALOGEX 0, 0, 100, 80
+STYLE DS_SETFONT | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
+CAPTION "Resizable"
+MENU 500
+FONT 10, "MS Shell Dlg"
+BEGIN
+    CONTROL         "", 1301, "Static", SS_BLACKFRAME, 0, 0, 100, 60
+    LTEXT           "label", 1302, 2, 62, 60, 8
+END
+)";
+
 const char kMenu[] = R"(500 MENU
 BEGIN
     POPUP "&Edit"
@@ -64,6 +75,7 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
             {RT_GROUP_CURSOR, MAKEINTRESOURCEW(390), 0, kBrokenCursor, sizeof kBrokenCursor - 1},
             {RT_BITMAP, MAKEINTRESOURCEW(391), 0, kNotAPicture, sizeof kNotAPicture - 1},
             {RT_MENU, MAKEINTRESOURCEW(500), 0, kMenu, sizeof kMenu - 1},
+            {RT_DIALOG, MAKEINTRESOURCEW(302), 0, kResizableDialog, sizeof kResizableDialog - 1},
             {RT_ACCELERATOR, MAKEINTRESOURCEW(501), 0, kAccelerators, sizeof kAccelerators - 1},
         };
         AddWindowResources(*entries);

@@ -1,0 +1,163 @@
+// The WTL classes: dialog resizing, update-UI states reaching the menu, double-buffered
+// painting and the message loop's filters and idle handlers.
+#include "windows/wtlwnd.h"
+#include "wintest.h"
+
+#include <gtest/gtest.h>
+
+using namespace wintest;
+
+namespace {
+
+class CResizable : public CDialogImpl<CResizable>,
+                   public CDialogResize<CResizable>,
+                   public CUpdateUI<CResizable> {
+public:
+    enum { IDD = 302 };
+    BEGIN_DLGRESIZE_MAP(CResizable)
+        DLGRESIZE_CONTROL(1301, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+        DLGRESIZE_CONTROL(1302, DLSZ_SIZE_X | DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(1303, DLSZ_SIZE_X | DLSZ_MOVE_Y)
+    END_DLGRESIZE_MAP()
+    BEGIN_UPDATE_UI_MAP(CResizable)
+        UPDATE_ELEMENT(1310, UPDUI_MENUPOPUP)
+        UPDATE_ELEMENT(1325, UPDUI_MENUPOPUP)
+    END_UPDATE_UI_MAP()
+    BEGIN_MSG_MAP(CResizable)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(1310, OnRemove)
+        CHAIN_MSG_MAP(CUpdateUI<CResizable>)
+        CHAIN_MSG_MAP(CDialogResize<CResizable>)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+        DlgResize_Init(false, true, WS_CLIPCHILDREN);
+        // Made after the resizing was set up, as the results dialog makes its status bar.
+        CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hWnd, (HMENU)1303,
+                        nullptr, nullptr);
+        return TRUE;
+    }
+    LRESULT OnRemove(WORD, WORD, HWND, BOOL&) {
+        ++removed;
+        return 0;
+    }
+    int removed = 0;
+};
+
+RECT ChildRect(HWND dialog, int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, (LPPOINT)&r, 2);
+    return r;
+}
+
+TEST(WtlDialogTest, ResizingMovesAndStretchesTheMappedControls) {
+    CResizable dlg;
+    ASSERT_NE(dlg.Create(nullptr), nullptr);
+    RECT wr, client;
+    dlg.GetWindowRect(&wr);
+    dlg.GetClientRect(&client);
+    RECT frame0 = ChildRect(dlg, 1301), label0 = ChildRect(dlg, 1302);
+    dlg.SetWindowPos(nullptr, 0, 0, (wr.right - wr.left) + 40, (wr.bottom - wr.top) + 30,
+                     SWP_NOMOVE | SWP_NOZORDER);
+    RECT frame = ChildRect(dlg, 1301), label = ChildRect(dlg, 1302), late = ChildRect(dlg, 1303);
+    EXPECT_EQ(frame.right - frame.left, frame0.right - frame0.left + 40);
+    EXPECT_EQ(frame.bottom - frame.top, frame0.bottom - frame0.top + 30);
+    EXPECT_EQ(label.top, label0.top + 30);
+    EXPECT_EQ(label.right - label.left, label0.right - label0.left + 40);
+    // The control made after the set-up grows from an empty rectangle.
+    EXPECT_EQ(late.left, 0);
+    EXPECT_EQ(late.top, 30);
+    EXPECT_EQ(late.right, 40);
+    MINMAXINFO mmi{};
+    dlg.SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, wr.right - wr.left);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, wr.bottom - wr.top);
+    dlg.DestroyWindow();
+}
+
+TEST(WtlDialogTest, UpdateUiStatesReachTheMenuWhenAPopupOpens) {
+    CResizable dlg;
+    ASSERT_NE(dlg.Create(nullptr), nullptr);
+    HMENU menu = GetMenu(dlg);
+    ASSERT_NE(menu, nullptr);
+    // The template greys 1310; the map's state (enabled) replaces it when the popup opens.
+    EXPECT_TRUE(PlvChooseMenuCommand(dlg, 1310));
+    dlg.UIEnable(1310, FALSE);
+    EXPECT_TRUE(dlg.UIIsDirty(1310, CUpdateUIBase::UPDUI_MENUPOPUP));
+    EXPECT_FALSE(GetMenuState(menu, 1310, MF_BYCOMMAND) & MF_GRAYED);  // not before the popup
+    EXPECT_FALSE(PlvChooseMenuCommand(dlg, 1310));
+    EXPECT_FALSE(dlg.UIIsDirty(1310, CUpdateUIBase::UPDUI_MENUPOPUP));
+    EXPECT_TRUE(GetMenuState(menu, 1310, MF_BYCOMMAND) & MF_GRAYED);
+    dlg.UIEnable(1310, TRUE);
+    EXPECT_TRUE(PlvChooseMenuCommand(dlg, 1310));
+    Pump();
+    EXPECT_EQ(dlg.removed, 2);
+    EXPECT_FALSE(dlg.UIEnable(4242, TRUE));  // not in the map
+    dlg.DestroyWindow();
+}
+
+class CBuffered : public CWindowImpl<CBuffered, CWindow, CWinTraits<WS_POPUP | WS_VISIBLE, 0>>,
+                  public CDoubleBufferImpl<CBuffered> {
+public:
+    BEGIN_MSG_MAP(CBuffered)
+        CHAIN_MSG_MAP(CDoubleBufferImpl<CBuffered>)
+    END_MSG_MAP()
+    void DoPaint(CDCHandle dc) {
+        ++paints;
+        RECT r;
+        GetClientRect(&r);
+        HBRUSH b = CreateSolidBrush(RGB(0, 128, 0));
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    int paints = 0;
+};
+
+TEST(WtlPaintTest, DoubleBufferedWindowPaintsThroughDoPaint) {
+    CBuffered w;
+    RECT r{0, 0, 30, 20};
+    ASSERT_NE(w.Create(nullptr, r), nullptr);
+    EXPECT_EQ(w.SendMessage(WM_ERASEBKGND, 0, 0), 1);
+    HBITMAP shot = PlvCaptureWindow(w);
+    EXPECT_EQ(PlvBitmapPixel(shot, 15, 10), RGB(0, 128, 0));
+    EXPECT_GE(w.paints, 1);
+    DeleteObject(shot);
+    w.DestroyWindow();
+}
+
+struct EatUser : CMessageFilter {
+    BOOL PreTranslateMessage(MSG* m) override { return m->message == WM_USER + 7 ? (++eaten, TRUE) : FALSE; }
+    int eaten = 0;
+};
+struct CountIdle : CIdleHandler {
+    BOOL OnIdle() override {
+        ++idles;
+        PostQuitMessage(3);
+        return FALSE;
+    }
+    int idles = 0;
+};
+
+TEST(WtlLoopTest, FiltersSeeMessagesFirstAndIdleHandlersRunWhenTheQueueIsEmpty) {
+    RegisterRecorderClass();
+    Recorder rec;
+    Recorder::Current() = &rec;
+    HWND w = CreateWindowExW(0, L"PlvTestRecorder", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+    CMessageLoop loop;
+    EatUser filter;
+    CountIdle idle;
+    loop.AddMessageFilter(&filter);
+    loop.AddIdleHandler(&idle);
+    PostMessageW(w, WM_USER + 7, 0, 0);
+    PostMessageW(w, WM_USER + 8, 0, 0);
+    EXPECT_EQ(loop.Run(), 3);
+    EXPECT_EQ(filter.eaten, 1);
+    EXPECT_EQ(idle.idles, 1);
+    EXPECT_EQ(rec.MessagesOf(w, {WM_USER + 7, WM_USER + 8}), std::vector<UINT>{WM_USER + 8});
+    Recorder::Current() = nullptr;
+    DestroyWindow(w);
+}
+
+}  // namespace

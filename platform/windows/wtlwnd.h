@@ -1,0 +1,371 @@
+// The WTL classes the windows build on: message filters and idle handlers with a message loop,
+// dialog resizing, update-UI maps for menu commands, and double-buffered painting.
+#pragma once
+
+#include "windows/atlwnd.h"
+#include "windows/menuapi.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace WTL {
+
+class CMessageFilter {
+public:
+    virtual BOOL PreTranslateMessage(MSG* pMsg) = 0;
+    virtual ~CMessageFilter() = default;
+};
+
+class CIdleHandler {
+public:
+    virtual BOOL OnIdle() = 0;
+    virtual ~CIdleHandler() = default;
+};
+
+// A message loop that offers each message to its filters (last added first) and calls the idle
+// handlers when the queue runs empty.
+class CMessageLoop {
+public:
+    BOOL AddMessageFilter(CMessageFilter* f) {
+        m_filters.push_back(f);
+        return TRUE;
+    }
+    BOOL RemoveMessageFilter(CMessageFilter* f) { return Remove(m_filters, f); }
+    BOOL AddIdleHandler(CIdleHandler* h) {
+        m_idle.push_back(h);
+        return TRUE;
+    }
+    BOOL RemoveIdleHandler(CIdleHandler* h) { return Remove(m_idle, h); }
+
+    BOOL PreTranslateMessage(MSG* pMsg) {
+        for (auto it = m_filters.rbegin(); it != m_filters.rend(); ++it)
+            if (*it && (*it)->PreTranslateMessage(pMsg)) return TRUE;
+        return FALSE;
+    }
+    BOOL OnIdle(int) {
+        for (CIdleHandler* h : m_idle)
+            if (h) h->OnIdle();
+        return FALSE;
+    }
+    int Run() {
+        for (;;) {
+            MSG msg;
+            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) OnIdle(0);
+            if (!::GetMessageW(&msg, nullptr, 0, 0)) return (int)msg.wParam;
+            if (!PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+    }
+
+private:
+    template <class P>
+    static BOOL Remove(std::vector<P*>& v, P* p) {
+        auto it = std::find(v.begin(), v.end(), p);
+        if (it == v.end()) return FALSE;
+        v.erase(it);
+        return TRUE;
+    }
+    std::vector<CMessageFilter*> m_filters;
+    std::vector<CIdleHandler*> m_idle;
+};
+
+// A DC handle as the painting helpers pass it.
+class CDCHandle {
+public:
+    HDC m_hDC;
+    CDCHandle(HDC hDC = nullptr) : m_hDC(hDC) {}
+    operator HDC() const { return m_hDC; }
+    bool IsNull() const { return m_hDC == nullptr; }
+};
+
+// ---- dialog resizing ----
+
+#define DLSZ_SIZE_X 0x00000001
+#define DLSZ_SIZE_Y 0x00000002
+#define DLSZ_MOVE_X 0x00000004
+#define DLSZ_MOVE_Y 0x00000008
+#define DLSZ_REPAINT 0x00000010
+#define DLSZ_CENTER_X 0x00000020
+#define DLSZ_CENTER_Y 0x00000040
+
+#define BEGIN_DLGRESIZE_MAP(thisClass)                     \
+    static const _AtlDlgResizeMap* GetDlgResizeMap() {     \
+        static const _AtlDlgResizeMap theMap[] = {
+#define DLGRESIZE_CONTROL(id, flags) {id, flags},
+#define END_DLGRESIZE_MAP() \
+    {-1, 0},                \
+    }                       \
+    ;                       \
+    return theMap;          \
+    }
+
+template <class T>
+class CDialogResize {
+public:
+    struct _AtlDlgResizeMap {
+        int m_nCtlID;
+        DWORD m_dwResizeFlags;
+    };
+    struct _AtlDlgResizeData {
+        int m_nCtlID;
+        DWORD m_dwResizeFlags;
+        RECT m_rect;
+    };
+
+    std::vector<_AtlDlgResizeData> m_arrData;
+    SIZE m_sizeDialog{0, 0};
+    POINT m_ptMinTrackSize{-1, -1};
+    bool m_bGripper = false;
+
+    // Remembers every mapped control's place (an empty rectangle for a control that does not
+    // exist yet) and the client size they belong to. The size grip is the status bar's here.
+    void DlgResize_Init(bool bAddGripper = true, bool bUseMinTrackSize = true,
+                        DWORD dwForceStyle = WS_CLIPCHILDREN) {
+        T* pT = static_cast<T*>(this);
+        if (dwForceStyle) {
+            DWORD style = (DWORD)::GetWindowLongW(pT->m_hWnd, GWL_STYLE);
+            ::SetWindowLongW(pT->m_hWnd, GWL_STYLE, (LONG)(style | dwForceStyle));
+        }
+        RECT client;
+        ::GetClientRect(pT->m_hWnd, &client);
+        m_sizeDialog = SIZE{client.right, client.bottom};
+        m_bGripper = false;
+        (void)bAddGripper;
+        if (bUseMinTrackSize) {
+            if (::GetWindowLongW(pT->m_hWnd, GWL_STYLE) & WS_CHILD) {
+                m_ptMinTrackSize = POINT{client.right, client.bottom};
+            } else {
+                RECT wr;
+                ::GetWindowRect(pT->m_hWnd, &wr);
+                m_ptMinTrackSize = POINT{wr.right - wr.left, wr.bottom - wr.top};
+            }
+        }
+        m_arrData.clear();
+        for (const _AtlDlgResizeMap* map = T::GetDlgResizeMap(); map->m_nCtlID != -1; ++map) {
+            _AtlDlgResizeData d{map->m_nCtlID, map->m_dwResizeFlags, RECT{0, 0, 0, 0}};
+            HWND ctl = ::GetDlgItem(pT->m_hWnd, map->m_nCtlID);
+            if (ctl) {
+                ::GetWindowRect(ctl, &d.m_rect);
+                ::MapWindowPoints(nullptr, pT->m_hWnd, (LPPOINT)&d.m_rect, 2);
+            }
+            m_arrData.push_back(d);
+        }
+    }
+
+    void DlgResize_UpdateLayout(int cxWidth, int cyHeight) {
+        T* pT = static_cast<T*>(this);
+        int dx = cxWidth - m_sizeDialog.cx, dy = cyHeight - m_sizeDialog.cy;
+        for (const _AtlDlgResizeData& d : m_arrData) {
+            HWND ctl = ::GetDlgItem(pT->m_hWnd, d.m_nCtlID);
+            if (!ctl) continue;
+            RECT r = d.m_rect;
+            if (d.m_dwResizeFlags & DLSZ_SIZE_X) r.right += dx;
+            if (d.m_dwResizeFlags & DLSZ_SIZE_Y) r.bottom += dy;
+            if (d.m_dwResizeFlags & DLSZ_MOVE_X) ::OffsetRect(&r, dx, 0);
+            if (d.m_dwResizeFlags & DLSZ_MOVE_Y) ::OffsetRect(&r, 0, dy);
+            if (d.m_dwResizeFlags & DLSZ_CENTER_X) ::OffsetRect(&r, dx / 2, 0);
+            if (d.m_dwResizeFlags & DLSZ_CENTER_Y) ::OffsetRect(&r, 0, dy / 2);
+            ::SetWindowPos(ctl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            if (d.m_dwResizeFlags & DLSZ_REPAINT) ::InvalidateRect(ctl, nullptr, TRUE);
+        }
+    }
+
+    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) {
+        if (dwMsgMapID != 0) return FALSE;
+        if (uMsg == WM_SIZE) {
+            if (wParam != SIZE_MINIMIZED && !m_arrData.empty())
+                static_cast<T*>(this)->DlgResize_UpdateLayout(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            lResult = 0;
+            return TRUE;
+        }
+        if (uMsg == WM_GETMINMAXINFO) {
+            if (m_ptMinTrackSize.x != -1 && m_ptMinTrackSize.y != -1)
+                ((LPMINMAXINFO)lParam)->ptMinTrackSize = m_ptMinTrackSize;
+            lResult = 0;
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+// ---- update UI ----
+
+class CUpdateUIBase {
+public:
+    enum {
+        UPDUI_ENABLED = 0x0000,
+        UPDUI_DISABLED = 0x0100,
+        UPDUI_CHECKED = 0x0200,
+        UPDUI_CHECKED2 = 0x0400,
+        UPDUI_RADIO = 0x0800,
+        UPDUI_DEFAULT = 0x1000,
+        UPDUI_TEXT = 0x2000,
+        UPDUI_CLEARDEFAULT = 0x4000,
+    };
+    enum {
+        UPDUI_MENUPOPUP = 0x0001,
+        UPDUI_MENUBAR = 0x0002,
+        UPDUI_CHILDWINDOW = 0x0004,
+        UPDUI_TOOLBAR = 0x0008,
+        UPDUI_STATUSBAR = 0x0010,
+    };
+    struct _AtlUpdateUIMap {
+        WORD m_nID;
+        WORD m_wType;
+    };
+    struct _AtlUpdateUIData {
+        WORD m_wState;
+        WORD m_wDirty;  // the kinds of element that have not seen the state yet
+    };
+
+    BOOL UIEnable(int nID, BOOL bEnable, BOOL bForceUpdate = FALSE) {
+        return Change(nID, UPDUI_DISABLED, bEnable ? 0 : UPDUI_DISABLED, bForceUpdate);
+    }
+    BOOL UISetCheck(int nID, int nCheck, BOOL bForceUpdate = FALSE) {
+        WORD value = nCheck == 1 ? UPDUI_CHECKED : nCheck == 2 ? UPDUI_CHECKED2 : 0;
+        return Change(nID, UPDUI_CHECKED | UPDUI_CHECKED2, value, bForceUpdate);
+    }
+    // The state that the next menu update applies; UPDUI_DISABLED when the command is off.
+    WORD UIGetState(int nID) const {
+        int i = Index(nID);
+        return i < 0 ? 0 : m_data[i].m_wState;
+    }
+    // Whether the command's new state has yet to reach an element of that kind.
+    bool UIIsDirty(int nID, WORD type) const {
+        int i = Index(nID);
+        return i >= 0 && (m_data[i].m_wDirty & type) != 0;
+    }
+    // Applies the states to the menu bar of the window that owns the map.
+    BOOL UIUpdateMenuBar(BOOL bForceUpdate = FALSE, BOOL = FALSE) {
+        if (!m_hWndOwner) return FALSE;
+        HMENU menu = ::GetMenu(m_hWndOwner);
+        if (!menu) return FALSE;
+        Apply(menu, UPDUI_MENUBAR | UPDUI_MENUPOPUP, bForceUpdate != FALSE);
+        ::DrawMenuBar(m_hWndOwner);
+        return TRUE;
+    }
+
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) {
+        if (dwMsgMapID != 0) return FALSE;
+        if (!m_hWndOwner) m_hWndOwner = hWnd;
+        if (uMsg == WM_INITMENUPOPUP) {
+            // Every popup command gets its state, so a popup always shows the last states set.
+            Apply((HMENU)wParam, UPDUI_MENUPOPUP, true);
+            lResult = 0;
+            return FALSE;  // others may still want the message
+        }
+        return FALSE;
+    }
+
+protected:
+    void InitUpdateUI(const _AtlUpdateUIMap* map) {
+        m_map = map;
+        m_data.clear();
+        for (const _AtlUpdateUIMap* p = map; p->m_nID != (WORD)-1; ++p) m_data.push_back({0, 0});
+    }
+
+private:
+    int Index(int nID) const {
+        if (!m_map) return -1;
+        for (int i = 0; m_map[i].m_nID != (WORD)-1; ++i)
+            if (m_map[i].m_nID == (WORD)nID) return i;
+        return -1;
+    }
+    BOOL Change(int nID, WORD mask, WORD value, BOOL force) {
+        int i = Index(nID);
+        if (i < 0) return FALSE;
+        WORD next = (WORD)((m_data[i].m_wState & ~mask) | value);
+        if (next != m_data[i].m_wState || force) {
+            m_data[i].m_wState = next;
+            m_data[i].m_wDirty |= m_map[i].m_wType;
+        }
+        return TRUE;
+    }
+    void Apply(HMENU menu, WORD types, bool all) {
+        for (int i = 0; m_map && m_map[i].m_nID != (WORD)-1; ++i) {
+            if (!(m_map[i].m_wType & types)) continue;
+            if (!all && !(m_data[i].m_wDirty & types)) continue;
+            WORD s = m_data[i].m_wState;
+            ::EnableMenuItem(menu, m_map[i].m_nID, MF_BYCOMMAND | ((s & UPDUI_DISABLED) ? MF_GRAYED : MF_ENABLED));
+            ::CheckMenuItem(menu, m_map[i].m_nID,
+                            MF_BYCOMMAND | ((s & (UPDUI_CHECKED | UPDUI_CHECKED2)) ? MF_CHECKED : MF_UNCHECKED));
+            m_data[i].m_wDirty &= ~types;
+        }
+    }
+
+    const _AtlUpdateUIMap* m_map = nullptr;
+    std::vector<_AtlUpdateUIData> m_data;
+    HWND m_hWndOwner = nullptr;
+};
+
+template <class T>
+class CUpdateUI : public CUpdateUIBase {
+public:
+    CUpdateUI() { InitUpdateUI(T::GetUpdateUIMap()); }
+};
+
+#define BEGIN_UPDATE_UI_MAP(thisClass)                                   \
+    static const WTL::CUpdateUIBase::_AtlUpdateUIMap* GetUpdateUIMap() { \
+        static const WTL::CUpdateUIBase::_AtlUpdateUIMap theMap[] = {
+#define UPDATE_ELEMENT(nID, wType) {(WORD)(nID), (WORD)(wType)},
+#define END_UPDATE_UI_MAP() \
+    {(WORD)-1, 0},          \
+    }                       \
+    ;                       \
+    return theMap;          \
+    }
+
+// ---- double buffering ----
+
+// Paints through a memory DC the size of the client area, so a repaint never shows a half
+// drawn state. The class supplies DoPaint(CDCHandle).
+template <class T>
+class CDoubleBufferImpl {
+public:
+    BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
+                              DWORD dwMsgMapID = 0) {
+        if (dwMsgMapID != 0) return FALSE;
+        T* pT = static_cast<T*>(this);
+        if (uMsg == WM_ERASEBKGND) {
+            lResult = 1;
+            return TRUE;
+        }
+        if (uMsg == WM_PAINT || uMsg == WM_PRINTCLIENT) {
+            if (wParam) {
+                PaintBuffered(pT, (HDC)wParam);
+            } else {
+                PAINTSTRUCT ps;
+                HDC dc = ::BeginPaint(pT->m_hWnd, &ps);
+                PaintBuffered(pT, dc);
+                ::EndPaint(pT->m_hWnd, &ps);
+            }
+            lResult = 0;
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+private:
+    static void PaintBuffered(T* pT, HDC dc) {
+        RECT client;
+        ::GetClientRect(pT->m_hWnd, &client);
+        if (client.right <= 0 || client.bottom <= 0) return;
+        HDC mem = ::CreateCompatibleDC(dc);
+        HBITMAP bmp = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = ::SelectObject(mem, bmp);
+        pT->DoPaint(CDCHandle(mem));
+        ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+        ::SelectObject(mem, old);
+        ::DeleteObject(bmp);
+        ::DeleteDC(mem);
+    }
+};
+
+}  // namespace WTL
+
+using namespace WTL;
