@@ -1,4 +1,5 @@
 // The standard controls that dialog templates name: Static, Button and Edit.
+#include "windows/comctl.h"
 #include "windows/dlgapi.h"
 #include "windows/gdiapi.h"
 #include "windows/wndinternal.h"
@@ -663,5 +664,8 @@ void PlvRegisterStandardControls() {
         wc.cbWndExtra = DLGWINDOWEXTRA;
         wc.lpszClassName = L"#32770";
         PlvRegisterSystemClass(&wc);
+        // The common controls register with the process, as the platform's current library
+        // does when it is loaded.
+        InitCommonControlsEx(nullptr);
     });
 }

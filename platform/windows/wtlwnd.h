@@ -3,6 +3,7 @@
 #pragma once
 
 #include "windows/atlwnd.h"
+#include "windows/comctl.h"
 #include "windows/menuapi.h"
 
 #include <algorithm>
@@ -364,6 +365,110 @@ private:
         ::DeleteObject(bmp);
         ::DeleteDC(mem);
     }
+};
+
+// ---- status bar ----
+
+template <class TBase>
+class CStatusBarCtrlT : public TBase {
+public:
+    CStatusBarCtrlT(HWND hWnd = nullptr) : TBase(hWnd) {}
+    CStatusBarCtrlT& operator=(HWND hWnd) {
+        this->m_hWnd = hWnd;
+        return *this;
+    }
+    static LPCWSTR GetWndClassName() { return STATUSCLASSNAMEW; }
+    HWND Create(HWND hWndParent, LPCWSTR text, DWORD dwStyle, UINT nID) {
+        this->m_hWnd = ::CreateWindowExW(0, STATUSCLASSNAMEW, text, dwStyle, 0, 0, 0, 0, hWndParent,
+                                         (HMENU)(UINT_PTR)nID, ATL::_AtlBaseModule.GetModuleInstance(), nullptr);
+        return this->m_hWnd;
+    }
+    BOOL SetText(int nPane, LPCWSTR lpszText, int nType = 0) {
+        return (BOOL)::SendMessageW(this->m_hWnd, SB_SETTEXTW, (WPARAM)(nPane | nType), (LPARAM)lpszText);
+    }
+    int GetTextLength(int nPane) const {
+        return LOWORD(::SendMessageW(this->m_hWnd, SB_GETTEXTLENGTHW, (WPARAM)nPane, 0));
+    }
+    int GetText(int nPane, LPWSTR lpszText) const {
+        return LOWORD(::SendMessageW(this->m_hWnd, SB_GETTEXTW, (WPARAM)nPane, (LPARAM)lpszText));
+    }
+    BOOL SetParts(int nParts, int* pWidths) {
+        return (BOOL)::SendMessageW(this->m_hWnd, SB_SETPARTS, (WPARAM)nParts, (LPARAM)pWidths);
+    }
+    int GetParts(int nParts, int* pParts) const {
+        return (int)::SendMessageW(this->m_hWnd, SB_GETPARTS, (WPARAM)nParts, (LPARAM)pParts);
+    }
+    BOOL GetRect(int nPane, LPRECT lpRect) const {
+        return (BOOL)::SendMessageW(this->m_hWnd, SB_GETRECT, (WPARAM)nPane, (LPARAM)lpRect);
+    }
+    void SetSimple(BOOL bSimple = TRUE) { ::SendMessageW(this->m_hWnd, SB_SIMPLE, bSimple, 0); }
+};
+typedef CStatusBarCtrlT<ATL::CWindow> CStatusBarCtrl;
+
+// A status bar whose panes are addressed by id: the default pane (ID_DEFAULT_PANE) takes the
+// free width, the others keep the widths their texts need when they are set.
+#define ID_DEFAULT_PANE 0xE700
+#define ATL_IDW_STATUS_BAR 0xE801
+
+class CMultiPaneStatusBarCtrl : public CStatusBarCtrl {
+public:
+    HWND Create(HWND hWndParent, LPCWSTR lpstrText,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | SBARS_SIZEGRIP,
+                UINT nID = ATL_IDW_STATUS_BAR) {
+        return CStatusBarCtrl::Create(hWndParent, lpstrText, dwStyle, nID);
+    }
+    BOOL SetPanes(int* pPanes, int nPanes, bool bSetText = true) {
+        if (!pPanes || nPanes <= 0) return FALSE;
+        m_panes.assign(pPanes, pPanes + nPanes);
+        m_widths.assign(nPanes, 100);
+        Layout();
+        if (bSetText)
+            for (int i = 0; i < nPanes; ++i)
+                if (m_panes[i] != ID_DEFAULT_PANE) SetText(i, L"");
+        return TRUE;
+    }
+    BOOL SetPaneText(int nPaneID, LPCWSTR lpstrText, int nType = 0) {
+        int i = PaneIndex(nPaneID);
+        return i < 0 ? FALSE : SetText(i, lpstrText, nType);
+    }
+    BOOL GetPaneText(int nPaneID, LPWSTR lpstrText, int* pcchLength = nullptr, int* pnType = nullptr) const {
+        int i = PaneIndex(nPaneID);
+        if (i < 0) return FALSE;
+        int n = GetText(i, lpstrText);
+        if (pcchLength) *pcchLength = n;
+        if (pnType) *pnType = 0;
+        return TRUE;
+    }
+    BOOL SetPaneWidth(int nPaneID, int cxWidth) {
+        int i = PaneIndex(nPaneID);
+        if (i < 0) return FALSE;
+        m_widths[i] = cxWidth;
+        Layout();
+        return TRUE;
+    }
+    int PaneIndex(int nPaneID) const {
+        for (size_t i = 0; i < m_panes.size(); ++i)
+            if (m_panes[i] == nPaneID) return (int)i;
+        return -1;
+    }
+
+private:
+    void Layout() {
+        RECT rc;
+        ::GetClientRect(m_hWnd, &rc);
+        std::vector<int> edges(m_panes.size());
+        int fixed = 0;
+        for (size_t i = 0; i < m_panes.size(); ++i)
+            if (m_panes[i] != ID_DEFAULT_PANE) fixed += m_widths[i];
+        int x = 0;
+        for (size_t i = 0; i < m_panes.size(); ++i) {
+            x += m_panes[i] == ID_DEFAULT_PANE ? std::max(0, (int)rc.right - fixed) : m_widths[i];
+            edges[i] = i + 1 == m_panes.size() ? -1 : x;
+        }
+        SetParts((int)edges.size(), edges.data());
+    }
+    std::vector<int> m_panes;
+    std::vector<int> m_widths;
 };
 
 }  // namespace WTL

@@ -161,3 +161,41 @@ TEST(WtlLoopTest, FiltersSeeMessagesFirstAndIdleHandlersRunWhenTheQueueIsEmpty) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusBarTest, DocksAtTheBottomAndShowsItsPanes) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&icc));
+    HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    CMultiPaneStatusBarCtrl bar;
+    ASSERT_NE(bar.Create(parent, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP, 32800), nullptr);
+    EXPECT_EQ(GetDlgItem(parent, 32800), bar.m_hWnd);
+    RECT r;
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, parent, (LPPOINT)&r, 2);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 200);
+    // Moved elsewhere (as a resize map would), it goes back to the bottom.
+    SetWindowPos(bar, nullptr, 0, 10, 50, 20, SWP_NOZORDER);
+    GetWindowRect(bar, &r);
+    MapWindowPoints(nullptr, parent, (LPPOINT)&r, 2);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_EQ(r.right, 200);
+    bar.SetText(0, L"3 objects added to the list");
+    wchar_t text[64];
+    bar.GetText(0, text);
+    EXPECT_STREQ(text, L"3 objects added to the list");
+    int panes[] = {ID_DEFAULT_PANE, 7};
+    ASSERT_TRUE(bar.SetPanes(panes, 2));
+    EXPECT_TRUE(bar.SetPaneText(7, L"x"));
+    EXPECT_FALSE(bar.SetPaneText(8, L"y"));
+    int edges[2];
+    EXPECT_EQ(bar.GetParts(2, edges), 2);
+    EXPECT_EQ(edges[0], 100);
+    DestroyWindow(parent);
+}
+
+}  // namespace
