@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,64 @@ TEST(ModuleResourcesTest, DamagedOrMissingPicturesDoNotLoad) {
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(391)), nullptr);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(392)), nullptr);
     EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(392)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress dialog from the module's template with a frame of the animation drawn where the
+// hidden control marks it; the picture is kept in the build tree for a person to look at.
+TEST(ModuleResourcesTest, ProgressDialogCapturesWithItsLabelsAndFrame) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token;
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(206), nullptr,
+                                     [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetWindowTextW(dialog, L"PLANIVO");
+    SetDlgItemTextW(dialog, 1236, L"Processing in progress...");
+    SetDlgItemTextW(dialog, 1238, L"Elapsed time: 00:01.25");
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    UpdateWindow(dialog);  // the frame goes over what the dialog has painted
+    RECT frameRect;
+    GetWindowRect(GetDlgItem(dialog, 1232), &frameRect);
+    MapWindowPoints(nullptr, dialog, (LPPOINT)&frameRect, 2);
+    {
+        Frame frame;
+        ASSERT_TRUE(frame.Load(133));
+        HDC dc = GetDC(dialog);
+        Gdiplus::Graphics g(dc);
+        int w = frameRect.right - frameRect.left;
+        g.DrawImage(frame.bitmap.get(), (Gdiplus::REAL)frameRect.left, (Gdiplus::REAL)frameRect.top,
+                    (Gdiplus::REAL)w, (Gdiplus::REAL)(w * 56.0 / 103.0));
+        ReleaseDC(dialog, dc);
+    }
+    HBITMAP shot = PlvCaptureWindow(dialog);
+    ASSERT_NE(shot, nullptr);
+    std::string path = std::string(PLANIVO_BINARY_DIR) + "/progress_dialog.png";
+    EXPECT_TRUE(PlvSaveBitmapPng(shot, std::wstring(path.begin(), path.end())));
+    // Some ink of the status text, the dialog face around it, a blue dot of the ring.
+    RECT status;
+    GetWindowRect(GetDlgItem(dialog, 1236), &status);
+    RECT wr;
+    GetWindowRect(dialog, &wr);
+    bool ink = false, blue = false;
+    for (int y = status.top - wr.top; y < status.bottom - wr.top; ++y)
+        for (int x = status.left - wr.left; x < status.right - wr.left; ++x)
+            if (PlvBitmapPixel(shot, x, y) == RGB(0, 0, 0)) ink = true;
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    for (int y = frameRect.top; y < frameRect.bottom; ++y)
+        for (int x = frameRect.left; x < frameRect.right; ++x) {
+            COLORREF c = PlvBitmapPixel(shot, x + origin.x - wr.left, y + origin.y - wr.top);
+            if (GetBValue(c) > 150 && GetRValue(c) < 80) blue = true;
+        }
+    EXPECT_TRUE(ink);
+    EXPECT_TRUE(blue);
+    DeleteObject(shot);
+    DestroyWindow(dialog);
+    Gdiplus::GdiplusShutdown(token);
 }
 
 }  // namespace
