@@ -4,6 +4,8 @@
 #include "windows/wndinternal.h"
 
 #include <algorithm>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 
@@ -49,10 +51,36 @@ void Retire(const std::shared_ptr<ThreadQueue>& q) {
     Reg().queues.erase(q->threadId);
 }
 
+// Windows die with the thread that made them, as on the platform. The process's first thread
+// is left alone: at process exit the objects behind its windows may already be gone.
+void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q) {
+    if (syscall(SYS_gettid) == getpid()) return;
+    std::vector<HWND> roots;
+    {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        std::vector<HWND> stack(TopLevel().begin(), TopLevel().end());
+        while (!stack.empty()) {
+            HWND h = stack.back();
+            stack.pop_back();
+            Window* w = Find(h);
+            if (!w) continue;
+            Window* parent = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
+            if (w->queue == q && (!parent || parent->queue != q)) {
+                roots.push_back(h);
+                continue;
+            }
+            stack.insert(stack.end(), w->children.begin(), w->children.end());
+        }
+    }
+    for (HWND h : roots) DestroyWindow(h);
+}
+
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
     ~QueueHolder() {
-        if (queue) Retire(queue);
+        if (!queue) return;
+        DestroyWindowsOf(queue);
+        Retire(queue);
     }
 };
 thread_local QueueHolder t_holder;

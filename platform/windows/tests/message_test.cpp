@@ -202,13 +202,14 @@ TEST_F(MessageTest, StateChangesFromAWorkerNeverWaitForABusyOwner) {
     DestroyWindow(owner);
 }
 
-TEST_F(MessageTest, SendToAThreadThatHasEndedReturnsAtOnce) {
+TEST_F(MessageTest, WindowsEndWithTheirThreadAndSendsToThemReturnAtOnce) {
     HWND orphan = nullptr;
     std::thread t([&] {
         orphan = CreateWindowExW(0, L"PlvTestRecorder", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
                                  nullptr, nullptr, nullptr);
     });
     t.join();
+    EXPECT_FALSE(IsWindow(orphan));  // gone with its thread
     EXPECT_EQ(SendMessageW(orphan, WM_USER, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(orphan, WM_USER, 0, 0));
 }
