@@ -50,7 +50,7 @@ public:
     double operator[](unsigned i) const { return i == 0 ? x : y; }
     double& operator[](unsigned i) { return i == 0 ? x : y; }
 
-    double length() const { return std::hypot(x, y); }
+    double length() const { return std::sqrt(x * x + y * y); }
     double lengthSqrd() const { return x * x + y * y; }
     double dotProduct(const AcGeVector2d& v) const { return x * v.x + y * v.y; }
     // The z component of the 3D cross product: positive when v lies counter-clockwise.
@@ -96,7 +96,7 @@ public:
     double& operator[](unsigned i) { return i == 0 ? x : y; }
 
     AcGeVector2d asVector() const { return {x, y}; }
-    double distanceTo(const AcGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
+    double distanceTo(const AcGePoint2d& p) const { return (*this - p).length(); }
     AcGePoint2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
     AcGePoint2d& transformBy(const AcGeMatrix2d& m);
     AcGePoint2d& rotateBy(double angle, const AcGePoint2d& wrtPoint = AcGePoint2d::kOrigin);

@@ -197,8 +197,12 @@ void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, c
     P pm;
     V dm[1];
     ev.evaluate(tm, 1, pm, dm);
-    const bool turning = da.length() > 0.0 && db.length() > 0.0 && dm[0].length() > 0.0
-        && (da.angleTo(dm[0]) > kMaxTurn || dm[0].angleTo(db) > kMaxTurn);
+    // Turn above kMaxTurn on either half, by cosines: cheaper than angles, and this runs for
+    // every piece of every search.
+    const double la = da.length(), lb = db.length(), lm = dm[0].length();
+    const double cosMax = std::cos(kMaxTurn);
+    const bool turning = la > 0.0 && lb > 0.0 && lm > 0.0
+        && (da.dotProduct(dm[0]) < cosMax * la * lm || dm[0].dotProduct(db) < cosMax * lm * lb);
     if (turning && depth < kMaxTurnDepth) {
         cutByTurn<Eval, P, V>(ev, ta, tm, pa, pm, da, dm[0], depth + 1, out);
         cutByTurn<Eval, P, V>(ev, tm, tb, pm, pb, dm[0], db, depth + 1, out);

@@ -53,6 +53,7 @@ struct Run {
     std::vector<Overlap> overlaps;
     bool swapped = false;
     double scale = 1.0;
+    double length1 = 0.0, length2 = 0.0;
 
     Run(const AcGeCurve2d& a, const AcGeCurve2d& b, double t) : c1(a), c2(b), tol(t)
     {
@@ -538,19 +539,27 @@ void seedContact(Run& run, const Span& a, const Span& b, double u, double v)
         run.add(s, t);
 }
 
-// The first span lies on the second curve near the second span.
-bool spansCoincide(const Run& run, const Span& a, const Span& b)
+// The first span lies on the second curve near the second span: each of three of its points
+// projects (by Newton's method from the matching place of the second span) within the
+// tolerance. A failed projection only means the pair is split further.
+bool spansCoincide(const Run& run, const Span& a, const Span& b, bool reversed)
 {
-    std::vector<double> noBreaks;
     const AcGeInterval near = nearSpan(b, run.i2);
     for (double f : {0.25, 0.5, 0.75}) {
         const AcGePoint2d q = run.c1.evalPoint(a.ta + (a.tb - a.ta) * f);
-        const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
-            run.c2, noBreaks, near.lowerBound(), near.upperBound(), q, 4);
-        if (std::sqrt(r.dist2) > run.tol)
+        const double guess = b.ta + (b.tb - b.ta) * (reversed ? 1.0 - f : f);
+        const double t = gecurve_detail::refineClosest<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
+            run.c2, q, guess, near.lowerBound(), near.upperBound());
+        if (run.c2.evalPoint(t).distanceTo(q) > run.tol)
             return false;
     }
     return true;
+}
+
+// The distance from a contact at which the overlap test looks for the curves still together.
+double overlapProbe(const Run& run)
+{
+    return 0.01 * std::min(run.length1, run.length2);
 }
 
 const int kMaxPairDepth = 24;
@@ -575,8 +584,25 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
         seedContact(run, a, b, u, v);
         return;
     }
-    if (lineAngle <= kTransversalSine + a.turn + b.turn && spansCoincide(run, a, b)) {
-        seedContact(run, a, b, u, v);
+    // Nearly collinear spans that meet only end to end (a curve's consecutive pieces against its
+    // copy, a polyline's joint) can only touch there: splitting would find that point again at
+    // every depth.
+    if (lineAngle <= a.turn + b.turn + kTransversalMargin && (u == 0.0 || u == 1.0) && (v == 0.0 || v == 1.0)) {
+        const AcGeVector2d dir = ca.normal();
+        const double a0 = 0.0, a1 = ca.length();
+        const double b0 = (b.pa - a.pa).dotProduct(dir), b1 = (b.pb - a.pa).dotProduct(dir);
+        const double shared = std::min(a1, std::max(b0, b1)) - std::max(a0, std::min(b0, b1));
+        if (shared <= run.tol + a.deviation + b.deviation) {
+            seedContact(run, a, b, u, v);
+            return;
+        }
+    }
+    // Spans that lie on each other over a stretch as long as the overlap test's probe belong to
+    // an overlap, which gives no contact points; shorter ones may hold a tangential contact,
+    // which one search finds (splitting them further would only multiply the same contact).
+    if (lineAngle <= kTransversalSine + a.turn + b.turn && spansCoincide(run, a, b, ca.dotProduct(cb) < 0.0)) {
+        if (std::min(ca.length(), cb.length()) < overlapProbe(run))
+            seedContact(run, a, b, u, v);
         return;
     }
     const bool splitA = ca.length() >= cb.length();
@@ -594,9 +620,10 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
     }
 }
 
-void intersectBySubdivision(Run& run)
+void intersectBySubdivision(Run& run, Pieces& p1, Pieces& p2)
 {
-    const Pieces p1 = flatten(run.c1, run.i1), p2 = flatten(run.c2, run.i2);
+    p1 = flatten(run.c1, run.i1);
+    p2 = flatten(run.c2, run.i2);
     PieceTree t1, t2;
     t1.build(p1, 0, static_cast<int>(p1.deviation.size()));
     t2.build(p2, 0, static_cast<int>(p2.deviation.size()));
@@ -633,14 +660,29 @@ void intersectBySubdivision(Run& run)
 // ---------------------------------------------------------------------------------------------
 // Steps shared by every pair
 
-// An end of one curve within the tolerance of the other: touching ends and T-junctions.
-void addEndContacts(Run& run)
+// Whether a point may lie within the tolerance of a curve, judged by its flat pieces.
+bool mayTouch(const Pieces* pieces, const AcGePoint2d& q, double tol)
+{
+    if (!pieces)
+        return true;
+    for (size_t i = 0; i < pieces->deviation.size(); ++i)
+        if (distanceToChord(q, pieces->p[i], pieces->p[i + 1]) <= tol + pieces->deviation[i])
+            return true;
+    return false;
+}
+
+// An end of one curve within the tolerance of the other: touching ends and T-junctions. The
+// pieces of the subdivision, when there are some, spare the search for ends far from the other
+// curve.
+void addEndContacts(Run& run, const Pieces* pieces1, const Pieces* pieces2)
 {
     const double ends1[2] = {lowerOf(run.i1), upperOf(run.i1)};
     for (double e : ends1) {
         if (!std::isfinite(e))
             continue;
         const AcGePoint2d p = run.c1.evalPoint(e);
+        if (!mayTouch(pieces2, p, run.tol))
+            continue;
         const double t = run.c2.paramOf(p);
         if (run.c2.evalPoint(t).distanceTo(p) <= run.tol)
             run.add(e, t);
@@ -650,6 +692,8 @@ void addEndContacts(Run& run)
         if (!std::isfinite(e))
             continue;
         const AcGePoint2d p = run.c2.evalPoint(e);
+        if (!mayTouch(pieces1, p, run.tol))
+            continue;
         const double s = run.c1.paramOf(p);
         if (run.c1.evalPoint(s).distanceTo(p) <= run.tol)
             run.add(s, e);
@@ -662,9 +706,9 @@ void foldClosedSeams(Run& run)
     const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
     const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
     for (IntPoint& h : run.hits) {
-        if (closed1 && run.c1.length(h.param1, run.i1.upperBound()) <= run.tol)
+        if (closed1 && h.param1 == run.i1.upperBound())
             h.param1 = run.i1.lowerBound();
-        if (closed2 && run.c2.length(h.param2, run.i2.upperBound()) <= run.tol)
+        if (closed2 && h.param2 == run.i2.upperBound())
             h.param2 = run.i2.lowerBound();
     }
 }
@@ -674,11 +718,13 @@ void foldClosedSeams(Run& run)
 void snapToEnds(Run& run)
 {
     for (IntPoint& h : run.hits) {
+        // The chord never exceeds the length along the curve: a cheap first test.
+        const AcGePoint2d p1 = run.c1.evalPoint(h.param1), p2 = run.c2.evalPoint(h.param2);
         for (double e : {run.i1.lowerBound(), run.i1.upperBound()})
-            if (h.param1 != e && run.c1.length(h.param1, e) <= run.tol)
+            if (h.param1 != e && p1.distanceTo(run.c1.evalPoint(e)) <= run.tol && run.c1.length(h.param1, e) <= run.tol)
                 h.param1 = e;
         for (double e : {run.i2.lowerBound(), run.i2.upperBound()})
-            if (h.param2 != e && run.c2.length(h.param2, e) <= run.tol)
+            if (h.param2 != e && p2.distanceTo(run.c2.evalPoint(e)) <= run.tol && run.c2.length(h.param2, e) <= run.tol)
                 h.param2 = e;
     }
 }
@@ -706,9 +752,7 @@ bool startsOverlap(const Run& run, const IntPoint& h)
         return false;
     // A step of about a hundredth of the shorter curve, where two curves that only touch have
     // parted far more than any tolerance.
-    const double len1 = run.c1.length(run.i1.lowerBound(), run.i1.upperBound());
-    const double len2 = run.c2.length(run.i2.lowerBound(), run.i2.upperBound());
-    const double step = 0.01 * std::min(len1, len2);
+    const double step = overlapProbe(run);
     if (!(step > run.tol))
         return false;
     const double dir = d1.dotProduct(d2) >= 0.0 ? 1.0 : -1.0;
@@ -781,11 +825,16 @@ bool nearlyParallelAt(const Run& run, const IntPoint& h)
 bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool closed1, bool closed2)
 {
     const double near = std::max(run.tol, 1.0e-7 * run.scale);
+    const double local = 0.05 * run.scale;
+    // Chords are never longer than the lengths along the curves.
+    if (!closed1 && run.c1.evalPoint(h.param1).distanceTo(run.c1.evalPoint(k.param1)) > std::max(near, local))
+        return false;
+    if (!closed2 && run.c2.evalPoint(h.param2).distanceTo(run.c2.evalPoint(k.param2)) > std::max(near, local))
+        return false;
     const double along1 = alongCurve(run.c1, run.i1, closed1, h.param1, k.param1);
     const double along2 = alongCurve(run.c2, run.i2, closed2, h.param2, k.param2);
     if (along1 <= near && along2 <= near)
         return true;
-    const double local = 0.05 * run.scale;
     if (along1 > local || along2 > local || !nearlyParallelAt(run, h) || !nearlyParallelAt(run, k))
         return false;
     const AcGePoint2d mid = run.c1.evalPoint(0.5 * (h.param1 + k.param1));
@@ -850,15 +899,20 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_overlaps.clear();
     Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
     run.scale = sizeOf(run);
+    if (run.i1.isBounded() && run.i2.isBounded()) {
+        run.length1 = curve1.length(run.i1.lowerBound(), run.i1.upperBound());
+        run.length2 = curve2.length(run.i2.lowerBound(), run.i2.upperBound());
+    }
     // Unbounded lines have no ends to subdivide; only the closed forms take them.
     const bool bounded = run.i1.isBounded() && run.i2.isBounded();
     const bool analytic = intersectAnalytic(run);
+    Pieces pieces1, pieces2;
     if (!analytic) {
         if (!bounded)
             return *this;
-        intersectBySubdivision(run);
+        intersectBySubdivision(run, pieces1, pieces2);
     }
-    addEndContacts(run);
+    addEndContacts(run, analytic ? nullptr : &pieces1, analytic ? nullptr : &pieces2);
     snapToEnds(run);
     foldClosedSeams(run);
     dropOverlapContacts(run, analytic);

@@ -51,6 +51,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots, c
     if (!allOne)
         m_core.weights.assign(weights.begin(), weights.end());
     m_core.unwrapPeriodic();
+    m_core.refresh();
     return *this;
 }
 
@@ -92,6 +93,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::setControlPointAt(int i, const AcGePoint2d& pn
 {
     m_core.cps[static_cast<size_t>(2 * i)] = pnt.x;
     m_core.cps[static_cast<size_t>(2 * i + 1)] = pnt.y;
+    m_core.refresh();
     return *this;
 }
 
@@ -105,6 +107,7 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::setWeightAt(int i, double weight)
     if (m_core.weights.empty())
         m_core.weights.assign(static_cast<size_t>(m_core.numCtrl()), 1.0);
     m_core.weights[static_cast<size_t>(i)] = weight;
+    m_core.refresh();
     return *this;
 }
 

@@ -53,6 +53,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::set(int degree, const AcGeKnotVector& knots, c
     if (!allOne)
         m_core.weights.assign(weights.begin(), weights.end());
     m_core.unwrapPeriodic();
+    m_core.refresh();
     return *this;
 }
 
@@ -110,6 +111,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::setControlPointAt(int i, const AcGePoint3d& pn
     m_core.cps[static_cast<size_t>(3 * i)] = pnt.x;
     m_core.cps[static_cast<size_t>(3 * i + 1)] = pnt.y;
     m_core.cps[static_cast<size_t>(3 * i + 2)] = pnt.z;
+    m_core.refresh();
     return *this;
 }
 
@@ -123,6 +125,7 @@ AcGeNurbCurve3d& AcGeNurbCurve3d::setWeightAt(int i, double weight)
     if (m_core.weights.empty())
         m_core.weights.assign(static_cast<size_t>(m_core.numCtrl()), 1.0);
     m_core.weights[static_cast<size_t>(i)] = weight;
+    m_core.refresh();
     return *this;
 }
 

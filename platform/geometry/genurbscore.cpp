@@ -6,7 +6,7 @@
 
 namespace genurbs_detail {
 
-bool NurbsCore::isValid() const
+bool NurbsCore::checkValid() const
 {
     const int n = numCtrl();
     if (degree < 1 || n < degree + 1 || static_cast<int>(knots.size()) != n + degree + 1)
@@ -61,6 +61,7 @@ void NurbsCore::unwrapPeriodic()
         if (!weights.empty())
             weights.push_back(weights[static_cast<size_t>(src)]);
     }
+    refresh();
 }
 
 int NurbsCore::findSpan(double t) const
@@ -221,6 +222,7 @@ void NurbsCore::insertKnot(double u, int times)
                 weights[static_cast<size_t>(i)] = w;
         }
     }
+    refresh();
 }
 
 bool NurbsCore::split(double u, NurbsCore& left, NurbsCore& right) const
@@ -251,6 +253,8 @@ bool NurbsCore::split(double u, NurbsCore& left, NurbsCore& right) const
         left.weights.assign(c.weights.begin(), c.weights.begin() + cut);
         right.weights.assign(c.weights.begin() + (cut - 1), c.weights.end());
     }
+    left.refresh();
+    right.refresh();
     return left.isValid() && right.isValid();
 }
 
@@ -317,6 +321,7 @@ void NurbsCore::makeClosed(double tol)
         if (c.isRational())
             c.weights.push_back(1.0);
     }
+    c.refresh();
     if (c.isValid())
         *this = c;
 }

@@ -20,8 +20,10 @@ public:
     int numCtrl() const { return dim > 0 ? static_cast<int>(cps.size()) / dim : 0; }
     bool isRational() const { return !weights.empty(); }
     // Degree at least 1, enough control points, knots ascending and as many as the control
-    // points need, positive weights, finite numbers.
-    bool isValid() const;
+    // points need, positive weights, finite numbers. Evaluation asks on every call, so the
+    // answer is kept: whoever changes the data above calls refresh().
+    bool isValid() const { return m_valid; }
+    void refresh() { m_valid = checkValid(); }
     double lo() const;
     double hi() const;
 
@@ -47,10 +49,14 @@ public:
     {
         for (int i = 0; i < numCtrl(); ++i)
             f(&cps[static_cast<std::size_t>(i * dim)]);
+        refresh();
     }
 
 private:
+    bool checkValid() const;
     int findSpan(double t) const;
+
+    bool m_valid = false;
 };
 
 }  // namespace genurbs_detail
