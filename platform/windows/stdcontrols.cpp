@@ -9,6 +9,7 @@
 #include <mutex>
 
 ATOM PlvRegisterSystemClass(const WNDCLASSEXW* wc);
+void PlvRegisterToolTipClass();
 
 namespace {
 
@@ -667,5 +668,6 @@ void PlvRegisterStandardControls() {
         // The common controls register with the process, as the platform's current library
         // does when it is loaded.
         InitCommonControlsEx(nullptr);
+        PlvRegisterToolTipClass();
     });
 }

@@ -5,6 +5,7 @@
 #include "windows/atlwnd.h"
 #include "windows/comctl.h"
 #include "windows/menuapi.h"
+#include "windows/resimage.h"
 
 #include <algorithm>
 #include <vector>
@@ -364,6 +365,45 @@ private:
         ::SelectObject(mem, old);
         ::DeleteObject(bmp);
         ::DeleteDC(mem);
+    }
+};
+
+// ---- image lists ----
+
+class CImageList {
+public:
+    HIMAGELIST m_hImageList;
+    CImageList(HIMAGELIST hImageList = nullptr) : m_hImageList(hImageList) {}
+    operator HIMAGELIST() const { return m_hImageList; }
+    bool IsNull() const { return m_hImageList == nullptr; }
+    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
+        m_hImageList = ::ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
+        return m_hImageList != nullptr;
+    }
+    BOOL CreateFromImage(ATL::_U_STRINGorID image, int cx, int nGrow, COLORREF crMask, UINT uType,
+                         UINT uFlags = LR_DEFAULTCOLOR | LR_DEFAULTSIZE) {
+        m_hImageList = ::ImageList_LoadImageW(ATL::_AtlBaseModule.GetResourceInstance(), image.m_lpstr,
+                                              cx, nGrow, crMask, uType, uFlags);
+        return m_hImageList != nullptr;
+    }
+    BOOL Destroy() {
+        if (!m_hImageList) return FALSE;
+        BOOL ok = ::ImageList_Destroy(m_hImageList);
+        m_hImageList = nullptr;
+        return ok;
+    }
+    int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
+    BOOL GetIconSize(int& cx, int& cy) const { return ::ImageList_GetIconSize(m_hImageList, &cx, &cy); }
+    int Add(HBITMAP hBitmap, COLORREF crMask) { return ::ImageList_AddMasked(m_hImageList, hBitmap, crMask); }
+    int Add(HBITMAP hBitmap, HBITMAP hBitmapMask = nullptr) { return ::ImageList_Add(m_hImageList, hBitmap, hBitmapMask); }
+    BOOL Draw(HDC hDC, int nImage, int x, int y, UINT nStyle) {
+        return ::ImageList_Draw(m_hImageList, nImage, hDC, x, y, nStyle);
+    }
+    BOOL Draw(HDC hDC, int nImage, POINT pt, UINT nStyle) {
+        return ::ImageList_Draw(m_hImageList, nImage, hDC, pt.x, pt.y, nStyle);
+    }
+    BOOL DrawEx(int nImage, HDC hDC, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg, UINT fStyle) {
+        return ::ImageList_DrawEx(m_hImageList, nImage, hDC, x, y, dx, dy, rgbBk, rgbFg, fStyle);
     }
 };
 

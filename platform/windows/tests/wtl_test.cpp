@@ -199,3 +199,52 @@ TEST(StatusBarTest, DocksAtTheBottomAndShowsItsPanes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageListTest, TheModuleStripCutsIntoTwelveImagesWithMagentaTransparent) {
+    CImageList images;
+    ASSERT_TRUE(images.CreateFromImage(304, 16, 0, RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    EXPECT_EQ(images.GetImageCount(), 12);
+    int cx = 0, cy = 0;
+    images.GetIconSize(cx, cy);
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(dc, 40, 20);
+    HGDIOBJ old = SelectObject(dc, target);
+    RECT all{0, 0, 40, 20};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(images.Draw(dc, 2, 4, 2, ILD_NORMAL));  // the empty box
+    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0, 0, 0));          // magenta corner: the background shows
+    EXPECT_EQ(GetPixel(dc, 4 + 8, 2 + 8), RGB(255, 255, 255));
+    EXPECT_FALSE(images.Draw(dc, 12, 0, 0, ILD_NORMAL));  // past the last image
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    EXPECT_TRUE(images.Destroy());
+}
+
+TEST(ToolTipTest, KeepsToolsAndSettingsAndCountsRelayedMessages) {
+    HWND owner = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 0x7FFF);
+    TTTOOLINFOW ti{sizeof ti, 0, owner, 1000, {0, 0, 10, 10}, nullptr, (LPWSTR)L"", 0, nullptr};
+    SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    MSG relay{owner, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+    SendMessageW(tip, TTM_RELAYEVENT, 0, (LPARAM)&relay);
+    SendMessageW(tip, TTM_ACTIVATE, FALSE, 0);
+    PlvToolTipState state{};
+    ASSERT_TRUE(PlvGetToolTipState(tip, &state));
+    EXPECT_EQ(state.maxTipWidth, 0x7FFF);
+    EXPECT_EQ(state.tools, 1);
+    EXPECT_EQ(state.relayed, 1);
+    EXPECT_FALSE(state.active);
+    SendMessageW(tip, TTM_DELTOOLW, 0, (LPARAM)&ti);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+    DestroyWindow(owner);  // the tip is owned by the window and goes with it
+    EXPECT_FALSE(IsWindow(tip));
+}
+
+}  // namespace
