@@ -3,6 +3,7 @@
 
 #include "database/dbcolor.h"
 #include "database/dbdatabase.h"
+#include "database/dbdict.h"
 #include "database/dbentity.h"
 #include "database/dbid.h"
 #include "database/dbobject.h"

@@ -1,5 +1,6 @@
 #include "database/dbdatabase.h"
 
+#include "database/dbdict.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffiler.h"
 
@@ -340,6 +341,53 @@ void AcDbDatabase::swapContents(AcDbDatabase& other)
         s.database = &other;
 }
 
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode)
+{
+    dict = nullptr;
+    if (m_rootDictionaryId.isNull()) {
+        auto* root = new AcDbDictionary;
+        AcDbObjectId id;
+        Acad::ErrorStatus es = addAcDbObject(id, root);
+        if (es != Acad::eOk) {
+            delete root;
+            return es;
+        }
+        // The root dictionary is the first object of the objects section.
+        m_objectIds.pop_back();
+        m_objectIds.insert(m_objectIds.begin(), id);
+        m_rootDictionaryId = id;
+        root->close();
+    }
+    return acdbOpenObject(dict, m_rootDictionaryId, mode);
+}
+
+Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode)
+{
+    dict = nullptr;
+    AcDbDictionary* root = nullptr;
+    Acad::ErrorStatus es = getNamedObjectsDictionary(root, AcDb::kForRead);
+    if (es != Acad::eOk)
+        return es;
+    AcDbObjectId groupsId;
+    if (root->getAt(L"ACAD_GROUP", groupsId) != Acad::eOk) {
+        es = root->upgradeOpen();
+        if (es != Acad::eOk) {
+            root->close();
+            return es;
+        }
+        auto* groups = new AcDbDictionary;
+        es = root->setAt(L"ACAD_GROUP", groups, groupsId);
+        if (es != Acad::eOk) {
+            delete groups;
+            root->close();
+            return es;
+        }
+        groups->close();
+    }
+    root->close();
+    return acdbOpenObject(dict, groupsId, mode);
+}
+
 AcDbObjectId AcDbDatabase::tableIdOf(AcRxClass* tableClass) const
 {
     for (const AcDbObjectId& id : m_tableIds)
@@ -388,4 +436,7 @@ void AcDbDatabase::buildDefaults()
     addRecord(m_dimStyleTableId, new AcDbDimStyleTableRecord, L"Standard");
     addRecord(m_blockTableId, new AcDbBlockTableRecord, L"*Model_Space");
     addRecord(m_blockTableId, new AcDbBlockTableRecord, L"*Paper_Space");
+    AcDbDictionary* groups = nullptr;
+    if (getGroupDictionary(groups, AcDb::kForRead) == Acad::eOk)
+        groups->close();
 }

@@ -61,6 +61,9 @@ public:
     AcDbObjectId textStyleTableId() const { return m_textStyleTableId; }
     AcDbObjectId modelSpaceId() const;
     AcDbObjectId paperSpaceId() const;
+    Acad::ErrorStatus getNamedObjectsDictionary(class AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
+    // The dictionary of groups (ACAD_GROUP in the named objects), made when the drawing lacks it.
+    Acad::ErrorStatus getGroupDictionary(class AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
     // The first object of the objects section, the dictionary every other object hangs from.
     AcDbObjectId namedObjectsDictionaryId() const { return m_rootDictionaryId; }
 

@@ -221,7 +221,7 @@ void AcDbObject::dxfOut(DxfOutFiler& filer) const
     filer.writeRaw(m_dxfHead);
     AcDbObjectId owner = m_ownerId;
     filer.writeHandle(330, owner.isNull() ? AcDbHandle() : owner.handle());
-    if (!m_modified && m_hasRawBody)
+    if (fileBodyIsCurrent())
         filer.writeRaw(m_dxfBody);
     else
         dxfOutFields(filer);

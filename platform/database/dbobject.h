@@ -89,6 +89,8 @@ protected:
     virtual AcDbObject* makeCopy() const = 0;
     // Whether a copy keeps the raw body of the file (only for classes that have nothing else).
     virtual bool copyKeepsFileBody() const { return false; }
+    // Whether the record as read still describes the object, so that it is written unchanged.
+    virtual bool fileBodyIsCurrent() const { return !m_modified && m_hasRawBody; }
 
 private:
     friend class AcDbDatabase;

@@ -1,5 +1,6 @@
 #include "database/dxf/dxffactory.h"
 
+#include "database/dbdict.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffiler.h"
 
@@ -34,4 +35,11 @@ AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& g
     return unknown;
 }
 
-AcDbObject* dxfCreateObject(const std::string& recordName) { return new AcDbUnknownObject(recordName); }
+AcDbObject* dxfCreateObject(const std::string& recordName)
+{
+    if (recordName == "DICTIONARY")
+        return new AcDbDictionary;
+    if (recordName == "GROUP")
+        return new AcDbGroup;
+    return new AcDbUnknownObject(recordName);
+}

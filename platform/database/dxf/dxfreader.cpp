@@ -2,6 +2,7 @@
 // fault is reported with its line before anything is built; then the sections are read into
 // a fresh database that replaces the old contents only when all of it was read.
 #include "database/dbdatabase.h"
+#include "database/dbdict.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffactory.h"
 #include "database/dxf/dxffiler.h"
@@ -481,6 +482,12 @@ void DxfReader::finish()
     }
     for (const AcDbObjectId& id : m_entities)
         static_cast<AcDbEntity*>(id.stub()->object.get())->bindLayer(&m_db);
+    for (const AcDbObjectId& id : m_db.m_objectIds) {
+        if (auto* dict = AcDbDictionary::cast(id.stub()->object.get()))
+            dict->bindEntries(&m_db);
+        else if (auto* group = AcDbGroup::cast(id.stub()->object.get()))
+            group->bindEntries(&m_db);
+    }
 
     Adesk::UInt64 next = std::max(m_handseed, m_maxHandle + 1);
     if (next > m_db.m_nextHandle)

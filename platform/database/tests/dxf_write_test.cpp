@@ -278,3 +278,51 @@ print('ok')
     std::string result;
     EXPECT_EQ(runPython(script, result), 0) << result;
 }
+
+// Grouping as the results dialog does it: a new group under a temporary key, made anonymous.
+TEST(DxfWrite, AnonymousGroupsAreWrittenWithTheirMembers)
+{
+    const std::string dir = scratchDir("groups");
+    const std::string in = makeFixture(dir);
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(in).c_str()), Acad::eOk);
+    AcDbObjectIdArray members;
+    AcDbObjectId erasedMember;
+    forEachModelEntity(db, [&](AcDbEntity* ent) {
+        if (members.length() < 3)
+            members.append(ent->objectId());
+    });
+    ASSERT_EQ(members.length(), 3);
+    for (int round = 0; round < 2; ++round) {
+        auto* group = new AcDbGroup;
+        AcDbDictionary* groups = nullptr;
+        ASSERT_EQ(db.getGroupDictionary(groups, AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId groupId;
+        ASSERT_EQ(groups->setAt(L"TmpGroupName", group, groupId), Acad::eOk);
+        groups->close();
+        ASSERT_EQ(group->setAnonymous(), Acad::eOk);
+        EXPECT_EQ(group->name().substr(0, 2), L"*A");
+        for (const AcDbObjectId& id : members)
+            ASSERT_EQ(group->append(id), Acad::eOk);
+        group->close();
+    }
+    // A member erased afterwards leaves the groups.
+    {
+        AcDbObjectPointer<AcDbEntity> ent(members[2], AcDb::kForWrite);
+        ASSERT_EQ(ent->erase(), Acad::eOk);
+    }
+    const std::string out = dir + "/out.dxf";
+    ASSERT_EQ(db.dxfOut(widen(out).c_str()), Acad::eOk);
+    EXPECT_EQ(auditWithEzdxf(out), "");
+    std::string script = R"PY(
+import ezdxf
+b = ezdxf.readfile(r'''B''')
+names = [name for name, g in b.groups]
+assert len(names) == 2 and all(n.startswith('*A') for n in names) and 'TmpGroupName' not in names, names
+assert all(len(g) == 2 for name, g in b.groups), [len(g) for name, g in b.groups]
+print('ok')
+)PY";
+    script.replace(script.find("B'''"), 1, out);
+    std::string result;
+    EXPECT_EQ(runPython(script, result), 0) << result;
+}
