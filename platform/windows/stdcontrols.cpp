@@ -10,6 +10,7 @@
 
 ATOM PlvRegisterSystemClass(const WNDCLASSEXW* wc);
 void PlvRegisterToolTipClass();
+void PlvRegisterComboBoxClass();
 
 namespace {
 
@@ -669,5 +670,6 @@ void PlvRegisterStandardControls() {
         // does when it is loaded.
         InitCommonControlsEx(nullptr);
         PlvRegisterToolTipClass();
+        PlvRegisterComboBoxClass();
     });
 }

@@ -24,7 +24,8 @@ target_sources(planivo_platform PRIVATE
   resimage.cpp
   menu.cpp
   statusbar.cpp
-  imagelist.cpp)
+  imagelist.cpp
+  combobox.cpp)
 set_source_files_properties(fontdata.cpp TARGET_DIRECTORY planivo_platform PROPERTIES
   COMPILE_DEFINITIONS "PLANIVO_FONT_REGULAR=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;PLANIVO_FONT_BOLD=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf"
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf")

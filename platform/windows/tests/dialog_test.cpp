@@ -1,5 +1,6 @@
 // Dialog templates and the dialog manager: parsing, dialog units, controls, dialog keys and
 // the standard controls' behaviour.
+#include "windows/comctl.h"
 #include "windows/dlgapi.h"
 #include "windows/gdiapi.h"
 #include "windows/wndinput.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace wintest;
@@ -205,6 +207,60 @@ TEST_F(DialogTest, EditTypesWithItsStylesAndNotifiesChanges) {
     DialogPump(dialog);
     GetWindowTextW(edit, buf, 16);
     EXPECT_STREQ(buf, L"ACX");
+}
+
+}  // namespace
+
+namespace {
+
+const char kComboTemplate[] = R"(1 DIALOGEX 0, 0, 120, 60
+STYLE DS_SETFONT | WS_POPUP | WS_VISIBLE
+FONT 10, "MS Shell Dlg"
+BEGIN
+    COMBOBOX        1400, 6, 6, 60, 60, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL
+    COMBOBOX        1401, 6, 26, 60, 60, CBS_DROPDOWN | CBS_UPPERCASE
+END
+)";
+
+TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify) {
+    DLGTEMPLATE t;
+    ASSERT_TRUE(PlvParseDialogTemplate(kComboTemplate, t, nullptr));
+    DialogLog log;
+    g_log = &log;
+    HWND dialog = CreateDialogIndirectParamW(nullptr, &t, nullptr, LoggingProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND list = GetDlgItem(dialog, 1400), drop = GetDlgItem(dialog, 1401);
+    for (const wchar_t* s : {L"Millimeters", L"Meters", L"Inches"}) SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)s);
+    EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
+    wchar_t buf[32];
+    SendMessageW(list, CB_GETLBTEXT, 0, (LPARAM)buf);
+    EXPECT_STREQ(buf, L"Inches");  // sorted
+    EXPECT_EQ(SendMessageW(list, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"meters"), 1);
+    EXPECT_EQ(SendMessageW(list, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"Feet"), CB_ERR);
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), CB_ERR);
+    log.commands.clear();
+    ASSERT_TRUE(PlvChooseComboItem(list, 2));
+    EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
+    GetWindowTextW(list, buf, 32);
+    EXPECT_STREQ(buf, L"Millimeters");
+    EXPECT_EQ(log.commands, (std::vector<WPARAM>{MAKEWPARAM(1400, CBN_SELENDOK), MAKEWPARAM(1400, CBN_SELCHANGE)}));
+    EXPECT_FALSE(PlvChooseComboItem(list, 3));
+    // The drop-down style types into its own edit field, which follows CBS_UPPERCASE.
+    SetForegroundWindow(dialog);
+    SetFocus(drop);
+    log.commands.clear();
+    PlvKeyStroke('M');
+    DialogPump(dialog);
+    GetWindowTextW(drop, buf, 32);
+    EXPECT_STREQ(buf, L"M");
+    EXPECT_NE(std::find(log.commands.begin(), log.commands.end(), MAKEWPARAM(1401, CBN_EDITCHANGE)),
+              log.commands.end());
+    SendMessageW(drop, CB_ADDSTRING, 0, (LPARAM)L"LAYER1");
+    SendMessageW(drop, CB_SETCURSEL, 0, 0);
+    GetWindowTextW(drop, buf, 32);
+    EXPECT_STREQ(buf, L"LAYER1");
+    DestroyWindow(dialog);
+    g_log = nullptr;
 }
 
 }  // namespace
