@@ -61,7 +61,7 @@ double AcDbCurve::closestParam(const AcGePoint3d& point) const
 {
     // Dense sampling, then Newton on the squared distance.
     const double lo = startParam(), hi = endParam();
-    const int n = 256;
+    const int n = std::max(8, closestSamples());
     double best = lo, bestD = 1e300;
     for (int i = 0; i <= n; ++i) {
         const double t = lo + (hi - lo) * i / n;

@@ -50,6 +50,8 @@ protected:
     virtual double lengthTo(double param) const;
     // The parameter nearest to a point, within the curve's range.
     virtual double closestParam(const AcGePoint3d& point) const;
+    // How many samples the nearest-point search starts from.
+    virtual int closestSamples() const { return 256; }
     // A new curve of the same kind over [from, to] (to > from), outside any database.
     virtual AcDbCurve* piece(double from, double to) const { return nullptr; }
     // A tolerance for "on the curve" that follows the curve's size.

@@ -1,6 +1,7 @@
 #include "database/dbspline.h"
 
 #include "database/dbocs.h"
+#include "database/dbsplinefit.h"
 #include "database/dxf/dxffiler.h"
 #include "geometry/gematrix.h"
 #include "geometry/geplane.h"
@@ -19,6 +20,15 @@ AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic, co
                        double knotTol)
 {
     setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
+}
+
+AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int order, double fitTolerance)
+{
+    m_fit.assign(fitPoints.begin(), fitPoints.end());
+    m_degree = std::clamp(order - 1, 1, kMaxDegree);
+    m_fitTol = fitTolerance > 0.0 ? fitTolerance : 1e-10;
+    if (!interpolateFitPoints(m_fit, m_degree, m_ctrl, m_knots))
+        m_ctrl.clear();
 }
 
 Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
@@ -478,6 +488,13 @@ Acad::ErrorStatus AcDbSpline::dxfInClassFields(DxfInFiler& filer)
         m_weights.assign(m_ctrl.size(), 1.0);
     if (m_degree < 1 || m_degree > kMaxDegree)
         m_degree = 3;
+    if (m_ctrl.empty() && m_fit.size() >= 2) {
+        // Written with fit points only: the curve through them.
+        m_knots.clear();
+        m_weights.clear();
+        m_rational = false;
+        interpolateFitPoints(m_fit, m_degree, m_ctrl, m_knots);
+    }
     return Acad::eOk;
 }
 

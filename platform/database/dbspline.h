@@ -4,6 +4,7 @@
 
 #include "database/dbcurve.h"
 
+#include <algorithm>
 #include <vector>
 
 class AcDbSpline : public AcDbCurve {
@@ -14,6 +15,9 @@ public:
     AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
                const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol = 0.0,
                double knotTol = 0.0);
+
+    // The spline through the fit points (order = degree + 1).
+    explicit AcDbSpline(const AcGePoint3dArray& fitPoints, int order = 4, double fitTolerance = 0.0);
 
     Acad::ErrorStatus getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
                                    Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
@@ -58,6 +62,7 @@ protected:
     AcGeVector3d derivAt(double param) const override;
     double lengthTo(double param) const override;
     AcDbCurve* piece(double from, double to) const override;
+    int closestSamples() const override { return std::max(256, 16 * static_cast<int>(m_ctrl.size())); }
 
 private:
     int findSpan(double u) const;

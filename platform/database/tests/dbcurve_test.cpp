@@ -369,3 +369,33 @@ TEST(DbCurve, OrthogonalProjectionOntoAPlane)
     projected->getPointAtParam(2.0, p);
     EXPECT_NEAR(p.z, -5.0, 1e-12);
 }
+
+TEST(DbCurve, SplineThroughFitPointsPassesThroughThem)
+{
+    AcGePoint3dArray fit;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 2.0}, {3.0, 2.5}, {4.0, 0.0}, {6.0, -1.0}, {7.0, 1.0}})
+        fit.append(AcGePoint3d(x, y, 0));
+    AcDbSpline spline(fit);
+    ASSERT_FALSE(spline.isNull());
+    EXPECT_EQ(spline.degree(), 3);
+    for (const AcGePoint3d& p : fit) {
+        double t;
+        EXPECT_EQ(spline.getParamAtPoint(p, t), Acad::eOk) << p.x << "," << p.y;
+    }
+    AcGePoint3d s, e;
+    spline.getStartPoint(s);
+    spline.getEndPoint(e);
+    EXPECT_TRUE(s.isEqualTo(fit.first()));
+    EXPECT_TRUE(e.isEqualTo(fit.last()));
+
+    // Two points give a straight line of degree 1.
+    AcGePoint3dArray two;
+    two.append(AcGePoint3d(0, 0, 0));
+    two.append(AcGePoint3d(3, 4, 0));
+    AcDbSpline line(two);
+    EXPECT_EQ(line.degree(), 1);
+    double len, end;
+    line.getEndParam(end);
+    line.getDistAtParam(end, len);
+    EXPECT_NEAR(len, 5.0, 1e-12);
+}

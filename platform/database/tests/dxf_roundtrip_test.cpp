@@ -1,6 +1,7 @@
 #include "dxftestutil.h"
 
 #include "database/dbdatabase.h"
+#include "database/dbspline.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (10, 0), (10, 10, 0, 0, -1), (0, 10)], fo
 msp.add_polyline2d([(0, 0), (5, 5), (10, 0)])
 msp.add_polyline3d([(0, 0, 0), (5, 5, 5), (10, 0, 2)])
 msp.add_open_spline([(0, 0), (2, 4), (6, 4), (8, 0)], degree=3)
+msp.add_spline([(0, 0), (1, 2), (3, 2.5), (4, 0), (6, -1)])
 msp.add_point((3, 3))
 msp.add_text('Hello', dxfattribs={'height': 2.0, 'insert': (1, 1)})
 msp.add_mtext('Line one\\PLine two', dxfattribs={'char_height': 1.5, 'insert': (2, 2)})
@@ -57,6 +59,18 @@ TEST(DxfRoundTrip, DrawingOfAnotherProgramLoadsAndSavesCleanly)
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDxfFile(widen(in).c_str()), Acad::eOk) << std::string(db.lastDxfError(), db.lastDxfError() + wcslen(db.lastDxfError()));
     EXPECT_EQ(db.insunits(), 6);
+    // Every spline has a definition, also the one written with fit points only.
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    int splines = 0;
+    for (const AcDbObjectId& id : ms->entityIds()) {
+        if (auto* spline = AcDbSpline::cast(id.stub()->object.get())) {
+            ++splines;
+            EXPECT_FALSE(spline->isNull());
+        }
+    }
+    ms->close();
+    EXPECT_EQ(splines, 2);
     const std::string out = dir + "/out.dxf";
     ASSERT_EQ(db.dxfOut(widen(out).c_str()), Acad::eOk);
     EXPECT_EQ(auditWithEzdxf(out), "");
