@@ -2,7 +2,12 @@
 
 #include <cmath>
 
-#include "database/acdb.h"
+#include "database/dbarc.h"
+#include "database/dbcurve.h"
+#include "database/dbellipse.h"
+#include "database/dbline.h"
+#include "database/dbpoint.h"
+#include "database/dbspline.h"
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
@@ -92,11 +97,10 @@ bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double sta
 bool BuildFromCurve(CMrvElement& element, const AcDbCurve* curve)
 {
     double startParam = 0.0, endParam = 0.0;
-    curve->getStartParam(startParam);
-    curve->getEndParam(endParam);
     AcGePoint3d start, end;
-    curve->getStartPoint(start);
-    curve->getEndPoint(end);
+    if (curve->getStartParam(startParam) != Acad::eOk || curve->getEndParam(endParam) != Acad::eOk ||
+        curve->getStartPoint(start) != Acad::eOk || curve->getEndPoint(end) != Acad::eOk)
+        return false;
     if (!IsFiniteXY(start) || !IsFiniteXY(end))
         return false;
     // A curve that cannot be measured is kept as a curve: its own 2D geometry is measured

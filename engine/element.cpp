@@ -106,10 +106,14 @@ void CMrvElement::BuildFromPoints(const std::vector<AcGePoint2d>& points)
         MarkInvalid();
         return;
     }
-    // Three points on one line give no circle: the check catches the arc that cannot exist.
     CheckCurveNumbers();
     if (m_Invalid)
         return;
+    // Three points on one line give no circle to run on.
+    if (m_Type == ELEMENT_ARC && !(static_cast<const AcGeCircArc2d*>(m_Curve.get())->radius() > 0.0)) {
+        MarkInvalid();
+        return;
+    }
     ComputeExtents(*this);
     MeasureCurve(m_Curve.get(), m_Length, m_ParamTolerance);
 }

@@ -17,6 +17,7 @@
 #include <boost/geometry/index/rtree.hpp>
 
 #include "geometry/acge.h"
+#include "geometry/gecurvecurveint2d.h"
 
 class AcRxObject;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "database/acdb.h"
+#include "database/dbcurve.h"
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"

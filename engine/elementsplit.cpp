@@ -5,7 +5,7 @@
 
 #include <boost/thread/locks.hpp>
 
-#include "database/acdb.h"
+#include "database/dbcurve.h"
 #include "engine/curveconversion.h"
 #include "engine/debugoutput.h"
 #include "engine/enginelocks.h"

@@ -4,7 +4,7 @@
 #include <list>
 #include <memory>
 
-#include "database/acdb.h"
+#include "database/dbspline.h"
 #include "engine/curveconversion.h"
 #include "engine/debugoutput.h"
 #include "engine/elementsplit.h"

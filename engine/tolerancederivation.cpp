@@ -3,7 +3,7 @@
 #include <cmath>
 #include <deque>
 
-#include "database/acdb.h"
+#include "database/dbcurve.h"
 #include "engine/debugoutput.h"
 #include "shell/mrvexception.h"
 #include "shell/settingsdata.h"

@@ -5,7 +5,13 @@
 #include <list>
 #include <memory>
 
-#include "database/acdb.h"
+#include "database/dbarc.h"
+#include "database/dbcurve.h"
+#include "database/dbellipse.h"
+#include "database/dbline.h"
+#include "database/dbpoint.h"
+#include "database/dbpolyline.h"
+#include "database/dbspline.h"
 #include "engine/elementsplit.h"
 #include "engine/selfintersection.h"
 #include "engine/tests/enginetestsupport.h"
@@ -52,6 +58,15 @@ protected:
         AcGeDoubleArray weights;
         AcDbSpline* spline = new AcDbSpline(degree, false, closed, false, points, knots, weights);
         return spline;
+    }
+
+    // A curve of a class the conversion has no exact element for.
+    static AcDbPolyline* TwoVertexPolyline()
+    {
+        AcDbPolyline* polyline = new AcDbPolyline();
+        polyline->addVertexAt(0, AcGePoint2d(0, 0));
+        polyline->addVertexAt(1, AcGePoint2d(10, 0));
+        return polyline;
     }
 
     static AcGeInterval IntervalOf(const CMrvElement& element) { return CurveInterval(*element.GetCurve()); }
@@ -158,7 +173,7 @@ TEST_F(ConversionTest, UnusableObjectsGiveInvalidElementsWithIds)
         new AcDbPoint(AcGePoint3d(nan, 0, 0)),
         new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(nan, 1, 0)),
         new AcDbArc(AcGePoint3d(nan, 0, 0), 5.0, 0.0, 1.0),
-        new AcDbPolyline(),
+        TwoVertexPolyline(),
         nullptr,
     };
     for (AcRxObject* object : unusable) {

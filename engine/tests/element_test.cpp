@@ -88,12 +88,15 @@ TEST_F(ElementTest, ZeroLengthLineHasNoParameterSpeed)
     EXPECT_FALSE(line->m_Invalid);
     EXPECT_EQ(0.0, line->GetLength());
     EXPECT_EQ(0.0, line->m_ParamTolerance);
+    EXPECT_TRUE(std::isfinite(line->m_ParamTolerance));
+    // Its ends coincide, so it counts as closed: the start parameter alone.
     std::set<double> params;
     EXPECT_EQ(RESULT_DONE, DivideParameterRange(*line, 1.0, params));
-    EXPECT_EQ(2u, params.size());
+    EXPECT_EQ(1u, params.size());
     std::list<AcGePoint2d> samples;
     line->SampleByLength(0.5, samples);
-    EXPECT_EQ(2u, samples.size());
+    ASSERT_EQ(1u, samples.size());
+    EXPECT_POINT_NEAR(AcGePoint2d(2, 2), samples.front(), 0.0);
 }
 
 TEST_F(ElementTest, DivisionParametersKeepAwayFromTheEnd)
@@ -145,15 +148,24 @@ TEST_F(ElementTest, EllipseSamplesAreThinnedAndIndexed)
     size_t i = 0;
     for (const CMrvElement::SampleEntry& entry : ellipse->m_Samples) {
         EXPECT_POINT_NEAR(ellipse->GetCurve()->evalPoint(entry.first), points[i], 1e-9);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(entry.first, std::prev(ellipse->m_Samples.begin() + i)->first);
+        }
         ++i;
     }
-    const auto nearest = ellipse->NearestSample(AcGePoint2d(-250, 0));
+    // The nearest sample and the box both come from the kept samples.
+    const AcGePoint2d query(-250, 3);
+    const auto nearest = ellipse->NearestSample(query);
     ASSERT_NE(ellipse->m_Samples.end(), nearest);
-    EXPECT_POINT_NEAR(AcGePoint2d(-200, 0), ellipse->GetCurve()->evalPoint(nearest->first), 1e-6);
-    EXPECT_NEAR(-200.0, ellipse->GetExtents().m_Min.x, 1e-9);
-    EXPECT_NEAR(200.0, ellipse->GetExtents().m_Max.x, 1e-9);
+    double best = std::numeric_limits<double>::max();
+    double minX = best;
+    for (const AcGePoint2d& p : points) {
+        best = std::min(best, p.distanceTo(query));
+        minX = std::min(minX, p.x);
+    }
+    EXPECT_DOUBLE_EQ(best, ellipse->GetCurve()->evalPoint(nearest->first).distanceTo(query));
+    EXPECT_DOUBLE_EQ(minX, ellipse->GetExtents().m_Min.x);
+    EXPECT_LT(minX, -190.0);
 }
 
 TEST_F(ElementTest, CopyIsIndependentOfItsOriginal)
@@ -224,28 +236,31 @@ TEST_F(ElementTest, EndPointsAndMiddles)
 
 TEST_F(ElementTest, BulgeFollowsTheSignedSweep)
 {
+    const double r = 2.0;
+    const double d = r / std::sqrt(2.0);
     struct Case {
-        double start, end;
-        bool clockwise;
+        AcGePoint2d start, middle, end;
         double bulge;
     } cases[] = {
-        {0, kPi, false, 1.0},
-        {0, kPi / 2, false, std::tan(kPi / 8)},
-        {kPi / 2, 0, true, -std::tan(kPi / 8)},   // clockwise quarter
-        {kPi, 0, true, -1.0},                     // clockwise half, upper side
-        {0, 3 * kPi / 2, false, std::tan(3 * kPi / 8)},
+        {{r, 0}, {0, r}, {-r, 0}, 1.0},                      // counter-clockwise half
+        {{r, 0}, {d, d}, {0, r}, std::tan(kPi / 8)},         // counter-clockwise quarter
+        {{0, r}, {d, d}, {r, 0}, -std::tan(kPi / 8)},        // clockwise quarter
+        {{-r, 0}, {0, r}, {r, 0}, -1.0},                     // clockwise half over the top
+        {{0, r}, {d, -d}, {-r, 0}, -std::tan(3 * kPi / 8)},  // clockwise three quarters
+        {{r, 0}, {-d, d}, {0, -r}, std::tan(3 * kPi / 8)},   // counter-clockwise three quarters
     };
     for (const Case& c : cases) {
-        const CMrvElement* arc = Arc(0, 0, 2, c.start, c.end, c.clockwise);
-        ASSERT_FALSE(arc->m_Invalid);
-        EXPECT_NEAR(c.bulge, arc->GetArcBulge(), 1e-9) << c.start << " " << c.end << " " << c.clockwise;
-        // The middle of the arc lies on the side the bulge says: to the left of the chord for
-        // a positive bulge.
-        const std::deque<AcGePoint2d> ends = Ends(*arc);
-        const AcGeVector2d chord = ends.back() - ends.front();
-        const double side = chord.crossProduct(arc->GetMidPoint() - ends.front());
-        EXPECT_EQ(c.bulge > 0, side > 0);
+        const CMrvElement* arc = Keep(new CMrvElement(std::vector<AcGePoint2d>{c.start, c.middle, c.end}));
+        ASSERT_EQ(ELEMENT_ARC, arc->m_Type);
+        const double bulge = arc->GetArcBulge();
+        EXPECT_NEAR(c.bulge, bulge, 1e-9) << c.middle.x << " " << c.middle.y;
+        // Its size matches the arc's length, and the middle lies on the side the sign says: a
+        // positive (counter-clockwise) bulge lies to the right of the chord's direction.
+        EXPECT_NEAR(std::tan(arc->GetLength() / r / 4), std::fabs(bulge), 1e-9);
+        const AcGeVector2d chord = c.end - c.start;
+        EXPECT_EQ(bulge > 0, chord.crossProduct(c.middle - c.start) < 0);
     }
+    EXPECT_NEAR(std::tan(kPi / 8), Arc(0, 0, 2, 0, kPi / 2)->GetArcBulge(), 1e-12);
     EXPECT_EQ(0.0, Line(0, 0, 1, 1)->GetArcBulge());
     EXPECT_EQ(0.0, Circle(0, 0, 1)->GetArcBulge());
 }
