@@ -484,8 +484,10 @@ Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa,
     s.tb = tb;
     s.pa = pa;
     s.pb = pb;
-    const AcGeVector2d da = tangentAt(c, ta), db = tangentAt(c, tb);
-    s.turn = (da.length() > 0.0 && db.length() > 0.0) ? da.angleTo(db) : 1.5;
+    // The turn through the middle as well: the end tangents of an S-shaped span may agree.
+    const AcGeVector2d da = tangentAt(c, ta), dm = tangentAt(c, 0.5 * (ta + tb)), db = tangentAt(c, tb);
+    const bool regular = da.length() > 0.0 && dm.length() > 0.0 && db.length() > 0.0;
+    s.turn = regular ? da.angleTo(dm) + dm.angleTo(db) : 1.5;
     double measured = 0.0;
     for (double f : {0.25, 0.5, 0.75})
         measured = std::max(measured, distanceToChord(c.evalPoint(ta + (tb - ta) * f), pa, pb));
@@ -520,8 +522,8 @@ void seedContact(Run& run, const Span& a, const Span& b, double u, double v)
 {
     const double s0 = a.ta + (a.tb - a.ta) * u, t0 = b.ta + (b.tb - b.ta) * v;
     // First near the two spans, so that the search cannot run off to another meeting (which
-    // its own spans find) and miss a tangential one here; then over the whole curves, for a
-    // seed that the bounds held back; last by the tangency conditions.
+    // its own spans find) and miss a tangential one here; then by the tangency conditions near
+    // the spans; last over the whole curves, for a seed that the bounds held back.
     double s = s0, t = t0;
     if (refinePair(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), s, t) <= run.tol) {
         addPolished(run, a, b, s, t);
@@ -529,14 +531,14 @@ void seedContact(Run& run, const Span& a, const Span& b, double u, double v)
     }
     s = s0;
     t = t0;
-    if (refinePair(run.c1, run.c2, run.i1, run.i2, s, t) <= run.tol) {
-        addPolished(run, a, b, s, t);
+    if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), s, t) <= run.tol) {
+        run.add(s, t);
         return;
     }
     s = s0;
     t = t0;
-    if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), s, t) <= run.tol)
-        run.add(s, t);
+    if (refinePair(run.c1, run.c2, run.i1, run.i2, s, t) <= run.tol)
+        addPolished(run, a, b, s, t);
 }
 
 // The first span lies on the second curve near the second span: each of three of its points
@@ -592,7 +594,7 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
         const double a0 = 0.0, a1 = ca.length();
         const double b0 = (b.pa - a.pa).dotProduct(dir), b1 = (b.pb - a.pa).dotProduct(dir);
         const double shared = std::min(a1, std::max(b0, b1)) - std::max(a0, std::min(b0, b1));
-        if (shared <= run.tol + a.deviation + b.deviation) {
+        if (shared <= run.tol + 1.0e-12 * size) {
             seedContact(run, a, b, u, v);
             return;
         }
@@ -713,6 +715,15 @@ void foldClosedSeams(Run& run)
     }
 }
 
+// The closest point of the curve to q over [lo, hi], searched span by span of the curve.
+gecurve_detail::ClosestResult<AcGePoint2d, AcGeVector2d> closestWithin(const AcGeCurve2d& c, double lo, double hi,
+                                                                       const AcGePoint2d& q)
+{
+    std::vector<double> breaks;
+    c.getBreakParams(breaks);
+    return gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(c, breaks, lo, hi, q, c.samplesPerSpan());
+}
+
 // A contact within the tolerance of a curve's end is at that end: callers compare end
 // parameters exactly.
 void snapToEnds(Run& run)
@@ -756,12 +767,11 @@ bool startsOverlap(const Run& run, const IntPoint& h)
     if (!(step > run.tol))
         return false;
     const double dir = d1.dotProduct(d2) >= 0.0 ? 1.0 : -1.0;
-    std::vector<double> noBreaks;
     for (double side : {-1.0, 1.0}) {
-        const double s = h.param1 + side * step / v1;
-        if (s < run.i1.lowerBound() || s > run.i1.upperBound())
+        if ((side < 0.0 && h.param1 <= run.i1.lowerBound()) || (side > 0.0 && h.param1 >= run.i1.upperBound()))
             continue;
         bool coincide = true;
+        int probes = 0;
         // A tangential touch parts from the other curve with the square of the distance; a
         // shared stretch stays on it. Two probes, one and three steps away, tell them apart.
         for (double reach : {1.0, 3.0}) {
@@ -769,14 +779,15 @@ bool startsOverlap(const Run& run, const IntPoint& h)
             if (sr < run.i1.lowerBound() || sr > run.i1.upperBound())
                 break;
             const AcGePoint2d q = run.c1.evalPoint(sr);
-            const double tc = h.param2 + side * dir * reach * step / v2, w = 2.0 * reach * step / v2;
-            const double lo = std::max(run.i2.lowerBound(), tc - w), hi = std::min(run.i2.upperBound(), tc + w);
-            if (!(hi > lo))
-                break;
-            const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, q, 4);
-            coincide = coincide && std::sqrt(r.dist2) <= run.tol;
+            // About the same distance along the second curve; on a shared stretch the first
+            // curve's point is near there, and Newton's method from there confirms it.
+            const double guess = clampTo(h.param2 + side * dir * reach * step / v2, run.i2);
+            const double t = gecurve_detail::refineClosest<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
+                run.c2, q, guess, run.i2.lowerBound(), run.i2.upperBound());
+            coincide = coincide && run.c2.evalPoint(t).distanceTo(q) <= run.tol;
+            ++probes;
         }
-        if (coincide)
+        if (coincide && probes > 0)
             return true;
     }
     return false;
@@ -841,8 +852,7 @@ bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool clos
     const double w = 0.5 * std::fabs(k.param2 - h.param2);
     const double lo = std::max(run.i2.lowerBound(), std::min(h.param2, k.param2) - w);
     const double hi = std::min(run.i2.upperBound(), std::max(h.param2, k.param2) + w);
-    std::vector<double> noBreaks;
-    const auto r = gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(run.c2, noBreaks, lo, hi, mid, 4);
+    const auto r = closestWithin(run.c2, lo, hi, mid);
     return std::sqrt(r.dist2) <= run.tol;
 }
 
