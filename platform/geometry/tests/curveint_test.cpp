@@ -412,7 +412,8 @@ TEST(CurveCurveInt2d, RandomTangentAndEndContactsAgreeWithReference)
         const AcGePoint2d p = c->evalPoint(t, 2, d);
         const double speed = d[0].length();
         const double curvature = std::fabs(d[0].crossProduct(d[1])) / (speed * speed * speed);
-        if (speed == 0.0 || curvature < 1e-3)
+        // Flat places and near-cusps leave the place of a tangential contact undefined.
+        if (speed == 0.0 || curvature < 1e-3 || curvature > 100.0)
             continue;
         const AcGeVector2d tan = d[0] / speed;
         const double turn = 0.3 + 2.5 * u01(rng);
