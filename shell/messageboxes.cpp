@@ -57,9 +57,9 @@ HRESULT OnTaskDialogNotify(HWND window, UINT notification, WPARAM wParam, LPARAM
     {
         RunTaskDialogLink(reinterpret_cast<LPCWSTR>(lParam));
     }
-    catch (const std::exception& e)
+    catch (...)
     {
-        DebugLog(L"\nA task-dialog link failed.");
+        DebugLog(L"\nA task-dialog link failed: <" + std::wstring(reinterpret_cast<LPCWSTR>(lParam)) + L">");
     }
     return S_OK;
 }
@@ -75,7 +75,9 @@ TASKDIALOGCONFIG BaseConfig(HWND parent)
     return config;
 }
 
-void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, PCWSTR icon, HWND parent)
+}
+
+void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, LPCWSTR icon, HWND parent)
 {
     const std::wstring title = MessageCaption();
     TASKDIALOGCONFIG config = BaseConfig(parent);
@@ -85,7 +87,6 @@ void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content
     config.pszContent = NullWhenEmpty(content);
     int button = 0;
     TaskDialogIndirect(&config, &button, nullptr, nullptr);
-}
 }
 
 void ShowWarningBox(const std::wstring& text)

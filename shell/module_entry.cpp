@@ -5,6 +5,8 @@
 #include "runtime/rxdefs.h"
 #include "runtime/rxdynlinker.h"
 #include "runtime/rxregistry.h"
+#include "windows/comctl.h"
+#include "windows/gdipapi.h"
 #include "windows/resource.h"
 #include "windows/wndapi.h"
 
@@ -13,6 +15,9 @@
 namespace
 {
 const DWORD kProcessAttach = 1;
+const DWORD kProcessDetach = 0;
+
+ULONG_PTR g_GdiplusToken = 0;
 
 AcRxDynamicLinker* DynamicLinker()
 {
@@ -25,7 +30,16 @@ PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     if (reason == kProcessAttach)
     {
         DefWindowProcW(nullptr, 0, 0, 0);
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
         g_ModuleInstance = instance;
+        Gdiplus::GdiplusStartupInput input;
+        Gdiplus::GdiplusStartup(&g_GdiplusToken, &input, nullptr);
+    }
+    else if (reason == kProcessDetach)
+    {
+        Gdiplus::GdiplusShutdown(g_GdiplusToken);
+        g_GdiplusToken = 0;
     }
     return TRUE;
 }
