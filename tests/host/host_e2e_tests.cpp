@@ -127,6 +127,10 @@ TEST(HostSelection, PromptTakesObjectsKeywordsEnterAndEsc)
         {"objects stay chosen across a keyword", "ALL\nSETTINGS\n\n", "<ssget 5100, 4 objects>"},
         {"remove mode", "ALL\nR\nALL\n\n", "<ssget -5001, 0 objects>"},
         {"duplicates count once", "ALL\nALL\n\n", "4 found, 4 duplicates, 4 total"},
+        {"window holds whole objects", "W -1,-1 13,9\n\n", "<ssget 5100, 4 objects>"},
+        {"window around the column", "W 2.5,3.5 3.5,4.5\n\n", "<ssget 5100, 1 objects>"},
+        {"a pick takes the object under the point", "5.95,1\n\n", "<ssget 5100, 1 objects>"},
+        {"a pick on nothing", "20,20\n\n", "<ssget -5001, 0 objects>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
