@@ -8,6 +8,7 @@
 #include "database/dbline.h"
 #include "database/dbpoint.h"
 #include "database/dbspline.h"
+#include "geometry/geplane.h"
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
@@ -177,6 +178,11 @@ bool IsSplineStraight(const AcDbCurve* spline)
 
 std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2d(const AcDbSpline* spline)
 {
+    return SplineToNurbs2dInPlane(spline, nullptr);
+}
+
+std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2dInPlane(const AcDbSpline* spline, const AcGePlane* plane)
+{
     if (!spline || spline->isNull()) {
         ShowWarningBox(L"Error 33-488");
         return nullptr;
@@ -191,9 +197,16 @@ std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2d(const AcDbSpline* spline)
         ShowWarningBox(L"Error 33-477");
         return nullptr;
     }
+    AcGePoint3d origin;
+    AcGeVector3d xAxis = AcGeVector3d::kXAxis;
+    AcGeVector3d yAxis = AcGeVector3d::kYAxis;
+    if (plane)
+        plane->getCoordSystem(origin, xAxis, yAxis);
     AcGePoint2dArray points;
-    for (int i = 0; i < controlPoints.length(); ++i)
-        points.append(Flat(controlPoints[i]));
+    for (int i = 0; i < controlPoints.length(); ++i) {
+        const AcGeVector3d offset = controlPoints[i] - origin;
+        points.append(AcGePoint2d(offset.dotProduct(xAxis), offset.dotProduct(yAxis)));
+    }
     const AcGeKnotVector knotVector(knots, AcGeKnotVector::globalKnotTolerance);
     std::unique_ptr<AcGeNurbCurve2d> curve;
     if (rational)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "database/dbspline.h"
+#include "geometry/geplane.h"
 #include "engine/curveconversion.h"
 #include "engine/debugoutput.h"
 #include "engine/elementsplit.h"
@@ -23,7 +24,12 @@ int SplitSelfIntersectingSpline(const AcRxObject* object, CollectedCurveList& pi
     const AcDbSpline* spline = AcDbSpline::cast(object);
     if (!spline)
         return RESULT_DONE;
-    std::unique_ptr<AcGeNurbCurve2d> curve = SplineToNurbs2d(spline);
+    // Crossings are found in the spline's own plane, so that a spline drawn in any plane is
+    // seen as drawn, whether or not it was already moved into the working plane.
+    AcGePlane plane;
+    AcDb::Planarity planarity = AcDb::kNonPlanar;
+    const bool planar = spline->getPlane(plane, planarity) == Acad::eOk && planarity == AcDb::kPlanar;
+    std::unique_ptr<AcGeNurbCurve2d> curve = SplineToNurbs2dInPlane(spline, planar ? &plane : nullptr);
     if (!curve) {
         WriteDebugOutput(L"\n*** Null NURBS! ***");
         return RESULT_DONE;

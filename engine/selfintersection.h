@@ -7,7 +7,7 @@
 
 // When `object` is a spline (or derived) that crosses itself, appends its pieces between the
 // crossings to `pieces` as new, non-resident curves the caller owns; appends nothing otherwise.
-// Reads only x and y: call it once the curves lie in the working plane, and after the run's
-// tolerances are derived, since crossings closer than `elementalFuzz` of length are one cut.
+// The crossings are sought in the spline's own plane. Call it after the run's tolerances are
+// derived: crossings closer than `elementalFuzz` of length along the curve are one cut.
 int SplitSelfIntersectingSpline(const AcRxObject* object, CollectedCurveList& pieces,
                                 double elementalFuzz = m_ElementalFuzz);

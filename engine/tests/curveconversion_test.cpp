@@ -258,6 +258,16 @@ TEST_F(ConversionTest, SelfCrossingSplineIsCutAtItsCrossing)
     EXPECT_NEAR(length, total, 1e-6 * length);
     delete loop;
 
+    // The same loop drawn upright in the XZ plane: seen from above it is a line, but it still
+    // crosses itself in its own plane.
+    AcDbSpline* upright = Spline({{0, 5, 0}, {40, 5, 0}, {40, 5, 20}, {20, 5, 20}, {20, 5, -20}});
+    CollectedCurveList uprightPieces;
+    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(upright, uprightPieces));
+    EXPECT_EQ(3u, uprightPieces.size());
+    for (AcRxObject* piece : uprightPieces)
+        delete piece;
+    delete upright;
+
     AcDbSpline* plain = Spline({{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}});
     CollectedCurveList none;
     EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(plain, none));
@@ -288,4 +298,67 @@ TEST_F(ConversionTest, DerivationMeasuresTheCollectedCurves)
     const CurveLengthStatistics empty = DeriveTolerances(onlyPoints, &settings);
     EXPECT_EQ(RESULT_EMPTY, empty.m_Status);
     EXPECT_EQ(0.01, m_MainFuzz);
+}
+
+TEST_F(ConversionTest, NurbsKeepsWeightsAndClosedness)
+{
+    AcGePoint3dArray points;
+    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0)})
+        points.append(p);
+    AcGeDoubleArray knots;
+    for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
+        knots.append(k);
+    AcGeDoubleArray weights;
+    for (double w : {1.0, std::sqrt(0.5), 1.0})
+        weights.append(w);
+    // A rational quadratic quarter circle of radius 10 about (0, 10).
+    AcDbSpline rational(2, true, false, false, points, knots, weights);
+    std::unique_ptr<AcGeNurbCurve2d> curve = SplineToNurbs2d(&rational);
+    ASSERT_NE(nullptr, curve);
+    const AcGePoint2d middle = curve->evalPoint(0.5);
+    EXPECT_NEAR(10.0, middle.distanceTo(AcGePoint2d(0, 10)), 1e-9);
+
+    AcDbSpline* closed = Spline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, true);
+    std::unique_ptr<AcGeNurbCurve2d> closedCurve = SplineToNurbs2d(closed);
+    ASSERT_NE(nullptr, closedCurve);
+    EXPECT_TRUE(closedCurve->isClosed());
+    delete closed;
+}
+
+TEST_F(ConversionTest, SplineMiddleIsByLength)
+{
+    // Control points crowded at the start: the middle parameter is far from the middle length.
+    CMrvElement* spline = Convert(Spline({{0, 0, 0}, {1, 20, 0}, {2, 0, 0}, {3, 20, 0}, {60, 40, 0}, {120, 0, 0}}));
+    ASSERT_EQ(ELEMENT_SPLINE, spline->m_Type);
+    const AcGePoint2d linked = spline->GetMidPoint();
+    spline->DropSourceLink();
+    const AcGePoint2d own = spline->GetMidPoint();
+    EXPECT_POINT_NEAR(linked, own, 1e-6);
+    const AcGeInterval interval = IntervalOf(*spline);
+    double param = 0.0;
+    ASSERT_TRUE(spline->GetParamAtPoint(own, param));
+    EXPECT_NEAR(spline->GetLength() / 2, spline->GetCurve()->length(interval.lowerBound(), param), 1e-6);
+}
+
+// The same drawing far from the origin gives the same elements, moved.
+TEST_F(ConversionTest, ConversionIsTheSameFarFromTheOrigin)
+{
+    const double far = 1e6;
+    const CMrvElement* elements[2][2];
+    const double offsets[2] = {0.0, far};
+    for (int i = 0; i < 2; ++i) {
+        const double o = offsets[i];
+        elements[i][0] = Convert(new AcDbArc(AcGePoint3d(o, o, 0), 10.0, 0.25, 2.0));
+        elements[i][1] = Convert(new AcDbEllipse(AcGePoint3d(o, o, 0), AcGeVector3d::kZAxis, AcGeVector3d(20, 5, 0),
+                                                 0.5, 0.0, 2 * kPi));
+    }
+    EXPECT_NEAR(10.0 * 1.75, elements[1][0]->GetLength(), 1e-9);
+    for (int k = 0; k < 2; ++k) {
+        const CMrvElement* near = elements[0][k];
+        const CMrvElement* moved = elements[1][k];
+        EXPECT_NEAR(near->GetLength(), moved->GetLength(), 1e-6);
+        EXPECT_EQ(near->m_Samples.size(), moved->m_Samples.size());
+        EXPECT_NEAR(near->GetExtents().m_Min.x, moved->GetExtents().m_Min.x - far, 1e-6);
+        EXPECT_NEAR(near->GetExtents().m_Max.y, moved->GetExtents().m_Max.y - far, 1e-6);
+    }
 }
