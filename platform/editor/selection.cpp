@@ -1,6 +1,7 @@
 #include "editor/selection.h"
 
 #include "database/dbdatabase.h"
+#include "database/dbcurve.h"
 #include "database/dbentity.h"
 #include "editor/cmdline.h"
 #include "editor/keywords.h"
@@ -9,6 +10,7 @@
 #include "runtime/wformat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -129,6 +131,62 @@ bool parseBox(const std::wstring& args, Box& box)
     return true;
 }
 
+// Distance in the XY plane from the point to the object: along the curve for curves, to the
+// extents for other objects. False when the object has no geometry to measure.
+bool distanceTo(const Candidate& c, double x, double y, double& distance)
+{
+    AcDbCurve* curve = nullptr;
+    if (acdbOpenObject(curve, c.id, AcDb::kForRead) == Acad::eOk) {
+        AcGePoint3d onCurve;
+        const bool ok = curve->getClosestPointTo(AcGePoint3d(x, y, 0.0), onCurve) == Acad::eOk;
+        curve->close();
+        if (ok) {
+            distance = std::hypot(onCurve.x - x, onCurve.y - y);
+            return true;
+        }
+    }
+    if (!c.hasExtents)
+        return false;
+    const AcGePoint3d& lo = c.extents.minPoint();
+    const AcGePoint3d& hi = c.extents.maxPoint();
+    const double dx = std::max({lo.x - x, 0.0, x - hi.x});
+    const double dy = std::max({lo.y - y, 0.0, y - hi.y});
+    distance = std::hypot(dx, dy);
+    return true;
+}
+
+bool insideBox(const AcGePoint3d& p, const Box& b)
+{
+    return p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1;
+}
+
+// Whether the object reaches into the box: a curve when a point of it lies inside (the point
+// nearest the box centre, or one of evenly spaced samples), other objects by their extents.
+bool meetsBox(const Candidate& c, const Box& b)
+{
+    if (!c.hasExtents)
+        return false;
+    const AcGePoint3d& lo = c.extents.minPoint();
+    const AcGePoint3d& hi = c.extents.maxPoint();
+    if (lo.x > b.x1 || hi.x < b.x0 || lo.y > b.y1 || hi.y < b.y0)
+        return false;
+    AcDbCurve* curve = nullptr;
+    if (acdbOpenObject(curve, c.id, AcDb::kForRead) != Acad::eOk)
+        return true;
+    bool meets = false;
+    AcGePoint3d p;
+    if (curve->getClosestPointTo(AcGePoint3d((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 0.0), p) == Acad::eOk)
+        meets = insideBox(p, b);
+    double start = 0.0, end = 0.0;
+    if (!meets && curve->getStartParam(start) == Acad::eOk && curve->getEndParam(end) == Acad::eOk) {
+        constexpr int kSamples = 512;
+        for (int i = 0; i <= kSamples && !meets; ++i)
+            meets = curve->getPointAtParam(start + (end - start) * i / kSamples, p) == Acad::eOk && insideBox(p, b);
+    }
+    curve->close();
+    return meets;
+}
+
 double pickTolerance()
 {
     resbuf size{}, screen{}, pickbox{};
@@ -166,8 +224,7 @@ Answer objectsOf(const std::wstring& line, std::vector<AcDbObjectId>& ids)
             const AcGePoint3d& lo = c.extents.minPoint();
             const AcGePoint3d& hi = c.extents.maxPoint();
             const bool inside = lo.x >= box.x0 && lo.y >= box.y0 && hi.x <= box.x1 && hi.y <= box.y1;
-            const bool meets = lo.x <= box.x1 && hi.x >= box.x0 && lo.y <= box.y1 && hi.y >= box.y0;
-            if (window ? inside : meets)
+            if (inside || (!window && meetsBox(c, box)))
                 ids.push_back(c.id);
         }
         return Answer::Objects;
@@ -187,21 +244,15 @@ Answer objectsOf(const std::wstring& line, std::vector<AcDbObjectId>& ids)
     }
     ads_point pt;
     if (parsePoint(line, pt)) {
-        // The object under the cursor: of those whose extents hold the point within the pick
-        // box, the one with the smallest extents.
+        // The object under the cursor: the nearest within the pick box, the one drawn last of
+        // equally near ones.
         const double tol = pickTolerance();
         double best = std::numeric_limits<double>::max();
         AcDbObjectId bestId;
         for (const Candidate& c : selectableObjects()) {
-            if (!c.hasExtents)
-                continue;
-            const AcGePoint3d& lo = c.extents.minPoint();
-            const AcGePoint3d& hi = c.extents.maxPoint();
-            if (pt[0] < lo.x - tol || pt[0] > hi.x + tol || pt[1] < lo.y - tol || pt[1] > hi.y + tol)
-                continue;
-            const double area = (hi.x - lo.x + tol) * (hi.y - lo.y + tol);
-            if (area < best) {
-                best = area;
+            double d = 0.0;
+            if (distanceTo(c, pt[0], pt[1], d) && d <= tol && d <= best) {
+                best = d;
                 bestId = c.id;
             }
         }

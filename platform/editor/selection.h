@@ -7,10 +7,10 @@
 // applied.
 //
 // At the prompt a line may be: ALL; W x1,y1 x2,y2 (objects wholly inside); C x1,y1 x2,y2
-// (objects whose extents meet the box); a point x,y (the object under it); L; P; R and A
-// (remove and add modes); a keyword; an empty line (Enter) to end; ESC to cancel.
-// Objects are those of model space that are not erased and not on frozen layers; boxes and
-// picks use the objects' extents.
+// (objects that reach into the box); a point x,y (the object nearest to it within the pick
+// box); L; P; R and A (remove and add modes); a keyword; an empty line (Enter) to end; ESC to
+// cancel. Objects are those of model space that are not erased and not on frozen layers;
+// curves are measured along their geometry, other objects by their extents.
 #pragma once
 
 #include "editor/adsdefs.h"

@@ -131,6 +131,9 @@ TEST(HostSelection, PromptTakesObjectsKeywordsEnterAndEsc)
         {"window around the column", "W 2.5,3.5 3.5,4.5\n\n", "<ssget 5100, 1 objects>"},
         {"a pick takes the object under the point", "5.95,1\n\n", "<ssget 5100, 1 objects>"},
         {"a pick on nothing", "20,20\n\n", "<ssget -5001, 0 objects>"},
+        {"a pick inside a room misses its walls", "9,6\n\n", "<ssget -5001, 0 objects>"},
+        {"crossing around the column meets only the column", "C 2.5,3.5 3.5,4.5\n\n", "<ssget 5100, 1 objects>"},
+        {"crossing over a partition", "C 5,1 7,2\n\n", "<ssget 5100, 1 objects>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
