@@ -5,6 +5,7 @@
 #include "shelltestsupport.h"
 
 #include "windows/clipboard.h"
+#include "windows/wndapi.h"
 
 #include <fstream>
 
@@ -187,4 +188,29 @@ TEST_F(ServicesTest, ClipboardTakesTheText)
 TEST_F(ServicesTest, ModuleWithoutVersionResource)
 {
     EXPECT_EQ(GetModuleVersion(), L"");
+}
+
+TEST(RestoreDialogRect, FitsTheStoredRectangleIntoTheWorkArea)
+{
+    POINT cursor = {};
+    MONITORINFO info = {};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
+    const int width = info.rcWork.right - info.rcWork.left;
+    const int height = info.rcWork.bottom - info.rcWork.top;
+
+    CSettingsData record;
+    CSettingsData* saved = g_Settings;
+    g_Settings = &record;
+    record.m_DialogRect = {width + 500, height + 500, 300, 200};
+    std::deque<int> out{1, 2};
+    RestoreDialogRect(out);
+    EXPECT_EQ(out, (std::deque<int>{width / 2, height / 3, 300, 200}));
+    EXPECT_EQ(record.m_DialogRect, (std::array<int32_t, 4>{width / 2, height / 3, 300, 200}));
+
+    record.m_DialogRect = {10, 20, width + 1, 200};
+    RestoreDialogRect(out);
+    EXPECT_EQ(out, (std::deque<int>{10, 20, 0, 0}));
+    g_Settings = saved;
 }
