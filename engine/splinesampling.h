@@ -9,10 +9,10 @@
 
 #include "geometry/gebasics.h"
 
+#include "engine/element.h"
+
 class AcRxObject;
 class AcDbSpline;
-class CMrvElement;
-namespace boost { namespace container { template <class T, class A, class O> class list; } }
 
 typedef boost::container::deque<double> SplineParamList;
 typedef std::list<AcGePoint2d> SplinePointList;
@@ -40,3 +40,9 @@ int SimplifyPointList(SplinePointList& points, double tolerance);
 
 // The same thinning on records that carry a payload; a removed record goes with its payload.
 int SimplifySampleList(SampleRecordList& records, double tolerance);
+
+// Turns the point chain into elements appended to `elements`: a line where neighbouring steps
+// differ too much in length or the middle point lies on the chord, an arc through three points
+// that bend smoothly (always running counter-clockwise), two lines at a sharp corner.
+// 700 for fewer than 2 points, else 100.
+int PointListToElements(const SplinePointList& points, ElementList& elements);

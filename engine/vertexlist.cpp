@@ -45,9 +45,10 @@ double VertexListSignedArea(const VertexList& vertices)
     double arcs = 0.0;
     for (auto it = vertices.begin(); it != vertices.end(); ++it) {
         auto next = std::next(it);
-        const AcGePoint2d& to = next == vertices.end() ? vertices.front().point : next->point;
-        twiceShoelace += it->point.x * to.y - to.x * it->point.y;
-        arcs += BulgeSegmentArea(it->point, to, it->bulge);
+        const AcGePoint2d from = VertexPoint(*it);
+        const AcGePoint2d to = VertexPoint(next == vertices.end() ? vertices.front() : *next);
+        twiceShoelace += from.x * to.y - to.x * from.y;
+        arcs += BulgeSegmentArea(from, to, it->bulge);
     }
     return twiceShoelace / 2.0 + arcs;
 }
@@ -57,8 +58,8 @@ double VertexListLength(const VertexList& vertices)
     double length = 0.0;
     for (auto it = vertices.begin(); it != vertices.end(); ++it) {
         auto next = std::next(it);
-        const AcGePoint2d& to = next == vertices.end() ? vertices.front().point : next->point;
-        length += BulgeSegmentLength(it->point, to, it->bulge);
+        const AcGePoint2d to = VertexPoint(next == vertices.end() ? vertices.front() : *next);
+        length += BulgeSegmentLength(VertexPoint(*it), to, it->bulge);
     }
     return length;
 }

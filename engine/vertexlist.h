@@ -2,23 +2,28 @@
 // length that a closed lightweight polyline through the same vertices would report.
 #pragma once
 
-#include <list>
-
+#include "engine/element.h"
 #include "geometry/gebasics.h"
 
-// One vertex and the bulge of the segment that starts there: tan(theta / 4) of the segment's
-// included angle, positive for a counter-clockwise arc, negative for a clockwise one, 0 for a
-// straight segment.
-struct PolylineVertex {
-    AcGePoint2d point;
-    double bulge = 0.0;
-
-    PolylineVertex() = default;
-    PolylineVertex(const AcGePoint2d& p, double b) : point(p), bulge(b) {}
-};
+// A vertex is the element's outline vertex (x, y and the bulge of the segment that starts
+// there: tan(theta / 4) of the segment's included angle, positive for a counter-clockwise arc,
+// negative for a clockwise one, 0 for a straight segment), so that an element writes its own
+// closed outline straight into a vertex list.
+typedef OutlineVertex PolylineVertex;
 
 // One closed outline; the segment from the last vertex back to the first belongs to the last.
-typedef std::list<PolylineVertex> VertexList;
+typedef OutlineVertexList VertexList;
+
+inline PolylineVertex MakeVertex(const AcGePoint2d& point, double bulge)
+{
+    PolylineVertex vertex;
+    vertex.x = point.x;
+    vertex.y = point.y;
+    vertex.bulge = bulge;
+    return vertex;
+}
+
+inline AcGePoint2d VertexPoint(const PolylineVertex& vertex) { return AcGePoint2d(vertex.x, vertex.y); }
 
 // The bulge of an arc that sweeps `sweep` radians; negative sweeps run clockwise.
 double BulgeOfSweep(double sweep);

@@ -1,0 +1,375 @@
+#include "engine/closedloop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/centroid.hpp>
+#include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/perimeter.hpp>
+#include <boost/math/constants/constants.hpp>
+
+#include "engine/debugoutput.h"
+#include "shell/mrvexception.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+
+namespace bg = boost::geometry;
+
+int g_LoopCounter = 0;
+
+namespace {
+
+const double kPi = boost::math::constants::pi<double>();
+
+AcGePoint2d To2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+
+// The entries of a loop in walking order.
+std::vector<const CMrvBoundaryNode*> EntriesInWalkingOrder(const CTracedLoop& loop)
+{
+    std::vector<const CMrvBoundaryNode*> entries;
+    entries.reserve(loop.size());
+    for (const auto& item : loop.right)
+        entries.push_back(&item.second);
+    return entries;
+}
+
+// Whether the walk skips entries after `index`: the next sequence number lies more than one
+// step ahead, so the element's own far end is not where the walk goes on.
+bool IsFollowedByGap(const CTracedLoop& loop, size_t index)
+{
+    auto it = std::next(loop.right.begin(), static_cast<std::ptrdiff_t>(index));
+    auto next = std::next(it);
+    return next != loop.right.end() && next->first > it->first + 1.0f;
+}
+
+void InsertPoint(TmpPointMap& points, const AcGePoint2d& p)
+{
+    const int key = points.empty() ? 0 : points.rbegin()->first + 1;
+    points.emplace(key, AcGePoint3d(p.x, p.y, 0.0));
+}
+
+// The sample points of a spline or ellipse entry, from its near end on and without its far
+// end; false (after the coded warning) when the samples cannot be matched to the walk.
+bool SampleRunOfEntry(const CMrvBoundaryNode& entry, std::vector<AcGePoint2d>& run,
+                      const wchar_t* tooFewText, const wchar_t* mismatchText, bool writeDebug)
+{
+    const CMrvElement* element = entry.GetElement();
+    PointDeque samples;
+    element->GetSamplePoints(samples);
+    if (samples.size() < 2) {
+        if (writeDebug)
+            WriteDebugOutput(L"\nPointDeque Size: %d, Type: %d", static_cast<int>(samples.size()),
+                             static_cast<int>(element->m_Type));
+        ShowWarningBox(tooFewText);
+        return false;
+    }
+    const AcGePoint2d nearPoint = To2d(entry.GetElementEndPoint(entry.NearEnd()));
+    const AcGePoint2d farPoint = To2d(entry.GetElementEndPoint(entry.m_FarEnd));
+    if (nearPoint.distanceTo(samples.front()) < m_SubFuzz) {
+        run.assign(samples.begin(), std::prev(samples.end()));
+    } else if (farPoint.distanceTo(samples.front()) < m_SubFuzz) {
+        run.assign(samples.rbegin(), std::prev(samples.rend()));
+    } else {
+        ShowWarningBox(mismatchText);
+        return false;
+    }
+    return true;
+}
+
+// The division points of an arc entry in walking order, without the far end. After a gap in
+// the walk the arc through its near end, its far end and the next entry's near end is divided.
+void ArcRunOfEntry(const CMrvBoundaryNode& entry, const CMrvBoundaryNode* nextAfterGap,
+                   std::vector<AcGePoint2d>& run)
+{
+    const AcGePoint3d nearPoint = entry.GetElementEndPoint(entry.NearEnd());
+    std::deque<AcGePoint3d> division;
+    if (nextAfterGap != nullptr) {
+        const std::vector<AcGePoint3d> through{nearPoint, entry.GetElementEndPoint(entry.m_FarEnd),
+                                               nextAfterGap->GetElementEndPoint(nextAfterGap->NearEnd())};
+        CMrvElement bridge(through);
+        bridge.GetDivisionPoints3d(m_DivPolygonLength, division);
+    } else {
+        entry.GetElement()->GetDivisionPoints3d(m_DivPolygonLength, division);
+    }
+    if (division.empty())
+        return;
+    if (nearPoint.distanceTo(division.front()) < m_SubFuzz) {
+        for (auto it = division.begin(); it != std::prev(division.end()); ++it)
+            run.push_back(To2d(*it));
+    } else {
+        for (auto it = division.rbegin(); it != std::prev(division.rend()); ++it)
+            run.push_back(To2d(*it));
+    }
+}
+
+LoopBox BoxOfExtents(const ElementExtents& extents)
+{
+    return LoopBox(LoopPoint(extents.m_Min.x, extents.m_Min.y),
+                   LoopPoint(extents.m_Max.x, extents.m_Max.y));
+}
+
+// The closed ring of an element's sample points, counter-clockwise whichever way the curve
+// was drawn.
+void RingOfSamples(const PointDeque& samples, LoopRing& ring)
+{
+    for (const AcGePoint2d& p : samples)
+        ring.push_back(LoopPoint(p.x, p.y));
+    if (!ring.empty())
+        ring.push_back(ring.front());
+    if (bg::area(ring) < 0.0)
+        std::reverse(ring.begin(), ring.end());
+}
+
+}  // namespace
+
+int AppendPointMapToRing(const TmpPointMap& points, LoopRing& ring, bool forward)
+{
+    if (points.empty())
+        return RESULT_DONE;
+    if (forward) {
+        for (const auto& item : points)
+            ring.push_back(LoopPoint(item.second.x, item.second.y));
+    } else {
+        for (auto it = points.rbegin(); it != points.rend(); ++it)
+            ring.push_back(LoopPoint(it->second.x, it->second.y));
+    }
+    ring.push_back(LoopPoint(ring.front()));
+    return RESULT_DONE;
+}
+
+int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points)
+{
+    const std::vector<const CMrvBoundaryNode*> entries = EntriesInWalkingOrder(loop);
+    if (entries.empty())
+        return RESULT_DONE;
+    if (entries.size() == 1) {
+        const CMrvElement* element = entries.front()->GetElement();
+        if (element->m_Type == ELEMENT_ARC) {
+            CMrvElement::CirclePointMap circle;
+            SampleCirclePoints(*element, circle);
+            for (const auto& item : circle)
+                InsertPoint(points, item.second.first);
+        }
+        return RESULT_DONE;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const CMrvBoundaryNode& entry = *entries[i];
+        std::vector<AcGePoint2d> run;
+        switch (entry.GetElement()->m_Type) {
+        case ELEMENT_LINE:
+            run.push_back(To2d(entry.GetElementEndPoint(entry.NearEnd())));
+            break;
+        case ELEMENT_ARC:
+            ArcRunOfEntry(entry, IsFollowedByGap(loop, i) ? entries[i + 1] : nullptr, run);
+            break;
+        case ELEMENT_CIRCLE:
+        case ELEMENT_POINT:
+            break;
+        default:
+            SampleRunOfEntry(entry, run, L"Error 182-12", L"Error 182-11", true);
+            break;
+        }
+        for (const AcGePoint2d& p : run)
+            InsertPoint(points, p);
+    }
+    return RESULT_DONE;
+}
+
+CMrvClosedLoop::CMrvClosedLoop(CTracedLoop& loop)
+{
+    if (loop.size() < 2) {
+        ShowWarningBox(L"Error 222-13");
+        return;
+    }
+    m_Id = ++g_LoopCounter;
+    m_TracedLoop.swap(loop);
+    TmpPointMap points;
+    BuildPointRings(m_TracedLoop, points);
+    // The trace walks clockwise; the ring runs counter-clockwise.
+    AppendPointMapToRing(points, m_Polygon.outer(), false);
+    MeasureRing();
+    m_Envelope = bg::return_envelope<LoopBox>(m_Polygon);
+    PlaceInsidePoint({});
+}
+
+CMrvClosedLoop::CMrvClosedLoop(CMrvElement* element)
+{
+    m_Id = ++g_LoopCounter;
+    if (element == nullptr) {
+        ShowWarningBox(L"Error 222-14");
+        return;
+    }
+    LoopRing& ring = m_Polygon.outer();
+    const bool isCircle = element->m_Type == ELEMENT_CIRCLE ||
+                          (element->m_Type == ELEMENT_ARC && element->IsElementClosed());
+    if (isCircle) {
+        m_Element = element;
+        CMrvElement::CirclePointMap circle;
+        SampleCirclePoints(*element, circle);
+        if (circle.empty())
+            WriteDebugOutput(L"\nCritical Error TmpPointMap!");
+        TmpPointMap points;
+        for (const auto& item : circle)
+            InsertPoint(points, item.second.first);
+        AppendPointMapToRing(points, ring, true);
+        const AcGeCircArc2d& arc = static_cast<const AcGeCircArc2d&>(*element->m_Curve);
+        const double radius = arc.radius();
+        m_Area = radius * radius * kPi;
+        m_Perimeter = 2.0 * kPi * radius;
+        m_Centroid = LoopPoint(arc.center().x, arc.center().y);
+        m_Envelope = BoxOfExtents(element->m_Extents);
+        return;
+    }
+    if (!element->IsElementClosed()) {
+        ShowWarningBox(L"Error 222-14");
+        return;
+    }
+    m_Element = element;
+    PointDeque samples;
+    element->GetSamplePoints(samples);
+    RingOfSamples(samples, ring);
+    MeasureRing();
+    m_Envelope = element->m_Extents.IsEmpty() || ring.empty()
+                     ? bg::return_envelope<LoopBox>(m_Polygon)
+                     : BoxOfExtents(element->m_Extents);
+    PlaceInsidePoint({});
+}
+
+CMrvClosedLoop::CMrvClosedLoop(const CMrvClosedLoop& other)
+    : m_Polygon(other.m_Polygon),
+      m_TracedLoop(other.m_TracedLoop),
+      m_IslandOutlines(other.m_IslandOutlines),
+      m_Element(other.m_Element),
+      m_Area(other.m_Area),
+      m_Centroid(other.m_Centroid),
+      m_Perimeter(other.m_Perimeter),
+      m_Envelope(other.m_Envelope),
+      m_Filled(other.m_Filled),
+      m_RemovalMark(other.m_RemovalMark),
+      m_Id(++g_LoopCounter)
+{
+}
+
+CMrvClosedLoop::~CMrvClosedLoop() = default;
+
+void CMrvClosedLoop::MeasureRing()
+{
+    if (m_Polygon.outer().empty())
+        return;
+    m_Area = bg::area(m_Polygon);
+    m_Perimeter = bg::perimeter(m_Polygon);
+}
+
+void CMrvClosedLoop::PlaceInsidePoint(const std::vector<const LoopRing*>& holes)
+{
+    const LoopRing& outer = m_Polygon.outer();
+    if (outer.empty()) {
+        ShowWarningBox(L"Critical geometric error!");
+        return;
+    }
+    LoopPoint preferred(outer.front());
+    try {
+        bg::centroid(m_Polygon, preferred);
+    } catch (const bg::centroid_exception&) {
+        preferred = outer.front();
+    }
+    if (!std::isfinite(preferred.x()) || !std::isfinite(preferred.y()))
+        preferred = outer.front();
+    LoopPoint inside(outer.front());
+    if (!FindInsidePoint(outer, holes, preferred, inside))
+        inside = preferred;
+    m_Centroid = inside;
+}
+
+void CMrvClosedLoop::RefreshInsidePoint()
+{
+    std::vector<const LoopRing*> holes;
+    for (const ClosedLoopList::iterator& island : m_Islands)
+        holes.push_back(&island->m_Polygon.outer());
+    // A circle keeps its centre unless an island covers it.
+    const bool isCircle = m_Element != nullptr && m_Element->m_Type == ELEMENT_CIRCLE;
+    if (isCircle && IsStrictlyInsideRings(m_Polygon.outer(), holes, m_Centroid))
+        return;
+    PlaceInsidePoint(holes);
+}
+
+void CMrvClosedLoop::ResetCachedMeasures()
+{
+    m_CachedArea = -1.0;
+    m_CachedPerimeter = -1.0;
+}
+
+void CMrvClosedLoop::BuildOuterOutline(VertexList& vertices) const
+{
+    vertices.clear();
+    if (m_Element != nullptr) {
+        m_Element->GetClosedOutline(vertices);
+    } else if (m_TracedLoop.size() > 1) {
+        BuildVertexBulges(m_TracedLoop, vertices);
+    } else if (m_TracedLoop.size() == 1) {
+        m_TracedLoop.right.begin()->second.GetElement()->GetClosedOutline(vertices);
+    }
+}
+
+double CMrvClosedLoop::OuterOutlineArea() const
+{
+    VertexList outline;
+    BuildOuterOutline(outline);
+    return outline.empty() ? -1.0 : std::fabs(VertexListSignedArea(outline));
+}
+
+void CMrvClosedLoop::AreaAndPerimeterByPolyline(double& area, double& perimeter) const
+{
+    area = -1.0;
+    perimeter = -1.0;
+    VertexList outline;
+    BuildOuterOutline(outline);
+    if (outline.empty())
+        return;
+    double holes = 0.0;
+    if (!m_IslandOutlines.empty()) {
+        for (const VertexList& island : m_IslandOutlines)
+            holes += std::fabs(VertexListSignedArea(island));
+    } else {
+        for (const ClosedLoopList::iterator& island : m_Islands) {
+            const double islandArea = island->OuterOutlineArea();
+            holes += islandArea > 0.0 ? islandArea : std::fabs(island->m_Area);
+        }
+    }
+    area = std::fabs(VertexListSignedArea(outline)) - holes;
+    perimeter = VertexListLength(outline);
+}
+
+double CMrvClosedLoop::GetArea()
+{
+    if (m_CachedArea != -1.0)
+        return m_CachedArea;
+    double exactArea = -1.0, exactLength = -1.0;
+    AreaAndPerimeterByPolyline(exactArea, exactLength);
+    if (std::isfinite(exactArea) && exactArea > 0.0) {
+        m_CachedArea = exactArea;
+        return m_CachedArea;
+    }
+    double net = m_Area;
+    for (const ClosedLoopList::iterator& island : m_Islands)
+        net -= island->m_Area;
+    if (net > 0.0)
+        m_CachedArea = net;
+    return m_CachedArea;
+}
+
+double CMrvClosedLoop::GetPerimeter()
+{
+    if (m_CachedPerimeter != -1.0)
+        return m_CachedPerimeter;
+    double exactArea = -1.0, exactLength = -1.0;
+    AreaAndPerimeterByPolyline(exactArea, exactLength);
+    if (std::isfinite(exactLength) && exactLength > 0.0)
+        m_CachedPerimeter = exactLength;
+    else if (m_Perimeter > 0.0)
+        m_CachedPerimeter = m_Perimeter;
+    return m_CachedPerimeter;
+}

@@ -1,0 +1,528 @@
+#include "engine/looptrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <queue>
+#include <vector>
+
+#include <boost/math/constants/constants.hpp>
+
+#include "engine/debugoutput.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+const double kTwoPi = boost::math::constants::two_pi<double>();
+
+// One end at a node, placed in the turning order around that node.
+struct TurnCandidate {
+    double angle = 0.0;
+    double curvature = 0.0;
+    int id = 0;
+    const CMrvBoundaryNode* entry = nullptr;
+};
+
+// Counter-clockwise angle about +Z from one direction to another, in [0, 2pi).
+double CounterClockwiseAngle(const AcGeVector2d& from, const AcGeVector2d& to)
+{
+    double angle = std::atan2(from.crossProduct(to), from.dotProduct(to));
+    if (angle < 0.0)
+        angle += kTwoPi;
+    return angle >= kTwoPi ? 0.0 : angle;
+}
+
+bool IsSameDirectionAngle(double angle)
+{
+    return angle < kTangentAngleTolerance || angle > kTwoPi - kTangentAngleTolerance;
+}
+
+// The heading of an entry leaving its node; an end whose tangent cannot be had falls back to
+// its chord direction, straight.
+EndHeading HeadingOf(const CMrvBoundaryNode& entry, short end)
+{
+    EndHeading heading;
+    if (entry.GetElementEndHeading(end, heading))
+        return heading;
+    const AcGeVector3d direction = entry.GetElementEndDirection(end);
+    heading.tangent = AcGeVector2d(direction.x, direction.y);
+    const double length = heading.tangent.length();
+    if (length > 0.0)
+        heading.tangent /= length;
+    heading.curvature = 0.0;
+    return heading;
+}
+
+// Orders the candidates counter-clockwise: by angle; among ends leaving in one direction the
+// one that curves further left lies further counter-clockwise; then by element id.
+void SortTurnOrder(std::vector<TurnCandidate>& candidates)
+{
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const TurnCandidate& a, const TurnCandidate& b) { return a.angle < b.angle; });
+    auto byCurvature = [](const TurnCandidate& a, const TurnCandidate& b) {
+        return a.curvature < b.curvature || (a.curvature == b.curvature && a.id < b.id);
+    };
+    size_t runStart = 0;
+    for (size_t i = 1; i <= candidates.size(); ++i) {
+        if (i == candidates.size() ||
+            candidates[i].angle - candidates[i - 1].angle > kTangentAngleTolerance) {
+            if (i - runStart > 1)
+                std::sort(candidates.begin() + runStart, candidates.begin() + i, byCurvature);
+            runStart = i;
+        }
+    }
+}
+
+// Drops the closing entry and makes the last entry walked the closing one.
+void RenumberWithoutClosingEntry(CTracedLoop& loop)
+{
+    std::vector<CMrvBoundaryNode> walked;
+    for (auto it = std::next(loop.right.begin()); it != loop.right.end(); ++it)
+        walked.push_back(it->second);
+    loop.clear();
+    if (walked.size() < 2)
+        return;
+    loop.insert(CTracedLoop::value_type(walked.back(), 0.0f));
+    for (size_t i = 0; i + 1 < walked.size(); ++i)
+        loop.insert(CTracedLoop::value_type(walked[i], static_cast<float>(i + 1)));
+}
+
+}  // namespace
+
+int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBoundaryNode& first)
+{
+    if (map.empty()) {
+        ShowWarningBox(L"Internal Error #107");
+        return RESULT_EMPTY;
+    }
+    const NodeEntrySet& entries = map.begin()->second;
+    if (entries.size() < 2) {
+        ShowWarningBox(L"Internal Error #119-1");
+        return RESULT_EMPTY;
+    }
+    // The first node is the leftmost one, so every end leaves it into the right half-plane;
+    // angles are measured from the left.
+    const AcGeVector2d reference(-1.0, 0.0);
+    std::vector<TurnCandidate> order;
+    order.reserve(entries.size());
+    for (const CMrvBoundaryNode& entry : entries) {
+        const EndHeading heading = HeadingOf(entry, entry.NearEnd());
+        double angle = CounterClockwiseAngle(reference, heading.tangent);
+        if (IsSameDirectionAngle(angle))
+            angle = 0.0;
+        order.push_back(TurnCandidate{angle, heading.curvature, entry.GetElement()->m_Id, &entry});
+    }
+    SortTurnOrder(order);
+
+    first = *order.back().entry;
+    const CMrvBoundaryNode* start = nullptr;
+    if (mode == TRACE_MODE_OUTLINE)
+        start = order.front().entry;
+    else if (mode == TRACE_MODE_FACE)
+        start = order[order.size() - 2].entry;
+
+    NodeMap::iterator far = start ? map.find(start->m_FarNodeId) : map.end();
+    if (far == map.end()) {
+        ShowWarningBox(L"Internal Error #131-1");
+        return RESULT_EMPTY;
+    }
+    NodeEntrySet::iterator back = far->second.find(*start);
+    if (back == far->second.end()) {
+        ShowWarningBox(L"Internal Error #138-1");
+        return RESULT_EMPTY;
+    }
+    closing = *back;
+    return RESULT_DONE;
+}
+
+bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBoundaryNode& next)
+{
+    NodeMap::iterator node = map.find(current.m_FarNodeId);
+    if (node == map.end()) {
+        WriteDebugOutput(L"\nErr TrueNode: %i", current.m_FarNodeId);
+        ShowWarningBox(L"Internal Error #108");
+        return false;
+    }
+    // The arriving element seen from this node: the reference direction of every turn.
+    const EndHeading arriving = HeadingOf(current, current.m_FarEnd);
+    const int arrivingId = current.GetElement()->m_Id;
+
+    std::vector<TurnCandidate> order;
+    order.reserve(node->second.size());
+    for (const CMrvBoundaryNode& entry : node->second) {
+        const int id = entry.GetElement()->m_Id;
+        const EndHeading heading = HeadingOf(entry, entry.NearEnd());
+        double angle = CounterClockwiseAngle(arriving.tangent, heading.tangent);
+        if (id == arrivingId) {
+            angle = 0.0;
+        } else if (IsSameDirectionAngle(angle)) {
+            // Leaving along the arriving element: it lies just counter-clockwise of it when it
+            // curves further left, otherwise just clockwise, at the far end of the turn.
+            angle = heading.curvature < arriving.curvature ? kTwoPi : 0.0;
+        }
+        order.push_back(TurnCandidate{angle, heading.curvature, id, &entry});
+    }
+    SortTurnOrder(order);
+
+    const TurnCandidate* chosen = nullptr;
+    if (mode == TRACE_MODE_OUTLINE) {
+        chosen = &order.back();
+        if (chosen->id == arrivingId && order.size() > 1)
+            chosen = &order[order.size() - 2];
+    } else {
+        chosen = &order.front();
+        if (chosen->id == arrivingId) {
+            if (order.size() > 1)
+                chosen = &order[1];
+        } else {
+            WriteDebugOutput(L"\nError-55-01");
+        }
+    }
+    next = *chosen->entry;
+    return true;
+}
+
+int TraceLoop(NodeMap& map, CTracedLoop& loop, int& mode, bool& trimmed, CTraceCursor& cursor)
+{
+    loop.clear();
+    trimmed = false;
+    try {
+        CMrvBoundaryNode closing, first;
+        if (SelectStartElement(map, mode, closing, first) != RESULT_DONE)
+            return RESULT_DONE;
+        loop.insert(CTracedLoop::value_type(closing, 0.0f));
+        if (!loop.insert(CTracedLoop::value_type(first, 1.0f)).second) {
+            loop.clear();
+            return RESULT_DONE;
+        }
+        CMrvBoundaryNode current = first;
+        float sequence = 2.0f;
+        while (true) {
+            CMrvBoundaryNode next;
+            if (!WalkLoop(map, current, mode, next)) {
+                loop.clear();
+                trimmed = true;
+                cursor = current;
+                break;
+            }
+            if (loop.insert(CTracedLoop::value_type(next, sequence)).second) {
+                current = next;
+                sequence += 1.0f;
+                ThrowIfCancelled();
+                continue;
+            }
+            CTracedLoop::left_iterator repeated = loop.left.find(next);
+            if (repeated == loop.left.end())
+                break;
+            if (repeated->second == 0.0f) {
+                // Closed, unless the walk came back to the first node by another element and
+                // would leave it along the closing element: then the elements walked close the
+                // loop by themselves and the last of them is the closing one.
+                if (next.GetNodeId() != repeated->first.GetNodeId())
+                    RenumberWithoutClosingEntry(loop);
+                break;
+            }
+            // The walk ran into a part of itself: keep the closed part walked after it.
+            const float repeatedSequence = repeated->second;
+            cursor = repeated->first;
+            loop.right.erase(loop.right.begin(), loop.right.upper_bound(repeatedSequence));
+            trimmed = true;
+            break;
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            loop.clear();
+            throw;
+        }
+    }
+    return RESULT_DONE;
+}
+
+int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTraceCursor& cursor,
+                  const CMrvBoundaryNode& first)
+{
+    loop.clear();
+    trimmed = false;
+    try {
+        std::vector<CMrvBoundaryNode> walk{first};
+        std::map<int, size_t> walked{{first.GetElement()->m_Id, 0}};
+        CMrvBoundaryNode current = first;
+        while (true) {
+            CMrvBoundaryNode next;
+            if (!WalkLoop(map, current, mode, next)) {
+                trimmed = true;
+                cursor = current;
+                return RESULT_DONE;
+            }
+            const auto repeated = walked.find(next.GetElement()->m_Id);
+            if (repeated == walked.end()) {
+                walked.emplace(next.GetElement()->m_Id, walk.size());
+                walk.push_back(next);
+                current = next;
+                ThrowIfCancelled();
+                continue;
+            }
+            if (repeated->second == 0 && walk.size() >= 2 && next.GetNodeId() == first.GetNodeId()) {
+                // Closed at the start: the last element walked is the one that runs back into
+                // the first entry's node.
+                loop.insert(CTracedLoop::value_type(walk.back(), 0.0f));
+                for (size_t i = 0; i + 1 < walk.size(); ++i)
+                    loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
+            } else {
+                trimmed = true;
+                cursor = walk[repeated->second];
+                for (size_t i = repeated->second + 1; i < walk.size(); ++i)
+                    loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
+            }
+            return RESULT_DONE;
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            loop.clear();
+            throw;
+        }
+    }
+    return RESULT_DONE;
+}
+
+namespace {
+
+// RemoveTracedLoop that tells how many ends it took out of the graph.
+size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
+{
+    if (loop.empty()) {
+        ShowWarningBox(L"Internal Error #338");
+        return 0;
+    }
+    size_t removed = 0;
+    try {
+        for (const auto& item : loop.right) {
+            NodeMap::iterator node;
+            if (!item.second.GetNode(node)) {
+                WriteDebugOutput(L"\nNode Error 112");
+                continue;
+            }
+            NodeEntrySet& entries = node->second;
+            while (!entries.empty()) {
+                const CMrvBoundaryNode f = *entries.begin();
+                NodeMap::iterator far = map.find(f.m_FarNodeId);
+                if (far == map.end()) {
+                    ShowWarningBox(L"Internal Error #334");
+                } else {
+                    NodeEntrySet::iterator counterpart = far->second.find(f);
+                    if (counterpart == far->second.end()) {
+                        ShowWarningBox(L"Internal Error #335");
+                    } else {
+                        far->second.erase(counterpart);
+                        ++removed;
+                    }
+                }
+                entries.erase(entries.begin());
+                ++removed;
+            }
+            ThrowIfCancelled();
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            EraseAllNodes(map);
+            throw;
+        }
+    } catch (const std::exception&) {
+        ShowWarningBox(L"Internal Error #336");
+        return removed;
+    }
+    PruneDeadEnds(map);
+    return removed;
+}
+
+// ReleaseTracedElements that tells how many ends it took out of the graph.
+size_t ReleaseTracedElementsCounted(NodeMap& map, const boost::any& nodeLink,
+                                    const CTraceCursor& cursor)
+{
+    const NodeMap::iterator* link = boost::any_cast<NodeMap::iterator>(&nodeLink);
+    NodeMap::iterator cursorNode;
+    if (map.empty() || link == nullptr || !cursor.GetNode(cursorNode) || !cursor.HasElement())
+        return 0;
+    NodeMap::iterator a = *link;
+    NodeMap::iterator b = cursorNode;
+    if (b == a) {
+        b = map.find(cursor.m_FarNodeId);
+        if (b == map.end())
+            ShowWarningBox(L"Internal Error #131-2");
+    }
+    size_t removed = 0;
+    if (b != map.end())
+        removed += b->second.erase(cursor);
+    const size_t fromA = a->second.erase(cursor);
+    if (fromA == 0)
+        ShowWarningBox(L"Internal Error #131-3");
+    removed += fromA;
+
+    std::set<int> nodesToErase;
+    PruneDeadEndChain(map, a, nodesToErase);
+    if (b != map.end() && b != a)
+        PruneDeadEndChain(map, b, nodesToErase);
+    EraseCollectedNodes(map, nodesToErase);
+    return removed;
+}
+
+// The curved elements of a graph by how far left they reach. An arc can bulge left of every
+// node, and then the first node does not lie on the outer boundary: a trace that starts there
+// could take out a wall between two faces. Entries whose element has left the graph are
+// dropped when they come to the top.
+class LeftmostCurveQueue {
+public:
+    explicit LeftmostCurveQueue(const NodeMap& map)
+    {
+        for (const auto& node : map)
+            for (const CMrvBoundaryNode& entry : node.second) {
+                const CMrvElement* element = entry.GetElement();
+                if (node.first < entry.m_FarNodeId && IsConvexCurve(*element) && !element->m_Extents.IsEmpty())
+                    m_Queue.push(Item{element->m_Extents.m_Min.x, node.first, entry.m_ElementRef});
+            }
+    }
+
+    // The graph's entry of the curved element that reaches furthest left; false when none is
+    // left in the graph.
+    bool Top(const NodeMap& map, const CMrvBoundaryNode*& entry, double& minX)
+    {
+        while (!m_Queue.empty()) {
+            const Item& top = m_Queue.top();
+            NodeMap::const_iterator node = map.find(top.nodeId);
+            if (node != map.end()) {
+                CMrvBoundaryNode key;
+                key.m_ElementRef = top.element;
+                NodeEntrySet::const_iterator found = node->second.find(key);
+                if (found != node->second.end()) {
+                    entry = &*found;
+                    minX = top.minX;
+                    return true;
+                }
+            }
+            m_Queue.pop();
+        }
+        return false;
+    }
+
+private:
+    // Curves that turn one way only, so that clockwise travel goes up at their leftmost point.
+    static bool IsConvexCurve(const CMrvElement& element)
+    {
+        return element.m_Type == ELEMENT_ARC || element.m_Type == ELEMENT_ELLIPSE;
+    }
+
+    struct Item {
+        double minX;
+        int nodeId;
+        ElementList::iterator element;
+        bool operator>(const Item& other) const { return minX > other.minX; }
+    };
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> m_Queue;
+};
+
+// Traces from the leftmost point of the remaining drawing, which always lies on the outer
+// boundary: the first node when no curve reaches further left, otherwise the curve that does,
+// walked clockwise (upwards at its leftmost point).
+void TraceFromOuterBoundary(NodeMap& map, LeftmostCurveQueue& curves, CTracedLoop& loop, int mode,
+                            bool& trimmed, CTraceCursor& cursor)
+{
+    const CMrvBoundaryNode* curve = nullptr;
+    double curveMinX = 0.0;
+    if (!map.empty() && !map.begin()->second.empty() && curves.Top(map, curve, curveMinX)) {
+        const CMrvBoundaryNode& anyAtFirst = *map.begin()->second.begin();
+        const double firstNodeX = anyAtFirst.GetElementEndPoint(anyAtFirst.NearEnd()).x;
+        EndHeading heading;
+        if (curveMinX < firstNodeX - m_ElementalFuzz &&
+            curve->GetElementEndHeading(curve->NearEnd(), heading)) {
+            CMrvBoundaryNode first = *curve;
+            if (heading.curvature > 0.0) {
+                NodeMap::iterator far = map.find(curve->m_FarNodeId);
+                if (far == map.end() || far->second.find(*curve) == far->second.end()) {
+                    TraceLoop(map, loop, mode, trimmed, cursor);
+                    return;
+                }
+                const NodeEntrySet::iterator back = far->second.find(*curve);
+                first = *back;
+            }
+            TraceLoopFrom(map, loop, mode, trimmed, cursor, first);
+            return;
+        }
+    }
+    TraceLoop(map, loop, mode, trimmed, cursor);
+}
+
+// A turn that took nothing out of the graph would repeat forever: drop the group of the
+// cursor's node, or of the first node when the cursor has none in this graph.
+void ForceProgress(NodeMap& map, int cursorNodeId)
+{
+    WriteDebugOutput(L"\nTrace made no progress: node group removed.");
+    if (cursorNodeId == -1 || !RemoveNodeGroup(map, cursorNodeId))
+        RemoveFirstNodeGroup(map);
+}
+
+}  // namespace
+
+int RemoveTracedLoop(NodeMap& map, CTracedLoop& loop)
+{
+    RemoveTracedLoopCounted(map, loop);
+    return RESULT_DONE;
+}
+
+int ReleaseTracedElements(NodeMap& map, const boost::any& nodeLink, const CTraceCursor& cursor)
+{
+    ReleaseTracedElementsCounted(map, nodeLink, cursor);
+    return RESULT_DONE;
+}
+
+int RunOutlinePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onOutline)
+{
+    CTracedLoop loop;
+    LeftmostCurveQueue curves(map);
+    while (!map.empty()) {
+        bool trimmed = false;
+        CTraceCursor cursor;
+        TraceFromOuterBoundary(map, curves, loop, TRACE_MODE_OUTLINE, trimmed, cursor);
+        const int cursorNodeId = cursor.GetNodeId();
+        const size_t nodesBefore = map.size();
+        const size_t removed = loop.empty() ? 0 : RemoveTracedLoopCounted(map, loop);
+        if (onOutline)
+            onOutline(loop);
+        loop.clear();
+        if (removed == 0 && map.size() >= nodesBefore && !map.empty())
+            ForceProgress(map, cursorNodeId);
+        ThrowIfCancelled();
+    }
+    return RESULT_DONE;
+}
+
+int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
+{
+    CTracedLoop loop;
+    LeftmostCurveQueue curves(map);
+    while (!map.empty()) {
+        bool trimmed = false;
+        CTraceCursor cursor;
+        TraceFromOuterBoundary(map, curves, loop, TRACE_MODE_FACE, trimmed, cursor);
+        boost::any nodeLink;
+        if (trimmed) {
+            if (!loop.empty())
+                nodeLink = loop.right.begin()->second.m_NodeLink;
+        } else if (loop.size() >= 2) {
+            cursor = std::next(loop.right.begin())->second;
+            nodeLink = cursor.m_NodeLink;
+            if (onFace)
+                onFace(loop);
+        }
+        loop.clear();
+        const int cursorNodeId = cursor.GetNodeId();
+        const size_t nodesBefore = map.size();
+        const size_t removed = ReleaseTracedElementsCounted(map, nodeLink, cursor);
+        if (removed == 0 && map.size() >= nodesBefore && !map.empty())
+            ForceProgress(map, cursorNodeId);
+        ThrowIfCancelled();
+    }
+    return RESULT_DONE;
+}

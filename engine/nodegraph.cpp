@@ -1,0 +1,450 @@
+#include "engine/nodegraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <vector>
+
+#include <boost/thread/locks.hpp>
+
+#include "engine/debugoutput.h"
+#include "engine/enginelocks.h"
+#include "engine/ringindex.h"
+#include "engine/tolerances.h"
+#include "geometry/acge.h"
+#include "run/runflags.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const
+{
+    return a.GetElement()->m_Id < b.GetElement()->m_Id;
+}
+
+CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
+                                   ElementList::iterator element, short farEnd)
+    : m_NodeLink(node), m_FarNodeId(farNodeId), m_ElementRef(element), m_FarEnd(farEnd)
+{
+}
+
+bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
+{
+    const NodeMap::iterator* link = boost::any_cast<NodeMap::iterator>(&m_NodeLink);
+    if (link == nullptr)
+        return false;
+    node = *link;
+    return true;
+}
+
+int CMrvBoundaryNode::GetNodeId() const
+{
+    NodeMap::iterator node;
+    return GetNode(node) ? node->first : -1;
+}
+
+namespace {
+
+// The parameter interval of a curve, read as every engine stage reads it.
+void ReadInterval(const AcGeCurve2d& curve, double& lower, double& upper)
+{
+    const AcGeInterval interval = CurveInterval(curve);
+    lower = interval.lowerBound();
+    upper = interval.upperBound();
+}
+
+AcGePoint3d To3d(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
+
+AcGePoint2d EvalCurvePoint(const AcGeCurve2d& curve, double param)
+{
+    boost::unique_lock<boost::timed_mutex> lock(g_CurveEvalMutex);
+    return curve.evalPoint(param);
+}
+
+// Heading of a circular arc: the travel sense around the centre is read from the point a
+// quarter of the way into the arc, which is well away from both ends for every sweep.
+bool ArcHeading(const AcGeCircArc2d& arc, const AcGePoint2d& endPoint, const AcGePoint2d& inner,
+                EndHeading& heading)
+{
+    const AcGePoint2d centre = arc.center();
+    const double radius = arc.radius();
+    const AcGeVector2d radial = endPoint - centre;
+    const double sense = radial.crossProduct(inner - centre);
+    if (!(radius > 0.0) || sense == 0.0 || radial.length() == 0.0)
+        return false;
+    const AcGeVector2d ccwTangent = radial.perpVector() / radial.length();
+    heading.tangent = sense > 0.0 ? ccwTangent : -ccwTangent;
+    heading.curvature = sense > 0.0 ? 1.0 / radius : -1.0 / radius;
+    return true;
+}
+
+// Heading of any other curve from its derivatives; the travel away from the end point runs
+// against the parameter at the upper end, which turns both the tangent and the curvature.
+bool DerivativeHeading(const AcGeCurve2d& curve, double param, bool againstParameter,
+                       EndHeading& heading)
+{
+    AcGeVector2dArray derivatives;
+    {
+        boost::unique_lock<boost::timed_mutex> lock(g_CurveEvalMutex);
+        curve.evalPoint(param, 2, derivatives);
+    }
+    if (derivatives.length() < 2)
+        return false;
+    const AcGeVector2d first = derivatives[0];
+    const AcGeVector2d second = derivatives[1];
+    const double speed = first.length();
+    if (!(speed > 0.0) || !std::isfinite(speed))
+        return false;
+    const double curvature = first.crossProduct(second) / (speed * speed * speed);
+    heading.tangent = first / speed;
+    heading.curvature = std::isfinite(curvature) ? curvature : 0.0;
+    if (againstParameter) {
+        heading.tangent = -heading.tangent;
+        heading.curvature = -heading.curvature;
+    }
+    return true;
+}
+
+}  // namespace
+
+AcGePoint3d CMrvBoundaryNode::GetElementEndPoint(short end) const
+{
+    const CMrvElement* element = GetElement();
+    if (element == nullptr || (end != 0 && end != 1))
+        return AcGePoint3d(0.0, 0.0, 0.0);
+    if (element->m_Type == ELEMENT_POINT)
+        return element->m_Point ? To3d(*element->m_Point) : AcGePoint3d(0.0, 0.0, 0.0);
+    if (element->m_Curve == nullptr)
+        return AcGePoint3d(0.0, 0.0, 0.0);
+    double lower = 0.0, upper = 0.0;
+    ReadInterval(*element->m_Curve, lower, upper);
+    return To3d(EvalCurvePoint(*element->m_Curve, end == 0 ? lower : upper));
+}
+
+AcGeVector3d CMrvBoundaryNode::GetElementEndDirection(short end) const
+{
+    const CMrvElement* element = GetElement();
+    if (element == nullptr || (end != 0 && end != 1) || element->m_Curve == nullptr)
+        return AcGeVector3d(0.0, 0.0, 0.0);
+    const AcGePoint3d from = GetElementEndPoint(end);
+    AcGePoint3d inner(0.0, 0.0, 0.0);
+    switch (element->m_Type) {
+    case ELEMENT_LINE:
+        inner = GetElementEndPoint(static_cast<short>(1 - end));
+        break;
+    case ELEMENT_ARC:
+    case ELEMENT_SPLINE:
+    case ELEMENT_ELLIPSE: {
+        double lower = 0.0, upper = 0.0;
+        ReadInterval(*element->m_Curve, lower, upper);
+        const double fraction = end == 0 ? 0.25 : 0.75;
+        inner = To3d(EvalCurvePoint(*element->m_Curve, lower + fraction * (upper - lower)));
+        break;
+    }
+    default:
+        return AcGeVector3d(0.0, 0.0, 0.0);
+    }
+    return inner - from;
+}
+
+bool CMrvBoundaryNode::GetElementEndHeading(short end, EndHeading& heading) const
+{
+    const CMrvElement* element = GetElement();
+    if (element == nullptr || (end != 0 && end != 1) || element->m_Curve == nullptr)
+        return false;
+    const AcGeCurve2d& curve = *element->m_Curve;
+    double lower = 0.0, upper = 0.0;
+    ReadInterval(curve, lower, upper);
+    const AcGePoint2d endPoint = EvalCurvePoint(curve, end == 0 ? lower : upper);
+    switch (element->m_Type) {
+    case ELEMENT_LINE: {
+        const AcGeVector2d along = EvalCurvePoint(curve, end == 0 ? upper : lower) - endPoint;
+        if (!(along.length() > 0.0))
+            return false;
+        heading.tangent = along / along.length();
+        heading.curvature = 0.0;
+        return true;
+    }
+    case ELEMENT_ARC: {
+        const double fraction = end == 0 ? 0.25 : 0.75;
+        const AcGePoint2d inner = EvalCurvePoint(curve, lower + fraction * (upper - lower));
+        return ArcHeading(static_cast<const AcGeCircArc2d&>(curve), endPoint, inner, heading);
+    }
+    case ELEMENT_SPLINE:
+    case ELEMENT_ELLIPSE:
+        return DerivativeHeading(curve, end == 0 ? lower : upper, end == 1, heading);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// One element end waiting for its node.
+struct EndRecord {
+    int nodeId = -1;
+    ElementList::iterator element;
+    short end = 0;
+};
+
+bool IsFinitePoint(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Step 2: the two end points of every element that has a curve with two finite ends. An
+// element without geometry never reaches the graph.
+void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecordVector& points)
+{
+    ends.reserve(2 * elements.size());
+    points.reserve(2 * elements.size());
+    for (ElementList::iterator it = elements.begin(); it != elements.end(); ++it) {
+        CMrvElement* element = *it;
+        if (element == nullptr)
+            continue;
+        std::deque<AcGePoint2d> endPoints;
+        const int status = element->m_Invalid || element->m_Curve == nullptr
+                               ? RESULT_EMPTY
+                               : element->GetEndPoints(endPoints);
+        if (status != RESULT_DONE || endPoints.size() != 2 || !IsFinitePoint(endPoints.front()) ||
+            !IsFinitePoint(endPoints.back())) {
+            WriteDebugOutput(L"\n--- Element Type: %d", static_cast<int>(element->m_Type));
+            continue;
+        }
+        for (short end = 0; end < 2; ++end) {
+            ends.push_back(EndRecord{-1, it, end});
+            const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
+            RingRecord record;
+            record.x = p.x;
+            record.y = p.y;
+            record.payload = ends.size() - 1;
+            points.push_back(std::move(record));
+        }
+    }
+}
+
+bool ComparePointsXY(const RingRecord& a, const RingRecord& b)
+{
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+// Step 4: greedy clustering in x-then-y order; every end within m_ElementalFuzz of the first
+// unassigned end joins its node.
+void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
+{
+    if (points.empty())
+        return;
+    CRingIndex index(points);
+    RingRecordVector queries(points);
+    index.SetQueryPoints(&queries);
+    RingRecordDeque found;
+    int nodeId = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        EndRecord& own = ends[boost::any_cast<size_t>(points[i].payload)];
+        if (own.nodeId == -1) {
+            index.QueryRings(i, m_ElementalFuzz, found);
+            own.nodeId = nodeId;
+            for (const RingRecord* record : found) {
+                EndRecord& other = ends[boost::any_cast<size_t>(record->payload)];
+                if (other.nodeId == -1)
+                    other.nodeId = nodeId;
+            }
+            ++nodeId;
+        }
+        ThrowIfCancelled();
+    }
+}
+
+// Steps 5 to 7: each element's two ends become an entry at either node.
+void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
+{
+    for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+        const EndRecord& start = ends[i];
+        const EndRecord& finish = ends[i + 1];
+        if (start.nodeId == finish.nodeId) {
+            WriteDebugOutput(L"\nCriticalNode Error1!");
+            ThrowIfCancelled();
+            continue;
+        }
+        NodeMap::iterator startNode = map.emplace(start.nodeId, NodeEntrySet()).first;
+        startNode->second.insert(CMrvBoundaryNode(startNode, finish.nodeId, start.element, 1));
+        NodeMap::iterator endNode = map.emplace(finish.nodeId, NodeEntrySet()).first;
+        endNode->second.insert(CMrvBoundaryNode(endNode, start.nodeId, finish.element, 0));
+        ThrowIfCancelled();
+    }
+}
+
+}  // namespace
+
+NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements)
+{
+    map.clear();
+    if (elements.empty())
+        return map;
+    try {
+        std::vector<EndRecord> ends;
+        RingRecordVector points;
+        CollectEnds(elements, ends, points);
+        std::sort(points.begin(), points.end(), ComparePointsXY);
+        ClusterEnds(ends, points);
+        PairEnds(map, ends);
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            EraseAllNodes(map);
+            throw;
+        }
+    }
+    RemoveSelfEntries(map);
+    PruneDeadEnds(map);
+    return map;
+}
+
+NodeMap& CopyNodeMap(NodeMap& target, const NodeMap& source)
+{
+    target.clear();
+    for (const auto& node : source) {
+        NodeMap::iterator copy = target.emplace_hint(target.end(), node.first, NodeEntrySet());
+        for (const CMrvBoundaryNode& entry : node.second) {
+            const int linkedId = entry.GetNodeId();
+            NodeMap::iterator linked = linkedId == node.first ? copy : target.find(linkedId);
+            if (linkedId == -1 || linked == target.end()) {
+                ShowWarningBox(L"Critical Node Error!");
+                continue;
+            }
+            CMrvBoundaryNode moved(entry);
+            moved.m_NodeLink = linked;
+            copy->second.insert(copy->second.end(), moved);
+        }
+    }
+    return target;
+}
+
+void ClearNodeMap(NodeMap& map)
+{
+    EraseAllNodes(map);
+    map.clear();
+}
+
+bool IsNodeMapEmpty(const NodeMap& map) { return map.empty(); }
+
+int EraseAllNodes(NodeMap& map)
+{
+    while (!map.empty()) {
+        map.begin()->second.clear();
+        map.erase(map.begin());
+    }
+    return RESULT_DONE;
+}
+
+int RemoveSelfEntries(NodeMap& map)
+{
+    try {
+        for (auto& node : map) {
+            NodeEntrySet& entries = node.second;
+            for (auto it = entries.begin(); it != entries.end();) {
+                if (it->m_FarNodeId == node.first)
+                    it = entries.erase(it);
+                else
+                    ++it;
+            }
+            ThrowIfCancelled();
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            EraseAllNodes(map);
+            throw;
+        }
+    }
+    return RESULT_DONE;
+}
+
+int PruneDeadEndChain(NodeMap& map, NodeMap::iterator node, std::set<int>& nodesToErase)
+{
+    while (true) {
+        NodeEntrySet& entries = node->second;
+        if (entries.empty()) {
+            nodesToErase.insert(node->first);
+            return RESULT_DONE;
+        }
+        if (entries.size() >= 2)
+            return RESULT_DONE;
+        const CMrvBoundaryNode only = *entries.begin();
+        NodeMap::iterator far = map.find(only.m_FarNodeId);
+        if (far == map.end()) {
+            ShowWarningBox(L"Internal Error #116-1");
+            return RESULT_DONE;
+        }
+        NodeEntrySet::iterator counterpart = far->second.find(only);
+        if (counterpart == far->second.end()) {
+            WriteDebugOutput(L"\nNode size: <%d>", static_cast<int>(far->second.size()));
+            ShowWarningBox(L"Internal Error #115-1");
+            return RESULT_DONE;
+        }
+        entries.clear();
+        nodesToErase.insert(node->first);
+        far->second.erase(counterpart);
+        node = far;
+    }
+}
+
+void EraseCollectedNodes(NodeMap& map, const std::set<int>& nodesToErase)
+{
+    for (int id : nodesToErase) {
+        NodeMap::iterator node = map.find(id);
+        if (node != map.end() && node->second.empty())
+            map.erase(node);
+    }
+}
+
+int PruneDeadEnds(NodeMap& map)
+{
+    std::set<int> nodesToErase;
+    try {
+        for (NodeMap::iterator node = map.begin(); node != map.end(); ++node) {
+            PruneDeadEndChain(map, node, nodesToErase);
+            ThrowIfCancelled();
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            EraseAllNodes(map);
+            throw;
+        }
+    } catch (const std::exception&) {
+        ShowWarningBox(L"Internal Error #122");
+    }
+    EraseCollectedNodes(map, nodesToErase);
+    return RESULT_DONE;
+}
+
+bool RemoveNodeGroup(NodeMap& map, int nodeId)
+{
+    const size_t before = map.size();
+    std::queue<int> pending;
+    std::set<int> handled;
+    pending.push(nodeId);
+    while (!pending.empty() && !map.empty()) {
+        const int id = pending.front();
+        NodeMap::iterator node = map.find(id);
+        if (node != map.end()) {
+            for (const CMrvBoundaryNode& entry : node->second)
+                if (handled.count(entry.m_FarNodeId) == 0)
+                    pending.push(entry.m_FarNodeId);
+            node->second.clear();
+            map.erase(node);
+        }
+        handled.insert(id);
+        pending.pop();
+    }
+    return map.size() < before;
+}
+
+bool RemoveFirstNodeGroup(NodeMap& map)
+{
+    if (map.empty())
+        return false;
+    return RemoveNodeGroup(map, map.begin()->first);
+}
+
+size_t CountNodeEntries(const NodeMap& map)
+{
+    size_t count = 0;
+    for (const auto& node : map)
+        count += node.second.size();
+    return count;
+}

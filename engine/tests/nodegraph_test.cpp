@@ -1,0 +1,229 @@
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/nodegraph.h"
+#include "engine/tests/graphtestsupport.h"
+#include "run/runflags.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+using graphtest::OwnedElements;
+
+class NodeGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        graphtest::DeriveTolerancesFor(1.8);
+        g_CancelFlag = false;
+    }
+    void TearDown() override { g_CancelFlag = false; }
+
+    // Node id -> ids of the elements whose ends meet there.
+    static std::map<int, std::set<int>> Describe(const NodeMap& map)
+    {
+        std::map<int, std::set<int>> described;
+        for (const auto& node : map)
+            for (const CMrvBoundaryNode& entry : node.second)
+                described[node.first].insert(entry.GetElement()->m_Id);
+        return described;
+    }
+
+    static void ExpectConsistent(const NodeMap& map)
+    {
+        for (const auto& node : map) {
+            EXPECT_GE(node.second.size(), 2u) << "node " << node.first;
+            for (const CMrvBoundaryNode& entry : node.second) {
+                EXPECT_EQ(entry.GetNodeId(), node.first);
+                EXPECT_NE(entry.m_FarNodeId, node.first);
+                auto far = map.find(entry.m_FarNodeId);
+                ASSERT_NE(far, map.end());
+                auto back = far->second.find(entry);
+                ASSERT_NE(back, far->second.end());
+                EXPECT_EQ(back->m_FarNodeId, node.first);
+                EXPECT_EQ(back->m_FarEnd, 1 - entry.m_FarEnd);
+            }
+        }
+    }
+
+    OwnedElements elements;
+    NodeMap map;
+};
+
+TEST_F(NodeGraphTest, EmptyAndPointOnlyListsGiveEmptyGraphs)
+{
+    BuildNodeMap(map, elements.list);
+    EXPECT_TRUE(IsNodeMapEmpty(map));
+    elements.Add(new CMrvElement(AcGePoint2d(1, 1)));
+    elements.Add(new CMrvElement(AcGePoint2d(2, 1)));
+    BuildNodeMap(map, elements.list);
+    EXPECT_TRUE(IsNodeMapEmpty(map));
+}
+
+TEST_F(NodeGraphTest, ElementsWithoutTwoFiniteEndsNeverEnterTheGraph)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    CMrvElement* invalid = elements.Line(0, 0, std::nan(""), 1);
+    EXPECT_TRUE(invalid->m_Invalid);
+    CMrvElement* bare = elements.Line(0, 0, 1, 1);
+    bare->m_Curve.reset();
+    BuildNodeMap(map, elements.list);
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(CountNodeEntries(map), 8u);
+    for (const auto& node : map)
+        for (const CMrvBoundaryNode& entry : node.second)
+            EXPECT_TRUE(entry.GetElement() != invalid && entry.GetElement() != bare);
+    ExpectConsistent(map);
+}
+
+TEST_F(NodeGraphTest, SquareGivesFourNodesOrderedLeftThenLow)
+{
+    CMrvElement* bottom = elements.Line(0, 0, 1, 0);
+    CMrvElement* right = elements.Line(1, 0, 1, 1);
+    CMrvElement* top = elements.Line(1, 1, 0, 1);
+    CMrvElement* left = elements.Line(0, 1, 0, 0);
+    BuildNodeMap(map, elements.list);
+    const auto described = Describe(map);
+    const std::map<int, std::set<int>> expected{
+        {0, {bottom->m_Id, left->m_Id}},   // (0, 0)
+        {1, {top->m_Id, left->m_Id}},      // (0, 1)
+        {2, {bottom->m_Id, right->m_Id}},  // (1, 0)
+        {3, {right->m_Id, top->m_Id}},     // (1, 1)
+    };
+    EXPECT_EQ(described, expected);
+    ExpectConsistent(map);
+    const CMrvBoundaryNode& leftAtOrigin = *map.at(0).find(CMrvBoundaryNode(map.find(0), -1, std::prev(elements.list.end()), 0));
+    EXPECT_EQ(leftAtOrigin.m_FarNodeId, 1);
+    EXPECT_EQ(leftAtOrigin.m_FarEnd, 0);  // the left side starts at (0, 1)
+}
+
+TEST_F(NodeGraphTest, EndsClusterGreedilyWithinTheElementalFuzz)
+{
+    const double f = m_ElementalFuzz;
+    // Two triangles whose corners at the origin are offset by 0.6 fuzz: they share a node.
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0.5), AcGePoint2d(1, -0.5)});
+    elements.Polygon({AcGePoint2d(0.6 * f, 0), AcGePoint2d(-1, 0.5), AcGePoint2d(-1, -0.5)});
+    BuildNodeMap(map, elements.list);
+    EXPECT_EQ(map.size(), 5u);
+    ExpectConsistent(map);
+
+    // Ends at 0, 0.8 and 1.6 fuzz along a line: the third is too far from the first.
+    OwnedElements chain;
+    chain.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 1), AcGePoint2d(1, -1)});
+    chain.Polygon({AcGePoint2d(0.8 * f, 0), AcGePoint2d(-1, 1), AcGePoint2d(-1, -1)});
+    chain.Polygon({AcGePoint2d(1.6 * f, 0), AcGePoint2d(0.5, 3), AcGePoint2d(-0.5, 3)});
+    NodeMap second;
+    BuildNodeMap(second, chain.list);
+    std::set<size_t> degrees;
+    for (const auto& node : second)
+        degrees.insert(node.second.size());
+    EXPECT_EQ(second.size(), 8u);
+    EXPECT_EQ(degrees, (std::set<size_t>{2u, 4u}));
+    ClearNodeMap(second);
+}
+
+TEST_F(NodeGraphTest, ClosedAndTinyElementsContributeNothing)
+{
+    elements.Circle(5, 5, 1);
+    elements.Line(3, 3, 3 + 0.5 * m_ElementalFuzz, 3);
+    BuildNodeMap(map, elements.list);
+    EXPECT_TRUE(IsNodeMapEmpty(map));
+}
+
+TEST_F(NodeGraphTest, DeadEndsArePrunedUpToTheFirstBranch)
+{
+    // A square with a two-element tail hanging off (1, 1), and an isolated path far away.
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    elements.Line(1, 1, 2, 2);
+    elements.Line(2, 2, 3, 2);
+    elements.Line(10, 10, 11, 10);
+    elements.Line(11, 10, 12, 11);
+    BuildNodeMap(map, elements.list);
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(CountNodeEntries(map), 8u);
+    ExpectConsistent(map);
+}
+
+TEST_F(NodeGraphTest, FigureEightKeepsItsSharedNode)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 2)});
+    elements.Polygon({AcGePoint2d(1, 1), AcGePoint2d(2, 0), AcGePoint2d(2, 2)});
+    BuildNodeMap(map, elements.list);
+    EXPECT_EQ(map.size(), 5u);
+    size_t fourWay = 0;
+    for (const auto& node : map)
+        fourWay += node.second.size() == 4 ? 1 : 0;
+    EXPECT_EQ(fourWay, 1u);
+    ExpectConsistent(map);
+}
+
+TEST_F(NodeGraphTest, CoincidentElementsWithDistinctIdsBothStay)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(0, 1)});
+    elements.Line(0, 0, 1, 0);
+    BuildNodeMap(map, elements.list);
+    EXPECT_EQ(CountNodeEntries(map), 8u);
+    ExpectConsistent(map);
+}
+
+TEST_F(NodeGraphTest, CopyIsIndependentOfItsSource)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    BuildNodeMap(map, elements.list);
+    NodeMap copy;
+    CopyNodeMap(copy, map);
+    EXPECT_EQ(Describe(copy), Describe(map));
+    for (const auto& node : copy)
+        for (const CMrvBoundaryNode& entry : node.second) {
+            NodeMap::iterator linked;
+            ASSERT_TRUE(entry.GetNode(linked));
+            EXPECT_EQ(&*linked, &*copy.find(node.first));
+        }
+    EXPECT_TRUE(RemoveFirstNodeGroup(copy));
+    EXPECT_TRUE(IsNodeMapEmpty(copy));
+    EXPECT_EQ(map.size(), 4u);
+    ExpectConsistent(map);
+}
+
+TEST_F(NodeGraphTest, RemoveNodeGroupTakesOnlyTheConnectedPart)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    elements.Polygon({AcGePoint2d(5, 0), AcGePoint2d(6, 0), AcGePoint2d(6, 1)});
+    BuildNodeMap(map, elements.list);
+    ASSERT_EQ(map.size(), 7u);
+    EXPECT_TRUE(RemoveFirstNodeGroup(map));
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_FALSE(RemoveNodeGroup(map, 999));
+    EXPECT_EQ(map.size(), 3u);
+}
+
+TEST_F(NodeGraphTest, CancelEmptiesTheGraph)
+{
+    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
+    g_CancelFlag = true;
+    EXPECT_THROW(BuildNodeMap(map, elements.list), mrv_exception);
+    EXPECT_TRUE(IsNodeMapEmpty(map));
+}
+
+TEST(PointInRing, EvenOddWithStrictComparisons)
+{
+    std::map<int, AcGePoint3d> square{{0, AcGePoint3d(0, 0, 0)}, {1, AcGePoint3d(2, 0, 0)},
+                                      {2, AcGePoint3d(2, 2, 0)}, {3, AcGePoint3d(0, 2, 0)}};
+    struct Case {
+        double x, y;
+        bool inside;
+    } cases[] = {
+        {1, 1, true}, {3, 1, false}, {-1, 1, false}, {1, 3, false},
+        {1, 0, true},   // on the bottom edge: the edge's ends are not above the point
+        {1, 2, false},  // on the top edge
+        {0, 1, true},   // on the left edge: the crossing lies not left of the point
+        {2, 1, false},  // on the right edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPointInRing(square, AcGePoint2d(c.x, c.y)), c.inside) << c.x << ", " << c.y;
+    EXPECT_FALSE(IsPointInRing(std::map<int, AcGePoint3d>(), AcGePoint2d(0, 0)));
+}
+
+}  // namespace
