@@ -1,0 +1,127 @@
+#include "run/divdata.h"
+
+#include "run/debugtrace.h"
+#include "run/layers.h"
+#include "run/runflags.h"
+#include "run/tempblock.h"
+
+#include "database/dbentity.h"
+#include "editor/selection.h"
+#include "engine/elementlist.h"
+
+#include <exception>
+#include <string>
+
+CDivData* g_CurrentRun = nullptr;
+AcGePlane g_WorkPlane;
+std::deque<std::wstring> g_ExplodeClassNames;
+const std::wstring g_TemporaryBlockName = L"Mrv_Tmp_Btr_1";
+
+namespace {
+
+const wchar_t* const kExplodeClassNames[] = {
+    L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
+    L"AcmPartList",   L"AmgStdPart",        L"AcDbZombieEntity",
+};
+
+// Runs one step of building or tearing down the run context. A failing step is written to the
+// debugger output and the next step still runs: the drawing must be cleaned up whatever
+// happened before, and nothing may leave the constructor or the destructor.
+template <class Step>
+void RunGuardedStep(const wchar_t* stepName, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        const std::string what = error.what();
+        WriteRunDebugOutput(L"\nRun context: %ls failed: %ls", stepName, std::wstring(what.begin(), what.end()).c_str());
+    } catch (...) {
+        WriteRunDebugOutput(L"\nRun context: %ls failed", stepName);
+    }
+}
+
+void TakePickfirstSelection(ads_name pickfirstSet)
+{
+    if (acedSSGet(L"_I", nullptr, nullptr, nullptr, pickfirstSet) != RTNORM)
+        ads_name_clear(pickfirstSet);
+}
+
+}  // namespace
+
+CDivData::CDivData()
+{
+    ads_name_clear(m_WorkingSet);
+    ads_name_clear(m_PickfirstSet);
+    RunGuardedStep(L"creating the temporary block", [] { CreateTemporaryBlock(g_TemporaryBlockName); });
+    g_CurrentRun = this;
+    g_CancelFlag = false;
+    RunGuardedStep(L"taking the pickfirst selection", [this] { TakePickfirstSelection(m_PickfirstSet); });
+    RunGuardedStep(L"listing the classes to explode", [] {
+        g_ExplodeClassNames.assign(std::begin(kExplodeClassNames), std::end(kExplodeClassNames));
+    });
+    RunGuardedStep(L"unlocking the locked layers", [this] {
+        RememberLockedLayers(m_LockedLayers);
+        SetLayersLocked(m_LockedLayers, false);
+    });
+}
+
+CDivData::~CDivData()
+{
+    // A worker still running would go on writing into the members freed below.
+    RunGuardedStep(L"stopping the worker threads", [this] { StopWorkerThreads(); });
+    // The area objects refer to the elements, so both area lists go before the elements.
+    RunGuardedStep(L"freeing the areas", [this] {
+        m_FoundAreas.clear();
+        m_OuterLoops.clear();
+    });
+    RunGuardedStep(L"erasing the temporary block", [] { EraseTemporaryBlock(true); });
+    RunGuardedStep(L"freeing the elements", [this] {
+        FreeElementList(m_MainElements);
+        FreeElementList(m_ClosedElements);
+    });
+    RunGuardedStep(L"locking the layers again", [this] { SetLayersLocked(m_LockedLayers, true); });
+    // Curves are left only when the run ended before the boundary pipeline freed them.
+    RunGuardedStep(L"freeing the curves", [this] { ClearCurves(); });
+    RunGuardedStep(L"freeing the selection sets", [this] { ReleaseSelectionSets(); });
+    if (g_CurrentRun == this)
+        g_CurrentRun = nullptr;
+}
+
+int CDivData::ClearCurves()
+{
+    for (const CollectedCurveMap::left_value_type& pair : m_Curves.left)
+        delete pair.second;
+    m_Curves.clear();
+    return 100;
+}
+
+int CDivData::RunPickMode()
+{
+    return 100;
+}
+
+int CDivData::RunPickingSession()
+{
+    return RunPickMode();
+}
+
+void CDivData::ReleaseSelectionSets()
+{
+    if (!ads_name_nil(m_PickfirstSet) && !ads_name_equal(m_PickfirstSet, m_WorkingSet))
+        acedSSFree(m_PickfirstSet);
+    ads_name_clear(m_PickfirstSet);
+    if (!ads_name_nil(m_WorkingSet))
+        acedSSFree(m_WorkingSet);
+    ads_name_clear(m_WorkingSet);
+}
+
+void CDivData::StopWorkerThreads()
+{
+    if (!m_CollectThread.joinable() && !m_BoundaryThread.joinable())
+        return;
+    g_CancelFlag = true;
+    if (m_CollectThread.joinable())
+        m_CollectThread.join();
+    if (m_BoundaryThread.joinable())
+        m_BoundaryThread.join();
+}
