@@ -43,14 +43,23 @@ CAppData::CAppData()
 {
     LogProcessorCount();
     g_AppData = this;
-    g_ProgramTolerance.setEqualPoint(kProgramTolerance);
-    g_ProgramTolerance.setEqualVector(kProgramTolerance);
-    m_LocaleId = static_cast<int>(acrxProductLocale());
-    BuildTextTable();
-    m_Settings.reset(new CSettingsData);
-    g_Settings = m_Settings.get();
-    LoadSettings(*m_Settings);
-    ReadDrawingUnits();
+    try
+    {
+        g_ProgramTolerance.setEqualPoint(kProgramTolerance);
+        g_ProgramTolerance.setEqualVector(kProgramTolerance);
+        m_LocaleId = static_cast<int>(acrxProductLocale());
+        BuildTextTable();
+        m_Settings.reset(new CSettingsData);
+        g_Settings = m_Settings.get();
+        LoadSettings(*m_Settings);
+        ReadDrawingUnits();
+    }
+    catch (...)
+    {
+        // No destructor runs for a context that failed to build: leave nothing pointing at it.
+        ClearGlobalPointers();
+        throw;
+    }
 }
 
 CAppData::CAppData(int localeId) : m_LocaleId(localeId)
@@ -60,7 +69,12 @@ CAppData::CAppData(int localeId) : m_LocaleId(localeId)
 
 CAppData::~CAppData()
 {
-    if (g_Settings == m_Settings.get())
+    ClearGlobalPointers();
+}
+
+void CAppData::ClearGlobalPointers()
+{
+    if (m_Settings && g_Settings == m_Settings.get())
         g_Settings = nullptr;
     if (g_AppData == this)
         g_AppData = nullptr;

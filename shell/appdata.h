@@ -59,6 +59,7 @@ public:
 
 private:
     void BuildTextTable();
+    void ClearGlobalPointers();
 
     std::unique_ptr<CSettingsData> m_Settings;
 };
