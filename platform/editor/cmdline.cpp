@@ -2,6 +2,7 @@
 
 #include "runtime/wformat.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -184,17 +185,59 @@ bool PlvInputAtEnd()
     return in.closed && in.lines.empty();
 }
 
+namespace {
+
+struct MessagePump {
+    std::mutex mutex;
+    std::function<void()> pump;
+};
+
+MessagePump& messagePump()
+{
+    static MessagePump* s_pump = new MessagePump;
+    return *s_pump;
+}
+
+constexpr auto kConsolePumpPeriod = std::chrono::milliseconds(10);
+
+}  // namespace
+
+void PlvSetMessagePump(std::function<void()> pump)
+{
+    MessagePump& p = messagePump();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.pump = std::move(pump);
+}
+
+void PlvRunMessagePump()
+{
+    std::function<void()> pump;
+    {
+        MessagePump& p = messagePump();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        pump = p.pump;
+    }
+    if (pump)
+        pump();
+}
+
 bool PlvInputRead(std::wstring& line)
 {
     Input& in = input();
-    std::unique_lock<std::mutex> lock(in.mutex);
-    in.changed.wait(lock, [&] { return !in.lines.empty() || in.closed; });
-    if (in.lines.empty())
-        return false;
-    line = in.lines.front();
-    in.lines.pop_front();
-    in.changed.notify_all();
-    return true;
+    for (;;) {
+        PlvRunMessagePump();
+        std::unique_lock<std::mutex> lock(in.mutex);
+        if (in.lines.empty() && !in.closed)
+            in.changed.wait_for(lock, kConsolePumpPeriod);
+        if (!in.lines.empty()) {
+            line = in.lines.front();
+            in.lines.pop_front();
+            in.changed.notify_all();
+            return true;
+        }
+        if (in.closed)
+            return false;
+    }
 }
 
 bool PlvInputReadAnswer(std::wstring& answer)

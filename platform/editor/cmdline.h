@@ -52,8 +52,17 @@ bool PlvInputIsInteractive();
 // True when every line has been taken and no more will come.
 bool PlvInputAtEnd();
 
-// The next line, waiting for one in console mode; false when the input has ended.
+// The next line, waiting for one in console mode; false when the input has ended. While a
+// prompt waits, the host's message loop runs: the message pump (below) is called before each
+// line is taken and, at the console, every few milliseconds while nothing has been typed.
 bool PlvInputRead(std::wstring& line);
+
+// The windowing stand-in installs here the function that delivers the calling thread's
+// pending window messages and due timers, so that windows, timers and posted messages live
+// while the command line waits, as the host's message loop keeps them. An empty function
+// removes it. The pump runs on the thread that reads, never with a lock of the input held.
+void PlvSetMessagePump(std::function<void()> pump);
+void PlvRunMessagePump();
 // The answer for a box or dialog: the words after "answer" (or, at the console, the whole
 // line). False when the box is to take its default: the input has ended, or its next line is
 // not an answer and no other consumer will take it.

@@ -149,3 +149,32 @@ TEST(PlvScriptWords, EscapeAnswerAndVerbs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlvInput, TheMessagePumpRunsBeforeEveryLineAndWhileTheConsoleWaits)
+{
+    CapturedCommandLine out;
+    std::atomic<int> pumped{0};
+    PlvSetMessagePump([&] { ++pumped; });
+    FeedScript({L"a", L"b"});
+    std::wstring line;
+    ASSERT_TRUE(PlvInputRead(line));
+    ASSERT_TRUE(PlvInputRead(line));
+    EXPECT_EQ(pumped.load(), 2);
+
+    // At the console the pump keeps running until the person types.
+    PlvInputStart(PlvInputMode::Console);
+    std::thread typist([&] {
+        while (pumped.load() < 5)
+            std::this_thread::yield();
+        PlvInputPush(L"typed");
+    });
+    ASSERT_TRUE(PlvInputRead(line));
+    typist.join();
+    EXPECT_EQ(line, L"typed");
+    EXPECT_GE(pumped.load(), 5);
+    PlvSetMessagePump(nullptr);
+}
+
+}  // namespace
