@@ -26,23 +26,22 @@ const double kPi = boost::math::constants::pi<double>();
 
 AcGePoint2d To2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
 
-// The entries of a loop in walking order.
-std::vector<const CMrvBoundaryNode*> EntriesInWalkingOrder(const CTracedLoop& loop)
-{
-    std::vector<const CMrvBoundaryNode*> entries;
-    entries.reserve(loop.size());
-    for (const auto& item : loop.right)
-        entries.push_back(&item.second);
-    return entries;
-}
+// One entry of a loop in walking order, and whether the walk skips sequence numbers after
+// it: then the element's own far end is not where the walk goes on.
+struct WalkedEntry {
+    const CMrvBoundaryNode* entry;
+    bool followedByGap;
+};
 
-// Whether the walk skips entries after `index`: the next sequence number lies more than one
-// step ahead, so the element's own far end is not where the walk goes on.
-bool IsFollowedByGap(const CTracedLoop& loop, size_t index)
+std::vector<WalkedEntry> EntriesInWalkingOrder(const CTracedLoop& loop)
 {
-    auto it = std::next(loop.right.begin(), static_cast<std::ptrdiff_t>(index));
-    auto next = std::next(it);
-    return next != loop.right.end() && next->first > it->first + 1.0f;
+    std::vector<WalkedEntry> entries;
+    entries.reserve(loop.size());
+    for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
+        const auto next = std::next(it);
+        entries.push_back(WalkedEntry{&it->second, next != loop.right.end() && next->first > it->first + 1.0f});
+    }
+    return entries;
 }
 
 void InsertPoint(TmpPointMap& points, const AcGePoint2d& p)
@@ -142,11 +141,11 @@ int AppendPointMapToRing(const TmpPointMap& points, LoopRing& ring, bool forward
 
 int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points)
 {
-    const std::vector<const CMrvBoundaryNode*> entries = EntriesInWalkingOrder(loop);
+    const std::vector<WalkedEntry> entries = EntriesInWalkingOrder(loop);
     if (entries.empty())
         return RESULT_DONE;
     if (entries.size() == 1) {
-        const CMrvElement* element = entries.front()->GetElement();
+        const CMrvElement* element = entries.front().entry->GetElement();
         if (element->m_Type == ELEMENT_ARC) {
             CMrvElement::CirclePointMap circle;
             SampleCirclePoints(*element, circle);
@@ -156,14 +155,14 @@ int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points
         return RESULT_DONE;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        const CMrvBoundaryNode& entry = *entries[i];
+        const CMrvBoundaryNode& entry = *entries[i].entry;
         std::vector<AcGePoint2d> run;
         switch (entry.GetElement()->m_Type) {
         case ELEMENT_LINE:
             run.push_back(To2d(entry.GetElementEndPoint(entry.NearEnd())));
             break;
         case ELEMENT_ARC:
-            ArcRunOfEntry(entry, IsFollowedByGap(loop, i) ? entries[i + 1] : nullptr, run);
+            ArcRunOfEntry(entry, entries[i].followedByGap ? entries[i + 1].entry : nullptr, run);
             break;
         case ELEMENT_CIRCLE:
         case ELEMENT_POINT:

@@ -41,13 +41,17 @@ double VertexListSignedArea(const VertexList& vertices)
 {
     if (vertices.size() < 2 && (vertices.empty() || vertices.front().bulge == 0.0))
         return 0.0;
+    // Measured from the first vertex, so that an outline far from the origin keeps its digits.
+    const AcGePoint2d origin = VertexPoint(vertices.front());
     double twiceShoelace = 0.0;
     double arcs = 0.0;
     for (auto it = vertices.begin(); it != vertices.end(); ++it) {
         auto next = std::next(it);
         const AcGePoint2d from = VertexPoint(*it);
         const AcGePoint2d to = VertexPoint(next == vertices.end() ? vertices.front() : *next);
-        twiceShoelace += from.x * to.y - to.x * from.y;
+        const AcGeVector2d a = from - origin;
+        const AcGeVector2d b = to - origin;
+        twiceShoelace += a.crossProduct(b);
         arcs += BulgeSegmentArea(from, to, it->bulge);
     }
     return twiceShoelace / 2.0 + arcs;

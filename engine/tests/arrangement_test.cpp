@@ -341,6 +341,50 @@ bool ReferenceFaceAreas(const std::vector<Curve>& curves, const std::vector<Cros
     return true;
 }
 
+// The areas of the faces the face pass finds, as the boundary pipeline keeps them.
+std::vector<double> TracedFaceAreas(ElementList& elements)
+{
+    NodeMap map;
+    BuildNodeMap(map, elements);
+    std::vector<double> traced;
+    RunFacePass(map, [&traced](CTracedLoop& loop) {
+        CMrvClosedLoop face(loop);
+        if (face.GetSignedArea() > 0.0)
+            traced.push_back(face.GetArea());
+    });
+    std::sort(traced.begin(), traced.end());
+    return traced;
+}
+
+// A rigid motion, optionally mirrored at the x axis first, that rebuilds pieces elsewhere.
+struct Placement {
+    AcGeVector2d shift;
+    double turn;
+    bool mirror;
+
+    AcGePoint2d Map(const Pt& p) const
+    {
+        const double y = mirror ? -p.y : p.y;
+        return AcGePoint2d(p.x * std::cos(turn) - y * std::sin(turn) + shift.x,
+                           p.x * std::sin(turn) + y * std::cos(turn) + shift.y);
+    }
+    void Line(graphtest::OwnedElements& elements, const Pt& a, const Pt& b) const
+    {
+        const AcGePoint2d p = Map(a), q = Map(b);
+        elements.Line(p.x, p.y, q.x, q.y);
+    }
+    // A mirrored counter-clockwise arc runs clockwise; it is rebuilt counter-clockwise over the
+    // mirrored angles.
+    void Arc(graphtest::OwnedElements& elements, const Curve& curve, double t0, double t1) const
+    {
+        const AcGePoint2d c = Map(curve.c);
+        if (mirror)
+            elements.Arc(c.x, c.y, curve.r, turn - t1, turn - t0);
+        else
+            elements.Arc(c.x, c.y, curve.r, t0 + turn, t1 + turn);
+    }
+};
+
 // The curves of a draw, so that a failing arrangement can be rebuilt.
 std::string Describe(int draw, const std::vector<Curve>& curves)
 {
@@ -384,19 +428,27 @@ TEST(ArrangementProperty, TracedFacesAreTheBoundedFacesOfTheArrangement)
                 elements.Line(vertices[piece.v0].x, vertices[piece.v0].y, vertices[piece.v1].x,
                               vertices[piece.v1].y);
         }
-        NodeMap map;
-        BuildNodeMap(map, elements.list);
-        std::vector<double> traced;
-        RunFacePass(map, [&traced](CTracedLoop& loop) {
-            CMrvClosedLoop face(loop);
-            if (face.GetSignedArea() > 0.0)
-                traced.push_back(face.GetArea());
-        });
-        std::sort(traced.begin(), traced.end());
-
+        const std::vector<double> traced = TracedFaceAreas(elements.list);
         ASSERT_EQ(traced.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(traced[i], expected[i], 1e-9 * expected[i]) << "face " << i;
+
+        // The same drawing moved far from the origin, turned and mirrored has the same faces.
+        if (checked % 10 == 0) {
+            graphtest::OwnedElements moved;
+            const Placement place{AcGeVector2d(4e5, -7e5), 0.7, checked % 20 == 0};
+            for (const Piece& piece : pieces) {
+                const Curve& curve = curves[piece.curve];
+                if (curve.arc)
+                    place.Arc(moved, curve, piece.t0, piece.t1);
+                else
+                    place.Line(moved, vertices[piece.v0], vertices[piece.v1]);
+            }
+            const std::vector<double> placed = TracedFaceAreas(moved.list);
+            ASSERT_EQ(placed.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_NEAR(placed[i], expected[i], 1e-7 * expected[i]) << "moved face " << i;
+        }
     }
     EXPECT_EQ(checked, 300);
 }

@@ -91,6 +91,35 @@ TEST_F(ClosedLoopTest, CircleElementMeasuresExactly)
     EXPECT_NEAR(disc.GetPerimeter(), 4 * kPi, 1e-12);
 }
 
+// A closed degree-1 spline through the corners of a 2 by 1 rectangle, clockwise, shifted.
+CMrvElement* ClockwiseRectangleSpline(OwnedElements& elements, double dx, double dy)
+{
+    const double corners[][2] = {{0, 0}, {0, 1}, {2, 1}, {2, 0}, {0, 0}};
+    AcGePoint2dArray controls;
+    AcGeDoubleArray knots;
+    knots.append(0.0);
+    for (int i = 0; i < 5; ++i) {
+        controls.append(AcGePoint2d(corners[i][0] + dx, corners[i][1] + dy));
+        knots.append(i);
+    }
+    knots.append(4.0);
+    return elements.Add(new CMrvElement(new AcGeNurbCurve2d(1, AcGeKnotVector(knots), controls), ELEMENT_SPLINE));
+}
+
+TEST_F(ClosedLoopTest, ClosedSplineDrawnClockwiseKeepsItsArea)
+{
+    CMrvElement* spline = ClockwiseRectangleSpline(elements, 0, 0);
+    ASSERT_TRUE(spline->IsElementClosed());
+    CMrvClosedLoop near(spline);
+    EXPECT_NEAR(near.GetSignedArea(), 2.0, 1e-9);
+    EXPECT_NEAR(near.GetArea(), 2.0, 1e-9);
+    EXPECT_TRUE(boost::geometry::within(near.m_Centroid, near.m_Polygon));
+
+    CMrvClosedLoop far(ClockwiseRectangleSpline(elements, 1e6, -3e6));
+    EXPECT_NEAR(far.GetSignedArea(), near.GetSignedArea(), 1e-6);
+    EXPECT_NEAR(far.GetArea(), near.GetArea(), 1e-6);
+}
+
 TEST_F(ClosedLoopTest, OpenElementGivesAnEmptyObject)
 {
     CMrvClosedLoop nothing(elements.Line(0, 0, 1, 0));
