@@ -63,13 +63,20 @@ void makeSet(const std::vector<AcDbObjectId>& ids, ads_name ss)
     ss[1] = kSetTag;
 }
 
-bool onFrozenLayer(const AcDbEntity* entity)
+// Layers are few and objects many: each layer is opened once per walk.
+bool onFrozenLayer(const AcDbEntity* entity, std::map<AcDbObjectId, bool>& frozenLayers)
 {
+    const AcDbObjectId layerId = entity->layerId();
+    auto known = frozenLayers.find(layerId);
+    if (known != frozenLayers.end())
+        return known->second;
+    bool frozen = false;
     AcDbLayerTableRecord* layer = nullptr;
-    if (acdbOpenObject(layer, entity->layerId(), AcDb::kForRead) != Acad::eOk)
-        return false;
-    const bool frozen = layer->isFrozen();
-    layer->close();
+    if (acdbOpenObject(layer, layerId, AcDb::kForRead) == Acad::eOk) {
+        frozen = layer->isFrozen();
+        layer->close();
+    }
+    frozenLayers.emplace(layerId, frozen);
     return frozen;
 }
 
@@ -89,13 +96,14 @@ std::vector<Candidate> selectableObjects()
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
         return out;
+    std::map<AcDbObjectId, bool> frozenLayers;
     AcDbBlockTableRecordIterator* it = nullptr;
     if (space->newIterator(it, true, true) == Acad::eOk && it) {
         for (; !it->done(); it->step(true, true)) {
             AcDbEntity* entity = nullptr;
             if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk || !entity)
                 continue;
-            if (!onFrozenLayer(entity)) {
+            if (!onFrozenLayer(entity, frozenLayers)) {
                 Candidate c;
                 c.id = entity->objectId();
                 c.hasExtents = entity->getGeomExtents(c.extents) == Acad::eOk && !c.extents.isEmpty();
