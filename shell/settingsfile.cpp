@@ -34,6 +34,7 @@ namespace
 const std::uintmax_t kMaxFileSize = 64 * 1024;
 const std::uint64_t kMaxTextLength = 1024;
 const std::size_t kMaxColumnCount = 64;
+const std::size_t kColumnCount = 6;
 const int kMaxColumnWidth = 100000;
 const int kMaxScreenCoordinate = 1000000;
 const int kMaxUnitsCode = 24;
@@ -222,6 +223,9 @@ const wchar_t* FindOutOfRange(const CSettingsData& r)
     for (int value : r.m_DialogRect)
         if (value < -kMaxScreenCoordinate || value > kMaxScreenCoordinate)
             return L"dialog rectangle";
+    // The results dialog reads exactly six widths.
+    if (r.m_ColumnWidths.size() != kColumnCount)
+        return L"column count";
     for (int width : r.m_ColumnWidths)
         if (width < 0 || width > kMaxColumnWidth)
             return L"column width";

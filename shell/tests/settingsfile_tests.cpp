@@ -163,6 +163,8 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
     zeroChar.m_IndexPrefix = std::wstring(L"a\0b", 3);
     CSettingsData manyColumns = SampleRecord();
     manyColumns.m_ColumnWidths.assign(1000, 50);
+    CSettingsData threeColumns = SampleRecord();
+    threeColumns.m_ColumnWidths.assign(3, 50);
 
     const struct
     {
@@ -177,6 +179,7 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
         {"NaN label height", SerializeSettings(nanHeight)},
         {"zero character in text", SerializeSettings(zeroChar)},
         {"too many columns", SerializeSettings(manyColumns)},
+        {"three columns", SerializeSettings(threeColumns)},
     };
     for (const auto& c : cases)
     {
