@@ -42,4 +42,42 @@ TEST(ProductModule, StartsInEitherLanguageAndLogsOneThreadCountPerRun)
     }
 }
 
+TEST(ProductModule, TheSelectionPromptSpeaksTheProductsLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* prompt;
+        const char* aboutKeyword;
+        const char* aboutTitle;
+    } cases[] = {
+        {"1033", "Select objects or [SEttings/ABout]:", "ab", "[About Program]"},
+        {"1049", "Выберите объекты [НАстройки/ИНформация]:", "ин", "[О программе]"},
+        {"1031", "Select objects or [SEttings/ABout]:", "_AB", "[About Program]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const HostRun run = RunProduct(std::string("prompt_") + c.locale,
+                                       std::string("PLANIVO\n") + c.aboutKeyword + "\nanswer link 1\nanswer close\nESC\n",
+                                       {"--locale", c.locale});
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("\nPlanivo v. 2.1.30 started..."), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.prompt), std::string::npos) << run.out;
+        // The about box opens from inside the prompt, its link opens the web site through the
+        // shell (recorded, not launched), and the prompt goes on.
+        EXPECT_NE(run.out.find(c.aboutTitle), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("2.1.30"), run.out.rfind("2.1.30")) << run.out;
+        EXPECT_NE(run.out.find("[Shell] open https://"), std::string::npos) << run.out;
+        EXPECT_EQ(Count(run.out, c.prompt), 2u) << run.out;
+    }
+}
+
+TEST(ProductModule, TheBundledExampleRunsAsTheReadmeSays)
+{
+    const std::string dir = FreshDir("product_readme");
+    const HostRun run = RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
+                                 "--settings-dir", dir + "/settings"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Select objects or [SEttings/ABout]: ALL"), std::string::npos) << run.out;
+}
+
 }  // namespace
