@@ -194,6 +194,31 @@ TEST_F(LoopTraceTest, TangentArcsMeetingALineAtOneNode)
     EXPECT_NEAR(areas[1], 1.5 * kPi, 1e-9);
 }
 
+TEST_F(LoopTraceTest, ArcBulgingLeftOfEveryNodeStartsTheTrace)
+{
+    // A half disc on the left of a 2 by 2 square: the arc reaches further left than any node,
+    // so the lowest-left node (0, -1) lies on the wall between the two faces.
+    elements.Arc(0, 0, 1, kPi / 2, 1.5 * kPi);
+    elements.Line(0, -1, 0, 1);
+    elements.Line(0, 1, 2, 1);
+    elements.Line(2, 1, 2, -1);
+    elements.Line(2, -1, 0, -1);
+    BuildNodeMap(map, elements.list);
+    NodeMap work;
+    CopyNodeMap(work, map);
+    std::vector<double> outlines;
+    RunOutlinePass(work, [&outlines](CTracedLoop& loop) {
+        if (loop.size() >= 2)
+            outlines.push_back(CMrvClosedLoop(loop).GetArea());
+    });
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_NEAR(outlines[0], 4 + kPi / 2, 1e-9);
+    const std::vector<double> faces = FaceAreas();
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_NEAR(faces[0], kPi / 2, 1e-9);
+    EXPECT_NEAR(faces[1], 4.0, 1e-9);
+}
+
 TEST_F(LoopTraceTest, FacePassEndsOnAGraphThatTracesNothing)
 {
     elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
