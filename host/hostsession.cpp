@@ -1,5 +1,7 @@
 #include "hostsession.h"
 
+#include "hostwindows.h"
+
 #include "database/dbdatabase.h"
 #include "editor/aced.h"
 #include "runtime/acrx.h"
@@ -204,6 +206,16 @@ int RunHost(const HostOptions& options)
     acdbHostApplicationServices()->setWorkingDatabase(db.get());
     PlvOpenDocument(db.get(), options.drawing);
     registerHostVerbs();
+    HostWindows windows;
+    std::wstring drawingName = options.drawing;
+    const size_t slash = drawingName.find_last_of(L"/\\");
+    if (slash != std::wstring::npos)
+        drawingName.erase(0, slash + 1);
+    if (!windows.create(drawingName)) {
+        printError(L"cannot create the host's windows");
+        PlvCloseDocument();
+        return kHostScriptError;
+    }
 
     if (options.script.empty()) {
         PlvInputStart(PlvInputMode::Console);
@@ -224,6 +236,7 @@ int RunHost(const HostOptions& options)
         commandLoop(modulePath);
     }
     acrxDynamicLinker->unloadAll();
+    windows.destroy();
     if (PlvScriptErrorReported())
         status = kHostScriptError;
 

@@ -238,6 +238,16 @@ TEST(HostServices, ClipboardAndDebugOutput)
     EXPECT_EQ(run.out.find("Num Threads"), std::string::npos);
 }
 
+TEST(HostWindows, TheHostsWindowsExistAndPostedMessagesArriveWhileTheCommandLineWaits)
+{
+    const HostRun run = RunTestModule("HOSTPOST\nHOSTHELLO\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("<main window 1, view 1>"), std::string::npos) << run.out;
+    const size_t posted = run.out.find("<posted 42>");
+    ASSERT_NE(posted, std::string::npos) << run.out;
+    EXPECT_LT(posted, run.out.find("Tester v. 9.8.7 started..."));
+}
+
 TEST(HostServices, SystemVariablesCanBeSetFromTheScript)
 {
     const HostRun run = RunTestModule("setvar SNAPMODE 1\ngetvar snapmode\nsetvar INSUNITS 4\nHOSTVARS\nsetvar NOSUCH 1\n");

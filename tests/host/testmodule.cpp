@@ -5,6 +5,7 @@
 #include "runtime/acrx.h"
 #include "runtime/wformat.h"
 #include "windows/win.h"
+#include "windows/wndapi.h"
 
 #include <atomic>
 #include <cstring>
@@ -183,6 +184,38 @@ void vars()
     acutPrintf(L"\n<locale %d>", static_cast<int>(acrxProductLocale()));
 }
 
+// A window of the module's own: what is posted to it arrives while the command line waits.
+const UINT kTestMessage = WM_USER + 7;
+
+LRESULT testWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kTestMessage) {
+        acutPrintf(L"\n<posted %d>", static_cast<int>(wParam));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HWND g_testWindow = nullptr;
+
+void post()
+{
+    if (!g_testWindow) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = testWindowProc;
+        wc.hInstance = g_instance;
+        wc.lpszClassName = L"PlvHostTestWindow";
+        RegisterClassExW(&wc);
+        g_testWindow = CreateWindowExW(0, L"PlvHostTestWindow", L"", 0, 0, 0, 10, 10, adsw_acadMainWnd(), nullptr,
+                                       g_instance, nullptr);
+    }
+    HWND main = adsw_acadMainWnd();
+    acutPrintf(L"\n<main window %d, view %d>", main && IsWindow(main) ? 1 : 0,
+               adsw_acadDocWnd() && GetParent(adsw_acadDocWnd()) == main ? 1 : 0);
+    PostMessageW(g_testWindow, kTestMessage, 42, 0);
+}
+
 void fail()
 {
     throw std::runtime_error("deliberate failure");
@@ -226,8 +259,13 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
         addCommand(L"_HOSTPOINT", L"HOSTPOINT", point);
         addCommand(L"_HOSTVARS", L"HOSTVARS", vars);
         addCommand(L"_HOSTFAIL", L"HOSTFAIL", fail);
+        addCommand(L"_HOSTPOST", L"HOSTPOST", post);
         break;
     case AcRx::kUnloadAppMsg:
+        if (g_testWindow)
+            DestroyWindow(g_testWindow);
+        g_testWindow = nullptr;
+        UnregisterClassW(L"PlvHostTestWindow", g_instance);
         acedRegCmds->removeGroup(kGroup);
         break;
     default:

@@ -1,0 +1,85 @@
+#include "hostwindows.h"
+
+#include "editor/cmdline.h"
+#include "editor/docman.h"
+#include "editor/sysvars.h"
+#include "windows/wndapi.h"
+
+namespace {
+
+const wchar_t* const kFrameClass = L"PlanivoHostFrame";
+const wchar_t* const kViewClass = L"PlanivoHostView";
+
+LRESULT hostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+bool registerClass(const wchar_t* name)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = hostWindowProc;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
+// The main thread's message loop between two inputs of the command line.
+void serveMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+HostWindows::~HostWindows()
+{
+    destroy();
+}
+
+bool HostWindows::create(const std::wstring& drawingName)
+{
+    static const bool registered = registerClass(kFrameClass) && registerClass(kViewClass);
+    if (!registered)
+        return false;
+    resbuf screen{};
+    int viewWidth = 1280, viewHeight = 720;
+    if (acedGetVar(L"SCREENSIZE", &screen) == RTNORM && screen.resval.rpoint[0] > 0 && screen.resval.rpoint[1] > 0) {
+        viewWidth = static_cast<int>(screen.resval.rpoint[0]);
+        viewHeight = static_cast<int>(screen.resval.rpoint[1]);
+    }
+    HWND frame = CreateWindowExW(0, kFrameClass, (L"AutoCAD - [" + drawingName + L"]").c_str(),
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, viewWidth, viewHeight + 80,
+                                 nullptr, nullptr, nullptr, nullptr);
+    if (!frame)
+        return false;
+    HWND view = CreateWindowExW(0, kViewClass, drawingName.c_str(), WS_CHILD | WS_VISIBLE, 0, 40, viewWidth,
+                                viewHeight, frame, nullptr, nullptr, nullptr);
+    if (!view) {
+        DestroyWindow(frame);
+        return false;
+    }
+    ShowWindow(frame, SW_SHOW);
+    PlvSetHostWindows(frame, view);
+    PlvSetMessagePump(serveMessages);
+    m_created = true;
+    return true;
+}
+
+void HostWindows::destroy()
+{
+    if (!m_created)
+        return;
+    m_created = false;
+    PlvSetMessagePump(nullptr);
+    HWND frame = adsw_acadMainWnd();
+    PlvSetHostWindows(nullptr, nullptr);
+    if (frame && IsWindow(frame))
+        DestroyWindow(frame);
+}
