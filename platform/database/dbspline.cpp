@@ -83,6 +83,7 @@ Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool close
     m_periodic = periodic;
     m_ctrl.assign(controlPoints.begin(), controlPoints.end());
     m_knots.assign(knots.begin(), knots.end());
+    invalidateLengths();
     m_weights.clear();
     if (rational)
         m_weights.assign(weights.begin(), weights.end());
@@ -258,22 +259,42 @@ AcGeVector3d AcDbSpline::derivAt(double u) const
     return (dA - (A / w) * dw) / w;
 }
 
+double AcDbSpline::integrateSpan(double from, double to) const
+{
+    auto speed = [this](double t) { return derivAt(t).length(); };
+    return dbmath::integrate(speed, from, to);
+}
+
+std::shared_ptr<const AcDbSpline::LengthTable> AcDbSpline::lengthTable() const
+{
+    std::shared_ptr<const LengthTable> table = std::atomic_load(&m_lengthTable);
+    if (table)
+        return table;
+    auto fresh = std::make_shared<LengthTable>();
+    const double a = startParam(), b = endParam();
+    fresh->knots.push_back(a);
+    fresh->lengths.push_back(0.0);
+    for (size_t k = static_cast<size_t>(m_degree) + 1; k <= m_ctrl.size(); ++k) {
+        const double to = std::min(m_knots[k], b);
+        if (to <= fresh->knots.back())
+            continue;
+        fresh->lengths.push_back(fresh->lengths.back() + integrateSpan(fresh->knots.back(), to));
+        fresh->knots.push_back(to);
+    }
+    std::atomic_store(&m_lengthTable, std::shared_ptr<const LengthTable>(fresh));
+    return fresh;
+}
+
 double AcDbSpline::lengthTo(double param) const
 {
     if (isNull())
         return 0.0;
-    // Integrate span by span: the speed is smooth inside each knot span.
-    auto speed = [this](double t) { return derivAt(t).length(); };
-    const double a = startParam();
-    double len = 0.0;
-    double from = a;
-    for (size_t k = static_cast<size_t>(m_degree) + 1; k <= m_ctrl.size() && from < param; ++k) {
-        const double to = std::min(m_knots[k], param);
-        if (to > from)
-            len += dbmath::integrate(speed, from, to);
-        from = std::max(from, to);
-    }
-    return len;
+    const std::shared_ptr<const LengthTable> table = lengthTable();
+    param = std::clamp(param, startParam(), endParam());
+    const auto it = std::upper_bound(table->knots.begin(), table->knots.end(), param);
+    const size_t k = it == table->knots.begin() ? 0 : static_cast<size_t>(it - table->knots.begin()) - 1;
+    const double from = table->knots[k];
+    return table->lengths[k] + (param > from ? integrateSpan(from, param) : 0.0);
 }
 
 double AcDbSpline::knotTolerance() const
@@ -308,6 +329,7 @@ void AcDbSpline::insertKnot(double u)
     if (m_rational)
         m_weights = W;
     m_knots.insert(m_knots.begin() + k + 1, u);
+    invalidateLengths();
 }
 
 AcDbCurve* AcDbSpline::piece(double from, double to) const
@@ -363,6 +385,7 @@ AcDbCurve* AcDbSpline::piece(double from, double to) const
 Acad::ErrorStatus AcDbSpline::transformBy(const AcGeMatrix3d& xform)
 {
     assertWriteEnabled();
+    invalidateLengths();
     for (AcGePoint3d& p : m_ctrl)
         p.transformBy(xform);
     for (AcGePoint3d& p : m_fit)
@@ -450,6 +473,7 @@ Acad::ErrorStatus AcDbSpline::dxfInClassFields(DxfInFiler& filer)
     m_knots.clear();
     m_weights.clear();
     m_fit.clear();
+    invalidateLengths();
     int flags = 0;
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();

@@ -5,6 +5,8 @@
 #include "database/dbcurve.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class AcDbSpline : public AcDbCurve {
@@ -65,6 +67,15 @@ protected:
     int closestSamples() const override { return std::max(256, 16 * static_cast<int>(m_ctrl.size())); }
 
 private:
+    // Lengths at the distinct knots, so that a length lookup integrates inside one span only.
+    struct LengthTable {
+        std::vector<double> knots;
+        std::vector<double> lengths;
+    };
+    std::shared_ptr<const LengthTable> lengthTable() const;
+    void invalidateLengths() { std::atomic_store(&m_lengthTable, std::shared_ptr<const LengthTable>()); }
+    double integrateSpan(double from, double to) const;
+
     int findSpan(double u) const;
     void insertKnot(double u);
     double knotTolerance() const;
@@ -80,4 +91,5 @@ private:
     AcGeVector3d m_startTangent, m_endTangent;
     AcGeVector3d m_normal;
     double m_knotTol = 1e-10, m_ctrlTol = 1e-10, m_fitTol = 1e-10;
+    mutable std::shared_ptr<const LengthTable> m_lengthTable;
 };
