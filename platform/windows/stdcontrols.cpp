@@ -11,6 +11,7 @@
 ATOM PlvRegisterSystemClass(const WNDCLASSEXW* wc);
 void PlvRegisterToolTipClass();
 void PlvRegisterComboBoxClass();
+void PlvRegisterTabControlClass();
 
 namespace {
 
@@ -671,5 +672,6 @@ void PlvRegisterStandardControls() {
         InitCommonControlsEx(nullptr);
         PlvRegisterToolTipClass();
         PlvRegisterComboBoxClass();
+        PlvRegisterTabControlClass();
     });
 }

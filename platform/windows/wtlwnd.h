@@ -5,9 +5,11 @@
 #include "windows/atlwnd.h"
 #include "windows/comctl.h"
 #include "windows/menuapi.h"
+#include "windows/propsheet.h"
 #include "windows/resimage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace WTL {
@@ -509,6 +511,152 @@ private:
     }
     std::vector<int> m_panes;
     std::vector<int> m_widths;
+};
+
+// ---- property sheets ----
+
+class CPropertySheetWindow : public ATL::CWindow {
+public:
+    CPropertySheetWindow(HWND hWnd = nullptr) : CWindow(hWnd) {}
+    HWND GetTabControl() const { return (HWND)::SendMessageW(m_hWnd, PSM_GETTABCONTROL, 0, 0); }
+    HWND GetActivePage() const { return (HWND)::SendMessageW(m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0); }
+    int GetActiveIndex() const {
+        return (int)::SendMessageW(m_hWnd, PSM_HWNDTOINDEX, (WPARAM)GetActivePage(), 0);
+    }
+    BOOL SetActivePage(int nPageIndex) { return (BOOL)::SendMessageW(m_hWnd, PSM_SETCURSEL, nPageIndex, 0); }
+    void PressButton(int nButton) { ::SendMessageW(m_hWnd, PSM_PRESSBUTTON, nButton, 0); }
+    void SetTitle(LPCWSTR lpszText) { ::SendMessageW(m_hWnd, PSM_SETTITLEW, 0, (LPARAM)lpszText); }
+};
+
+// A sheet whose window the object subclasses when the sheet is made (PSH_USECALLBACK), so that
+// its message map sees the sheet's messages.
+template <class T, class TBase = CPropertySheetWindow>
+class CPropertySheetImpl : public ATL::CWindowImplBaseT<TBase> {
+public:
+    PROPSHEETHEADERW m_psh;
+    std::vector<HPROPSHEETPAGE> m_arrPages;
+
+    CPropertySheetImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr, UINT uStartPage = 0, HWND hWndParent = nullptr) {
+        std::memset(&m_psh, 0, sizeof m_psh);
+        m_psh.dwSize = sizeof m_psh;
+        m_psh.dwFlags = PSH_USECALLBACK;
+        m_psh.hInstance = ATL::_AtlBaseModule.GetResourceInstance();
+        m_psh.pszCaption = title.m_lpstr;
+        m_psh.nStartPage = uStartPage;
+        m_psh.hwndParent = hWndParent;
+        m_psh.pfnCallback = T::PropSheetCallback;
+    }
+    ~CPropertySheetImpl() {
+        for (HPROPSHEETPAGE p : m_arrPages) ::DestroyPropertySheetPage(p);  // never shown
+    }
+
+    // The object is taken before the sheet is made: making the start page uses the same
+    // per-thread slot for the page's object.
+    static int CALLBACK PropSheetCallback(HWND hWnd, UINT uMsg, LPARAM) {
+        static thread_local T* pending = nullptr;
+        if (uMsg == PSCB_PRECREATE) pending = static_cast<T*>(ATL::AtlTakeCreatingObject());
+        if (uMsg == PSCB_INITIALIZED) {
+            T* pT = pending;
+            pending = nullptr;
+            if (pT) {
+                pT->SubclassWindow(hWnd);
+                pT->OnSheetInitialized();
+            }
+        }
+        return 0;
+    }
+    void OnSheetInitialized() {}
+
+    BOOL AddPage(HPROPSHEETPAGE hPage) {
+        if (!hPage) return FALSE;
+        m_arrPages.push_back(hPage);
+        return TRUE;
+    }
+    BOOL AddPage(LPCPROPSHEETPAGEW pPage) { return AddPage(::CreatePropertySheetPageW(pPage)); }
+    int GetPageCount() const { return (int)m_arrPages.size(); }
+
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
+        if (!m_psh.hwndParent) m_psh.hwndParent = hWndParent;
+        m_psh.dwFlags &= ~PSH_MODELESS;
+        m_psh.nPages = (UINT)m_arrPages.size();
+        m_psh.phpage = m_arrPages.data();
+        ATL::AtlSetCreatingObject(static_cast<T*>(this));
+        INT_PTR result = ::PropertySheetW(&m_psh);
+        ATL::AtlTakeCreatingObject();
+        m_arrPages.clear();  // the sheet destroyed them
+        return result;
+    }
+
+    BEGIN_MSG_MAP(CPropertySheetImpl)
+    END_MSG_MAP()
+};
+
+class CPropertyPageWindow : public ATL::CWindow {
+public:
+    CPropertyPageWindow(HWND hWnd = nullptr) : CWindow(hWnd) {}
+    CPropertySheetWindow GetPropertySheet() const { return CPropertySheetWindow(GetParent()); }
+    void SetModified(BOOL bChanged = TRUE) {
+        ::SendMessageW(GetParent(), bChanged ? PSM_CHANGED : PSM_UNCHANGED, (WPARAM)m_hWnd, 0);
+    }
+};
+
+template <class T, class TBase = CPropertyPageWindow>
+class CPropertyPageImpl : public ATL::CDialogImplBaseT<TBase> {
+public:
+    PROPSHEETPAGEW m_psp;
+
+    CPropertyPageImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr) {
+        std::memset(&m_psp, 0, sizeof m_psp);
+        m_psp.dwSize = sizeof m_psp;
+        m_psp.dwFlags = PSP_USECALLBACK;
+        m_psp.hInstance = ATL::_AtlBaseModule.GetResourceInstance();
+        m_psp.pszTemplate = MAKEINTRESOURCEW(T::IDD);
+        m_psp.pfnDlgProc = T::StartDialogProc;
+        m_psp.pfnCallback = T::PropPageCallback;
+        m_psp.lParam = (LPARAM) static_cast<T*>(this);
+        if (title.m_lpstr) SetTitle(title.m_lpstr);
+    }
+    operator PROPSHEETPAGEW*() { return &m_psp; }
+    HPROPSHEETPAGE Create() { return ::CreatePropertySheetPageW(&m_psp); }
+    void SetTitle(LPCWSTR lpstrTitle) {
+        m_psp.pszTitle = lpstrTitle;
+        m_psp.dwFlags |= PSP_USETITLE;
+    }
+
+    static UINT CALLBACK PropPageCallback(HWND, UINT uMsg, PROPSHEETPAGEW* ppsp) {
+        if (uMsg == PSPCB_CREATE) {
+            T* pT = (T*)ppsp->lParam;
+            ATL::AtlSetCreatingObject(static_cast<ATL::CDialogImplBaseT<TBase>*>(pT));
+        }
+        return 1;
+    }
+
+    BOOL OnSetActive() { return TRUE; }
+    BOOL OnKillActive() { return TRUE; }
+    BOOL OnApply() { return TRUE; }
+    void OnReset() {}
+    BOOL OnQueryCancel() { return TRUE; }
+
+    BEGIN_MSG_MAP(CPropertyPageImpl)
+        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+    END_MSG_MAP()
+
+    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
+        auto* hdr = (NMHDR*)lParam;
+        if (hdr->hwndFrom != this->GetParent()) {
+            bHandled = FALSE;
+            return 1;
+        }
+        T* pT = static_cast<T*>(this);
+        switch (hdr->code) {
+        case PSN_SETACTIVE: return pT->OnSetActive() ? 0 : -1;
+        case PSN_KILLACTIVE: return !pT->OnKillActive();
+        case PSN_APPLY: return pT->OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+        case PSN_RESET: pT->OnReset(); return 0;
+        case PSN_QUERYCANCEL: return !pT->OnQueryCancel();
+        default: bHandled = FALSE; return 0;
+        }
+    }
 };
 
 }  // namespace WTL

@@ -36,6 +36,25 @@ BEGIN
 END
 )";
 
+const char kPage1[] = R"(303 DIALOGEX 0, 0, 150, 80
+STYLE DS_SETFONT | WS_CHILD | WS_CAPTION
+CAPTION "General"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        1500, 10, 10, 60, 12, ES_AUTOHSCROLL
+    AUTOCHECKBOX    "Islands", 1501, 10, 30, 60, 10
+END
+)";
+
+const char kPage2[] = R"(304 DIALOGEX 0, 0, 160, 90
+STYLE DS_SETFONT | WS_CHILD | WS_CAPTION
+CAPTION "Accuracy and Boundary"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        1600, 10, 10, 60, 12, ES_NUMBER
+END
+)";
+
 const char kMenu[] = R"(500 MENU
 BEGIN
     POPUP "&Edit"
@@ -76,6 +95,8 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
             {RT_BITMAP, MAKEINTRESOURCEW(391), 0, kNotAPicture, sizeof kNotAPicture - 1},
             {RT_MENU, MAKEINTRESOURCEW(500), 0, kMenu, sizeof kMenu - 1},
             {RT_DIALOG, MAKEINTRESOURCEW(302), 0, kResizableDialog, sizeof kResizableDialog - 1},
+            {RT_DIALOG, MAKEINTRESOURCEW(303), 0, kPage1, sizeof kPage1 - 1},
+            {RT_DIALOG, MAKEINTRESOURCEW(304), 0, kPage2, sizeof kPage2 - 1},
             {RT_ACCELERATOR, MAKEINTRESOURCEW(501), 0, kAccelerators, sizeof kAccelerators - 1},
         };
         AddWindowResources(*entries);
