@@ -235,6 +235,8 @@ int RunHost(const HostOptions& options)
     } else {
         commandLoop(modulePath);
     }
+    // As the host quits: every application hears that it quits, then is unloaded, locked or not.
+    acrxDynamicLinker->sendMessageToAll(AcRx::kQuitMsg);
     acrxDynamicLinker->unloadAll();
     windows.destroy();
     if (PlvScriptErrorReported())

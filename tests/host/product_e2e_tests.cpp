@@ -71,6 +71,14 @@ TEST(ProductModule, TheSelectionPromptSpeaksTheProductsLanguage)
     }
 }
 
+TEST(ProductModule, ObjectsSelectedBeforeTheCommandSkipThePrompt)
+{
+    const HostRun run = RunProduct("pickfirst", "pickfirst ALL\nPLANIVO\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nPlanivo v. 2.1.30 started..."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Select objects"), std::string::npos) << run.out;
+}
+
 TEST(ProductModule, TheBundledExampleRunsAsTheReadmeSays)
 {
     const std::string dir = FreshDir("product_readme");
