@@ -44,12 +44,9 @@ AcGeNurbCurve2d& AcGeNurbCurve2d::set(int degree, const AcGeKnotVector& knots, c
         m_core.cps.push_back(p.x);
         m_core.cps.push_back(p.y);
     }
-    // Unit weights carry no information: the curve is polynomial.
-    bool allOne = true;
-    for (double w : weights)
-        allOne = allOne && w == 1.0;
-    if (!allOne)
-        m_core.weights.assign(weights.begin(), weights.end());
+    // Weights given are kept, even all equal to one: the curve reports itself rational as it
+    // was made.
+    m_core.weights.assign(weights.begin(), weights.end());
     m_core.unwrapPeriodic();
     m_core.refresh();
     return *this;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -105,4 +106,32 @@ TEST(NurbCurve3d, SplitAndPlanarity)
     EXPECT_TRUE(pointsNear(a->evalPoint(1.3), c.evalPoint(1.3), 1e-13));
     EXPECT_TRUE(pointsNear(b->evalPoint(2.5), c.evalPoint(2.5), 1e-13));
     EXPECT_NEAR(a->length(0, 1.3) + b->length(1.3, 3), c.length(0, 3), 1e-9 * c.length(0, 3));
+}
+
+TEST(Curve3d, ClosestPointLengthAndParamAtLengthInSpace)
+{
+    const AcGeEllipArc3d e(AcGePoint3d(1, 2, 3), AcGeVector3d(1, 0, 1), AcGeVector3d(0, 1, 0), 4.0, 1.5, 0.3, 5.0);
+    AcGePoint3dArray cps{{0, 0, 0}, {1, 2, 1}, {3, 2, -1}, {4, 0, 2}, {6, 3, 0}};
+    AcGeDoubleArray k{0, 0, 0, 0, 1, 2, 2, 2, 2};
+    const AcGeNurbCurve3d s(3, AcGeKnotVector(k), cps);
+    for (const AcGeCurve3d* c : std::initializer_list<const AcGeCurve3d*>{&e, &s}) {
+        AcGeInterval i;
+        c->getInterval(i);
+        for (const AcGePoint3d& q : {AcGePoint3d(0, 0, 0), AcGePoint3d(5, -1, 2), AcGePoint3d(2, 2, 8)}) {
+            const AcGePoint3d p = c->closestPointTo(q);
+            double best = 1e300;
+            for (int n = 0; n <= 20000; ++n)
+                best = std::min(best, c->evalPoint(i.lowerBound() + i.length() * n / 20000).distanceTo(q));
+            EXPECT_LE(p.distanceTo(q), best + 1e-12);
+        }
+        const double L = c->length(i.lowerBound(), i.upperBound());
+        const double t = c->paramAtLength(i.lowerBound(), 0.3 * L);
+        EXPECT_NEAR(c->length(i.lowerBound(), t), 0.3 * L, 1e-9 * L);
+        double back = 0.0;
+        EXPECT_TRUE(c->isOn(c->evalPoint(t), back));
+        EXPECT_NEAR(back, t, 1e-8);
+    }
+    AcGePlane plane;
+    ASSERT_TRUE(e.isPlanar(plane));
+    EXPECT_TRUE(plane.normal().isParallelTo(AcGeVector3d(1, 0, 1).crossProduct(AcGeVector3d(0, 1, 0))));
 }
