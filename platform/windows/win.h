@@ -18,6 +18,7 @@
 #include "windows/menuapi.h"
 #include "windows/comctl.h"
 #include "windows/propsheet.h"
+#include "windows/commdlg.h"
 #include "windows/gdiapi.h"
 #include "windows/resimage.h"
 #include "windows/comtypes.h"

@@ -26,7 +26,8 @@ target_sources(planivo_platform PRIVATE
   statusbar.cpp
   imagelist.cpp
   combobox.cpp
-  propsheet.cpp)
+  propsheet.cpp
+  commdlg.cpp)
 set_source_files_properties(fontdata.cpp TARGET_DIRECTORY planivo_platform PROPERTIES
   COMPILE_DEFINITIONS "PLANIVO_FONT_REGULAR=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;PLANIVO_FONT_BOLD=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf"
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf")

@@ -4,6 +4,7 @@
 
 #include "windows/atlwnd.h"
 #include "windows/comctl.h"
+#include "windows/commdlg.h"
 #include "windows/menuapi.h"
 #include "windows/propsheet.h"
 #include "windows/resimage.h"
@@ -656,6 +657,77 @@ public:
         case PSN_QUERYCANCEL: return !pT->OnQueryCancel();
         default: bHandled = FALSE; return 0;
         }
+    }
+};
+
+// ---- common dialogs ----
+
+class CColorDialog {
+public:
+    CHOOSECOLORW m_cc;
+    CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, HWND hWndParent = nullptr) {
+        std::memset(&m_cc, 0, sizeof m_cc);
+        m_cc.lStructSize = sizeof m_cc;
+        m_cc.lpCustColors = GetCustomColors();
+        m_cc.hwndOwner = hWndParent;
+        m_cc.Flags = dwFlags;
+        if (clrInit != CLR_DEFAULT) {
+            m_cc.rgbResult = clrInit;
+            m_cc.Flags |= CC_RGBINIT;
+        }
+    }
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
+        if (!m_cc.hwndOwner) m_cc.hwndOwner = hWndParent;
+        return ::ChooseColorW(&m_cc) ? IDOK : IDCANCEL;
+    }
+    COLORREF GetColor() const { return m_cc.rgbResult; }
+    void SetCurrentColor(COLORREF clr) { m_cc.rgbResult = clr; }
+    // The sixteen custom colours that every colour dialog of the process shares.
+    static COLORREF* GetCustomColors() {
+        static COLORREF colors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                      RGB(255, 255, 255)};
+        return colors;
+    }
+};
+
+class CFileDialog {
+public:
+    OPENFILENAMEW m_ofn;
+    BOOL m_bOpenFileDialog;
+    WCHAR m_szFileTitle[MAX_PATH];
+    WCHAR m_szFileName[MAX_PATH];
+
+    CFileDialog(BOOL bOpenFileDialog, LPCWSTR lpszDefExt = nullptr, LPCWSTR lpszFileName = nullptr,
+                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR lpszFilter = nullptr,
+                HWND hWndParent = nullptr)
+        : m_bOpenFileDialog(bOpenFileDialog) {
+        std::memset(&m_ofn, 0, sizeof m_ofn);
+        m_szFileTitle[0] = 0;
+        m_szFileName[0] = 0;
+        if (lpszFileName) {
+            std::wstring name = lpszFileName;
+            name.resize(std::min<size_t>(name.size(), MAX_PATH - 1));
+            std::copy(name.begin(), name.end(), m_szFileName);
+            m_szFileName[name.size()] = 0;
+        }
+        m_ofn.lStructSize = sizeof m_ofn;
+        m_ofn.lpstrFile = m_szFileName;
+        m_ofn.nMaxFile = MAX_PATH;
+        m_ofn.lpstrDefExt = lpszDefExt;
+        m_ofn.lpstrFileTitle = m_szFileTitle;
+        m_ofn.nMaxFileTitle = MAX_PATH;
+        m_ofn.Flags = dwFlags | OFN_EXPLORER;
+        m_ofn.lpstrFilter = lpszFilter;
+        m_ofn.hwndOwner = hWndParent;
+    }
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
+        if (!m_ofn.hwndOwner) m_ofn.hwndOwner = hWndParent;
+        BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
+        return ok ? IDOK : IDCANCEL;
     }
 };
 

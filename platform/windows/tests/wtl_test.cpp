@@ -248,3 +248,52 @@ TEST(ToolTipTest, KeepsToolsAndSettingsAndCountsRelayedMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommonDialogTest, ColourDialogAnswersThroughItsHandler) {
+    CColorDialog cancelled(RGB(1, 2, 3), CC_FULLOPEN | CC_ANYCOLOR);
+    EXPECT_EQ(cancelled.DoModal(nullptr), IDCANCEL);  // no handler: the user cancelled
+    COLORREF seen = 0;
+    PlvSetColorDialogHandler([&](CHOOSECOLORW& cc) {
+        seen = cc.rgbResult;
+        cc.lpCustColors[0] = RGB(9, 9, 9);
+        cc.rgbResult = RGB(10, 20, 30);
+        return true;
+    });
+    CColorDialog dlg(RGB(1, 2, 3), CC_FULLOPEN | CC_ANYCOLOR);
+    EXPECT_EQ(dlg.DoModal(nullptr), IDOK);
+    EXPECT_EQ(seen, RGB(1, 2, 3));  // CC_RGBINIT shows the initial colour
+    EXPECT_EQ(dlg.GetColor(), RGB(10, 20, 30));
+    EXPECT_EQ(CColorDialog::GetCustomColors()[0], RGB(9, 9, 9));
+    PlvSetColorDialogHandler(nullptr);
+}
+
+TEST(CommonDialogTest, FileDialogAddsTheDefaultExtensionAndReportsShortBuffers) {
+    CFileDialog none(FALSE, L"csv");
+    EXPECT_EQ(none.DoModal(nullptr), IDCANCEL);
+    std::wstring answer = L"/tmp/export/areas";
+    PlvSetFileDialogHandler([&](const OPENFILENAMEW& ofn, bool save) {
+        EXPECT_TRUE(save);
+        return answer;
+    });
+    CFileDialog dlg(FALSE, L"csv", L"areas.csv", OFN_OVERWRITEPROMPT, L"CSV files\0*.csv\0");
+    ASSERT_EQ(dlg.DoModal(nullptr), IDOK);
+    EXPECT_STREQ(dlg.m_szFileName, L"/tmp/export/areas.csv");
+    EXPECT_STREQ(dlg.m_szFileTitle, L"areas.csv");
+    EXPECT_EQ(dlg.m_ofn.nFileOffset, 12);
+    answer = L"/tmp/report.TXT";  // an extension of its own stays
+    CFileDialog txt(FALSE, L"txt");
+    ASSERT_EQ(txt.DoModal(nullptr), IDOK);
+    EXPECT_STREQ(txt.m_szFileName, L"/tmp/report.TXT");
+    wchar_t tiny[8];
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = tiny;
+    ofn.nMaxFile = 8;
+    EXPECT_FALSE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
+    PlvSetFileDialogHandler(nullptr);
+}
+
+}  // namespace
