@@ -31,14 +31,39 @@ ACDB_DEFINE_PLAIN_TABLE(AcDbUCSTable, AcDbUCSTableRecord, AcDbSymbolTableRecord,
 ACDB_DEFINE_PLAIN_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord, AcDbSymbolTableRecord, "APPID")
 ACDB_DEFINE_PLAIN_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbSymbolTableRecord, "DIMSTYLE")
 
+namespace {
+
+// Upper case without the process locale: drawings name layers in any script, and the C
+// locale of a program leaves everything but ASCII alone.
+wchar_t upperCase(wchar_t c)
+{
+    if (c >= L'a' && c <= L'z')
+        return static_cast<wchar_t>(c - 32);
+    if (c < 0x80)
+        return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+        return static_cast<wchar_t>(c - 32);
+    if (c == 0x3C2)  // final sigma
+        return static_cast<wchar_t>(0x3A3);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<wchar_t>(c - 80);
+    // Latin Extended-A pairs upper/lower as even/odd, except two runs that pair odd/even.
+    const bool oddUpperRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpperRun)
+        return (c & 1) ? c : static_cast<wchar_t>(c - 1);
+    if (((c >= 0x100 && c <= 0x17F) || (c >= 0x460 && c <= 0x4FF)) && (c & 1) && c != 0x131 && c != 0x149 && c != 0x17F)
+        return static_cast<wchar_t>(c - 1);
+    return static_cast<wchar_t>(std::towupper(c));
+}
+
+}  // namespace
+
 bool acdbNamesEqual(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())
         return false;
-    const std::locale loc;
-    const auto& ct = std::use_facet<std::ctype<wchar_t>>(loc);
     for (size_t i = 0; i < a.size(); ++i)
-        if (ct.toupper(a[i]) != ct.toupper(b[i]) && std::towupper(a[i]) != std::towupper(b[i]))
+        if (a[i] != b[i] && upperCase(a[i]) != upperCase(b[i]))
             return false;
     return true;
 }

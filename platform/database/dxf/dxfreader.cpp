@@ -156,8 +156,13 @@ size_t DxfReader::readHeader(size_t i)
             var.groups.push_back(at(i++));
         const DxfGroup* first = var.groups.empty() ? nullptr : &var.groups.front();
         if (first) {
-            if (var.name == "$ACADVER")
+            if (var.name == "$ACADVER") {
                 m_db.m_version = first->value;
+                // Older files have no handles, owners or subclasses to keep and write back.
+                if (first->value < "AC1015")
+                    fail(i - var.groups.size(), "drawing version " + first->value +
+                                                    " is older than AutoCAD 2000 (AC1015); save the drawing as DXF of version 2000 or later");
+            }
             else if (var.name == "$HANDSEED")
                 dxf::parseHandle(first->value, m_handseed);
             else if (var.name == "$INSUNITS")

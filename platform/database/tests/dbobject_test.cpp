@@ -113,6 +113,10 @@ TEST(DbObject, TablesFindNamesWithoutCaseAndIteratorsSkipErasedRecords)
     EXPECT_EQ(table->getAt(L"WALLS", id), Acad::eOk);
     EXPECT_EQ(id, walls);
     EXPECT_TRUE(table->has(L"doors"));
+    // Letter case is ignored in every script, whatever the process locale.
+    for (auto [upper, lower] : {std::pair{L"ŁÓDŹ", L"łódź"}, {L"СТЕНЫ", L"стены"}, {L"ÉTAGE", L"étage"}, {L"ΟΡΟΦΟΣ", L"οροφος"}})
+        EXPECT_TRUE(acdbNamesEqual(upper, lower)) << static_cast<int>(upper[0]);
+    EXPECT_FALSE(acdbNamesEqual(L"ab", L"abc"));
     auto* dup = new AcDbLayerTableRecord;
     dup->setName(L"wAlLs");
     EXPECT_EQ(table->add(dup), Acad::eDuplicateKey);

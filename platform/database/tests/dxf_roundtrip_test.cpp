@@ -93,3 +93,48 @@ print('ok')
     std::string result;
     EXPECT_EQ(runPython(script, result), 0) << result;
 }
+
+TEST(DxfRoundTrip, Utf8DrawingsKeepTheirTextAndOldVersionsAreRefused)
+{
+    const std::string dir = scratchDir("utf8");
+    std::string script = R"PY(
+import ezdxf
+doc = ezdxf.new('R2013')
+doc.layers.add('Стены')
+msp = doc.modelspace()
+msp.add_text('Площадь 12 м²', dxfattribs={'layer': 'Стены', 'height': 2})
+msp.add_line((0, 0), (1, 1), dxfattribs={'layer': 'Стены'})
+doc.saveas(r'''OUT''')
+r12 = ezdxf.new('R12')
+r12.modelspace().add_line((0, 0), (1, 1))
+r12.saveas(r'''OLD''')
+)PY";
+    script.replace(script.find("OUT"), 3, dir + "/in.dxf");
+    script.replace(script.find("OLD"), 3, dir + "/r12.dxf");
+    std::string out;
+    ASSERT_EQ(runPython(script, out), 0) << out;
+
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/in.dxf").c_str()), Acad::eOk);
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db.getLayerTable(layers), Acad::eOk);
+    EXPECT_TRUE(layers->has(L"стены"));
+    layers->close();
+    ASSERT_EQ(db.dxfOut(widen(dir + "/out.dxf").c_str()), Acad::eOk);
+    EXPECT_EQ(auditWithEzdxf(dir + "/out.dxf"), "");
+    std::string check = R"PY(
+import ezdxf
+b = ezdxf.readfile(r'''B''')
+t = b.modelspace().query('TEXT')[0]
+assert t.dxf.text == 'Площадь 12 м²' and t.dxf.layer == 'Стены', (t.dxf.text, t.dxf.layer)
+print('ok')
+)PY";
+    check.replace(check.find("B'''"), 1, dir + "/out.dxf");
+    EXPECT_EQ(runPython(check, out), 0) << out;
+
+    AcDbDatabase old(false);
+    EXPECT_EQ(old.readDxfFile(widen(dir + "/r12.dxf").c_str()), Acad::eBadDxfSequence);
+    const std::wstring message = old.lastDxfError();
+    EXPECT_NE(message.find(L"AC1009"), std::wstring::npos);
+    EXPECT_NE(message.find(L": line "), std::wstring::npos);
+}
