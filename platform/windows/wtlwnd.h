@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace WTL {
@@ -658,6 +659,121 @@ public:
         default: bHandled = FALSE; return 0;
         }
     }
+};
+
+// ---- dialog data exchange ----
+
+#define DDX_LOAD FALSE
+#define DDX_SAVE TRUE
+
+#define BEGIN_DDX_MAP(thisClass)                                               \
+    BOOL DoDataExchange(BOOL bSaveAndValidate = FALSE, UINT nCtlID = (UINT)-1) { \
+        (void)bSaveAndValidate;                                                \
+        (void)nCtlID;
+#define DDX_TEXT(nID, var)                                                   \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
+        if (!this->DDX_Text(nID, var, bSaveAndValidate)) return FALSE;       \
+    }
+#define DDX_INT(nID, var)                                                    \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
+        if (!this->DDX_Int(nID, var, TRUE, bSaveAndValidate)) return FALSE;  \
+    }
+#define DDX_UINT(nID, var)                                                   \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
+        if (!this->DDX_Int(nID, var, FALSE, bSaveAndValidate)) return FALSE; \
+    }
+#define DDX_CHECK(nID, var) \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) this->DDX_Check(nID, var, bSaveAndValidate);
+#define DDX_RADIO(nID, var) \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) this->DDX_Radio(nID, var, bSaveAndValidate);
+#define END_DDX_MAP() \
+    return TRUE;      \
+    }
+
+// Moves values between members and controls: text of edits, integers, check boxes, and the index
+// of the checked button of a radio group (the group runs from the given button to the next
+// WS_GROUP).
+template <class T>
+class CWinDataExchange {
+public:
+    BOOL DDX_Text(UINT nID, std::wstring& value, BOOL bSave) {
+        HWND ctl = Ctl(nID);
+        if (!ctl) return FALSE;
+        if (bSave) {
+            int n = ::GetWindowTextLengthW(ctl);
+            value.assign(n + 1, L'\0');
+            ::GetWindowTextW(ctl, value.data(), n + 1);
+            value.resize(n);
+        } else {
+            ::SetWindowTextW(ctl, value.c_str());
+        }
+        return TRUE;
+    }
+    template <size_t N>
+    BOOL DDX_Text(UINT nID, WCHAR (&buffer)[N], BOOL bSave) {
+        HWND ctl = Ctl(nID);
+        if (!ctl) return FALSE;
+        if (bSave)
+            ::GetWindowTextW(ctl, buffer, (int)N);
+        else
+            ::SetWindowTextW(ctl, buffer);
+        return TRUE;
+    }
+    template <class Int>
+    BOOL DDX_Int(UINT nID, Int& value, BOOL bSigned, BOOL bSave) {
+        T* pT = static_cast<T*>(this);
+        HWND ctl = Ctl(nID);
+        if (!ctl) return FALSE;
+        if (!bSave) {
+            std::wstring text = bSigned ? std::to_wstring((long long)value) : std::to_wstring((unsigned long long)value);
+            ::SetWindowTextW(ctl, text.c_str());
+            return TRUE;
+        }
+        BOOL ok = FALSE;
+        UINT v = ::GetDlgItemInt(pT->m_hWnd, nID, &ok, bSigned);
+        if (!ok) {
+            pT->OnDataExchangeError(nID, bSave);
+            return FALSE;
+        }
+        value = bSigned ? (Int)(int)v : (Int)v;
+        return TRUE;
+    }
+    void DDX_Check(UINT nID, int& nValue, BOOL bSave) {
+        HWND ctl = Ctl(nID);
+        if (!ctl) return;
+        if (bSave)
+            nValue = (int)::SendMessageW(ctl, BM_GETCHECK, 0, 0);
+        else
+            ::SendMessageW(ctl, BM_SETCHECK, nValue, 0);
+    }
+    void DDX_Check(UINT nID, bool& bValue, BOOL bSave) {
+        int v = bValue ? BST_CHECKED : BST_UNCHECKED;
+        DDX_Check(nID, v, bSave);
+        if (bSave) bValue = v == BST_CHECKED;
+    }
+    void DDX_Radio(UINT nID, int& nValue, BOOL bSave) {
+        HWND ctl = Ctl(nID);
+        if (!ctl) return;
+        if (bSave) nValue = -1;
+        int index = 0;
+        for (HWND h = ctl; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            if (h != ctl && (::GetWindowLongW(h, GWL_STYLE) & WS_GROUP)) break;
+            if (!(::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+            if (bSave) {
+                if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) nValue = index;
+            } else {
+                ::SendMessageW(h, BM_SETCHECK, index == nValue ? BST_CHECKED : BST_UNCHECKED, 0);
+            }
+            ++index;
+        }
+    }
+    // A value that does not convert: the control gets the focus so that the user can mend it.
+    void OnDataExchangeError(UINT nCtrlID, BOOL) {
+        if (HWND ctl = Ctl(nCtrlID)) ::SetFocus(ctl);
+    }
+
+private:
+    HWND Ctl(UINT nID) { return ::GetDlgItem(static_cast<T*>(this)->m_hWnd, (int)nID); }
 };
 
 // ---- common dialogs ----

@@ -297,3 +297,66 @@ TEST(CommonDialogTest, FileDialogAddsTheDefaultExtensionAndReportsShortBuffers) 
 }
 
 }  // namespace
+
+namespace {
+
+const char kDdxTemplate[] = R"(1 DIALOGEX 0, 0, 120, 90
+STYLE DS_SETFONT | WS_POPUP
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        1700, 4, 4, 60, 12
+    EDITTEXT        1701, 4, 20, 60, 12
+    AUTOCHECKBOX    "Islands", 1702, 4, 36, 60, 10
+    AUTORADIOBUTTON "Drawing", 1703, 4, 50, 60, 10, WS_GROUP
+    AUTORADIOBUTTON "Custom", 1704, 4, 62, 60, 10
+    AUTORADIOBUTTON "Automatic", 1705, 4, 74, 60, 10
+    LTEXT           "end", 1706, 70, 74, 30, 10, WS_GROUP
+END
+)";
+
+class CExchange : public CWinDataExchange<CExchange> {
+public:
+    HWND m_hWnd = nullptr;
+    BEGIN_DDX_MAP(CExchange)
+        DDX_TEXT(1700, prefix)
+        DDX_INT(1701, start)
+        DDX_CHECK(1702, islands)
+        DDX_RADIO(1703, mode)
+    END_DDX_MAP()
+    std::wstring prefix = L"A-";
+    int start = 7;
+    int islands = BST_CHECKED;
+    int mode = 2;
+};
+
+TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert) {
+    DLGTEMPLATE t;
+    ASSERT_TRUE(PlvParseDialogTemplate(kDdxTemplate, t, nullptr));
+    CExchange x;
+    x.m_hWnd = CreateDialogIndirectParamW(nullptr, &t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
+        return m == WM_INITDIALOG;
+    }, 0);
+    ASSERT_NE(x.m_hWnd, nullptr);
+    ASSERT_TRUE(x.DoDataExchange(DDX_LOAD));
+    wchar_t buf[16];
+    GetDlgItemTextW(x.m_hWnd, 1701, buf, 16);
+    EXPECT_STREQ(buf, L"7");
+    EXPECT_EQ(IsDlgButtonChecked(x.m_hWnd, 1705), (UINT)BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(x.m_hWnd, 1703), (UINT)BST_UNCHECKED);
+    SetDlgItemTextW(x.m_hWnd, 1700, L"R");
+    SetDlgItemTextW(x.m_hWnd, 1701, L"-3");
+    CheckDlgButton(x.m_hWnd, 1702, BST_UNCHECKED);
+    CheckRadioButton(x.m_hWnd, 1703, 1705, 1704);
+    ASSERT_TRUE(x.DoDataExchange(DDX_SAVE));
+    EXPECT_EQ(x.prefix, L"R");
+    EXPECT_EQ(x.start, -3);
+    EXPECT_EQ(x.islands, BST_UNCHECKED);
+    EXPECT_EQ(x.mode, 1);
+    SetDlgItemTextW(x.m_hWnd, 1701, L"1x");
+    EXPECT_FALSE(x.DoDataExchange(DDX_SAVE));
+    EXPECT_EQ(x.start, -3);
+    EXPECT_EQ(GetFocus(), GetDlgItem(x.m_hWnd, 1701));
+    DestroyWindow(x.m_hWnd);
+}
+
+}  // namespace
