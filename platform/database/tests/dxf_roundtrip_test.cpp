@@ -38,6 +38,14 @@ blk.add_line((1, 0), (1, 1))
 msp.add_blockref('BOX', (50, 50), dxfattribs={'xscale': 2, 'yscale': 2, 'rotation': 30})
 msp.add_solid([(0, 0), (1, 0), (0, 1)])
 msp.add_arc((100, 100), 5, 0, 90, dxfattribs={'extrusion': (0, 0, -1)})
+doc.appids.new('PLANIVO_TEST')
+tagged = msp.add_line((5, 5), (6, 6))
+tagged.set_xdata('PLANIVO_TEST', [(1000, 'kept'), (1040, 3.25)])
+psp = doc.layout('Layout1')
+psp.add_circle((10, 10), 3)
+psp.add_text('title', dxfattribs={'height': 5})
+g = doc.groups.new('PAIR')
+g.extend([tagged, msp.add_line((7, 7), (8, 8))])
 doc.saveas(r'''OUT''')
 )PY";
 
@@ -83,6 +91,18 @@ def summary(doc):
     return sorted((e.dxftype(), e.dxf.handle, e.dxf.layer) for e in doc.modelspace())
 sa, sb = summary(a), summary(b)
 assert sa == sb, (sa, sb)
+def everything(doc):
+    out = {}
+    for layout in list(doc.layouts) + list(doc.blocks):
+        for e in layout:
+            out[e.dxf.handle] = (e.dxftype(), e.dxfattribs(), e.get_xdata('PLANIVO_TEST') if e.has_xdata('PLANIVO_TEST') else None)
+    return out
+ea, eb = everything(a), everything(b)
+assert ea.keys() == eb.keys(), ea.keys() ^ eb.keys()
+for h in ea:
+    assert ea[h] == eb[h], (h, ea[h], eb[h])
+assert [len(g) for n, g in a.groups] == [len(g) for n, g in b.groups] == [2]
+assert len(b.layout('Layout1').query('CIRCLE')) == 1
 assert [b.name for b in a.blocks] == [b.name for b in b.blocks]
 assert sorted(l.dxf.name for l in a.layers) == sorted(l.dxf.name for l in b.layers)
 assert b.layers.get('Locked').is_locked()
