@@ -731,11 +731,11 @@ void snapToEnds(Run& run)
     for (IntPoint& h : run.hits) {
         // The chord never exceeds the length along the curve: a cheap first test.
         const AcGePoint2d p1 = run.c1.evalPoint(h.param1), p2 = run.c2.evalPoint(h.param2);
-        for (double e : {run.i1.lowerBound(), run.i1.upperBound()})
-            if (h.param1 != e && p1.distanceTo(run.c1.evalPoint(e)) <= run.tol && run.c1.length(h.param1, e) <= run.tol)
+        for (double e : {lowerOf(run.i1), upperOf(run.i1)})
+            if (std::isfinite(e) && h.param1 != e && p1.distanceTo(run.c1.evalPoint(e)) <= run.tol && run.c1.length(h.param1, e) <= run.tol)
                 h.param1 = e;
-        for (double e : {run.i2.lowerBound(), run.i2.upperBound()})
-            if (h.param2 != e && p2.distanceTo(run.c2.evalPoint(e)) <= run.tol && run.c2.length(h.param2, e) <= run.tol)
+        for (double e : {lowerOf(run.i2), upperOf(run.i2)})
+            if (std::isfinite(e) && h.param2 != e && p2.distanceTo(run.c2.evalPoint(e)) <= run.tol && run.c2.length(h.param2, e) <= run.tol)
                 h.param2 = e;
     }
 }

@@ -3,17 +3,23 @@
 //
 // What counts as an intersection point:
 // - every crossing, transversal or tangential, where the curves come within the tolerance;
-// - touching ends and T-junctions: an end of one curve within the tolerance of the other curve;
+// - touching ends and T-junctions: an end of one curve within the tolerance of the other curve
+//   (the end's parameter is then reported exactly);
 // - a curve against itself (or its copy): only true self-crossings, that is meetings at two
 //   different places of the curve; such a crossing is reported twice, (a, b) and (b, a), as the
 //   two curves are two objects.
-// Overlaps (stretches longer than the tolerance where the curves coincide) are not intersection
-// points: no point inside or at the ends of an overlap is reported. Line/line and arc/arc
-// overlaps are reported as parameter ranges (overlapCount, getOverlapRanges); for the other
-// pairs overlapping stretches are only left out of the points.
-// Points are ordered by their parameter on the first curve. Line/line, line/arc and arc/arc are
-// solved in closed form; the other pairs by subdivision of both curves into flat pieces and
-// damped Newton refinement of every candidate pair of pieces.
+// Overlaps are not intersection points. An overlap is a stretch where the curves stay within
+// the tolerance of each other on at least one side of a contact for about a hundredth of the
+// shorter curve's length; no point inside or at the ends of an overlap is reported. Line/line
+// and arc/arc overlaps are also reported as parameter ranges (overlapCount, getOverlapRanges);
+// for the other pairs overlapping stretches are only left out of the points.
+// Contacts closer together along both curves than the tolerance (or, for tangential ones, where
+// the curves stay within the tolerance between them) are one point. A closed curve's seam is
+// reported at its start parameter. Points are ordered by their parameter on the first curve.
+// Line/line, line/arc and arc/arc are solved in closed form; the other pairs by subdivision of
+// both curves into flat pieces, splitting near-parallel pairs of pieces until each holds at most
+// one transversal crossing, and refining every candidate by damped Newton (Gauss-Newton on the
+// distance, and on the tangency conditions for touching curves).
 #pragma once
 
 #include "geometry/gecurve2d.h"

@@ -465,3 +465,18 @@ TEST(CurveCurveInt2d, RandomTangentAndEndContactsAgreeWithReference)
     }
     EXPECT_GT(checked, 200);
 }
+
+TEST(CurveCurveInt2d, InfiniteLinesMeetInClosedForm)
+{
+    const AcGeLine2d diagonal(AcGePoint2d(0, 0), AcGeVector2d(1, 1));
+    const AcGeCurveCurveInt2d withCircle(diagonal, AcGeCircArc2d(AcGePoint2d(0, 0), std::sqrt(2.0)));
+    ASSERT_EQ(withCircle.numIntPoints(), 2);
+    double p1, p2;
+    withCircle.getIntParams(0, p1, p2);
+    EXPECT_NEAR(p1, -1.0, 1e-15);
+    withCircle.getIntParams(1, p1, p2);
+    EXPECT_NEAR(p1, 1.0, 1e-15);
+    const AcGeCurveCurveInt2d withSegment(diagonal, AcGeLineSeg2d(AcGePoint2d(5, 0), AcGePoint2d(5, 9)));
+    ASSERT_EQ(withSegment.numIntPoints(), 1);
+    EXPECT_LT(withSegment.intPointAt(0).distanceTo(AcGePoint2d(5, 5)), 1e-14);
+}
