@@ -276,33 +276,24 @@ Acad::ErrorStatus AcDbDatabase::setFillmode(bool on)
 
 namespace {
 
-// The entries of a dictionary read from a file: pairs of a name (3) and an owned handle.
-AcDbObjectId dictionaryEntry(const AcDbDatabase* db, AcDbObjectId dictId, const std::wstring& key)
+AcDbObjectId dictionaryEntry(AcDbObjectId dictId, const std::wstring& key)
 {
-    AcDbObject* dict = residentObject(dictId);
-    if (!dict)
-        return AcDbObjectId();
-    const DxfGroupList& body = dict->fileBody();
-    for (size_t i = 0; i + 1 < body.size(); ++i) {
-        if (body[i].code == 3 && acdbNamesEqual(dxf::toWide(body[i].value), key) &&
-            (body[i + 1].code == 350 || body[i + 1].code == 360)) {
-            Adesk::UInt64 h = 0;
-            if (dxf::parseHandle(body[i + 1].value, h))
-                return db->lookUpHandle(h);
-        }
-    }
-    return AcDbObjectId();
+    auto* dict = AcDbDictionary::cast(residentObject(dictId));
+    AcDbObjectId id;
+    if (dict)
+        dict->getAt(key.c_str(), id);
+    return id;
 }
 
 }  // namespace
 
 AcDbObjectId AcDbDatabase::tablestyle() const
 {
-    AcDbObjectId styles = dictionaryEntry(this, m_rootDictionaryId, L"ACAD_TABLESTYLE");
+    AcDbObjectId styles = dictionaryEntry(m_rootDictionaryId, L"ACAD_TABLESTYLE");
     if (styles.isNull())
         return AcDbObjectId();
-    AcDbObjectId id = dictionaryEntry(this, styles, m_tablestyleName);
-    return id.isNull() ? dictionaryEntry(this, styles, L"Standard") : id;
+    AcDbObjectId id = dictionaryEntry(styles, m_tablestyleName);
+    return id.isNull() ? dictionaryEntry(styles, L"Standard") : id;
 }
 
 void AcDbDatabase::swapContents(AcDbDatabase& other)

@@ -2,6 +2,8 @@
 
 #include "database/dbdatabase.h"
 #include "database/dbspline.h"
+#include "database/dbdict.h"
+#include "database/dbunknown.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,29 @@ print('ok')
     const std::wstring message = old.lastDxfError();
     EXPECT_NE(message.find(L"AC1009"), std::wstring::npos);
     EXPECT_NE(message.find(L": line "), std::wstring::npos);
+}
+
+TEST(DxfRoundTrip, CurrentTableStyleIsFoundInTheNamedObjects)
+{
+    const std::string dir = scratchDir("tablestyle");
+    std::string script = "import ezdxf\nezdxf.new('R2010').saveas(r'''OUT''')\n";
+    script.replace(script.find("OUT"), 3, dir + "/in.dxf");
+    std::string out;
+    ASSERT_EQ(runPython(script, out), 0) << out;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/in.dxf").c_str()), Acad::eOk);
+    // ezdxf's drawings have the dictionary of table styles but no style in it.
+    EXPECT_TRUE(db.tablestyle().isNull());
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(db.getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
+    AcDbDictionary* styles = nullptr;
+    ASSERT_EQ(root->getAt(L"ACAD_TABLESTYLE", reinterpret_cast<AcDbObject*&>(styles), AcDb::kForWrite), Acad::eOk);
+    root->close();
+    AcDbObjectId styleId;
+    ASSERT_EQ(styles->setAt(L"Standard", new AcDbUnknownObject("TABLESTYLE"), styleId), Acad::eOk);
+    styleId.stub()->object->close();
+    styles->close();
+    EXPECT_EQ(db.tablestyle(), styleId);
+    AcDbDatabase fresh;
+    EXPECT_TRUE(fresh.tablestyle().isNull());
 }
