@@ -53,7 +53,7 @@ struct Run {
     std::vector<Overlap> overlaps;
     bool swapped = false;
     double scale = 1.0;
-    double length1 = 0.0, length2 = 0.0;
+    double length1 = 0.0, length2 = 0.0;  // measured by the subdivision
 
     Run(const AcGeCurve2d& a, const AcGeCurve2d& b, double t) : c1(a), c2(b), tol(t)
     {
@@ -622,10 +622,22 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
     }
 }
 
+double chordLength(const Pieces& pc)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i + 1 < pc.p.size(); ++i)
+        sum += pc.p[i].distanceTo(pc.p[i + 1]);
+    return sum;
+}
+
 void intersectBySubdivision(Run& run, Pieces& p1, Pieces& p2)
 {
     p1 = flatten(run.c1, run.i1);
     p2 = flatten(run.c2, run.i2);
+    // The lengths only size the overlap probe: the flat pieces' chords measure them closely
+    // enough, at no cost.
+    run.length1 = chordLength(p1);
+    run.length2 = chordLength(p2);
     PieceTree t1, t2;
     t1.build(p1, 0, static_cast<int>(p1.deviation.size()));
     t2.build(p2, 0, static_cast<int>(p2.deviation.size()));
@@ -909,10 +921,6 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_overlaps.clear();
     Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
     run.scale = sizeOf(run);
-    if (run.i1.isBounded() && run.i2.isBounded()) {
-        run.length1 = curve1.length(run.i1.lowerBound(), run.i1.upperBound());
-        run.length2 = curve2.length(run.i2.lowerBound(), run.i2.upperBound());
-    }
     // Unbounded lines have no ends to subdivide; only the closed forms take them.
     const bool bounded = run.i1.isBounded() && run.i2.isBounded();
     const bool analytic = intersectAnalytic(run);
