@@ -34,6 +34,11 @@ int MoveElementsOfType(ElementList& source, short& type, ElementList& destinatio
     return RESULT_DONE;
 }
 
+int MoveElementsOfType(ElementList& source, short* type, ElementList& destination)
+{
+    return type ? MoveElementsOfType(source, *type, destination) : RESULT_EMPTY;
+}
+
 int FreeElementList(ElementList& list)
 {
     for (CMrvElement* element : list)

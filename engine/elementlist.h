@@ -11,6 +11,7 @@ int SpliceClosedElements(ElementList& source, ElementList& destination);
 // empty source, else 100. Polls the cancel flag after every element: on a cancel the elements
 // it had moved are freed and the cancel is raised.
 int MoveElementsOfType(ElementList& source, short& type, ElementList& destination);
+int MoveElementsOfType(ElementList& source, short* type, ElementList& destination);
 
 // Deletes every element and empties the list; 100.
 int FreeElementList(ElementList& list);
