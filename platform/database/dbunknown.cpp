@@ -1,5 +1,6 @@
 #include "database/dbunknown.h"
 
+#include "database/dbdatabase.h"
 #include "database/dxf/dxffiler.h"
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbUnknownEntity, AcDbEntity);
@@ -26,4 +27,35 @@ void AcDbUnknownEntity::dxfOutClassFields(DxfOutFiler& filer) const { filer.writ
 void AcDbUnknownEntity::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const
 {
     dxfWriteSubRecords(filer, db, m_followers, handle());
+}
+
+bool AcDbUnknownObject::namesErasedEntity(const DxfGroup& g) const
+{
+    if (g.code != 331 || !database())
+        return false;
+    const AcDbObjectId id = database()->lookUpHandle(DxfInFiler::asHandle(g));
+    return id.isNull() || id.isErased();
+}
+
+bool AcDbUnknownObject::fileBodyIsCurrent() const
+{
+    if (m_recordName == "SORTENTSTABLE")
+        for (const DxfGroup& g : fileBody())
+            if (namesErasedEntity(g))
+                return false;
+    return AcDbObject::fileBodyIsCurrent();
+}
+
+void AcDbUnknownObject::dxfOutFields(DxfOutFiler& filer) const
+{
+    const DxfGroupList& body = fileBody();
+    for (size_t i = 0; i < body.size(); ++i) {
+        // Entries of a draw-order table are pairs: the entity (331) and its sort handle (5).
+        if (m_recordName == "SORTENTSTABLE" && namesErasedEntity(body[i])) {
+            if (i + 1 < body.size() && body[i + 1].code == 5)
+                ++i;
+            continue;
+        }
+        filer.writeRaw(body[i]);
+    }
 }

@@ -40,10 +40,14 @@ public:
     AcDbUnknownObject() = default;
     explicit AcDbUnknownObject(const std::string& recordName) : m_recordName(recordName) {}
     const char* dxfRecordName() const override { return m_recordName.c_str(); }
+    void dxfOutFields(DxfOutFiler& filer) const override;
 
 protected:
     AcDbUnknownObject(const AcDbUnknownObject&) = default;
     bool copyKeepsFileBody() const override { return true; }
+    // A draw-order table that names erased entities is written without them.
+    bool fileBodyIsCurrent() const override;
+    bool namesErasedEntity(const DxfGroup& g) const;
 
 private:
     std::string m_recordName;

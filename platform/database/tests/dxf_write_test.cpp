@@ -47,6 +47,8 @@ blk = doc.blocks.new('BOX')
 blk.add_line((0, 0), (1, 0))
 msp.add_blockref('BOX', (50, 50), dxfattribs={'xscale': 2, 'yscale': 2, 'rotation': 30})
 msp.add_solid([(0, 0), (1, 0), (0, 1)])
+hs = [e.dxf.handle for e in msp]
+msp.set_redraw_order(list(zip(hs, reversed(hs))))
 doc.saveas(r'''OUT''')
 )PY";
 
@@ -219,11 +221,13 @@ TEST(DxfWrite, ErasedObjectsAreGoneAndNewOnesGetFreshHandles)
 import ezdxf
 b = ezdxf.readfile(r'''B''')
 lines = open(r'''B''', encoding='cp1252').read().split('\n')
-handles = [int(lines[i + 1], 16) for i in range(0, len(lines) - 1, 2) if lines[i].strip() in ('5', '105') and lines[i - 1] != '$HANDSEED']
+handles = [int(lines[i + 1], 16) for i in range(0, len(lines) - 1, 2) if lines[i].strip() in ('5', '105') and i >= 2 and lines[i - 2].strip() == '0']
 seed = int(b.header['$HANDSEED'], 16)
 assert len(handles) == len(set(handles))
 assert max(handles) < seed, (max(handles), seed)
 assert 'ERASED' not in [e.dxf.handle for e in b.modelspace()]
+order = [h for h, s in b.modelspace().get_redraw_order()]
+assert 'ERASED' not in order and len(order) > 10, order
 pl = b.entitydb['NEW']
 assert pl.dxftype() == 'LWPOLYLINE' and pl.closed and len(pl) == 2
 lay = b.layers.get('Ébauche')
@@ -232,7 +236,8 @@ print('ok')
 )PY";
     script.replace(script.find("B'''"), 1, out);
     script.replace(script.find("B'''"), 1, out);
-    script.replace(script.find("ERASED"), 6, erasedHandle);
+    for (size_t at; (at = script.find("ERASED")) != std::string::npos;)
+        script.replace(at, 6, erasedHandle);
     script.replace(script.find("NEW"), 3, narrow(newId.handle().asString().c_str()));
     std::string result;
     EXPECT_EQ(runPython(script, result), 0) << result;
