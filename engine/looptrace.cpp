@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <set>
 #include <vector>
 
 #include <boost/math/constants/constants.hpp>
@@ -290,7 +291,9 @@ int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTra
 
 namespace {
 
-// RemoveTracedLoop that tells how many ends it took out of the graph.
+// RemoveTracedLoop that tells how many ends it took out of the graph. Only the nodes it touched
+// can have become dead ends, so only their chains are pruned: a pass over the whole graph per
+// outline would make the outline pass quadratic in the number of outlines.
 size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
 {
     if (loop.empty()) {
@@ -298,6 +301,7 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
         return 0;
     }
     size_t removed = 0;
+    std::set<int> touched;
     try {
         for (const auto& item : loop.right) {
             NodeMap::iterator node;
@@ -305,6 +309,7 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
                 WriteDebugOutput(L"\nNode Error 112");
                 continue;
             }
+            touched.insert(node->first);
             NodeEntrySet& entries = node->second;
             while (!entries.empty()) {
                 const CMrvBoundaryNode f = *entries.begin();
@@ -312,6 +317,7 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
                 if (far == map.end()) {
                     ShowWarningBox(L"Internal Error #334");
                 } else {
+                    touched.insert(far->first);
                     NodeEntrySet::iterator counterpart = far->second.find(f);
                     if (counterpart == far->second.end()) {
                         ShowWarningBox(L"Internal Error #335");
@@ -334,7 +340,13 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
         ShowWarningBox(L"Internal Error #336");
         return removed;
     }
-    PruneDeadEnds(map);
+    std::set<int> nodesToErase;
+    for (int id : touched) {
+        NodeMap::iterator node = map.find(id);
+        if (node != map.end())
+            PruneDeadEndChain(map, node, nodesToErase);
+    }
+    EraseCollectedNodes(map, nodesToErase);
     return removed;
 }
 
