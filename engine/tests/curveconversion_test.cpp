@@ -362,3 +362,26 @@ TEST_F(ConversionTest, ConversionIsTheSameFarFromTheOrigin)
         EXPECT_NEAR(near->GetExtents().m_Max.y, moved->GetExtents().m_Max.y - far, 1e-6);
     }
 }
+
+TEST_F(ConversionTest, ClosedSplineNeedsTwoInnerCuts)
+{
+    CMrvElement* spline = Convert(Spline({{0, 0, 0}, {40, -10, 0}, {50, 30, 0}, {10, 40, 0}, {-10, 20, 0}, {0, 0, 0}}, true));
+    ASSERT_EQ(ELEMENT_SPLINE, spline->m_Type);
+    ASSERT_TRUE(spline->IsElementClosed());
+    const AcGeInterval interval = IntervalOf(*spline);
+    const double lo = interval.lowerBound();
+    const double span = interval.length();
+    ElementList pieces;
+    ElementListGuard guard(pieces);
+    std::list<double> one{lo + 0.5 * span};
+    EXPECT_EQ(RESULT_EMPTY, SplitElementsAtIntersections(*spline, one, pieces));
+    std::list<double> two{lo + 0.3 * span, lo + 0.6 * span};
+    ASSERT_EQ(RESULT_DONE, SplitElementsAtIntersections(*spline, two, pieces));
+    ASSERT_EQ(3u, pieces.size());
+    double total = 0.0;
+    for (const CMrvElement* piece : pieces) {
+        EXPECT_FALSE(piece->HasSourceLink());
+        total += piece->GetLength();
+    }
+    EXPECT_NEAR(spline->GetLength(), total, 1e-6 * total);
+}
