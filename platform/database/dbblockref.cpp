@@ -160,6 +160,11 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xfor
     AcGeVector3d n = x.crossProduct(y);
     if (n.isZeroLength())
         return Acad::eInvalidInput;
+    // Only scalings along the block's own axes can be kept; a shear cannot.
+    const double skew = std::fabs(x.dotProduct(y)) / (sx * sy) + std::fabs(x.dotProduct(z)) / (sx * sz) +
+                        std::fabs(y.dotProduct(z)) / (sy * sz);
+    if (skew > 1e-9)
+        return Acad::eCannotScaleNonUniformly;
     n = n.normal();
     const double zSign = z.dotProduct(n) < 0.0 ? -1.0 : 1.0;
     assertWriteEnabled();

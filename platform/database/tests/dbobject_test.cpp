@@ -5,6 +5,7 @@
 #include "database/dbblockref.h"
 #include "database/dbline.h"
 #include "database/dbpolyline.h"
+#include "geometry/geplane.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,26 @@ TEST(DbObject, BlockTransformIncludesTheBasePoint)
     AcGePoint3d end(6, 5, 0);
     end.transformBy(ref.blockTransform());
     EXPECT_TRUE(end.isEqualTo(AcGePoint3d(98, 0, 0))) << end.x << "," << end.y;
+}
+
+TEST(DbObject, BlockReferencesRefuseTransformsTheyCannotHold)
+{
+    AcDbBlockReference ref(AcGePoint3d(1, 2, 0), AcDbObjectId());
+    ref.setRotation(0.5);
+    // A non-uniform scale along the rotated axes is a shear for the reference.
+    EXPECT_EQ(ref.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(3, 1, 1))), Acad::eCannotScaleNonUniformly);
+    ASSERT_EQ(ref.transformBy(AcGeMatrix3d::rotation(0.25, AcGeVector3d::kZAxis)), Acad::eOk);
+    EXPECT_NEAR(ref.rotation(), 0.75, 1e-12);
+    ASSERT_EQ(ref.transformBy(AcGeMatrix3d::scaling(2.0)), Acad::eOk);
+    EXPECT_NEAR(ref.scaleFactors().sx, 2.0, 1e-12);
+    const AcGeMatrix3d mirror = AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
+    ASSERT_EQ(ref.transformBy(mirror), Acad::eOk);
+    AcGePoint3d p(1, 0, 0);
+    p.transformBy(ref.blockTransform());
+    // The block point turned by the final rotation and scaled, plus the moved position; mirrored.
+    AcGePoint3d expected(1, 0, 0), position(1, 2, 0);
+    expected.transformBy(AcGeMatrix3d::rotation(0.75, AcGeVector3d::kZAxis));
+    position.transformBy(AcGeMatrix3d::rotation(0.25, AcGeVector3d::kZAxis));
+    expected = AcGePoint3d(-(2 * expected.x + 2 * position.x), 2 * expected.y + 2 * position.y, 0);
+    EXPECT_TRUE(p.isEqualTo(expected, AcGeTol())) << p.x << "," << p.y << " vs " << expected.x << "," << expected.y;
 }
