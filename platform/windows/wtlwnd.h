@@ -615,11 +615,18 @@ public:
         m_psp.pszTemplate = MAKEINTRESOURCEW(T::IDD);
         m_psp.pfnDlgProc = T::StartDialogProc;
         m_psp.pfnCallback = T::PropPageCallback;
-        m_psp.lParam = (LPARAM) static_cast<T*>(this);
         if (title.m_lpstr) SetTitle(title.m_lpstr);
     }
-    operator PROPSHEETPAGEW*() { return &m_psp; }
-    HPROPSHEETPAGE Create() { return ::CreatePropertySheetPageW(&m_psp); }
+    // The page's object goes into the header only now: while the constructor runs, the derived
+    // object does not exist yet.
+    operator PROPSHEETPAGEW*() {
+        m_psp.lParam = (LPARAM) static_cast<T*>(this);
+        return &m_psp;
+    }
+    HPROPSHEETPAGE Create() {
+        m_psp.lParam = (LPARAM) static_cast<T*>(this);
+        return ::CreatePropertySheetPageW(&m_psp);
+    }
     void SetTitle(LPCWSTR lpstrTitle) {
         m_psp.pszTitle = lpstrTitle;
         m_psp.dwFlags |= PSP_USETITLE;
