@@ -1,0 +1,296 @@
+#include "engine/looppostprocess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/within.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "engine/looptrace.h"
+#include "engine/tolerances.h"
+#include "shell/mrvexception.h"
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+// (inside point, position in the list's order) of one area object.
+typedef std::pair<LoopPoint, size_t> CentroidValue;
+typedef bgi::rtree<CentroidValue, bgi::rstar<16, 4, 4, 32>> CentroidIndex;
+
+// The point where the first node's first end lies; false for a graph without ends there.
+bool FirstNodePoint(const NodeMap& map, AcGePoint2d& point)
+{
+    if (map.empty() || map.begin()->second.empty())
+        return false;
+    const CMrvBoundaryNode& entry = *map.begin()->second.begin();
+    const AcGePoint3d p = entry.GetElementEndPoint(entry.NearEnd());
+    point = AcGePoint2d(p.x, p.y);
+    return true;
+}
+
+bool IsStrictlyInsideLoop(const CMrvClosedLoop& loop, const LoopPoint& point)
+{
+    return !loop.m_Polygon.outer().empty() && bg::covered_by(point, loop.m_Envelope) &&
+           bg::within(point, loop.m_Polygon);
+}
+
+// Removes the first node's group while its node lies inside one of the rings (even-odd).
+void RemoveNodesInsideRings(NodeMap& map, const PointMapList& rings)
+{
+    AcGePoint2d point;
+    while (FirstNodePoint(map, point)) {
+        const bool inside = std::any_of(rings.begin(), rings.end(),
+                                        [&](const TmpPointMap& ring) { return IsPointInRing(ring, point); });
+        if (!inside || !RemoveFirstNodeGroup(map))
+            return;
+    }
+}
+
+// The closed outline of one traced island group, as points (for the containment of what is
+// left) and as vertices with bulges (the hole outline).
+void OutlineOfTracedGroup(CTracedLoop& traced, TmpPointMap& ring, VertexList& outline)
+{
+    if (traced.size() >= 2) {
+        CMrvClosedLoop::BuildPointRings(traced, ring);
+        CMrvClosedLoop::BuildVertexBulges(traced, outline);
+    } else if (traced.size() == 1) {
+        const CMrvElement* element = traced.right.begin()->second.GetElement();
+        CMrvElement::CirclePointMap circle;
+        SampleCirclePoints(*element, circle);
+        int key = 0;
+        for (const auto& item : circle)
+            ring.emplace(key++, AcGePoint3d(item.second.first.x, item.second.first.y, 0.0));
+        element->GetClosedOutline(outline);
+    }
+}
+
+// One hole outline per connected group of the island elements: the group's outer outline.
+// What lies inside an outline already traced gives none of its own.
+void TraceIslandGroupOutlines(ElementList& islandElements, std::deque<VertexList>& outlines)
+{
+    NodeMap map;
+    PointMapList rings;
+    try {
+        BuildNodeMap(map, islandElements);
+        RunOutlinePass(map, [&](CTracedLoop& traced) {
+            TmpPointMap ring;
+            VertexList outline;
+            OutlineOfTracedGroup(traced, ring, outline);
+            if (!ring.empty())
+                rings.push_back(std::move(ring));
+            if (!outline.empty())
+                outlines.push_back(std::move(outline));
+            traced.clear();
+            RemoveNodesInsideRings(map, rings);
+        });
+    } catch (const mrv_exception& e) {
+        ClearNodeMap(map);
+        if (IsCancel(e))
+            throw;
+    }
+    ClearNodeMap(map);
+}
+
+// The island elements of one area object, each once, ordered by id: the elements of its
+// traced islands. Its closed-element islands are returned apart.
+void CollectIslandElements(const CMrvClosedLoop& loop, ElementList& traced,
+                           std::vector<const CMrvElement*>& closed)
+{
+    for (const ClosedLoopList::iterator& island : loop.m_Islands) {
+        if (island->m_Element != nullptr) {
+            closed.push_back(island->m_Element);
+        } else {
+            for (const auto& item : island->m_TracedLoop.right)
+                if (item.second.HasElement())
+                    traced.push_back(item.second.GetElement());
+        }
+        ThrowIfCancelled();
+    }
+    if (traced.size() > 1) {
+        traced.sort([](const CMrvElement* a, const CMrvElement* b) { return a->m_Id < b->m_Id; });
+        traced.unique([](const CMrvElement* a, const CMrvElement* b) { return a->m_Id == b->m_Id; });
+    }
+}
+
+}  // namespace
+
+int RemoveNodesInsideLoops(NodeMap& map, const ClosedLoopList& loops)
+{
+    AcGePoint2d point;
+    while (FirstNodePoint(map, point)) {
+        const LoopPoint p(point.x, point.y);
+        const bool inside = std::any_of(loops.begin(), loops.end(),
+                                        [&](const CMrvClosedLoop& loop) { return IsStrictlyInsideLoop(loop, p); });
+        if (!inside || !RemoveFirstNodeGroup(map))
+            break;
+    }
+    return RESULT_DONE;
+}
+
+bool IsGapClosingArtefact(const CMrvClosedLoop& loop, double netArea)
+{
+    const double gap = m_MainFuzz;
+    if (!(gap > 0.0) || !(netArea < gap * gap))
+        return false;
+    const LoopBox& box = loop.m_Envelope;
+    const double reach = 2.0 * gap + m_ElementalFuzz;
+    return box.max_corner().x() - box.min_corner().x() <= reach &&
+           box.max_corner().y() - box.min_corner().y() <= reach;
+}
+
+int RemoveSmallLoops(ClosedLoopList& loops, const double& minimum)
+{
+    EraseLoopsIf(loops, [&](CMrvClosedLoop& loop) {
+        const double net = loop.GetArea();
+        if (net < minimum || IsGapClosingArtefact(loop, net))
+            return true;
+        loop.ResetCachedMeasures();
+        return false;
+    });
+    return RESULT_DONE;
+}
+
+int FindIslands(ClosedLoopList& loops)
+{
+    if (loops.empty())
+        return RESULT_EMPTY;
+    if (loops.size() > 1)
+        loops.sort([](const CMrvClosedLoop& a, const CMrvClosedLoop& b) { return a.m_Area < b.m_Area; });
+
+    std::vector<ClosedLoopList::iterator> order;
+    std::vector<CentroidValue> values;
+    order.reserve(loops.size());
+    values.reserve(loops.size());
+    for (ClosedLoopList::iterator it = loops.begin(); it != loops.end(); ++it) {
+        it->m_Islands.clear();
+        values.emplace_back(it->m_Centroid, order.size());
+        order.push_back(it);
+        ThrowIfCancelled();
+    }
+    CentroidIndex index(values.begin(), values.end());
+
+    std::vector<CentroidValue> hits;
+    for (size_t l = 0; l < order.size() && !index.empty(); ++l) {
+        CMrvClosedLoop& container = *order[l];
+        hits.clear();
+        index.query(bgi::covered_by(container.m_Envelope), std::back_inserter(hits));
+        // Islands in list order, whatever order the index reports them in.
+        std::sort(hits.begin(), hits.end(),
+                  [](const CentroidValue& a, const CentroidValue& b) { return a.second < b.second; });
+        std::vector<CentroidValue> islands;
+        for (const CentroidValue& hit : hits) {
+            CMrvClosedLoop& candidate = *order[hit.second];
+            if (hit.second == l || !(container.m_Area > candidate.m_Area))
+                continue;
+            if (!IsStrictlyInsideLoop(container, candidate.m_Centroid))
+                continue;
+            container.m_Islands.push_back(order[hit.second]);
+            candidate.m_RemovalMark = 1;
+            islands.push_back(hit);
+        }
+        if (!islands.empty()) {
+            container.ResetCachedMeasures();
+            index.remove(islands.begin(), islands.end());
+        }
+        ThrowIfCancelled();
+    }
+    return RESULT_DONE;
+}
+
+int ProcessLoopIslands(CMrvClosedLoop& loop)
+{
+    ElementList traced;  // the islands' elements; owned by the run's element lists
+    std::vector<const CMrvElement*> closed;
+    CollectIslandElements(loop, traced, closed);
+    for (const CMrvElement* element : closed) {
+        VertexList outline;
+        element->GetClosedOutline(outline);
+        if (!outline.empty())
+            loop.m_IslandOutlines.push_back(std::move(outline));
+    }
+    if (!traced.empty())
+        TraceIslandGroupOutlines(traced, loop.m_IslandOutlines);
+    loop.RefreshInsidePoint();
+    loop.ResetCachedMeasures();
+    return RESULT_DONE;
+}
+
+int ClearLoopIslands(ClosedLoopList& loops)
+{
+    for (CMrvClosedLoop& loop : loops) {
+        loop.m_Islands.clear();
+        loop.m_IslandOutlines.clear();
+        loop.ResetCachedMeasures();
+    }
+    return RESULT_DONE;
+}
+
+size_t EraseLoopsIf(ClosedLoopList& loops, const std::function<bool(CMrvClosedLoop&)>& erase)
+{
+    std::set<const CMrvClosedLoop*> erased;
+    for (CMrvClosedLoop& loop : loops)
+        if (erase(loop))
+            erased.insert(&loop);
+    if (erased.empty())
+        return 0;
+    for (CMrvClosedLoop& loop : loops) {
+        if (erased.count(&loop) != 0)
+            continue;
+        const size_t before = loop.m_Islands.size();
+        loop.m_Islands.erase(std::remove_if(loop.m_Islands.begin(), loop.m_Islands.end(),
+                                            [&](const ClosedLoopList::iterator& island) {
+                                                return erased.count(&*island) != 0;
+                                            }),
+                             loop.m_Islands.end());
+        if (loop.m_Islands.size() != before)
+            loop.ResetCachedMeasures();
+    }
+    for (ClosedLoopList::iterator it = loops.begin(); it != loops.end();) {
+        if (erased.count(&*it) != 0)
+            it = loops.erase(it);
+        else
+            ++it;
+    }
+    return erased.size();
+}
+
+void CopyClosedLoopList(const ClosedLoopList& source, ClosedLoopList& target)
+{
+    ClosedLoopList copies;
+    std::map<const CMrvClosedLoop*, ClosedLoopList::iterator> copyOf;
+    for (const CMrvClosedLoop& loop : source) {
+        copies.push_back(loop);
+        copyOf.emplace(&loop, std::prev(copies.end()));
+    }
+    for (const auto& item : copyOf) {
+        for (const ClosedLoopList::iterator& island : item.first->m_Islands) {
+            const auto copied = copyOf.find(&*island);
+            item.second->m_Islands.push_back(copied != copyOf.end() ? copied->second : island);
+        }
+    }
+    target.splice(target.end(), copies);
+}
+
+int PostProcessAreas(ClosedLoopList& loops, bool islandDetection)
+{
+    if (loops.empty())
+        return RESULT_EMPTY;
+    RemoveSmallLoops(loops, kMinimumNetArea);
+    if (FindIslands(loops) != RESULT_DONE)
+        return RESULT_EMPTY;
+    if (islandDetection) {
+        for (CMrvClosedLoop& loop : loops)
+            ProcessLoopIslands(loop);
+    } else {
+        ClearLoopIslands(loops);
+        EraseLoopsIf(loops, [](CMrvClosedLoop& loop) { return loop.IsRemovalMarked(); });
+    }
+    return RESULT_DONE;
+}
