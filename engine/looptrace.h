@@ -60,7 +60,8 @@ int ReleaseTracedElements(NodeMap& map, const boost::any& nodeLink, const CTrace
 // first node, or, when a curve bulges further left than every node, on that curve.
 
 // The outline pass: traces outlines until the graph is empty, removing each from the graph
-// before `onOutline` sees the loop (which it may take over). A turn that takes nothing out of
+// before `onOutline` sees the loop (which it may take over; its entries' node links no longer
+// lead into the graph, their elements and ends stay good). A turn that takes nothing out of
 // the graph removes the first node's group, so the pass always ends. Raises the cancel.
 int RunOutlinePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onOutline);
 
