@@ -1,0 +1,68 @@
+// Straight-segment approximations of curve elements and the R-trees that index them, so that
+// "which elements come near this box?" is answered without comparing all pairs.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <utility>
+
+#include <boost/any.hpp>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/tuple/tuple.hpp>
+
+#include "engine/element.h"
+
+typedef boost::geometry::model::d2::point_xy<double> SegmentPoint;
+typedef boost::geometry::model::segment<SegmentPoint> Segment;
+typedef boost::geometry::model::box<SegmentPoint> SegmentBox;
+
+// One element whose segments are indexed: its list position, and a holder that is empty while
+// the element belongs to no set and holds the bool true once it does.
+typedef boost::tuple<ElementList::iterator, boost::any> TraitsEntry;
+typedef std::deque<TraitsEntry> TraitsDeque;
+
+// A segment and the index, in the TraitsDeque, of the entry of the element it approximates.
+// An index rather than an iterator: the deque grows while segments are made, which would
+// invalidate iterators into it.
+typedef std::pair<Segment, std::size_t> SegmentEntry;
+typedef std::deque<SegmentEntry> SegmentEntryDeque;
+
+typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>> SegmentTree;
+
+// One tree per size class of the elements, in ascending class order.
+typedef std::list<SegmentTree> MainTreeList;
+
+// The element of a segment entry.
+inline CMrvElement* SegmentElement(const TraitsDeque& traits, const SegmentEntry& entry)
+{
+    return *boost::get<0>(traits[entry.second]);
+}
+
+// Minimum chord counts: the partition into sets and the size-class trees.
+const double PARTITION_ARC_CHORDS = 4.0;
+const double PARTITION_CIRCLE_CHORDS = 8.0;
+const double TREE_ARC_CHORDS = 6.0;
+const double TREE_CIRCLE_CHORDS = 10.0;
+
+// Appends the segments that approximate the element (at `position` in its list) to `entries`,
+// each pointing to `traitsIndex`, and replaces the element's m_Extents by the bounding box of
+// their end points when at least one was made. Arcs and circles get chords on a radius grown by
+// half a chord's sagitta, so the chords enclose the curve; splines and ellipses get each chord
+// together with a parallel copy beyond the curve's middle. 100.
+int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries, std::size_t traitsIndex,
+                         double& arcMinimum, double& circleMinimum);
+
+// The segments of a spline or ellipse element from its samples (a closed curve's chain is
+// closed back to its start). 100.
+int BuildCurveSegments(const CMrvElement& element, std::deque<Segment>& segments);
+
+// Sorts the list by CompareByAbsoluteArea and indexes the segments of its non-point elements in
+// one tree per size class (a class holds consecutive elements whose raw box area stays within
+// 1.2 times that of its first element). 700 for an empty list, after the warning box shows
+// "Error 35-76"; else 100.
+int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits);
+
+// Box of an element's m_Extents, grown by `margin` on every side.
+SegmentBox GrownExtentsBox(const CMrvElement& element, double margin);
