@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <boost/geometry/algorithms/covered_by.hpp>
+#include <boost/geometry/algorithms/expand.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
@@ -41,14 +44,44 @@ bool IsStrictlyInsideLoop(const CMrvClosedLoop& loop, const LoopPoint& point)
            bg::within(point, loop.m_Polygon);
 }
 
-// Removes the first node's group while its node lies inside one of the rings (even-odd).
-void RemoveNodesInsideRings(NodeMap& map, const PointMapList& rings)
+// The island outlines traced so far as point rings, indexed by their boxes so that the test of
+// a node does not walk every ring of a container with many islands.
+class TracedRings {
+public:
+    void Add(TmpPointMap&& ring)
+    {
+        if (ring.empty())
+            return;
+        LoopBox box(LoopPoint(ring.begin()->second.x, ring.begin()->second.y),
+                    LoopPoint(ring.begin()->second.x, ring.begin()->second.y));
+        for (const auto& item : ring)
+            bg::expand(box, LoopPoint(item.second.x, item.second.y));
+        m_Rings.push_back(std::move(ring));
+        m_Index.insert(std::make_pair(box, m_Rings.size() - 1));
+    }
+
+    // Even-odd containment in any ring whose box holds the point.
+    bool Holds(const AcGePoint2d& point) const
+    {
+        std::vector<RingBoxValue> candidates;
+        m_Index.query(bgi::intersects(LoopPoint(point.x, point.y)), std::back_inserter(candidates));
+        return std::any_of(candidates.begin(), candidates.end(), [&](const RingBoxValue& candidate) {
+            return IsPointInRing(m_Rings[candidate.second], point);
+        });
+    }
+
+private:
+    typedef std::pair<LoopBox, size_t> RingBoxValue;
+    std::deque<TmpPointMap> m_Rings;
+    bgi::rtree<RingBoxValue, bgi::quadratic<16, 4>> m_Index;
+};
+
+// Removes the first node's group while its node lies inside one of the rings.
+void RemoveNodesInsideRings(NodeMap& map, const TracedRings& rings)
 {
     AcGePoint2d point;
     while (FirstNodePoint(map, point)) {
-        const bool inside = std::any_of(rings.begin(), rings.end(),
-                                        [&](const TmpPointMap& ring) { return IsPointInRing(ring, point); });
-        if (!inside || !RemoveFirstNodeGroup(map))
+        if (!rings.Holds(point) || !RemoveFirstNodeGroup(map))
             return;
     }
 }
@@ -76,15 +109,14 @@ void OutlineOfTracedGroup(CTracedLoop& traced, TmpPointMap& ring, VertexList& ou
 void TraceIslandGroupOutlines(ElementList& islandElements, std::deque<VertexList>& outlines)
 {
     NodeMap map;
-    PointMapList rings;
+    TracedRings rings;
     try {
         BuildNodeMap(map, islandElements);
         RunOutlinePass(map, [&](CTracedLoop& traced) {
             TmpPointMap ring;
             VertexList outline;
             OutlineOfTracedGroup(traced, ring, outline);
-            if (!ring.empty())
-                rings.push_back(std::move(ring));
+            rings.Add(std::move(ring));
             if (!outline.empty())
                 outlines.push_back(std::move(outline));
             traced.clear();
@@ -209,6 +241,8 @@ int ProcessLoopIslands(CMrvClosedLoop& loop)
     ElementList traced;  // the islands' elements; owned by the run's element lists
     std::vector<const CMrvElement*> closed;
     CollectIslandElements(loop, traced, closed);
+    // The outlines follow the islands as they are now; a second call does not add them twice.
+    loop.m_IslandOutlines.clear();
     for (const CMrvElement* element : closed) {
         VertexList outline;
         element->GetClosedOutline(outline);

@@ -5,16 +5,12 @@
 #pragma once
 
 #include <functional>
-#include <list>
 
 #include "engine/closedloop.h"
 #include "engine/nodegraph.h"
 
 // The fixed cut of negligible net areas, in square drawing units.
 const double kMinimumNetArea = 1e-5;
-
-// Outlines of islands as point rings, one per traced hole outline.
-typedef std::list<TmpPointMap> PointMapList;
 
 // Removes the first node's group while the node lies strictly inside one of the loops, so the
 // next outline trace starts outside every outline found so far. 100.
@@ -36,9 +32,9 @@ int RemoveSmallLoops(ClosedLoopList& loops, const double& minimum);
 // for removal. 700 for an empty list, else 100. Raises the cancel.
 int FindIslands(ClosedLoopList& loops);
 
-// Builds the hole outlines of one area object from its islands: one per island that is a
-// closed element, one per group of touching traced islands (their common outer outline). The
-// inside point moves off the islands. 100. Raises the cancel.
+// Builds the hole outlines of one area object from its islands, replacing any it had: one per
+// island that is a closed element, one per group of touching traced islands (their common
+// outer outline). The inside point moves off the islands. 100. Raises the cancel.
 int ProcessLoopIslands(CMrvClosedLoop& loop);
 
 // Forgets every object's islands and hole outlines and resets its measures. 100.
