@@ -5,6 +5,7 @@
 #include "database/dbellipse.h"
 #include "database/dbhatch.h"
 #include "database/dbline.h"
+#include "database/dbmline.h"
 #include "database/dbpoint.h"
 #include "database/dbpolyline.h"
 #include "database/dbspline.h"
@@ -44,6 +45,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
         return new AcDbText;
     if (name == "MTEXT")
         return new AcDbMText;
+    if (name == "MLINE")
+        return new AcDbMline;
     if (name == "HATCH")
         return new AcDbHatch;
     if (name == "INSERT") {

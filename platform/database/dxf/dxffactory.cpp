@@ -1,6 +1,7 @@
 #include "database/dxf/dxffactory.h"
 
 #include "database/dbdict.h"
+#include "database/dbmline.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffiler.h"
 
@@ -41,5 +42,7 @@ AcDbObject* dxfCreateObject(const std::string& recordName)
         return new AcDbDictionary;
     if (recordName == "GROUP")
         return new AcDbGroup;
+    if (recordName == "MLINESTYLE")
+        return new AcDbMlineStyle;
     return new AcDbUnknownObject(recordName);
 }

@@ -1,0 +1,242 @@
+// Compound entities that the collection of curves explodes: what each gives as pieces, read
+// from drawings that ezdxf writes or built in code, and written back unchanged.
+#include "dxftestutil.h"
+
+#include "database/dbarc.h"
+#include "database/dbdatabase.h"
+#include "database/dbdict.h"
+#include "database/dbline.h"
+#include "database/dbmline.h"
+#include "database/dbsymtb.h"
+#include "geometry/gematrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace dbtest;
+
+namespace {
+
+std::string load(AcDbDatabase& db, const std::string& testName, const std::string& body)
+{
+    const std::string dir = scratchDir(testName);
+    const std::string path = dir + "/in.dxf";
+    std::string script = "import ezdxf, math\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + body +
+                         "doc.saveas(r'''" + path + "''')\n";
+    std::string out;
+    EXPECT_EQ(runPython(script, out), 0) << out;
+    const Acad::ErrorStatus es = db.readDxfFile(widen(path).c_str());
+    EXPECT_EQ(es, Acad::eOk);
+    return path;
+}
+
+// The model-space entities of one exact class, in drawing order.
+template <class T>
+std::vector<T*> entitiesOf(AcDbDatabase& db)
+{
+    std::vector<T*> found;
+    AcDbBlockTableRecord* ms = nullptr;
+    if (acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return found;
+    for (const AcDbObjectId& id : ms->entityIds())
+        if (id.stub()->object && id.stub()->object->isA() == T::desc())
+            found.push_back(static_cast<T*>(id.stub()->object.get()));
+    ms->close();
+    return found;
+}
+
+// A piece as text: "L x0,y0 x1,y1" for lines (ends in sorted order) and "A cx,cy r a0 a1" for arcs.
+std::string describe(const AcRxObject* piece)
+{
+    auto fmt = [](double v) {
+        std::ostringstream s;
+        s.precision(4);
+        s << std::fixed << (std::fabs(v) < 5e-5 ? 0.0 : v);
+        return s.str();
+    };
+    auto pt = [&](const AcGePoint3d& p) { return fmt(p.x) + "," + fmt(p.y); };
+    if (auto* l = AcDbLine::cast(piece)) {
+        std::string a = pt(l->startPoint()), b = pt(l->endPoint());
+        if (b < a)
+            std::swap(a, b);
+        return "L " + a + " " + b;
+    }
+    if (auto* arc = AcDbArc::cast(piece))
+        return "A " + pt(arc->center()) + " " + fmt(arc->radius()) + " " + fmt(arc->startAngle()) + " " +
+               fmt(arc->endAngle());
+    return std::string("? ") + (piece ? "object" : "null");
+}
+
+std::vector<std::string> explodeSorted(const AcDbEntity* ent, Acad::ErrorStatus expected = Acad::eOk)
+{
+    AcDbVoidPtrArray pieces;
+    EXPECT_EQ(ent->explode(pieces), expected);
+    std::vector<std::string> out;
+    for (int i = 0; i < pieces.length(); ++i) {
+        auto* obj = static_cast<AcDbObject*>(pieces[i]);
+        out.push_back(describe(obj));
+        EXPECT_TRUE(obj->isNewObject());
+        delete obj;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The record of the first entity of a name in a written drawing, group lines only.
+std::string recordOf(const std::string& dxf, const std::string& name, const std::string& stopAt = "  0\n")
+{
+    const std::string head = "  0\n" + name + "\n";
+    const size_t b = dxf.find(head);
+    if (b == std::string::npos)
+        return {};
+    const size_t e = dxf.find(stopAt, b + head.size());
+    return dxf.substr(b, e - b);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Multilines
+
+TEST(Mline, ExplodesIntoElementLinesWithTheOffsetsOfItsStyle)
+{
+    AcDbDatabase db(false);
+    load(db, "mline_standard", "msp.add_mline([(0, 0), (10, 0), (10, 5)])\n");
+    auto mlines = entitiesOf<AcDbMline>(db);
+    ASSERT_EQ(mlines.size(), 1u);
+    EXPECT_EQ(mlines[0]->numVertices(), 3);
+    // The standard style has elements at +0.5 and -0.5, justified at the top.
+    EXPECT_EQ(explodeSorted(mlines[0]),
+              sorted({"L 0.0000,0.0000 10.0000,0.0000", "L 10.0000,0.0000 10.0000,5.0000",
+                      "L 0.0000,-1.0000 11.0000,-1.0000", "L 11.0000,-1.0000 11.0000,5.0000"}));
+}
+
+TEST(Mline, StyleCapsAndMitersBecomeLinesAndArcs)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        const char* extra;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> elements = {"L 0.0000,1.0000 10.0000,1.0000", "L 0.0000,-1.0000 10.0000,-1.0000",
+                                               "L 10.0000,1.0000 20.0000,1.0000",
+                                               "L 10.0000,-1.0000 20.0000,-1.0000"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), elements.begin(), elements.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0, "", elements},
+        {"square", 16 | 256, "", with({"L 0.0000,-1.0000 0.0000,1.0000", "L 20.0000,-1.0000 20.0000,1.0000"})},
+        {"miters", 2, "", with({"L 10.0000,-1.0000 10.0000,1.0000"})},
+        {"round", 64 | 1024, "", with({"A 0.0000,0.0000 1.0000 1.5708 4.7124", "A 20.0000,0.0000 1.0000 4.7124 1.5708"})},
+        {"suppressed", 16 | 256, "m.dxf.flags = m.dxf.flags | 4 | 8\n", elements},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbDatabase db(false);
+        std::string body = "st = doc.mline_styles.new('WIDE')\n"
+                           "st.dxf.flags = " + std::to_string(c.flags) + "\n"
+                           "st.elements.append(1.0)\nst.elements.append(-1.0)\n"
+                           "m = msp.add_mline([(0, 0), (10, 0), (20, 0)], dxfattribs={'style_name': 'WIDE', 'justification': 1})\n" +
+                           std::string(c.extra);
+        load(db, std::string("mline_") + c.name, body);
+        auto mlines = entitiesOf<AcDbMline>(db);
+        ASSERT_EQ(mlines.size(), 1u);
+        EXPECT_EQ(explodeSorted(mlines[0]), sorted(c.expected));
+    }
+}
+
+TEST(Mline, BuiltInCodeMatchesTheHostsElementPoints)
+{
+    AcDbDatabase db(true);
+    auto* style = new AcDbMlineStyle;
+    int index = 0;
+    style->addElement(index, 0.5);
+    style->addElement(index, -0.5);
+    AcDbDictionary* nod = nullptr;
+    ASSERT_EQ(acdbOpenObject(nod, db.namedObjectsDictionaryId(), AcDb::kForWrite), Acad::eOk);
+    AcDbObjectId styleId;
+    ASSERT_EQ(nod->setAt(L"PLANIVO_MLSTYLE", style, styleId), Acad::eOk);
+    style->close();
+    nod->close();
+
+    AcDbMline mline;
+    ASSERT_EQ(mline.setStyle(styleId), Acad::eOk);
+    mline.setJustification(Mline::kZero);
+    mline.setScale(2.0);
+    mline.appendSeg(AcGePoint3d(0, 0, 0));
+    mline.appendSeg(AcGePoint3d(10, 0, 0));
+    mline.appendSeg(AcGePoint3d(10, 10, 0));
+    mline.setClosedMline(true);
+    ASSERT_EQ(mline.numElements(), 2);
+    // Scale 2 puts the elements one unit either side of the closed triangle; its corners are
+    // mitered, so each element gives one line per side.
+    EXPECT_EQ(explodeSorted(&mline),
+              sorted({"L -2.4142,-1.0000 11.0000,-1.0000", "L 11.0000,-1.0000 11.0000,12.4142",
+                      "L -2.4142,-1.0000 11.0000,12.4142", "L 2.4142,1.0000 9.0000,1.0000",
+                      "L 9.0000,1.0000 9.0000,7.5858", "L 2.4142,1.0000 9.0000,7.5858"}));
+}
+
+TEST(Mline, UnchangedMultilineAndStyleAreWrittenBackAsRead)
+{
+    AcDbDatabase db(false);
+    const std::string path = load(db, "mline_roundtrip",
+                                  "st = doc.mline_styles.new('WIDE')\nst.elements.append(1.0)\nst.elements.append(-1.0)\n"
+                                  "msp.add_mline([(0, 0), (10, 0), (10, 5)], dxfattribs={'style_name': 'WIDE'})\n");
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    const std::string original = readFile(path);
+    const std::string written = recordOf(text, "MLINE");
+    ASSERT_FALSE(written.empty());
+    // Handles may be renumbered; the class groups after the subclass marker stay as read.
+    auto body = [](const std::string& rec) { return rec.substr(rec.find("AcDbMline")); };
+    EXPECT_EQ(body(written), body(recordOf(original, "MLINE")));
+
+    // A modified multiline is written from its data and reads back the same.
+    auto mlines = entitiesOf<AcDbMline>(db);
+    ASSERT_EQ(mlines.size(), 1u);
+    const std::vector<std::string> before = explodeSorted(mlines[0]);
+    AcDbMline* open = nullptr;
+    ASSERT_EQ(acdbOpenObject(open, mlines[0]->objectId(), AcDb::kForWrite), Acad::eOk);
+    open->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0, 0, 0)));
+    open->close();
+    EXPECT_TRUE(mlines[0]->isModifiedSinceRead());
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    AcDbDatabase again(false);
+    ASSERT_EQ(again.readDxfString(text), Acad::eOk);
+    auto reread = entitiesOf<AcDbMline>(again);
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_EQ(explodeSorted(reread[0]), before);
+}
+
+TEST(Mline, MissingStyleStillGivesTheElementLines)
+{
+    AcDbDatabase db(false);
+    load(db, "mline_nostyle", "m = msp.add_mline([(0, 0), (4, 0)])\nm.dxf.style_handle = '0'\n");
+    auto mlines = entitiesOf<AcDbMline>(db);
+    ASSERT_EQ(mlines.size(), 1u);
+    EXPECT_EQ(explodeSorted(mlines[0]), sorted({"L 0.0000,0.0000 4.0000,0.0000", "L 0.0000,-1.0000 4.0000,-1.0000"}));
+}
