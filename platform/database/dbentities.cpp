@@ -9,6 +9,7 @@
 #include "database/dbpoint.h"
 #include "database/dbpolyline.h"
 #include "database/dbspline.h"
+#include "database/dbtable.h"
 #include "database/dbtext.h"
 #include "database/dxf/dxffactory.h"
 #include "database/dxf/dxffiler.h"
@@ -45,6 +46,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
         return new AcDbText;
     if (name == "MTEXT")
         return new AcDbMText;
+    if (name == "ACAD_TABLE")
+        return new AcDbTable;
     if (name == "MLINE")
         return new AcDbMline;
     if (name == "HATCH")

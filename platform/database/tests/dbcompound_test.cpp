@@ -8,6 +8,8 @@
 #include "database/dbline.h"
 #include "database/dbmline.h"
 #include "database/dbsymtb.h"
+#include "database/dbtable.h"
+#include "database/dbtext.h"
 #include "geometry/gematrix.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +241,125 @@ TEST(Mline, MissingStyleStillGivesTheElementLines)
     auto mlines = entitiesOf<AcDbMline>(db);
     ASSERT_EQ(mlines.size(), 1u);
     EXPECT_EQ(explodeSorted(mlines[0]), sorted({"L 0.0000,0.0000 4.0000,0.0000", "L 0.0000,-1.0000 4.0000,-1.0000"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+namespace {
+
+// ezdxf keeps tables but does not make them: the record is added to its output around an
+// anonymous block that ezdxf makes, as the host would have written it.
+const char* kTableDrawing = R"PY(
+blk = doc.blocks.new_anonymous_block(type_char='T')
+for y in (0, -1, -2):
+    blk.add_line((0, y), (8, y))
+for x in (0, 4, 8):
+    blk.add_line((x, 0), (x, -2))
+blk.add_mtext('Area', dxfattribs={'insert': (2, -0.5), 'char_height': 0.25, 'attachment_point': 5})
+blk.add_mtext('12.5', dxfattribs={'insert': (6, -1.5), 'char_height': 0.25, 'attachment_point': 5})
+owner = msp.block_record_handle
+doc.saveas(r'''OUT''')
+text = open(r'''OUT''').read()
+record = '\n'.join(['  0', 'ACAD_TABLE', '  5', 'FFF0', '330', owner, '100', 'AcDbEntity', '  8', '0',
+    '100', 'AcDbBlockReference', '  2', blk.name, ' 10', '100.0', ' 20', '50.0', ' 30', '0.0', ' 50', '90.0',
+    '100', 'AcDbTable', '280', '0', ' 11', '1.0', ' 21', '0.0', ' 31', '0.0', ' 90', '22', ' 91', '2', ' 92', '2',
+    '141', '1.0', '141', '1.0', '142', '4.0', '142', '4.0',
+    '171', '1', '  1', 'Area', '171', '1', '  1', '', '171', '1', '  1', '', '171', '1', '  1', '12.5']) + '\n'
+at = text.index('ENTITIES')
+end = text.index('  0\nENDSEC', at)
+open(r'''OUT''', 'w').write(text[:end] + record + text[end:])
+)PY";
+
+std::wstring contentsOf(const AcDbMText* t)
+{
+    ACHAR* raw = t->contents();
+    std::wstring s = raw ? raw : L"";
+    std::free(raw);
+    return s;
+}
+
+}  // namespace
+
+TEST(Table, ExplodesIntoTheLinesAndTextsOfItsBlockAtItsPosition)
+{
+    AcDbDatabase db(false);
+    std::string body = kTableDrawing;
+    const std::string dir = scratchDir("table_block");
+    const std::string path = dir + "/in.dxf";
+    for (size_t at; (at = body.find("OUT")) != std::string::npos;)
+        body.replace(at, 3, path);
+    std::string out;
+    ASSERT_EQ(runPython("import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + body, out), 0) << out;
+    ASSERT_EQ(db.readDxfFile(widen(path).c_str()), Acad::eOk);
+    auto tables = entitiesOf<AcDbTable>(db);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->numRows(), 2);
+    EXPECT_EQ(tables[0]->numColumns(), 2);
+    // A table is not a plain block reference for exact-class tests.
+    EXPECT_NE(tables[0]->isA(), AcDbBlockReference::desc());
+    EXPECT_TRUE(tables[0]->isKindOf(AcDbBlockReference::desc()));
+
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(tables[0]->explode(pieces), Acad::eOk);
+    std::vector<std::string> lines;
+    int texts = 0;
+    for (int i = 0; i < pieces.length(); ++i) {
+        auto* piece = static_cast<AcDbEntity*>(pieces[i]);
+        if (AcDbMText::cast(piece))
+            ++texts;
+        else
+            lines.push_back(describe(piece));
+        delete piece;
+    }
+    EXPECT_EQ(texts, 2);
+    // Rotated a quarter turn about (100, 50).
+    EXPECT_EQ(sorted(lines), sorted({"L 100.0000,50.0000 100.0000,58.0000", "L 101.0000,50.0000 101.0000,58.0000",
+                                     "L 102.0000,50.0000 102.0000,58.0000", "L 100.0000,50.0000 102.0000,50.0000",
+                                     "L 100.0000,54.0000 102.0000,54.0000", "L 100.0000,58.0000 102.0000,58.0000"}));
+
+    // Unchanged, the record is written back with every table group as read.
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    const std::string written = recordOf(text, "ACAD_TABLE");
+    const std::string original = recordOf(readFile(path), "ACAD_TABLE");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.substr(written.find("AcDbBlockReference")), original.substr(original.find("AcDbBlockReference")));
+}
+
+TEST(Table, BuiltInCodeExplodesIntoItsGridAndCellTexts)
+{
+    AcDbTable table;
+    ASSERT_EQ(table.setSize(3, 2), Acad::eOk);
+    table.setColumnWidth(10.0);
+    table.setColumnWidth(1, 6.0);
+    table.setRowHeight(2.0);
+    table.setTextString(0, 0, L"Title");
+    table.setTextString(2, 1, L"3.25");
+    table.setPosition(AcGePoint3d(5, 5, 0));
+    EXPECT_EQ(table.setTextString(3, 0, L"outside"), Acad::eInvalidIndex);
+    EXPECT_EQ(table.setRowHeight(0, -1.0), Acad::eInvalidInput);
+
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(table.explode(pieces), Acad::eOk);
+    std::vector<std::string> lines;
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < pieces.length(); ++i) {
+        auto* piece = static_cast<AcDbEntity*>(pieces[i]);
+        if (auto* t = AcDbMText::cast(piece)) {
+            texts.push_back(contentsOf(t));
+            if (texts.size() == 1) {
+                EXPECT_NEAR(t->location().x, 10.0, 1e-9);
+                EXPECT_NEAR(t->location().y, 4.0, 1e-9);
+            }
+        } else {
+            lines.push_back(describe(piece));
+        }
+        delete piece;
+    }
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Title", L"3.25"}));
+    EXPECT_EQ(sorted(lines), sorted({"L 5.0000,5.0000 21.0000,5.0000", "L 5.0000,3.0000 21.0000,3.0000",
+                                     "L 5.0000,1.0000 21.0000,1.0000", "L 5.0000,-1.0000 21.0000,-1.0000",
+                                     "L 5.0000,-1.0000 5.0000,5.0000", "L 15.0000,-1.0000 15.0000,5.0000",
+                                     "L 21.0000,-1.0000 21.0000,5.0000"}));
 }
