@@ -54,7 +54,7 @@ std::vector<T*> entitiesOf(AcDbDatabase& db)
     return found;
 }
 
-// A piece as text: "L x0,y0 x1,y1" for lines (ends in sorted order) and "A cx,cy r a0 a1" for arcs.
+// A piece as text: "L x0,y0 x1,y1" for lines (ends in the order of their texts) and "A cx,cy r a0 a1" for arcs.
 std::string describe(const AcRxObject* piece)
 {
     auto fmt = [](double v) {
@@ -358,8 +358,8 @@ TEST(Table, BuiltInCodeExplodesIntoItsGridAndCellTexts)
         delete piece;
     }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Title", L"3.25"}));
-    EXPECT_EQ(sorted(lines), sorted({"L 5.0000,5.0000 21.0000,5.0000", "L 5.0000,3.0000 21.0000,3.0000",
-                                     "L 5.0000,1.0000 21.0000,1.0000", "L 5.0000,-1.0000 21.0000,-1.0000",
+    EXPECT_EQ(sorted(lines), sorted({"L 21.0000,5.0000 5.0000,5.0000", "L 21.0000,3.0000 5.0000,3.0000",
+                                     "L 21.0000,1.0000 5.0000,1.0000", "L 21.0000,-1.0000 5.0000,-1.0000",
                                      "L 5.0000,-1.0000 5.0000,5.0000", "L 15.0000,-1.0000 15.0000,5.0000",
                                      "L 21.0000,-1.0000 21.0000,5.0000"}));
 }
