@@ -5,6 +5,7 @@
 #include "database/dbellipse.h"
 #include "database/dbhatch.h"
 #include "database/dbline.h"
+#include "database/dbmpolygon.h"
 #include "database/dbmline.h"
 #include "database/dbpoint.h"
 #include "database/dbpolyline.h"
@@ -48,6 +49,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
         return new AcDbMText;
     if (name == "ACAD_TABLE")
         return new AcDbTable;
+    if (name == "MPOLYGON")
+        return new AcDbMPolygon;
     if (name == "MLINE")
         return new AcDbMline;
     if (name == "HATCH")

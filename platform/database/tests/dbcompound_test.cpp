@@ -7,6 +7,8 @@
 #include "database/dbdict.h"
 #include "database/dbline.h"
 #include "database/dbmline.h"
+#include "database/dbmpolygon.h"
+#include "database/dbpolyline.h"
 #include "database/dbsymtb.h"
 #include "database/dbtable.h"
 #include "database/dbtext.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace dbtest;
@@ -362,4 +365,96 @@ TEST(Table, BuiltInCodeExplodesIntoItsGridAndCellTexts)
                                      "L 21.0000,1.0000 5.0000,1.0000", "L 21.0000,-1.0000 5.0000,-1.0000",
                                      "L 5.0000,-1.0000 5.0000,5.0000", "L 15.0000,-1.0000 15.0000,5.0000",
                                      "L 21.0000,-1.0000 21.0000,5.0000"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// MPolygons
+
+TEST(MPolygon, ExplodesIntoOneClosedPolylinePerLoopWithItsBulges)
+{
+    AcDbDatabase db(false);
+    load(db, "mpolygon",
+         "mp = msp.add_mpolygon()\n"
+         "mp.paths.add_polyline_path([(0, 0, 0), (10, 0, 0.5), (10, 10, 0), (0, 10, 0)], is_closed=True)\n"
+         "mp.paths.add_polyline_path([(2, 2, 0), (4, 2, 0), (4, 4, 0), (2, 4, 0)], is_closed=True)\n");
+    auto polys = entitiesOf<AcDbMPolygon>(db);
+    ASSERT_EQ(polys.size(), 1u);
+    ASSERT_EQ(polys[0]->numMPolygonLoops(), 2);
+    // A half-bulge side bows out: the area is the square, the cap, less the hole.
+    const double sweep = 4.0 * std::atan(0.5);
+    const double r = 5.0 / std::sin(sweep / 2.0);
+    const double cap = 0.5 * r * r * (sweep - std::sin(sweep));
+    double area = 0.0;
+    ASSERT_EQ(polys[0]->getArea(area), Acad::eOk);
+    EXPECT_NEAR(area, 100.0 + cap - 4.0, 1e-9);
+
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(polys[0]->explode(pieces), Acad::eOk);
+    ASSERT_EQ(pieces.length(), 2);
+    std::vector<std::string> segments;
+    for (int i = 0; i < pieces.length(); ++i) {
+        auto* pline = AcDbPolyline::cast(static_cast<AcRxObject*>(pieces[i]));
+        ASSERT_NE(pline, nullptr);
+        EXPECT_TRUE(pline->isClosed());
+        AcDbVoidPtrArray segs;
+        pline->explode(segs);
+        for (int k = 0; k < segs.length(); ++k) {
+            segments.push_back(describe(static_cast<AcRxObject*>(segs[k])));
+            delete static_cast<AcDbObject*>(segs[k]);
+        }
+        delete pline;
+    }
+    EXPECT_EQ(segments.size(), 8u);
+    EXPECT_EQ(std::count_if(segments.begin(), segments.end(), [](const std::string& s) { return s[0] == 'A'; }), 1);
+
+    // Unchanged, it is written back as read; moved, it is written from its data and reads back.
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    const std::string written = recordOf(text, "MPOLYGON");
+    EXPECT_NE(written.find("AcDbMPolygon\n 70\n1\n"), std::string::npos);
+    AcDbMPolygon* open = nullptr;
+    ASSERT_EQ(acdbOpenObject(open, polys[0]->objectId(), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(open->transformBy(AcGeMatrix3d::translation(AcGeVector3d(5, 0, 0))), Acad::eOk);
+    open->close();
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    AcDbDatabase again(false);
+    ASSERT_EQ(again.readDxfString(text), Acad::eOk);
+    auto reread = entitiesOf<AcDbMPolygon>(again);
+    ASSERT_EQ(reread.size(), 1u);
+    double movedArea = 0.0;
+    reread[0]->getArea(movedArea);
+    EXPECT_NEAR(movedArea, area, 1e-9);
+    AcDbExtents ext;
+    ASSERT_EQ(reread[0]->getGeomExtents(ext), Acad::eOk);
+    EXPECT_NEAR(ext.minPoint().x, 5.0, 1e-9);
+}
+
+TEST(MPolygon, MirroredLoopsKeepTheirArcsOnTheSameSide)
+{
+    AcDbMPolygon mp;
+    AcGePoint2dArray pts;
+    AcGeDoubleArray bulges;
+    for (auto [x, y, b] : {std::tuple{0.0, 0.0, 1.0}, {4.0, 0.0, 0.0}, {4.0, 4.0, 0.0}, {0.0, 4.0, 0.0}}) {
+        pts.append(AcGePoint2d(x, y));
+        bulges.append(b);
+    }
+    ASSERT_EQ(mp.appendMPolygonLoop(pts, bulges), Acad::eOk);
+    // A degenerate loop is refused.
+    AcGePoint2dArray flat;
+    flat.append(AcGePoint2d(0, 0));
+    flat.append(AcGePoint2d(1, 0));
+    flat.append(AcGePoint2d(2, 0));
+    EXPECT_EQ(mp.appendMPolygonLoop(flat, AcGeDoubleArray()), Acad::eInvalidInput);
+    double before = 0.0, after = 0.0;
+    mp.getArea(before);
+    // The half circle on the bottom side bulges below y = 0; mirrored in x it still does.
+    AcGeMatrix3d mirror;
+    mirror.entry[0][0] = -1.0;
+    ASSERT_EQ(mp.transformBy(mirror), Acad::eOk);
+    mp.getArea(after);
+    EXPECT_NEAR(after, before, 1e-9);
+    AcDbExtents ext;
+    mp.getGeomExtents(ext);
+    EXPECT_NEAR(ext.minPoint().y, -2.0, 1e-9);
+    EXPECT_NEAR(ext.maxPoint().y, 4.0, 1e-9);
 }
