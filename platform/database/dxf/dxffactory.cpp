@@ -1,6 +1,7 @@
 #include "database/dxf/dxffactory.h"
 
 #include "database/dbdict.h"
+#include "database/dbforeign.h"
 #include "database/dbmline.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffiler.h"
@@ -31,6 +32,10 @@ AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& g
 {
     if (AcDbEntity* ent = dxfCreateModelledEntity(recordName, groups, begin, end))
         return ent;
+    if (AcDbForeignEntity* foreign = AcDbForeignEntity::createForRecord(recordName)) {
+        foreign->setHasSubRecords(hasFollowers(recordName, groups, begin, end));
+        return foreign;
+    }
     auto* unknown = new AcDbUnknownEntity(recordName);
     unknown->setHasSubRecords(hasFollowers(recordName, groups, begin, end));
     return unknown;

@@ -5,6 +5,7 @@
 #include "database/dbarc.h"
 #include "database/dbdatabase.h"
 #include "database/dbdict.h"
+#include "database/dbforeign.h"
 #include "database/dbline.h"
 #include "database/dbmline.h"
 #include "database/dbmpolygon.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -457,4 +460,69 @@ TEST(MPolygon, MirroredLoopsKeepTheirArcsOnTheSameSide)
     mp.getGeomExtents(ext);
     EXPECT_NEAR(ext.minPoint().y, -2.0, 1e-9);
     EXPECT_NEAR(ext.maxPoint().y, 4.0, 1e-9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entities of other applications and zombies
+
+TEST(ForeignEntity, RegisteredClassesAreSeenByNameAndExplodeIntoTheirCurves)
+{
+    for (const wchar_t* name : {L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
+                                L"AcmPartList", L"AmgStdPart", L"AcDbZombieEntity"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        AcRxClass* cls = AcDbForeignEntity::registerClass(name);
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(AcDbForeignEntity::registerClass(name), cls);
+        EXPECT_EQ(acrxFindClass(name), cls);
+        AcDbForeignEntity ent(cls);
+        EXPECT_EQ(ent.isA(), cls);
+        EXPECT_EQ(std::wstring(ent.isA()->name()), name);
+        EXPECT_TRUE(ent.isKindOf(AcDbEntity::desc()));
+        EXPECT_FALSE(ent.isKindOf(AcDbCurve::desc()));
+        ASSERT_EQ(ent.addExplodeEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0))), Acad::eOk);
+        ASSERT_EQ(ent.addExplodeEntity(new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 0.0, 1.0)), Acad::eOk);
+        ent.transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 1, 0)));
+        // A copy is of the same registered class, with copies of the curves.
+        std::unique_ptr<AcDbForeignEntity> copy(static_cast<AcDbForeignEntity*>(ent.clone()));
+        EXPECT_EQ(copy->isA(), cls);
+        EXPECT_EQ(explodeSorted(copy.get()), sorted({"L 1.0000,1.0000 5.0000,1.0000", "A 1.0000,1.0000 2.0000 0.0000 1.0000"}));
+        EXPECT_EQ(explodeSorted(&ent), explodeSorted(copy.get()));
+        copy->setExplodeStatus(Acad::eNotApplicable);
+        EXPECT_TRUE(explodeSorted(copy.get(), Acad::eNotApplicable).empty());
+    }
+}
+
+TEST(ForeignEntity, RecordOfARegisteredClassIsReadAsItsEntityAndWrittenBackWhole)
+{
+    AcDbForeignEntity::registerClass(L"AeccDbFeatureLine", L"AECC_FEATURE_LINE");
+    const std::string dir = scratchDir("foreign");
+    const std::string path = dir + "/in.dxf";
+    std::string script =
+        "import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\nmsp.add_line((0, 0), (1, 1))\n"
+        "doc.saveas(r'''OUT''')\ntext = open(r'''OUT''').read()\n"
+        "record = '\\n'.join(['  0', 'AECC_FEATURE_LINE', '  5', 'FFF1', '330', msp.block_record_handle, '100', "
+        "'AcDbEntity', '  8', '0', '100', 'AeccDbFeatureLine', ' 90', '7', '  1', 'kept']) + '\\n'\n"
+        "at = text.index('ENTITIES')\nend = text.index('  0\\nENDSEC', at)\n"
+        "open(r'''OUT''', 'w').write(text[:end] + record + text[end:])\n";
+    for (size_t at; (at = script.find("OUT")) != std::string::npos;)
+        script.replace(at, 3, path);
+    std::string out;
+    ASSERT_EQ(runPython(script, out), 0) << out;
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(path).c_str()), Acad::eOk);
+    AcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    std::vector<AcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    ASSERT_EQ(ids.size(), 2u);
+    AcDbEntity* ent = nullptr;
+    ASSERT_EQ(acdbOpenObject(ent, ids[1], AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(std::wstring(ent->isA()->name()), L"AeccDbFeatureLine");
+    // Without its application the entity gives no curves, and cannot be moved.
+    EXPECT_TRUE(explodeSorted(ent).empty());
+    ent->close();
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    const std::string written = recordOf(text, "AECC_FEATURE_LINE");
+    EXPECT_NE(written.find("AeccDbFeatureLine\n 90\n7\n  1\nkept\n"), std::string::npos) << written;
 }
