@@ -1,0 +1,431 @@
+#include "engine/hullbridges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <boost/geometry/index/rtree.hpp>
+
+#include "engine/debugoutput.h"
+#include "engine/elementlist.h"
+#include "engine/ringindex.h"
+#include "engine/tolerances.h"
+#include "run/runflags.h"
+#include "shell/mrvexception.h"
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+const double kSizeGroupFactor = 1.3;  // hulls whose box areas differ by less share a tree
+
+typedef std::deque<HullPoint> OutlinePoints;
+
+AcGePoint2d ToAcGe(const HullPoint& p) { return AcGePoint2d(bg::get<0>(p), bg::get<1>(p)); }
+HullPoint ToHull(const AcGePoint2d& p) { return HullPoint(p.x, p.y); }
+
+// The outline as a point sequence: the outer ring (first point repeated) or the open polyline.
+OutlinePoints& Outline(CMrvConvexHull& hull)
+{
+    if (hull.m_IsClosed)
+        return hull.m_HullPolygon.outer();
+    return hull.m_HullPoints;
+}
+const OutlinePoints& Outline(const CMrvConvexHull& hull)
+{
+    return Outline(const_cast<CMrvConvexHull&>(hull));
+}
+
+HullLinestring OutlineLine(const CMrvConvexHull& hull)
+{
+    const OutlinePoints& points = Outline(hull);
+    HullLinestring line;
+    line.assign(points.begin(), points.end());
+    return line;
+}
+
+// Crossing of segments p0-p1 and q0-q1 strictly inside neither's continuation; parallel
+// segments give none.
+bool CrossSegments(const HullPoint& p0, const HullPoint& p1, const HullPoint& q0, const HullPoint& q1,
+                   double& s, double& t)
+{
+    double rx = bg::get<0>(p1) - bg::get<0>(p0), ry = bg::get<1>(p1) - bg::get<1>(p0);
+    double ux = bg::get<0>(q1) - bg::get<0>(q0), uy = bg::get<1>(q1) - bg::get<1>(q0);
+    double denominator = rx * uy - ry * ux;
+    if (denominator == 0.0)
+        return false;
+    double wx = bg::get<0>(q0) - bg::get<0>(p0), wy = bg::get<1>(q0) - bg::get<1>(p0);
+    s = (wx * uy - wy * ux) / denominator;
+    t = (wx * ry - wy * rx) / denominator;
+    return s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0;
+}
+
+// Inserts, edge by edge, the points of `cuts` (edge index to points ordered along the edge) that
+// lie farther than the tolerance from both ends of the edge part they fall into.
+int InsertPointsIntoOutline(OutlinePoints& outline, const std::map<std::size_t, std::multimap<double, HullPoint>>& cuts,
+                            double tolerance)
+{
+    if (cuts.empty())
+        return 0;
+    OutlinePoints rebuilt;
+    int inserted = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        rebuilt.push_back(outline[i]);
+        auto edge = cuts.find(i);
+        if (edge == cuts.end() || i + 1 >= outline.size())
+            continue;
+        for (const auto& cut : edge->second) {
+            double toStart = bg::distance(cut.second, rebuilt.back());
+            double toEnd = bg::distance(cut.second, outline[i + 1]);
+            if (toStart > tolerance && toEnd > tolerance) {
+                rebuilt.push_back(cut.second);
+                ++inserted;
+            }
+        }
+    }
+    outline.swap(rebuilt);
+    return inserted;
+}
+
+typedef std::pair<HullBox, std::size_t> HullTreeValue;
+typedef bgi::rtree<HullTreeValue, bgi::quadratic<16, 4>> HullTree;
+typedef std::list<HullTree> HullTreeList;
+
+// Hulls in groups of similar box area, one tree per group; `holders` keeps each hull's
+// registry position.
+void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& holders, HullTreeList& trees)
+{
+    std::vector<CMrvConvexHull*> sorted(hulls.begin(), hulls.end());
+    std::vector<double> areas;
+    std::stable_sort(sorted.begin(), sorted.end(), [](CMrvConvexHull* a, CMrvConvexHull* b) {
+        return HullBoxArea(*a) < HullBoxArea(*b);
+    });
+    hulls.assign(sorted.begin(), sorted.end());
+    std::vector<HullTreeValue> group;
+    double limit = 0.0;
+    for (CMrvConvexHull* hull : sorted) {
+        double area = HullBoxArea(*hull);
+        if (!group.empty() && area > limit) {
+            trees.emplace_back(group.begin(), group.end());
+            group.clear();
+        }
+        if (group.empty())
+            limit = kSizeGroupFactor * area;
+        holders.push_back(hull->m_RegistryPosition);
+        group.emplace_back(HullBoundingBox(*hull), holders.size() - 1);
+    }
+    if (!group.empty())
+        trees.emplace_back(group.begin(), group.end());
+}
+
+CMrvConvexHull* HolderHull(const boost::container::deque<boost::any>& holders, std::size_t position)
+{
+    return boost::any_cast<HullRegistryPosition>(holders[position])->second;
+}
+
+void RecordCrossings(HullSplitTable& splits, ElementList::iterator element, std::list<double>& params)
+{
+    auto entry = splits.find(element);
+    if (entry == splits.end()) {
+        splits.emplace(element, boost::any(params));
+        return;
+    }
+    std::list<double>* held = boost::any_cast<std::list<double>>(&entry->second);
+    if (!held) {
+        WriteDebugOutput(L"\nCritical Error 23");
+        return;
+    }
+    held->insert(held->end(), params.begin(), params.end());
+}
+
+typedef std::pair<HullBox, ElementList::iterator> ElementTreeValue;
+typedef bgi::rtree<ElementTreeValue, bgi::rstar<16, 4, 4, 32>> ElementTree;
+
+// Curves crossing closed outlines: parameters into the split table, points into the outlines.
+void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<boost::any>& holders,
+                           ElementList& working, HullSplitTable& splits)
+{
+    ElementList side;
+    ElementListGuard sideGuard(side);
+    short pointType = ELEMENT_POINT;
+    short circleType = ELEMENT_CIRCLE;
+    MoveElementsOfType(working, &pointType, side);
+    MoveElementsOfType(working, &circleType, side);
+    if (!working.empty()) {
+        std::vector<ElementTreeValue> values;
+        for (auto it = working.begin(); it != working.end(); ++it) {
+            const CMrvElement* element = *it;
+            if (!element->GetCurve() || element->GetExtents().IsEmpty())
+                continue;
+            const ElementExtents& e = element->GetExtents();
+            values.emplace_back(HullBox(HullPoint(e.m_Min.x, e.m_Min.y), HullPoint(e.m_Max.x, e.m_Max.y)), it);
+        }
+        ElementTree elements(values.begin(), values.end());
+        std::list<double> params;
+        std::vector<ElementTreeValue> found;
+        for (HullTree& tree : trees) {
+            for (const HullTreeValue& value : tree) {
+                CMrvConvexHull* hull = HolderHull(holders, value.second);
+                if (!hull->m_IsClosed)
+                    continue;
+                found.clear();
+                elements.query(bgi::intersects(value.first), std::back_inserter(found));
+                for (const ElementTreeValue& candidate : found) {
+                    IntersectHullWithCurve(*hull, **candidate.second, params);
+                    if (!params.empty())
+                        RecordCrossings(splits, candidate.second, params);
+                    params.clear();
+                }
+            }
+        }
+    }
+    working.splice(working.end(), side);
+}
+
+void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::any>& holders, ElementList& bridges)
+{
+    double reach = m_MainFuzz + m_ElementalFuzz;
+    std::vector<HullTreeValue> found;
+    std::deque<AcGePoint2d> nearest;
+    while (!trees.empty()) {
+        HullTree& first = trees.front();
+        while (!first.empty()) {
+            HullTreeValue value = *first.begin();
+            CMrvConvexHull* h1 = HolderHull(holders, value.second);
+            HullBox grown(HullPoint(bg::get<bg::min_corner, 0>(value.first) - reach, bg::get<bg::min_corner, 1>(value.first) - reach),
+                          HullPoint(bg::get<bg::max_corner, 0>(value.first) + reach, bg::get<bg::max_corner, 1>(value.first) + reach));
+            found.clear();
+            for (HullTree& tree : trees)
+                tree.query(bgi::intersects(grown), std::back_inserter(found));
+            std::size_t own = 0;
+            for (const HullTreeValue& candidate : found) {
+                if (HolderHull(holders, candidate.second) == h1)
+                    own += first.remove(candidate);
+            }
+            if (own > 1)
+                WriteDebugOutput(L"\nErased Deque: <%d>", static_cast<int>(own));
+            for (const HullTreeValue& candidate : found) {
+                CMrvConvexHull* h2 = HolderHull(holders, candidate.second);
+                if (h2 == h1)
+                    continue;
+                if (HullsTouch(*h1, *h2)) {
+                    InsertOutlineCrossings(*h1, *h2);
+                    continue;
+                }
+                MatchNearestHullPoints(*h1, *h2, nearest);
+                if (nearest.size() == 2 && nearest[0].distanceTo(nearest[1]) < reach)
+                    bridges.push_back(new CMrvElement(std::vector<AcGePoint2d>{nearest[0], nearest[1]}));
+            }
+        }
+        trees.pop_front();
+    }
+}
+
+struct BridgeItem {
+    AcGeVector2d m_Direction;
+    ElementList::iterator m_Line;
+    char m_Visited = 0;
+};
+
+bool CompareByAngle(double a, double b) { return a < b; }
+
+// Of several bridge lines that leave one point in the same direction only the shortest stays.
+void FilterBridges(ElementList& bridges)
+{
+    if (bridges.size() < 2)
+        return;
+    std::vector<BridgeItem> items;
+    RingRecordVector records;
+    for (auto line = bridges.begin(); line != bridges.end(); ++line) {
+        std::deque<AcGePoint2d> ends;
+        (*line)->GetEndPoints(ends);
+        if (ends.size() < 2)
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            const AcGePoint2d& from = ends[side];
+            const AcGePoint2d& to = ends[1 - side];
+            items.push_back(BridgeItem{to - from, line, 0});
+            RingRecord record;
+            record.x = from.x;
+            record.y = from.y;
+            record.payload = items.size() - 1;
+            records.push_back(record);
+        }
+    }
+    std::set<ElementList::iterator, CompareElementPositionsById> removal;
+    {
+        CRingIndex index(records);
+        RingRecordVector query(1);
+        RingRecordDeque found;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].m_Visited)
+                continue;
+            query[0] = records[i];
+            index.SetQueryPoints(&query);
+            index.QueryAll(found, m_ElementalFuzz);
+            std::vector<std::size_t> near;
+            for (RingRecord* record : found)
+                near.push_back(boost::any_cast<std::size_t>(record->payload));
+            if (near.size() >= 2) {
+                std::multimap<double, std::size_t, decltype(&CompareByAngle)> byAngle(&CompareByAngle);
+                for (std::size_t n : near) {
+                    double angle = items[n].m_Direction.angle();
+                    if (angle >= 6.283185307179586)
+                        angle = 0.0;
+                    byAngle.emplace(angle, n);
+                }
+                while (byAngle.size() >= 2) {
+                    auto front = byAngle.begin();
+                    auto second = std::next(front);
+                    const AcGeVector2d& direction = items[front->second].m_Direction;
+                    if (!direction.isCodirectionalTo(items[second->second].m_Direction, AcGeContext::gTol)) {
+                        byAngle.erase(front);
+                        continue;
+                    }
+                    std::multimap<double, ElementList::iterator> byLength;
+                    auto member = front;
+                    while (member != byAngle.end() &&
+                           direction.isCodirectionalTo(items[member->second].m_Direction, AcGeContext::gTol)) {
+                        ElementList::iterator line = items[member->second].m_Line;
+                        byLength.emplace((*line)->GetLength(), line);
+                        member = byAngle.erase(member);
+                    }
+                    for (auto run = std::next(byLength.begin()); run != byLength.end(); ++run)
+                        removal.insert(run->second);
+                }
+            }
+            for (std::size_t n : near)
+                items[n].m_Visited = 1;
+            items[i].m_Visited = 1;
+        }
+    }
+    for (ElementList::iterator line : removal) {
+        delete *line;
+        bridges.erase(line);
+    }
+}
+
+}  // namespace
+
+int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element, std::list<double>& params)
+{
+    if (!hull.m_IsClosed || !element.GetCurve())
+        return 100;
+    OutlinePoints& ring = hull.m_HullPolygon.outer();
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        AcGePoint2d start = ToAcGe(ring[i]);
+        AcGePoint2d end = ToAcGe(ring[i + 1]);
+        if (start.isEqualTo(end, AcGeTol()))
+            continue;
+        AcGeLineSeg2d edge(start, end);
+        AcGeCurveCurveInt2d crossing(edge, *element.GetCurve(), AcGeContext::gTol);
+        std::map<double, AcGePoint2d> onEdge;
+        for (int n = 0; n < crossing.numIntPoints(); ++n) {
+            double edgeParam = 0.0, curveParam = 0.0;
+            crossing.getIntParams(n, edgeParam, curveParam);
+            params.push_back(curveParam);
+            onEdge.emplace(edgeParam, crossing.intPointAt(n));
+        }
+        for (const auto& entry : onEdge) {
+            AcGePoint2d from = ToAcGe(ring[i]);
+            if (entry.second.distanceTo(from) > m_ElementalFuzz && entry.second.distanceTo(end) > m_ElementalFuzz) {
+                ring.insert(ring.begin() + i + 1, ToHull(entry.second));
+                ++i;
+            }
+        }
+    }
+    return 100;
+}
+
+bool HullsTouch(const CMrvConvexHull& a, const CMrvConvexHull& b)
+{
+    if (a.m_IsClosed && b.m_IsClosed)
+        return bg::intersects(a.m_HullPolygon, b.m_HullPolygon);
+    if (a.m_IsClosed)
+        return bg::intersects(b.m_HullPoints, a.m_HullPolygon);
+    if (b.m_IsClosed)
+        return bg::intersects(a.m_HullPoints, b.m_HullPolygon);
+    return bg::intersects(a.m_HullPoints, b.m_HullPoints);
+}
+
+int InsertOutlineCrossings(CMrvConvexHull& a, CMrvConvexHull& b)
+{
+    OutlinePoints& first = Outline(a);
+    OutlinePoints& second = Outline(b);
+    std::map<std::size_t, std::multimap<double, HullPoint>> cutsA, cutsB;
+    for (std::size_t i = 0; i + 1 < first.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < second.size(); ++j) {
+            double s = 0.0, t = 0.0;
+            if (!CrossSegments(first[i], first[i + 1], second[j], second[j + 1], s, t))
+                continue;
+            HullPoint point(bg::get<0>(first[i]) + s * (bg::get<0>(first[i + 1]) - bg::get<0>(first[i])),
+                            bg::get<1>(first[i]) + s * (bg::get<1>(first[i + 1]) - bg::get<1>(first[i])));
+            cutsA[i].emplace(s, point);
+            cutsB[j].emplace(t, point);
+        }
+    }
+    return InsertPointsIntoOutline(first, cutsA, m_ElementalFuzz) +
+           InsertPointsIntoOutline(second, cutsB, m_ElementalFuzz);
+}
+
+int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b, std::deque<AcGePoint2d>& points)
+{
+    typedef std::pair<HullPoint, std::size_t> PointValue;
+    typedef bgi::rtree<PointValue, bgi::rstar<16, 4, 4, 32>> PointTree;
+    points.clear();
+    const OutlinePoints& outlineA = Outline(a);
+    const OutlinePoints& outlineB = Outline(b);
+    if (outlineA.empty() || outlineB.empty())
+        return 100;
+
+    std::vector<PointValue> values;
+    for (std::size_t i = 0; i < outlineB.size(); ++i)
+        values.emplace_back(outlineB[i], i);
+    PointTree treeB(values.begin(), values.end());
+    HullLinestring lineA = OutlineLine(a);
+    HullPoint nearestB = outlineB.front();
+    if (lineA.size() < 2) {
+        std::vector<PointValue> result;
+        treeB.query(bgi::nearest(lineA.front(), 1), std::back_inserter(result));
+        nearestB = result.front().first;
+    } else {
+        double best = -1.0;
+        for (const HullPoint& p : outlineB) {
+            double distance = bg::comparable_distance(p, lineA);
+            if (best < 0.0 || distance < best) {
+                best = distance;
+                nearestB = p;
+            }
+        }
+    }
+
+    values.clear();
+    for (std::size_t i = 0; i < outlineA.size(); ++i)
+        values.emplace_back(outlineA[i], i);
+    PointTree treeA(values.begin(), values.end());
+    std::vector<PointValue> result;
+    treeA.query(bgi::nearest(nearestB, 1), std::back_inserter(result));
+    points.push_back(ToAcGe(nearestB));
+    points.push_back(ToAcGe(result.front().first));
+    return 100;
+}
+
+int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output, HullSplitTable& splits)
+{
+    if (hulls.empty())
+        return 700;
+    boost::container::deque<boost::any> holders;
+    HullTreeList trees;
+    BuildSizeGroupTrees(hulls, holders, trees);
+    CollectCurveCrossings(trees, holders, working, splits);
+
+    ElementList bridges;
+    ElementListGuard bridgeGuard(bridges);
+    CollectBridges(trees, holders, bridges);
+    FilterBridges(bridges);
+    output.splice(output.end(), bridges);
+    return 100;
+}

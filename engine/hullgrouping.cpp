@@ -1,0 +1,343 @@
+#include "engine/hullgrouping.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/debugoutput.h"
+#include "engine/hullregistry.h"
+
+namespace bg = boost::geometry;
+
+namespace {
+
+const double kOpenHullSpread = 0.05;     // share of the extreme distance a point may stray and stay open
+const double kReflexAngleLimit = 3.1;    // bends flatter than this keep their vertex
+const double kTwoPi = 6.283185307179586476925286766559;
+
+AcGePoint2d ToAcGe(const HullPoint& p) { return AcGePoint2d(bg::get<0>(p), bg::get<1>(p)); }
+
+double DistanceToSegment(const HullPoint& p, const HullPoint& s, const HullPoint& e)
+{
+    double sx = bg::get<0>(s), sy = bg::get<1>(s);
+    double dx = bg::get<0>(e) - sx, dy = bg::get<1>(e) - sy;
+    double px = bg::get<0>(p) - sx, py = bg::get<1>(p) - sy;
+    double lengthSq = dx * dx + dy * dy;
+    double t = lengthSq > 0.0 ? (px * dx + py * dy) / lengthSq : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    double qx = px - t * dx, qy = py - t * dy;
+    return std::sqrt(qx * qx + qy * qy);
+}
+
+double SquaredDistance(const HullPoint& a, const HullPoint& b)
+{
+    double dx = bg::get<0>(a) - bg::get<0>(b), dy = bg::get<1>(a) - bg::get<1>(b);
+    return dx * dx + dy * dy;
+}
+
+// Angle counter-clockwise from `from` to `to`, in [0, 2 pi).
+double AngleBetween(double fromX, double fromY, double toX, double toY)
+{
+    double angle = std::atan2(fromX * toY - fromY * toX, fromX * toX + fromY * toY);
+    if (angle < 0.0)
+        angle += kTwoPi;
+    return angle >= kTwoPi ? 0.0 : angle;
+}
+
+const HullRegistryPosition* SlotHull(const boost::any& slot)
+{
+    return boost::any_cast<HullRegistryPosition>(&slot);
+}
+
+}  // namespace
+
+CMrvConvexHull::CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots)
+{
+    RegisterHull(this);
+    ClassifyHullGroup(group);
+    for (const auto& item : group)
+        AddGroupPoint(*item);
+    if (m_IsClosed)
+        BuildClosedHull(slots);
+    else
+        BuildOpenHull(slots);
+}
+
+CMrvConvexHull::~CMrvConvexHull() = default;
+
+void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
+{
+    const HullGroupItem* minX = nullptr;
+    const HullGroupItem* maxX = nullptr;
+    const HullGroupItem* minY = nullptr;
+    const HullGroupItem* maxY = nullptr;
+    for (const auto& entry : group) {
+        const HullGroupItem* item = entry.get();
+        double x = bg::get<0>(item->first), y = bg::get<1>(item->first);
+        if (!minX || x < bg::get<0>(minX->first)) minX = item;
+        if (!maxX || x > bg::get<0>(maxX->first)) maxX = item;
+        if (!minY || y < bg::get<1>(minY->first)) minY = item;
+        if (!maxY || y > bg::get<1>(maxY->first)) maxY = item;
+    }
+    bool useX = SquaredDistance(minX->first, maxX->first) > SquaredDistance(minY->first, maxY->first);
+    const HullPoint& start = useX ? minX->first : minY->first;
+    const HullPoint& end = useX ? maxX->first : maxY->first;
+    double spread = kOpenHullSpread * std::sqrt(SquaredDistance(start, end));
+
+    m_IsClosed = 0;
+    for (const auto& entry : group) {
+        if (DistanceToSegment(entry->first, start, end) > spread) {
+            m_IsClosed = 1;
+            break;
+        }
+    }
+    if (!m_IsClosed) {
+        m_Centre = ToAcGe(start);
+        return;
+    }
+    HullLinestring points;
+    for (const auto& entry : group)
+        points.push_back(entry->first);
+    HullPolygon hull;
+    bg::convex_hull(points, hull);
+    HullPoint centroid;
+    try {
+        bg::centroid(hull, centroid);
+        m_Centre = ToAcGe(centroid);
+    } catch (const bg::centroid_exception&) {
+        m_Centre = ToAcGe(hull.outer().empty() ? group.front()->first : hull.outer().front());
+    }
+    if (!std::isfinite(m_Centre.x) || !std::isfinite(m_Centre.y))
+        m_Centre = ToAcGe(hull.outer().empty() ? group.front()->first : hull.outer().front());
+}
+
+void CMrvConvexHull::AddGroupPoint(const HullGroupItem& item)
+{
+    double dx = bg::get<0>(item.first) - m_Centre.x;
+    double dy = bg::get<1>(item.first) - m_Centre.y;
+    double distanceSq = dx * dx + dy * dy;
+    if (m_IsClosed) {
+        double angle = std::atan2(dy, dx);
+        if (angle < 0.0)
+            angle += kTwoPi;
+        if (angle >= kTwoPi)
+            angle = 0.0;
+        m_AngleMap.emplace(std::make_pair(angle, distanceSq), item);
+    } else {
+        m_DistanceMap.emplace(distanceSq, item);
+    }
+}
+
+void CMrvConvexHull::BuildOpenHull(FixPointSlotDeque& slots)
+{
+    while (!m_DistanceMap.empty() && !slots[m_DistanceMap.begin()->second.second].empty())
+        m_DistanceMap.erase(m_DistanceMap.begin());
+    while (!m_DistanceMap.empty() && !slots[std::prev(m_DistanceMap.end())->second.second].empty())
+        m_DistanceMap.erase(std::prev(m_DistanceMap.end()));
+    for (const auto& entry : m_DistanceMap) {
+        m_HullPoints.push_back(entry.second.first);
+        slots[entry.second.second] = m_RegistryPosition;
+    }
+    m_DistanceMap.clear();
+}
+
+void CMrvConvexHull::NoteTouchingHull(const boost::any& slot)
+{
+    const HullRegistryPosition* position = SlotHull(slot);
+    if (!position)
+        return;
+    CMrvConvexHull* other = (*position)->second;
+    if (!other->m_IsClosed)
+        return;
+    CMrvConvexHull* root = AbsorbingRoot(other);
+    if (root != this)
+        m_TouchingHulls.insert(root->m_RegistryPosition);
+}
+
+void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
+{
+    // The angle map as a cycle with links, so removals keep the map order.
+    std::vector<const HullGroupItem*> items;
+    items.reserve(m_AngleMap.size());
+    std::size_t start = 0;
+    double farthest = -1.0;
+    for (const auto& entry : m_AngleMap) {
+        if (entry.first.second > farthest) {
+            farthest = entry.first.second;
+            start = items.size();
+        }
+        items.push_back(&entry.second);
+    }
+    std::size_t count = items.size();
+    std::vector<std::size_t> next(count), prev(count);
+    std::vector<char> removed(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        next[i] = (i + 1) % count;
+        prev[i] = (i + count - 1) % count;
+    }
+    auto x = [&](std::size_t i) { return bg::get<0>(items[i]->first); };
+    auto y = [&](std::size_t i) { return bg::get<1>(items[i]->first); };
+
+    std::size_t a = start, k = a, n = next[k], m = next[n];
+    while (n != a) {
+        double ux = x(m) - x(n), uy = y(m) - y(n);
+        double vx = x(k) - x(n), vy = y(k) - y(n);
+        bool reflex = ux * vy - uy * vx < 0.0 && AngleBetween(vx, vy, ux, uy) < kReflexAngleLimit;
+        if (reflex) {
+            removed[n] = 1;
+            next[k] = m;
+            prev[m] = k;
+            if (k == a) {
+                n = m;
+                m = next[n];
+            } else {
+                n = k;
+                k = prev[k];
+            }
+        } else {
+            k = n;
+            n = m;
+            m = next[m];
+        }
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!removed[i])
+            continue;
+        boost::any& slot = slots[items[i]->second];
+        if (slot.empty())
+            slot = true;
+        else
+            NoteTouchingHull(slot);
+    }
+    auto& ring = m_HullPolygon.outer();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (removed[i])
+            continue;
+        boost::any& slot = slots[items[i]->second];
+        NoteTouchingHull(slot);
+        ring.push_back(items[i]->first);
+        slot = m_RegistryPosition;
+    }
+    ring.push_back(ring.front());
+
+    UniteTouchingHulls();
+    for (const HullRegistryPosition& position : m_AbsorbedHulls) {
+        CMrvConvexHull* absorbed = position->second;
+        absorbed->m_AbsorbedBy = m_RegistryPosition;
+        absorbed->m_Absorbed = 1;
+    }
+    m_TouchingHulls.clear();
+    m_AngleMap.clear();
+}
+
+void CMrvConvexHull::UniteTouchingHulls()
+{
+    for (const HullRegistryPosition& position : m_TouchingHulls) {
+        CMrvConvexHull* other = position->second;
+        if (other == this)
+            continue;
+        std::vector<HullPolygon> united;
+        try {
+            bg::union_(m_HullPolygon, other->m_HullPolygon, united);
+        } catch (const bg::overlay_invalid_input_exception& e) {
+            std::string text = e.what();
+            WriteDebugOutput(L"\n%ls", std::wstring(text.begin(), text.end()).c_str());
+            continue;
+        }
+        if (united.size() != 1)
+            continue;
+        m_HullPolygon = std::move(united.front());
+        m_AbsorbedHulls.insert(other->m_AbsorbedHulls.begin(), other->m_AbsorbedHulls.end());
+        m_AbsorbedHulls.insert(other->m_RegistryPosition);
+        other->m_AbsorbedHulls.clear();
+    }
+}
+
+bool IsHullAbsorbed(const CMrvConvexHull& hull)
+{
+    return hull.m_Absorbed != 0;
+}
+
+CMrvConvexHull* AbsorbingRoot(CMrvConvexHull* hull)
+{
+    // Each take-over goes to a newer hull, so the chain is finite; the bound guards against a
+    // damaged chain all the same.
+    for (std::size_t steps = 0; hull->m_Absorbed && steps < 1000000; ++steps)
+        hull = hull->m_AbsorbedBy->second;
+    return hull;
+}
+
+int ProcessHull(CMrvConvexHull& hull, double& tolerance)
+{
+    if (!hull.m_IsClosed)
+        return 100;
+    auto& inners = hull.m_HullPolygon.inners();
+    for (auto ring = inners.begin(); ring != inners.end();) {
+        if (ring->empty()) {
+            ring = inners.erase(ring);
+            continue;
+        }
+        HullPoint reference = ring->front();
+        if (std::fabs(bg::area(*ring)) > 0.0) {
+            try {
+                bg::centroid(*ring, reference);
+            } catch (const bg::centroid_exception&) {
+                reference = ring->front();
+            }
+        }
+        double greatest = 0.0;
+        for (const HullPoint& p : *ring)
+            greatest = std::max(greatest, std::sqrt(SquaredDistance(p, reference)));
+        if (greatest <= tolerance)
+            ring = inners.erase(ring);
+        else
+            ++ring;
+    }
+    return 100;
+}
+
+HullBox HullBoundingBox(const CMrvConvexHull& hull)
+{
+    HullBox box;
+    if (hull.m_IsClosed) {
+        bg::envelope(hull.m_HullPolygon.outer(), box);
+        return box;
+    }
+    bg::assign_inverse(box);
+    for (const HullPoint& p : hull.m_HullPoints)
+        bg::expand(box, p);
+    return box;
+}
+
+double HullBoxArea(const CMrvConvexHull& hull)
+{
+    HullBox box = HullBoundingBox(hull);
+    return (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
+           (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+}
+
+namespace {
+
+template <typename Points>
+void AppendEdges(const Points& points, ElementList& output)
+{
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        std::vector<AcGePoint2d> ends{ToAcGe(points[i]), ToAcGe(points[i + 1])};
+        output.push_back(new CMrvElement(ends));
+    }
+}
+
+}  // namespace
+
+int HullToSegmentElements(const CMrvConvexHull& hull, ElementList& output)
+{
+    if (!hull.m_IsClosed) {
+        AppendEdges(hull.m_HullPoints, output);
+        return 100;
+    }
+    AppendEdges(hull.m_HullPolygon.outer(), output);
+    for (const auto& ring : hull.m_HullPolygon.inners())
+        AppendEdges(ring, output);
+    return 100;
+}

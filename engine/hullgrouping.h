@@ -1,0 +1,94 @@
+// Small outlines that join element ends which miss one another by less than the gap tolerance:
+// a group of nearby fix points becomes a closed convex outline, or an open polyline when the
+// points lie on a line.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include <boost/any.hpp>
+#include <boost/container/deque.hpp>
+#include <boost/container/list.hpp>
+#include <boost/geometry.hpp>
+#include <boost/ptr_container/ptr_map.hpp>
+
+#include "engine/element.h"
+
+class CMrvConvexHull;
+
+typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> HullPoint;
+// Counter-clockwise and closed.
+typedef boost::geometry::model::polygon<HullPoint, false, true, std::deque, std::deque> HullPolygon;
+typedef boost::geometry::model::linestring<HullPoint, std::deque> HullLinestring;
+typedef boost::geometry::model::box<HullPoint> HullBox;
+
+// The hulls of one thread, owned by the registry and keyed by hull id.
+typedef boost::ptr_map<int, CMrvConvexHull> HullRegistryMap;
+typedef HullRegistryMap::iterator HullRegistryPosition;
+
+// One holder per fix point: empty (free), bool true (used up inside a closed outline) or the
+// registry position of the hull on whose outline the point lies.
+typedef boost::container::deque<boost::any> FixPointSlotDeque;
+
+// (fix point, position of its slot)
+typedef std::pair<HullPoint, std::size_t> HullGroupItem;
+typedef std::list<std::unique_ptr<HullGroupItem>> HullGroup;
+
+// The refinement's hulls; the registry owns them.
+typedef boost::container::list<CMrvConvexHull*> HullList;
+
+struct CompareHullItemsById {
+    bool operator()(const HullRegistryPosition& a, const HullRegistryPosition& b) const
+    {
+        return a->first < b->first;
+    }
+};
+typedef std::set<HullRegistryPosition, CompareHullItemsById> HullPositionSet;
+
+class CMrvConvexHull {
+public:
+    // Builds the hull of a group of at least two items, registers it for the calling thread and
+    // writes the slots of its points.
+    CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots);
+    ~CMrvConvexHull();
+    CMrvConvexHull(const CMrvConvexHull&) = delete;
+    CMrvConvexHull& operator=(const CMrvConvexHull&) = delete;
+
+    HullPositionSet m_AbsorbedHulls;
+    char m_Absorbed = 0;
+    HullPolygon m_HullPolygon;
+    HullLinestring m_HullPoints;
+    AcGePoint2d m_Centre;
+    std::multimap<std::pair<double, double>, HullGroupItem> m_AngleMap;
+    std::multimap<double, HullGroupItem> m_DistanceMap;
+    int m_HullId = 0;
+    HullRegistryPosition m_RegistryPosition;
+    HullRegistryPosition m_AbsorbedBy;
+    int m_IsClosed = 0;
+    HullPositionSet m_TouchingHulls;
+
+private:
+    void ClassifyHullGroup(const HullGroup& group);
+    void AddGroupPoint(const HullGroupItem& item);
+    void BuildOpenHull(FixPointSlotDeque& slots);
+    void BuildClosedHull(FixPointSlotDeque& slots);
+    void NoteTouchingHull(const boost::any& slot);
+    void UniteTouchingHulls();
+};
+
+bool IsHullAbsorbed(const CMrvConvexHull& hull);
+// The hull that finally took this one over, following the chain of take-overs to its end; the
+// hull itself when nobody took it over.
+CMrvConvexHull* AbsorbingRoot(CMrvConvexHull* hull);
+// 100; drops the inner rings of a closed hull whose points all lie within `tolerance` of the
+// ring's centroid.
+int ProcessHull(CMrvConvexHull& hull, double& tolerance);
+HullBox HullBoundingBox(const CMrvConvexHull& hull);
+double HullBoxArea(const CMrvConvexHull& hull);
+// 100; appends one line element per outline edge (outer ring, then inner rings).
+int HullToSegmentElements(const CMrvConvexHull& hull, ElementList& output);
