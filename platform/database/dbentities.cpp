@@ -9,6 +9,7 @@
 #include "database/dbmline.h"
 #include "database/dbpoint.h"
 #include "database/dbpolyline.h"
+#include "database/dbregion.h"
 #include "database/dbspline.h"
 #include "database/dbtable.h"
 #include "database/dbtext.h"
@@ -51,6 +52,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
         return new AcDbTable;
     if (name == "MPOLYGON")
         return new AcDbMPolygon;
+    if (name == "REGION")
+        return new AcDbRegion;
     if (name == "MLINE")
         return new AcDbMline;
     if (name == "HATCH")

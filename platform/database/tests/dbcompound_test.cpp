@@ -10,6 +10,7 @@
 #include "database/dbmline.h"
 #include "database/dbmpolygon.h"
 #include "database/dbpolyline.h"
+#include "database/dbregion.h"
 #include "database/dbsymtb.h"
 #include "database/dbtable.h"
 #include "database/dbtext.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -79,6 +81,8 @@ std::string describe(const AcRxObject* piece)
     if (auto* arc = AcDbArc::cast(piece))
         return "A " + pt(arc->center()) + " " + fmt(arc->radius()) + " " + fmt(arc->startAngle()) + " " +
                fmt(arc->endAngle());
+    if (auto* circle = AcDbCircle::cast(piece))
+        return "C " + pt(circle->center()) + " " + fmt(circle->radius());
     return std::string("? ") + (piece ? "object" : "null");
 }
 
@@ -525,4 +529,66 @@ TEST(ForeignEntity, RecordOfARegisteredClassIsReadAsItsEntityAndWrittenBackWhole
     ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
     const std::string written = recordOf(text, "AECC_FEATURE_LINE");
     EXPECT_NE(written.find("AeccDbFeatureLine\n 90\n7\n  1\nkept\n"), std::string::npos) << written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Regions
+
+TEST(Region, MadeFromClosedCurvesAndChainsExplodesIntoItsBoundary)
+{
+    AcDbPolyline square;
+    square.addVertexAt(0, AcGePoint2d(0, 0), 0.0);
+    square.addVertexAt(1, AcGePoint2d(4, 0), 1.0);
+    square.addVertexAt(2, AcGePoint2d(4, 4), 0.0);
+    square.addVertexAt(3, AcGePoint2d(0, 4), 0.0);
+    square.setClosed(true);
+    AcDbCircle circle(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, 3.0);
+    // A triangle of lines given out of order, one of them reversed; two lines that do not close.
+    AcDbLine t1(AcGePoint3d(10, 10, 0), AcGePoint3d(14, 10, 0));
+    AcDbLine t2(AcGePoint3d(10, 13, 0), AcGePoint3d(10, 10, 0));
+    AcDbLine t3(AcGePoint3d(14, 10, 0), AcGePoint3d(10, 13, 0));
+    AcDbLine o1(AcGePoint3d(30, 0, 0), AcGePoint3d(31, 0, 0));
+    AcDbLine o2(AcGePoint3d(31, 0, 0), AcGePoint3d(31, 1, 0));
+    AcDbVoidPtrArray curves, regions;
+    for (AcDbEntity* e : std::initializer_list<AcDbEntity*>{&square, &t1, &o1, &circle, &t2, &o2, &t3})
+        curves.append(e);
+    ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
+    ASSERT_EQ(regions.length(), 3);
+    std::vector<std::vector<std::string>> boundaries;
+    for (int i = 0; i < regions.length(); ++i) {
+        std::unique_ptr<AcDbRegion> region(static_cast<AcDbRegion*>(regions[i]));
+        EXPECT_EQ(region->isA(), AcDbRegion::desc());
+        region->transformBy(AcGeMatrix3d::translation(AcGeVector3d(0, 100, 0)));
+        std::unique_ptr<AcDbRegion> copy(static_cast<AcDbRegion*>(region->clone()));
+        boundaries.push_back(explodeSorted(copy.get()));
+    }
+    EXPECT_EQ(boundaries[0].size(), 4u);  // the polyline's four segments
+    EXPECT_EQ(std::count_if(boundaries[0].begin(), boundaries[0].end(), [](const std::string& s) { return s[0] == 'A'; }), 1);
+    EXPECT_EQ(boundaries[1], std::vector<std::string>{"C 20.0000,100.0000 3.0000"});
+    EXPECT_EQ(boundaries[2], sorted({"L 10.0000,110.0000 14.0000,110.0000", "L 10.0000,110.0000 10.0000,113.0000",
+                                     "L 10.0000,113.0000 14.0000,110.0000"}));
+    // The given curves stay as they were.
+    EXPECT_EQ(t1.startPoint(), AcGePoint3d(10, 10, 0));
+
+    AcDbVoidPtrArray openOnly, none;
+    openOnly.append(&o1);
+    openOnly.append(&o2);
+    EXPECT_EQ(AcDbRegion::createFromCurves(openOnly, none), Acad::eInvalidInput);
+    EXPECT_EQ(none.length(), 0);
+}
+
+TEST(Region, ReadFromADrawingKeepsItsModellerDataAndGivesNoCurves)
+{
+    AcDbDatabase db(false);
+    load(db, "region", "msp.add_region()\n");
+    auto regions = entitiesOf<AcDbRegion>(db);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_TRUE(explodeSorted(regions[0]).empty());
+    AcDbRegion* open = nullptr;
+    ASSERT_EQ(acdbOpenObject(open, regions[0]->objectId(), AcDb::kForWrite), Acad::eOk);
+    EXPECT_EQ(open->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eNotApplicable);
+    open->close();
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    EXPECT_NE(recordOf(text, "REGION").find("AcDbModelerGeometry"), std::string::npos);
 }

@@ -1,0 +1,44 @@
+// Regions: areas bounded by closed loops of curves. The host keeps them as solid-modeller
+// data; the stand-in keeps the boundary curves of regions made in code. A region read from a
+// drawing keeps its modeller record whole and has no curves here.
+#pragma once
+
+#include "database/dbunknown.h"
+
+#include <memory>
+#include <vector>
+
+class AcDbCurve;
+
+class AcDbRegion : public AcDbEntity {
+    ACDB_DECLARE_COPY(AcDbRegion)
+public:
+    ACRX_DECLARE_MEMBERS(AcDbRegion);
+    AcDbRegion() = default;
+    ~AcDbRegion() override;
+
+    // One region per closed curve, and one per closed chain of open curves (lines, arcs,
+    // open splines and polylines) that meet end to end. The new regions are appended; the
+    // curves are not changed. eInvalidInput when no region could be made.
+    static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions);
+
+    bool isNull() const { return m_boundary.empty(); }
+    int numBoundaryCurves() const { return static_cast<int>(m_boundary.size()); }
+
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    // Copies of the boundary curves: lines, arcs, circles, ellipses and splines (polylines
+    // are taken apart into their segments).
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+
+    const char* dxfRecordName() const override { return "REGION"; }
+    Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
+    void dxfOutClassFields(DxfOutFiler& filer) const override;
+
+protected:
+    AcDbRegion(const AcDbRegion& other);
+
+private:
+    std::vector<std::unique_ptr<AcDbCurve>> m_boundary;
+    DxfGroupList m_modelerGroups;  // the solid-modeller data as read
+};
