@@ -49,7 +49,7 @@ const double TREE_CIRCLE_CHORDS = 10.0;
 // Appends the segments that approximate the element (at `position` in its list) to `entries`,
 // each pointing to `traitsIndex`, and replaces the element's m_Extents by the bounding box of
 // their end points when at least one was made. Arcs and circles get chords on a radius grown by
-// half a chord's sagitta, so the chords enclose the curve; splines and ellipses get each chord
+// half a chord's sagitta, so the chords straddle the curve; splines and ellipses get each chord
 // together with a parallel copy beyond the curve's middle. 100.
 int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries, std::size_t traitsIndex,
                          double& arcMinimum, double& circleMinimum);

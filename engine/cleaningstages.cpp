@@ -1,0 +1,314 @@
+#include "engine/cleaningstages.h"
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include "engine/debugoutput.h"
+#include "engine/elementlist.h"
+#include "engine/elementsplit.h"
+#include "engine/ringindex.h"
+#include "engine/tolerances.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+const double kPointCoverFactor = 3.0;
+// A closed curve collapses when its length is at most this many gap tolerances.
+const double kClosedCollapseLengths = 5.0;
+const double kCollapseStepShare = 0.5;
+const int kTinyCircleSamples = 4;
+
+// Runs a stage body that fills a local list of new elements: a cancel frees them and is passed
+// on; any other failure frees them, is written to the debugger output and ends the stage.
+template <typename Body>
+void GuardStage(const wchar_t* name, ElementList& local, Body body)
+{
+    ElementListGuard guard(local);
+    try {
+        body();
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e))
+            throw;
+        WriteDebugOutput(L"\n%ls ended early: error %d", name, GetMrvCode(e));
+    }
+}
+
+void AppendPurged(ElementList& local, ElementList& list)
+{
+    if (local.empty())
+        return;
+    PurgeInvalidElements(local);
+    list.splice(list.end(), local);
+}
+
+}  // namespace
+
+int PurgeInvalidElements(ElementList& list)
+{
+    if (list.empty())
+        return RESULT_EMPTY;
+    for (ElementList::iterator it = list.begin(); it != list.end();) {
+        if ((*it)->m_Invalid) {
+            delete *it;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+        ThrowIfCancelled();
+    }
+    return RESULT_DONE;
+}
+
+int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points)
+{
+    points.clear();
+    switch (element.m_Type) {
+    case ELEMENT_POINT:
+        if (element.m_Point)
+            points.push_back(*element.m_Point);
+        break;
+    case ELEMENT_CIRCLE: {
+        const AcGeCircArc2d* circle = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
+        if (!circle)
+            break;
+        const double r = circle->radius();
+        if (r <= m_ElementalFuzz) {
+            points.push_back(circle->center());
+        } else if (r * std::sqrt(2.0) <= m_MainFuzz) {
+            element.SampleByCount(kTinyCircleSamples, points);
+            if (!points.empty())
+                points.pop_back();
+        }
+        break;
+    }
+    case ELEMENT_ARC: {
+        const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
+        if (!arc)
+            break;
+        if (element.m_Length <= m_SubFuzz || arc->radius() <= m_SubFuzz) {
+            points.push_back(element.GetMidPoint());
+            break;
+        }
+        std::deque<AcGePoint2d> ends;
+        element.GetEndPoints(ends);
+        const AcGePoint2d middle = element.GetMidPoint();
+        if (ends.size() == 2 && middle.distanceTo(ends.front()) <= m_MainFuzz) {
+            points.push_back(middle);
+            points.push_back(ends.front());
+            points.push_back(ends.back());
+        }
+        break;
+    }
+    default: {
+        if (!element.m_Curve)
+            break;
+        if (element.m_Length <= m_ElementalFuzz) {
+            points.push_back(element.GetMidPoint());
+            break;
+        }
+        const bool closed = element.IsElementClosed();
+        if ((closed && element.m_Length <= kClosedCollapseLengths * m_MainFuzz) ||
+            (!closed && element.m_Length <= m_MainFuzz))
+            element.SampleByLength(kCollapseStepShare * m_MainFuzz, points);
+        break;
+    }
+    }
+    return RESULT_DONE;
+}
+
+int CollapseTinyElements(ElementList& list)
+{
+    int made = 0;
+    ElementList local;
+    GuardStage(L"CollapseTinyElements", local, [&] {
+        std::list<AcGePoint2d> points;
+        for (ElementList::iterator it = list.begin(); it != list.end();) {
+            GetCollapsePoints(**it, points);
+            if (points.empty()) {
+                ++it;
+            } else {
+                delete *it;
+                it = list.erase(it);
+                for (const AcGePoint2d& p : points) {
+                    local.push_back(new CMrvElement(p));
+                    ++made;
+                }
+            }
+            ThrowIfCancelled();
+        }
+        AppendPurged(local, list);
+    });
+    return made;
+}
+
+void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& covered)
+{
+    ElementList points;
+    short pointType = ELEMENT_POINT;
+    MoveElementsOfType(list, pointType, points);
+    list.splice(list.end(), points);
+
+    std::vector<ElementEnd> ends;
+    RingRecordVector records;
+    std::deque<AcGePoint2d> endPoints;
+    for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
+        const CMrvElement& element = **it;
+        if (element.m_Type == ELEMENT_CIRCLE)
+            continue;
+        if (element.m_Type == ELEMENT_POINT) {
+            if (!element.m_Point)
+                continue;
+            ends.emplace_back(it, END_POINT);
+            records.push_back(RingRecord{element.m_Point->x, element.m_Point->y, ends.size() - 1});
+            continue;
+        }
+        if (element.GetEndPoints(endPoints) != RESULT_DONE || endPoints.size() != 2)
+            continue;
+        ends.emplace_back(it, END_START);
+        records.push_back(RingRecord{endPoints.front().x, endPoints.front().y, ends.size() - 1});
+        ends.emplace_back(it, END_END);
+        records.push_back(RingRecord{endPoints.back().x, endPoints.back().y, ends.size() - 1});
+    }
+    if (records.empty())
+        return;
+
+    std::vector<char> marked(records.size(), 0);
+    CRingIndex index(records);
+    RingRecordVector query(1);
+    index.SetQueryPoints(&query);
+    RingRecordDeque found;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!marked[i]) {
+            query[0] = records[i];
+            index.QueryRings(0, tolerance, found);
+            const int ownId = (*ends[i].first)->m_Id;
+            for (const RingRecord* record : found) {
+                const size_t k = boost::any_cast<size_t>(record->payload);
+                if ((*ends[k].first)->m_Id != ownId)
+                    marked[k] = 1;
+            }
+        }
+        ThrowIfCancelled();
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (marked[i])
+            covered.insert(ends[i]);
+}
+
+int DropPointElements(ElementList& list)
+{
+    CoveredEndSet covered;
+    double tolerance = kPointCoverFactor * m_ElementalFuzz;
+    CollectCoveredEnds(list, tolerance, covered);
+    while (!covered.empty()) {
+        const ElementEnd end = *covered.begin();
+        covered.erase(covered.begin());
+        if ((*end.first)->m_Type == ELEMENT_POINT) {
+            delete *end.first;
+            list.erase(end.first);
+        }
+        ThrowIfCancelled();
+    }
+    return RESULT_DONE;
+}
+
+int FlattenShallowArcs(ElementList& list)
+{
+    for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
+        CMrvElement* arc = *it;
+        if (arc->m_Type != ELEMENT_ARC || !arc->m_Curve)
+            continue;
+        const AcGeInterval interval = CurveInterval(*arc->m_Curve);
+        const AcGePoint2d start = arc->m_Curve->evalPoint(interval.lowerBound());
+        const AcGePoint2d end = arc->m_Curve->evalPoint(interval.upperBound());
+        const AcGePoint2d middle = arc->m_Curve->evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
+        const AcGeLineSeg2d chord(start, end);
+        if (middle.distanceTo(chord.closestPointTo(middle, AcGeContext::gTol)) > m_SubFuzz)
+            continue;
+        *it = new CMrvElement(std::vector<AcGePoint2d>{start, end});
+        delete arc;
+    }
+    return RESULT_DONE;
+}
+
+bool SplitAtLeftmostPoint(const CMrvElement& element, ElementList& output)
+{
+    if (!element.m_Curve)
+        return false;
+    double param = 0.0;
+    switch (element.m_Type) {
+    case ELEMENT_ARC: {
+        const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
+        if (!arc)
+            return false;
+        const AcGePoint2d leftmost(arc->center().x - arc->radius(), arc->center().y);
+        if (!arc->isOn(leftmost, g_EngineTolerance))
+            return false;
+        param = arc->paramOf(leftmost, g_EngineTolerance);
+        if (!element.IsInnerParam(param))
+            return false;
+        break;
+    }
+    case ELEMENT_SPLINE:
+    case ELEMENT_ELLIPSE: {
+        if (element.IsElementClosed() || element.m_Samples.empty())
+            return false;
+        // The sample nearest to the left edge of the element's box is its left-most sample.
+        double leftX = 0.0;
+        bool found = false;
+        for (const CMrvElement::SampleEntry& sample : element.m_Samples) {
+            const CMrvElement::SampleValue* const* value = boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
+            const double x = value && *value ? CMrvElement::SampleValuePoint(**value).x
+                                             : element.m_Curve->evalPoint(sample.first).x;
+            if (!found || x < leftX) {
+                leftX = x;
+                param = sample.first;
+                found = true;
+            }
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    std::list<double> params{param};
+    return SplitElementsAtIntersections(element, params, output) == RESULT_DONE;
+}
+
+int SplitAtExtremePoints(ElementList& list)
+{
+    ElementList local;
+    GuardStage(L"SplitAtExtremePoints", local, [&] {
+        for (ElementList::iterator it = list.begin(); it != list.end();) {
+            if (SplitAtLeftmostPoint(**it, local)) {
+                delete *it;
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+            ThrowIfCancelled();
+        }
+        AppendPurged(local, list);
+    });
+    return RESULT_DONE;
+}
+
+int RemoveShortElements(ElementList& list)
+{
+    if (list.empty())
+        return RESULT_EMPTY;
+    int freed = 0;
+    for (ElementList::iterator it = list.begin(); it != list.end();) {
+        if ((*it)->m_Type != ELEMENT_POINT && (*it)->m_Length <= m_ElementalFuzz) {
+            delete *it;
+            it = list.erase(it);
+            ++freed;
+        } else {
+            ++it;
+        }
+    }
+    return freed;
+}

@@ -1,0 +1,179 @@
+#include "engine/elementsets.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/debugoutput.h"
+#include "engine/tolerances.h"
+#include "shell/mrvexception.h"
+
+namespace bgi = boost::geometry::index;
+
+bool CompareByAbsoluteArea(const CMrvElement* a, const CMrvElement* b)
+{
+    const auto grownArea = [](const CMrvElement* element) {
+        const ElementExtents& box = element->m_Extents;
+        if (box.IsEmpty())
+            return 0.0;
+        const double e = m_ElementalFuzz;
+        double area = (box.m_Max.x - box.m_Min.x + 2.0 * e) * (box.m_Max.y - box.m_Min.y + 2.0 * e);
+        if (area < 0.0) {
+            WriteDebugOutput(L"\nArea Error");
+            area = -area;
+        }
+        return area;
+    };
+    return grownArea(a) < grownArea(b);
+}
+
+void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, const SegmentBox& box, ElementSet& set)
+{
+    if (tree.empty())
+        return;
+    std::vector<PointTreeValue> found;
+    tree.query(bgi::within(box), std::back_inserter(found));
+    for (const PointTreeValue& value : found)
+        set.insert(positions[value.second]);
+    tree.remove(found.begin(), found.end());
+}
+
+namespace {
+
+// An element nothing can be built from: no stage could clean it, and it would sit in a set
+// without a box.
+bool IsUnusable(const CMrvElement& element)
+{
+    if (element.m_Invalid)
+        return true;
+    if (element.m_Type == ELEMENT_POINT)
+        return !element.m_Point;
+    return !element.m_Curve;
+}
+
+void PurgeUnusableElements(ElementList& list)
+{
+    for (ElementList::iterator it = list.begin(); it != list.end();) {
+        if (IsUnusable(**it)) {
+            delete *it;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AddBox(SegmentBox& box, const ElementExtents& extents)
+{
+    if (extents.IsEmpty())
+        return;
+    boost::geometry::expand(box, SegmentPoint(extents.m_Min.x, extents.m_Min.y));
+    boost::geometry::expand(box, SegmentPoint(extents.m_Max.x, extents.m_Max.y));
+}
+
+// A box that holds at least one point; a box of a horizontal line has no area but still counts.
+bool HasExtent(const SegmentBox& box)
+{
+    return box.min_corner().x() <= box.max_corner().x() && box.min_corner().y() <= box.max_corner().y();
+}
+
+SegmentBox Grown(const SegmentBox& box, double margin)
+{
+    return SegmentBox(SegmentPoint(box.min_corner().x() - margin, box.min_corner().y() - margin),
+                      SegmentPoint(box.max_corner().x() + margin, box.max_corner().y() + margin));
+}
+
+// Grows one set from its seed: every element with a segment in the set's box grown by the gap
+// tolerance joins, and the box takes in each new member's extents, until nothing more reaches
+// in. Each segment entry is found once and leaves the tree.
+SegmentBox GrowSet(SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex, ElementSet& set)
+{
+    ElementList::iterator seed = boost::get<0>(traits[seedIndex]);
+    SegmentBox box;
+    boost::geometry::assign_inverse(box);
+    AddBox(box, (*seed)->m_Extents);
+    set.insert(seed);
+    boost::get<1>(traits[seedIndex]) = true;
+
+    std::vector<SegmentEntry> found;
+    while (!tree.empty() && HasExtent(box)) {
+        found.clear();
+        tree.query(bgi::intersects(Grown(box, m_MainFuzz)), std::back_inserter(found));
+        if (found.empty())
+            break;
+        for (const SegmentEntry& entry : found) {
+            TraitsEntry& traitsEntry = traits[entry.second];
+            if (!boost::get<1>(traitsEntry).empty())
+                continue;
+            boost::get<1>(traitsEntry) = true;
+            set.insert(boost::get<0>(traitsEntry));
+            AddBox(box, (*boost::get<0>(traitsEntry))->m_Extents);
+        }
+        tree.remove(found.begin(), found.end());
+    }
+    return box;
+}
+
+OutlinePolygon BoxOutline(const SegmentBox& box)
+{
+    OutlinePolygon outline;
+    boost::geometry::convert(box, outline);
+    return outline;
+}
+
+}  // namespace
+
+int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineList& outlines)
+{
+    PurgeUnusableElements(mainList);
+    if (mainList.size() > 1)
+        mainList.sort(AbsoluteAreaLess());
+
+    PointPositionDeque pointPositions;
+    std::vector<PointTreeValue> pointValues;
+    TraitsDeque traits;
+    SegmentEntryDeque entries;
+    double arcMinimum = PARTITION_ARC_CHORDS;
+    double circleMinimum = PARTITION_CIRCLE_CHORDS;
+    for (ElementList::iterator it = mainList.begin(); it != mainList.end(); ++it) {
+        CMrvElement& element = **it;
+        if (element.m_Type == ELEMENT_POINT) {
+            pointPositions.push_back(it);
+            pointValues.emplace_back(SegmentPoint(element.m_Point->x, element.m_Point->y), pointPositions.size() - 1);
+            continue;
+        }
+        traits.emplace_back(it, boost::any());
+        BuildElementSegments(it, entries, traits.size() - 1, arcMinimum, circleMinimum);
+    }
+    PointTree pointTree(pointValues.begin(), pointValues.end());
+    pointValues.clear();
+
+    SegmentTree tree;
+    if (!entries.empty())
+        tree = SegmentTree(entries.begin(), entries.end());
+    else
+        WriteDebugOutput(L"\nError!");
+    entries.clear();
+
+    // Every curve seeds a set unless an earlier set took it, so a curve that gave no segment is
+    // still cleaned in a set of its own rather than left behind in the main list.
+    for (std::size_t i = 0; i < traits.size(); ++i) {
+        if (!boost::get<1>(traits[i]).empty())
+            continue;
+        ElementSet set;
+        const SegmentBox box = GrowSet(tree, traits, i, set);
+        if (HasExtent(box)) {
+            CollectPointsInBox(pointTree, pointPositions, box, set);
+            outlines.push_back(BoxOutline(box));
+        }
+        sets.push_back(std::move(set));
+    }
+
+    if (!pointTree.empty()) {
+        ElementSet leftOver;
+        for (const PointTreeValue& value : pointTree)
+            leftOver.insert(pointPositions[value.second]);
+        if (!leftOver.empty())
+            sets.push_back(std::move(leftOver));
+    }
+    return RESULT_DONE;
+}

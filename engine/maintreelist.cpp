@@ -1,0 +1,414 @@
+#include "engine/maintreelist.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <iterator>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "engine/cleaningstages.h"
+#include "engine/debugoutput.h"
+#include "engine/elementlist.h"
+#include "engine/elementsplit.h"
+#include "engine/ringindex.h"
+#include "engine/segmenttree.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+// The bisection halves a parameter bracket; this many halvings take any bracket a double can
+// hold below any distance, so a curve that never comes closer cannot keep it running.
+const int kMaxBisections = 64;
+const double kHalfPi = 1.5707963267948966;
+
+// Candidate elements of one query, in ascending id order, each once.
+typedef std::map<int, ElementList::iterator> CandidateMap;
+
+SegmentBox BoxAround(const AcGePoint2d& p, double margin)
+{
+    return SegmentBox(SegmentPoint(p.x - margin, p.y - margin), SegmentPoint(p.x + margin, p.y + margin));
+}
+
+void QueryCandidates(const std::list<SegmentTree>& trees, const TraitsDeque& traits, const SegmentBox& box,
+                     CandidateMap& candidates)
+{
+    std::vector<SegmentEntry> found;
+    for (const SegmentTree& tree : trees) {
+        found.clear();
+        tree.query(bgi::intersects(box), std::back_inserter(found));
+        for (const SegmentEntry& entry : found) {
+            ElementList::iterator position = boost::get<0>(traits[entry.second]);
+            candidates.emplace((*position)->m_Id, position);
+        }
+    }
+}
+
+// Adds the parameter of a closest point to the element's split parameters: the one that came
+// with it, or the one found on the curve; nothing when none is found.
+void AddClosestParam(CMrvElement& element, const ClosestPointResult& closest)
+{
+    if (const double* param = boost::any_cast<double>(&closest.m_Param)) {
+        element.m_SplitParams.insert(*param);
+        return;
+    }
+    double param = 0.0;
+    if (element.GetParamAtPoint(closest.m_Point, param))
+        element.m_SplitParams.insert(param);
+}
+
+// Splits `element` where `point` comes closer than the gap tolerance.
+void SplitNear(CMrvElement& element, const AcGePoint2d& point)
+{
+    const ClosestPointResult closest = ClosestPointOnElement(element, point);
+    if (closest.m_Point.distanceTo(point) < m_MainFuzz)
+        AddClosestParam(element, closest);
+}
+
+void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees, const TraitsDeque& traits)
+{
+    CandidateMap candidates;
+    for (const CMrvElement* pointElement : points) {
+        if (pointElement->m_Point) {
+            const AcGePoint2d p = *pointElement->m_Point;
+            QueryCandidates(trees, traits, BoxAround(p, m_MainFuzz), candidates);
+            for (auto& candidate : candidates)
+                SplitNear(**candidate.second, p);
+        }
+        candidates.clear();
+        ThrowIfCancelled();
+    }
+}
+
+void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPosition, IntersectionList& intersections)
+{
+    CMrvElement& v = **vPosition;
+    CMrvElement& a = **aPosition;
+    std::list<double> ownParams, otherParams;
+    const bool crossing = v.GetIntersectionParams(a, ownParams, otherParams);
+    if (crossing && ownParams.size() == otherParams.size()) {
+        auto pv = ownParams.begin();
+        for (auto pa = otherParams.begin(); pa != otherParams.end(); ++pa, ++pv) {
+            if (!v.IsInnerParam(*pv) || !a.IsInnerParam(*pa))
+                continue;
+            v.m_SplitParams.insert(*pv);
+            a.m_SplitParams.insert(*pa);
+            ElementSet pair;
+            pair.insert(vPosition);
+            pair.insert(aPosition);
+            IntersectionPoint record;
+            record.m_Point = v.GetPointAtParam(*pv);
+            record.m_Elements = pair;
+            intersections.push_back(std::move(record));
+        }
+    }
+    const bool vClosed = v.IsElementClosed();
+    const bool aClosed = a.IsElementClosed();
+    if (!crossing && (vClosed || aClosed) && v.m_Curve && a.m_Curve) {
+        AcGePoint2d onA;
+        const AcGePoint2d onV = v.m_Curve->closestPointTo(*a.m_Curve, onA, AcGeContext::gTol);
+        if (onV.distanceTo(onA) <= m_MainFuzz) {
+            double param = 0.0;
+            if (v.GetParamAtPoint(onV, param))
+                v.m_SplitParams.insert(param);
+            if (a.GetParamAtPoint(onA, param))
+                a.m_SplitParams.insert(param);
+        }
+    }
+    std::deque<AcGePoint2d> ends;
+    if (!vClosed && v.GetEndPoints(ends) == RESULT_DONE)
+        for (const AcGePoint2d& e : ends)
+            SplitNear(a, e);
+    if (!aClosed && a.GetEndPoints(ends) == RESULT_DONE)
+        for (const AcGePoint2d& e : ends)
+            SplitNear(v, e);
+}
+
+// Takes the first element of the front tree, examines it against every element whose segments
+// reach into its grown box, and removes its segments from the trees.
+void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, IntersectionList& intersections)
+{
+    SegmentTree& front = trees.front();
+    const std::size_t ownIndex = front.begin()->second;
+    const ElementList::iterator vPosition = boost::get<0>(traits[ownIndex]);
+    CMrvElement& v = **vPosition;
+    const SegmentBox box = GrownExtentsBox(v, m_MainFuzz);
+
+    CandidateMap candidates;
+    std::vector<SegmentEntry> found;
+    bool ownFound = false;
+    for (SegmentTree& tree : trees) {
+        found.clear();
+        tree.query(bgi::intersects(box), std::back_inserter(found));
+        std::vector<SegmentEntry> own;
+        for (const SegmentEntry& entry : found) {
+            if (entry.second == ownIndex) {
+                own.push_back(entry);
+            } else {
+                ElementList::iterator position = boost::get<0>(traits[entry.second]);
+                candidates.emplace((*position)->m_Id, position);
+            }
+        }
+        if (!own.empty()) {
+            ownFound = true;
+            tree.remove(own.begin(), own.end());
+        }
+    }
+    if (!ownFound) {
+        ShowWarningBox(L"Critical Error #3367");
+        // The element's segments must still leave the tree, or the pass would never end.
+        std::vector<SegmentEntry> own;
+        for (const SegmentEntry& entry : front)
+            if (entry.second == ownIndex)
+                own.push_back(entry);
+        front.remove(own.begin(), own.end());
+        return;
+    }
+    for (auto& candidate : candidates)
+        ExaminePair(vPosition, candidate.second, intersections);
+}
+
+void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const TraitsDeque& traits,
+                  IntersectionList& intersections)
+{
+    while (!trees.empty()) {
+        copies.push_back(trees.front());
+        while (!trees.front().empty()) {
+            ExamineFirstElement(trees, traits, intersections);
+            ThrowIfCancelled();
+        }
+        trees.pop_front();
+        ThrowIfCancelled();
+    }
+}
+
+// Elements that pass within the gap tolerance of a crossing are cut there too, so that every
+// element near the crossing ends at it.
+void MarkNearIntersections(const IntersectionList& intersections, const std::list<SegmentTree>& copies,
+                           const TraitsDeque& traits)
+{
+    CandidateMap candidates;
+    for (const IntersectionPoint& record : intersections) {
+        const ElementSet* members = boost::any_cast<ElementSet>(&record.m_Elements);
+        if (members) {
+            QueryCandidates(copies, traits, BoxAround(record.m_Point, m_MainFuzz), candidates);
+            for (auto& candidate : candidates)
+                if (members->find(candidate.second) == members->end())
+                    SplitNear(**candidate.second, record.m_Point);
+            candidates.clear();
+        }
+        ThrowIfCancelled();
+    }
+}
+
+// Runs one phase; a failure other than a cancel ends that phase only.
+template <typename Phase>
+void RunPhase(const wchar_t* name, Phase phase)
+{
+    try {
+        phase();
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e))
+            throw;
+        WriteDebugOutput(L"\nBuildMainTreeList: %ls ended early: error %d", name, GetMrvCode(e));
+    }
+}
+
+void SplitMarkedElements(ElementList& list)
+{
+    ElementList pieces;
+    ElementListGuard guard(pieces);
+    for (ElementList::iterator it = list.begin(); it != list.end();) {
+        if (SplitElementAtParams(**it, pieces) == RESULT_DONE) {
+            delete *it;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!pieces.empty()) {
+        PurgeInvalidElements(pieces);
+        list.splice(list.end(), pieces);
+    }
+}
+
+void ClearSplitParams(ElementList& list)
+{
+    for (CMrvElement* element : list)
+        element->m_SplitParams.clear();
+}
+
+}  // namespace
+
+int BuildMainTreeList(ElementList& list)
+{
+    ElementList points;
+    short pointType = ELEMENT_POINT;
+    MoveElementsOfType(list, pointType, points);
+    if (list.empty()) {
+        list.splice(list.end(), points);
+        return RESULT_EMPTY;
+    }
+
+    MainTreeList trees;
+    TraitsDeque traits;
+    std::list<SegmentTree> copies;
+    IntersectionList intersections;
+    try {
+        BuildTreeList(list, trees, traits);
+        RunPhase(L"point elements", [&] { MarkPointElements(points, trees, traits); });
+        RunPhase(L"pairs", [&] { ExaminePairs(trees, copies, traits, intersections); });
+        RunPhase(L"intersection points", [&] {
+            MergeIntersectionPoints(intersections);
+            MarkNearIntersections(intersections, copies, traits);
+        });
+    } catch (...) {
+        // The point elements go back, so a cancelled stage loses no element.
+        ClearSplitParams(list);
+        list.splice(list.end(), points);
+        throw;
+    }
+    intersections.clear();
+    copies.clear();
+    trees.clear();
+    traits.clear();
+    SplitMarkedElements(list);
+    list.splice(list.end(), points);
+    return RESULT_DONE;
+}
+
+int MergeIntersectionPoints(IntersectionList& points)
+{
+    if (points.size() <= 1)
+        return RESULT_DONE;
+    try {
+        RingRecordVector records;
+        records.reserve(points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            records.push_back(RingRecord{points[i].m_Point.x, points[i].m_Point.y, i});
+        // The index works on its own copies of the points, so the records keep their drawing
+        // coordinates.
+        CRingIndex index(records);
+        RingRecordVector query(1);
+        index.SetQueryPoints(&query);
+        RingRecordDeque found;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (!points[i].m_Elements.empty()) {
+                query[0] = records[i];
+                index.QueryRings(0, m_ElementalFuzz, found);
+                if (found.size() > 1) {
+                    ElementSet joined;
+                    for (const RingRecord* record : found) {
+                        IntersectionPoint& other = points[boost::any_cast<size_t>(record->payload)];
+                        if (const ElementSet* members = boost::any_cast<ElementSet>(&other.m_Elements))
+                            joined.insert(members->begin(), members->end());
+                        other.m_Elements = boost::any();
+                    }
+                    points[i].m_Elements = joined;
+                }
+            }
+            ThrowIfCancelled();
+        }
+    } catch (const mrv_exception& e) {
+        if (IsCancel(e)) {
+            points.clear();
+            throw;
+        }
+    }
+    return RESULT_DONE;
+}
+
+ClosestPointResult ClosestPointOnElement(const CMrvElement& element, const AcGePoint2d& point)
+{
+    ClosestPointResult result;
+    if (element.m_Type == ELEMENT_POINT) {
+        if (element.m_Point)
+            result.m_Point = *element.m_Point;
+        return result;
+    }
+    if (!element.m_Curve) {
+        result.m_Point = AcGePoint2d();
+        return result;
+    }
+    const AcGeCurve2d& curve = *element.m_Curve;
+    if (element.m_Type != ELEMENT_SPLINE) {
+        result.m_Point = curve.closestPointTo(point, g_EngineTolerance);
+        return result;
+    }
+    if (element.m_Samples.empty())
+        return result;
+
+    const auto nearest = element.NearestSample(point);
+    if (nearest == element.m_Samples.end())
+        return result;
+    const size_t t = static_cast<size_t>(nearest - element.m_Samples.cbegin());
+    const size_t last = element.m_Samples.size() - 1;
+    const double qt = nearest->first;
+    const double before = element.m_Samples[t > 0 ? t - 1 : t].first;
+    const double after = element.m_Samples[t < last ? t + 1 : t].first;
+    if (before == after)
+        ShowWarningBox(L"Critical Param Error!");
+
+    const double dB = curve.evalPoint(qt - element.m_ParamTolerance).distanceTo(point);
+    const double dH = curve.evalPoint(qt + element.m_ParamTolerance).distanceTo(point);
+    const double dS = curve.evalPoint(qt).distanceTo(point);
+    bool bracket = false;
+    double lo = qt, hi = qt;
+    if (t > 0 && t < last) {
+        if (dH > dB && dS >= dB) {
+            bracket = true;
+            lo = before;
+        } else if (dH <= dB && dS >= dH) {
+            bracket = true;
+            hi = after;
+        }
+    } else if (t == 0 && last > 0) {
+        if (dS >= dH) {
+            bracket = true;
+            hi = after;
+        }
+    } else if (t == last && last > 0) {
+        if (dS >= dB) {
+            bracket = true;
+            lo = before;
+        }
+    }
+    double param = qt;
+    if (bracket) {
+        for (int k = 0; k < kMaxBisections; ++k) {
+            const AcGePoint2d atLo = curve.evalPoint(lo);
+            const AcGePoint2d atHi = curve.evalPoint(hi);
+            if (atLo.distanceTo(atHi) <= m_ElementalFuzz)
+                break;
+            const double m = (lo + hi) * 0.5;
+            const AcGePoint2d atM = curve.evalPoint(m);
+            const AcGeVector2d toHi = atHi - atM;
+            const AcGeVector2d toPoint = point - atM;
+            if (toHi.length() > 0.0 && toPoint.length() > 0.0 && toHi.angleTo(toPoint) < kHalfPi)
+                lo = m;
+            else
+                hi = m;
+        }
+        param = (lo + hi) * 0.5;
+    }
+    result.m_Point = curve.evalPoint(param);
+    result.m_Param = param;
+    return result;
+}
+
+int SplitElementAtParams(CMrvElement& element, ElementList& output)
+{
+    if (!element.m_Curve || element.m_SplitParams.empty()) {
+        element.m_SplitParams.clear();
+        return RESULT_EMPTY;
+    }
+    std::list<double> params(element.m_SplitParams.begin(), element.m_SplitParams.end());
+    const int result = SplitElementsAtIntersections(element, params, output);
+    element.m_SplitParams.clear();
+    return result;
+}

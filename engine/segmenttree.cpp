@@ -1,0 +1,233 @@
+#include "engine/segmenttree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/debugoutput.h"
+#include "engine/elementsets.h"
+#include "engine/splinesampling.h"
+#include "engine/tolerances.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+namespace {
+
+const double kSizeClassFactor = 1.2;
+// Each chord of a spline or ellipse gets a parallel copy this many times the distance from the
+// chord to the curve's middle, so the two segments lie on both sides of that middle.
+const double kChordOffsetFactor = 1.4;
+const double kSimplifyShare = 0.7;
+
+SegmentPoint ToSegmentPoint(const AcGePoint2d& p) { return SegmentPoint(p.x, p.y); }
+
+AcGePoint2d ClosestOnChord(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& p)
+{
+    const AcGeLineSeg2d chord(a, b);
+    return chord.closestPointTo(p, AcGeContext::gTol);
+}
+
+// The chord and its copy moved beyond the curve's middle point.
+void AddChordPair(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& middle,
+                  std::deque<Segment>& segments)
+{
+    segments.emplace_back(ToSegmentPoint(a), ToSegmentPoint(b));
+    if (a.isEqualTo(b, AcGeContext::gTol))
+        return;
+    const AcGePoint2d c = ClosestOnChord(a, b, middle);
+    const AcGeVector2d t = (middle - c) * kChordOffsetFactor;
+    segments.emplace_back(ToSegmentPoint(a + t), ToSegmentPoint(b + t));
+}
+
+// Chords of an arc or a circle on a radius grown by half the sagitta of one chord, so the
+// chain encloses the curve. An arc's first and last point are its own end points.
+int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque<Segment>& segments)
+{
+    const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
+    if (!arc || !(element.m_Length > 0.0))
+        return 0;
+    double count = minimum;
+    if (m_DivCurveLength > 0.0 && std::isfinite(m_DivCurveLength))
+        count = std::max(minimum, std::ceil(element.m_Length / m_DivCurveLength));
+    const int n = static_cast<int>(std::max(1.0, count));
+    const double r = arc->radius();
+    const double s = element.m_Length / n;
+    const double d = std::sqrt(std::max(0.0, r * r - s * s * 0.25));
+    const double grown = r + (r - d) * 0.5;
+    const double scale = r > 0.0 ? grown / r : 1.0;
+    const AcGePoint2d centre = arc->center();
+    const AcGeInterval interval = CurveInterval(*arc);
+    const double a = interval.lowerBound();
+    const double b = interval.upperBound();
+    const bool closed = element.m_Type == ELEMENT_CIRCLE;
+
+    std::vector<AcGePoint2d> points;
+    points.reserve(n + 1);
+    for (int k = 0; k <= n; ++k) {
+        const double t = k == n ? b : a + (b - a) * k / n;
+        const AcGePoint2d on = arc->evalPoint(t);
+        points.push_back(centre + (on - centre) * scale);
+    }
+    if (closed) {
+        points.back() = points.front();
+    } else {
+        std::deque<AcGePoint2d> ends;
+        element.GetEndPoints(ends);
+        if (ends.size() == 2) {
+            points.front() = ends.front();
+            points.back() = ends.back();
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        segments.emplace_back(ToSegmentPoint(points[k]), ToSegmentPoint(points[k + 1]));
+    return n;
+}
+
+}  // namespace
+
+SegmentBox GrownExtentsBox(const CMrvElement& element, double margin)
+{
+    const ElementExtents& e = element.m_Extents;
+    return SegmentBox(SegmentPoint(e.m_Min.x - margin, e.m_Min.y - margin),
+                      SegmentPoint(e.m_Max.x + margin, e.m_Max.y + margin));
+}
+
+int BuildCurveSegments(const CMrvElement& element, std::deque<Segment>& segments)
+{
+    if (!element.m_Curve || element.m_Samples.size() < 2)
+        return RESULT_DONE;
+    const AcGeCurve2d& curve = *element.m_Curve;
+    const bool closed = element.IsElementClosed();
+
+    // (point, parameter) in ascending parameter order; a closed curve's chain returns to its
+    // start, else its last chord would be missing and a gap would open in the box queries.
+    std::vector<std::pair<AcGePoint2d, double>> chain;
+    if (element.m_Type == ELEMENT_SPLINE) {
+        SampleRecordList records;
+        for (const CMrvElement::SampleEntry& sample : element.m_Samples)
+            records.push_back(SampleRecord{curve.evalPoint(sample.first), sample.first});
+        if (closed) {
+            const double upper = CurveInterval(curve).upperBound();
+            records.push_back(SampleRecord{curve.evalPoint(upper), upper});
+        }
+        SimplifySampleList(records, kSimplifyShare * m_MainFuzz);
+        for (const SampleRecord& record : records)
+            chain.emplace_back(record.point, boost::any_cast<double>(record.payload));
+    } else {
+        for (const CMrvElement::SampleEntry& sample : element.m_Samples) {
+            const CMrvElement::SampleValue* const* value = boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
+            if (!value || !*value) {
+                WriteDebugOutput(L"\nEmpty!");
+                chain.emplace_back(curve.evalPoint(sample.first), sample.first);
+                continue;
+            }
+            chain.emplace_back(CMrvElement::SampleValuePoint(**value), sample.first);
+        }
+        if (closed) {
+            const double upper = CurveInterval(curve).upperBound();
+            chain.emplace_back(chain.front().first, upper);
+        }
+    }
+    for (size_t k = 1; k < chain.size(); ++k) {
+        const double middleParam = (chain[k - 1].second + chain[k].second) * 0.5;
+        AddChordPair(chain[k - 1].first, chain[k].first, curve.evalPoint(middleParam), segments);
+    }
+    return RESULT_DONE;
+}
+
+int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries, std::size_t traitsIndex,
+                         double& arcMinimum, double& circleMinimum)
+{
+    CMrvElement& element = **position;
+    std::deque<Segment> segments;
+    switch (element.m_Type) {
+    case ELEMENT_LINE: {
+        std::deque<AcGePoint2d> ends;
+        element.GetEndPoints(ends);
+        if (ends.size() == 2)
+            segments.emplace_back(ToSegmentPoint(ends.front()), ToSegmentPoint(ends.back()));
+        break;
+    }
+    case ELEMENT_ARC:
+        BuildCircularSegments(element, arcMinimum, segments);
+        break;
+    case ELEMENT_CIRCLE:
+        BuildCircularSegments(element, circleMinimum, segments);
+        break;
+    case ELEMENT_POINT:
+        ShowWarningBox(L"Error 32-46");
+        break;
+    case ELEMENT_SPLINE:
+    case ELEMENT_ELLIPSE:
+        BuildCurveSegments(element, segments);
+        break;
+    default:
+        break;
+    }
+    if (segments.empty())
+        return RESULT_DONE;
+    ElementExtents box = ElementExtents::Empty();
+    for (const Segment& segment : segments) {
+        box.Add(AcGePoint2d(segment.first.x(), segment.first.y()));
+        box.Add(AcGePoint2d(segment.second.x(), segment.second.y()));
+        entries.emplace_back(segment, traitsIndex);
+    }
+    element.m_Extents = box;
+    return RESULT_DONE;
+}
+
+namespace {
+
+double RawArea(const CMrvElement& element)
+{
+    const ElementExtents& e = element.m_Extents;
+    if (e.IsEmpty())
+        return 0.0;
+    double area = (e.m_Max.x - e.m_Min.x) * (e.m_Max.y - e.m_Min.y);
+    if (area < 0.0) {
+        WriteDebugOutput(L"\nArea Error");
+        area = -area;
+    }
+    return area;
+}
+
+}  // namespace
+
+int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
+{
+    if (list.empty()) {
+        ShowWarningBox(L"Error 35-76");
+        return RESULT_EMPTY;
+    }
+    if (list.size() > 1)
+        list.sort(AbsoluteAreaLess());
+
+    double arcMinimum = TREE_ARC_CHORDS;
+    double circleMinimum = TREE_CIRCLE_CHORDS;
+    // The first class is measured from the first curve: point elements, which sort first and
+    // have no area, would otherwise open an empty class.
+    bool limitSet = false;
+    double limit = 0.0;
+    SegmentEntryDeque gathered;
+    for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->m_Type == ELEMENT_POINT)
+            continue;
+        const double area = RawArea(**it);
+        if (!limitSet) {
+            limit = kSizeClassFactor * area;
+            limitSet = true;
+        } else if (area > limit) {
+            if (!gathered.empty())
+                trees.emplace_back(gathered.begin(), gathered.end());
+            gathered.clear();
+            limit = kSizeClassFactor * area;
+        }
+        traits.emplace_back(it, boost::any());
+        BuildElementSegments(it, gathered, traits.size() - 1, arcMinimum, circleMinimum);
+    }
+    if (!gathered.empty())
+        trees.emplace_back(gathered.begin(), gathered.end());
+    else
+        WriteDebugOutput(L"\nError!");
+    return RESULT_DONE;
+}

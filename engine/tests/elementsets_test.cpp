@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/mrvexception.h"
+
+#include "engine/elementsets.h"
+#include "engine/segmenttree.h"
+#include "engine/tests/enginetestsupport.h"
+
+namespace {
+
+class ElementSetsTest : public EngineTest {
+protected:
+    CMrvElement* Point(double x, double y) { return Keep(new CMrvElement(AcGePoint2d(x, y))); }
+    void Rectangle(double x0, double y0, double x1, double y1)
+    {
+        Line(x0, y0, x1, y0);
+        Line(x1, y0, x1, y1);
+        Line(x1, y1, x0, y1);
+        Line(x0, y1, x0, y0);
+    }
+    int Partition()
+    {
+        const int result = PartitionElementSets(m_List, m_Sets, m_Outlines);
+        return result;
+    }
+    // Which set holds the element, -1 for none; fails when more than one does.
+    int SetOf(const CMrvElement* element) const
+    {
+        int found = -1, index = 0;
+        for (const ElementSet& set : m_Sets) {
+            for (ElementList::iterator position : set) {
+                if (*position == element) {
+                    EXPECT_EQ(found, -1) << "element in two sets";
+                    found = index;
+                }
+            }
+            ++index;
+        }
+        return found;
+    }
+
+    ElementSetList m_Sets;
+    OutlineList m_Outlines;
+};
+
+TEST_F(ElementSetsTest, EmptyListGivesNoSet)
+{
+    EXPECT_EQ(Partition(), RESULT_DONE);
+    EXPECT_TRUE(m_Sets.empty());
+}
+
+TEST_F(ElementSetsTest, PointsOnlyFormOneSet)
+{
+    Point(0, 0);
+    Point(50, 50);
+    Point(100, 0);
+    EXPECT_EQ(Partition(), RESULT_DONE);
+    ASSERT_EQ(m_Sets.size(), 1u);
+    EXPECT_EQ(m_Sets.front().size(), 3u);
+}
+
+TEST_F(ElementSetsTest, FarRectanglesFormTwoSetsAndAnInnerCircleJoinsItsRectangle)
+{
+    Rectangle(0, 0, 100, 50);
+    CMrvElement* side = m_List.back();
+    CMrvElement* circle = Circle(50, 25, 10);
+    Rectangle(1000, 0, 1100, 50);
+    CMrvElement* lone = Circle(5000, 5000, 3);
+    EXPECT_EQ(Partition(), RESULT_DONE);
+    ASSERT_EQ(m_Sets.size(), 3u);
+    EXPECT_EQ(SetOf(circle), SetOf(side));
+    std::set<int> sizes;
+    for (const ElementSet& set : m_Sets)
+        sizes.insert(static_cast<int>(set.size()));
+    EXPECT_EQ(sizes, (std::set<int>{1, 4, 5}));
+    EXPECT_NE(SetOf(lone), -1);
+    EXPECT_EQ(m_Outlines.size(), 3u);
+}
+
+TEST_F(ElementSetsTest, CollinearGapDecidesTheSet)
+{
+    struct Row {
+        double gap;
+        bool together;
+    };
+    for (const Row& row : {Row{0.9, true}, Row{1.0, true}, Row{1.2, false}, Row{5.0, false}}) {
+        SCOPED_TRACE(row.gap);
+        FreeElementList(m_List);
+        m_Sets.clear();
+        CMrvElement* a = Line(0, 0, 10, 0);
+        CMrvElement* b = Line(10 + row.gap, 0, 30, 0);
+        Partition();
+        EXPECT_EQ(SetOf(a) == SetOf(b), row.together);
+        EXPECT_NE(SetOf(a), -1);
+        EXPECT_NE(SetOf(b), -1);
+    }
+}
+
+TEST_F(ElementSetsTest, InvalidElementsArePurgedAndEveryCurveEndsInExactlyOneSet)
+{
+    Rectangle(0, 0, 10, 10);
+    CMrvElement* invalid = new CMrvElement(AcGePoint2d(1, 1));
+    invalid->MarkInvalid();
+    Keep(invalid);
+    // A closed ellipse whose samples are gone yields no segment, yet it must be cleaned.
+    CMrvElement* bare = Ellipse(500, 500, 3, 2);
+    bare->m_Samples.clear();
+    bare->m_SampleIndex.clear();
+    CMrvElement* chain = Line(20, 0, 21, 0);
+    for (int i = 1; i < 200; ++i)
+        Line(20 + i, 0, 21 + i, 0);
+    Partition();
+    for (const CMrvElement* element : m_List)
+        EXPECT_FALSE(element->m_Invalid);
+    EXPECT_EQ(m_List.size(), 4u + 1u + 200u);
+    for (const CMrvElement* element : m_List)
+        EXPECT_NE(SetOf(element), -1);
+    EXPECT_NE(SetOf(bare), SetOf(chain));
+    EXPECT_EQ(m_Sets.size(), 3u);
+}
+
+TEST_F(ElementSetsTest, PointOnTheBorderOfASetBoxIsLeftOver)
+{
+    Line(0, 0, 10, 0);
+    Line(0, 0, 0, 10);
+    CMrvElement* inside = Point(5, 5);
+    CMrvElement* border = Point(10, 5);
+    Partition();
+    ASSERT_EQ(m_Sets.size(), 2u);
+    EXPECT_EQ(SetOf(inside), 0);
+    EXPECT_EQ(SetOf(border), 1);
+}
+
+TEST_F(ElementSetsTest, ListIsSortedByGrownAreaKeepingEqualsInOrder)
+{
+    CMrvElement* big = Circle(0, 0, 10);
+    CMrvElement* first = Line(100, 0, 110, 0);
+    CMrvElement* second = Line(200, 0, 210, 0);
+    CMrvElement* small = Circle(300, 0, 2);
+    Partition();
+    std::vector<CMrvElement*> order(m_List.begin(), m_List.end());
+    EXPECT_EQ(order, (std::vector<CMrvElement*>{first, second, small, big}));
+}
+
+TEST_F(ElementSetsTest, ArcAndCircleChordsEncloseTheCurve)
+{
+    // Arc length 3 * m_DivCurveLength.
+    const double r = 3 * m_DivCurveLength / (M_PI / 2);
+    Arc(0, 0, r, 0, M_PI / 2);
+    Circle(100, 0, 5);
+    SegmentEntryDeque entries;
+    double arcMinimum = PARTITION_ARC_CHORDS, circleMinimum = PARTITION_CIRCLE_CHORDS;
+    std::size_t index = 0;
+    std::vector<size_t> counts;
+    for (ElementList::iterator it = m_List.begin(); it != m_List.end(); ++it, ++index) {
+        const size_t before = entries.size();
+        BuildElementSegments(it, entries, index, arcMinimum, circleMinimum);
+        counts.push_back(entries.size() - before);
+    }
+    EXPECT_EQ(counts[0], 4u);
+    EXPECT_GE(counts[1], 8u);
+    const CMrvElement* circle = m_List.back();
+    EXPECT_LT(circle->m_Extents.m_Min.x, 95.0);
+    EXPECT_GT(circle->m_Extents.m_Max.y, 5.0);
+    // The chords run on a grown radius: their ends lie outside the circle, their middles within
+    // a chord's sagitta of it.
+    for (const SegmentEntry& entry : entries) {
+        if (entry.second != 1)
+            continue;
+        const double ex = entry.first.first.x() - 100, ey = entry.first.first.y();
+        EXPECT_GT(std::hypot(ex, ey), 5.0);
+        const double mx = (entry.first.first.x() + entry.first.second.x()) / 2 - 100;
+        const double my = (entry.first.first.y() + entry.first.second.y()) / 2;
+        EXPECT_NEAR(std::hypot(mx, my), 5.0, 0.25);
+    }
+}
+
+TEST_F(ElementSetsTest, ClosedEllipseChordChainIsClosed)
+{
+    CMrvElement* ellipse = Ellipse(0, 0, 40, 20);
+    std::deque<Segment> segments;
+    BuildCurveSegments(*ellipse, segments);
+    ASSERT_GE(segments.size(), 4u);
+    // Chords come in pairs (chord, offset copy); the last chord ends where the first begins.
+    const Segment& firstChord = segments[0];
+    const Segment& lastChord = segments[segments.size() - 2];
+    EXPECT_NEAR(lastChord.second.x(), firstChord.first.x(), 1e-9);
+    EXPECT_NEAR(lastChord.second.y(), firstChord.first.y(), 1e-9);
+}
+
+TEST_F(ElementSetsTest, TreeListMakesOneTreePerSizeClass)
+{
+    // Diagonal lines of raw box areas 1, 1.1, 1.3 and 1.5.
+    for (double area : {1.0, 1.1, 1.3, 1.5}) {
+        const double side = std::sqrt(area);
+        Line(area * 100, 0, area * 100 + side, side);
+    }
+    MainTreeList trees;
+    TraitsDeque traits;
+    EXPECT_EQ(BuildTreeList(m_List, trees, traits), RESULT_DONE);
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_EQ(trees.front().size(), 2u);
+    EXPECT_EQ(trees.back().size(), 2u);
+    EXPECT_EQ(traits.size(), 4u);
+
+    ElementList empty;
+    MainTreeList none;
+    TraitsDeque noTraits;
+    EXPECT_EQ(BuildTreeList(empty, none, noTraits), RESULT_EMPTY);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

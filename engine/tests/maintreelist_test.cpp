@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/mrvexception.h"
+
+#include "engine/maintreelist.h"
+#include "engine/tests/enginetestsupport.h"
+
+namespace {
+
+class MainTreeListTest : public EngineTest {
+protected:
+    CMrvElement* Point(double x, double y) { return Keep(new CMrvElement(AcGePoint2d(x, y))); }
+
+    size_t CountOfType(short type) const
+    {
+        size_t count = 0;
+        for (const CMrvElement* element : m_List)
+            count += element->m_Type == type;
+        return count;
+    }
+    // How many element ends lie within 1e-6 of the point.
+    size_t EndsAt(double x, double y) const
+    {
+        size_t count = 0;
+        for (const CMrvElement* element : m_List) {
+            if (element->m_Type == ELEMENT_POINT)
+                continue;
+            for (const AcGePoint2d& p : Ends(*element))
+                count += p.distanceTo(AcGePoint2d(x, y)) < 1e-6;
+        }
+        return count;
+    }
+};
+
+TEST_F(MainTreeListTest, PointsOnlyAreLeftAsTheyAre)
+{
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_EMPTY);
+    Point(0, 0);
+    Point(1, 1);
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_EMPTY);
+    EXPECT_EQ(m_List.size(), 2u);
+}
+
+TEST_F(MainTreeListTest, CrossingLinesBecomeFourMeetingAtTheCrossing)
+{
+    Line(0, 0, 10, 10);
+    Line(0, 10, 10, 0);
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+    EXPECT_EQ(m_List.size(), 4u);
+    EXPECT_EQ(EndsAt(5, 5), 4u);
+    for (const CMrvElement* element : m_List)
+        EXPECT_TRUE(element->m_SplitParams.empty());
+}
+
+TEST_F(MainTreeListTest, TJunctionSplitsOnlyTheThroughLine)
+{
+    struct Row {
+        double stemEnd;  // y of the stem's end near the through line at y = 0
+    };
+    for (const Row& row : {Row{0.0}, Row{0.5}, Row{-0.5}}) {
+        SCOPED_TRACE(row.stemEnd);
+        FreeElementList(m_List);
+        CMrvElement* stem = Line(5, 10, 5, row.stemEnd);
+        Line(0, 0, 10, 0);
+        EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+        size_t stems = 0;
+        for (const CMrvElement* element : m_List)
+            stems += element == stem;
+        if (row.stemEnd >= 0.0) {
+            EXPECT_EQ(stems, 1u);
+            EXPECT_EQ(m_List.size(), 3u);
+        } else {
+            // An overshoot crosses: the stem is cut too and its stub remains as a piece.
+            EXPECT_EQ(m_List.size(), 4u);
+        }
+        EXPECT_EQ(EndsAt(5, 0), row.stemEnd == 0.0 ? 3u : 2u + (row.stemEnd < 0.0 ? 2u : 0u));
+    }
+}
+
+TEST_F(MainTreeListTest, PointElementSplitsALineOnlyWhenStrictlyWithinTheGap)
+{
+    struct Row {
+        double distance;
+        size_t lines;
+    };
+    for (const Row& row : {Row{0.5, 2}, Row{1.0, 1}}) {
+        SCOPED_TRACE(row.distance);
+        FreeElementList(m_List);
+        Line(0, 0, 10, 0);
+        Point(4, row.distance);
+        EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+        EXPECT_EQ(CountOfType(ELEMENT_LINE), row.lines);
+        EXPECT_EQ(m_List.back()->m_Type, ELEMENT_POINT);
+    }
+}
+
+TEST_F(MainTreeListTest, ConcurrentLinesMergeIntoOneRecord)
+{
+    CMrvElement* a = Line(-10, 0, 10, 0);
+    CMrvElement* b = Line(0, -10, 0, 10);
+    CMrvElement* c = Line(-10, -10, 10, 10);
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+    EXPECT_EQ(m_List.size(), 6u);
+    EXPECT_EQ(EndsAt(0, 0), 6u);
+    (void)a;
+    (void)b;
+    (void)c;
+
+    // The records of the three pairs, as the pair search makes them.
+    ElementList lines;
+    ElementListGuard guard(lines);
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(new CMrvElement(std::vector<AcGePoint2d>{{0, 0}, {1.0 + i, 1}}));
+    std::vector<ElementList::iterator> positions;
+    for (ElementList::iterator it = lines.begin(); it != lines.end(); ++it)
+        positions.push_back(it);
+    IntersectionList records;
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const auto& pair : pairs) {
+        ElementSet set;
+        set.insert(positions[pair[0]]);
+        set.insert(positions[pair[1]]);
+        records.push_back(IntersectionPoint{AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6), set});
+    }
+    EXPECT_EQ(MergeIntersectionPoints(records), RESULT_DONE);
+    int kept = 0;
+    for (const IntersectionPoint& record : records) {
+        if (record.m_Elements.empty())
+            continue;
+        ++kept;
+        EXPECT_EQ(boost::any_cast<ElementSet>(record.m_Elements).size(), 3u);
+        // The records keep their drawing coordinates.
+        EXPECT_NEAR(record.m_Point.y, 1e6, 1e-9);
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(MainTreeListTest, LineTouchingACircleWithinTheGapSplitsBoth)
+{
+    Circle(0, 0, 10);
+    Line(-20, 10.5, 20, 10.5);
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+    EXPECT_EQ(CountOfType(ELEMENT_LINE), 2u);
+}
+
+TEST_F(MainTreeListTest, ElementsOfDifferentSizeClassesAreStillExaminedOnce)
+{
+    Line(0, 0, 1000, 1000);
+    Arc(500, 500, 5, 0, M_PI / 2);
+    EXPECT_EQ(BuildMainTreeList(m_List), RESULT_DONE);
+    EXPECT_EQ(CountOfType(ELEMENT_LINE), 2u);
+    EXPECT_EQ(CountOfType(ELEMENT_ARC), 2u);
+}
+
+TEST_F(MainTreeListTest, ClosestPointOnASplineKnowsItsParameter)
+{
+    CMrvElement* spline =
+        Keep(new CMrvElement(new AcGeNurbCurve2d(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(100, 0))), ELEMENT_SPLINE));
+    ASSERT_GE(spline->m_Samples.size(), 2u);
+    for (double x : {0.0, 0.2, 37.3, 61.0, 99.99, 100.0, 120.0}) {
+        SCOPED_TRACE(x);
+        const ClosestPointResult onSpline = ClosestPointOnElement(*spline, AcGePoint2d(x, 2));
+        EXPECT_NEAR(onSpline.m_Point.x, std::min(x, 100.0), 1e-3);
+        EXPECT_NEAR(onSpline.m_Point.y, 0, 1e-9);
+        ASSERT_FALSE(onSpline.m_Param.empty());
+        const AcGePoint2d again = spline->GetPointAtParam(boost::any_cast<double>(onSpline.m_Param));
+        EXPECT_NEAR(again.x, onSpline.m_Point.x, 1e-9);
+    }
+    CMrvElement* line = Line(0, 0, 100, 0);
+    const ClosestPointResult onLine = ClosestPointOnElement(*line, AcGePoint2d(30, 5));
+    EXPECT_NEAR(onLine.m_Point.x, 30, 1e-9);
+    EXPECT_TRUE(onLine.m_Param.empty());
+}
+
+}  // namespace
