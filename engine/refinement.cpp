@@ -1,0 +1,397 @@
+#include "engine/refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/geometry/index/rtree.hpp>
+
+#include "engine/cleaningstages.h"
+#include "engine/debugoutput.h"
+#include "engine/elementlist.h"
+#include "engine/elementsplit.h"
+#include "engine/hullbridges.h"
+#include "engine/hullregistry.h"
+#include "engine/tolerances.h"
+#include "run/runflags.h"
+#include "shell/mrvexception.h"
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+const int kClosedSampleCount = 5;  // samples that must all repeat for a closed curve to go
+
+struct RedundantItem {
+    ElementList::iterator m_Position;
+    char m_Mark = 0;
+};
+
+void PollCancel()
+{
+    if (g_CancelFlag)
+        ThrowCancel();
+}
+
+// Every ring-index query asks for one record: a copy of it, taken after the index was built.
+void QueryOne(CRingIndex& index, const RingRecord& record, double tolerance, RingRecordDeque& found)
+{
+    RingRecordVector query(1);
+    query[0].x = record.x;
+    query[0].y = record.y;
+    index.SetQueryPoints(&query);
+    index.QueryRings(0, tolerance, found);
+    index.SetQueryPoints(nullptr);
+}
+
+void DropElements(ElementList& list, const std::vector<ElementList::iterator>& positions)
+{
+    for (ElementList::iterator position : positions) {
+        delete *position;
+        list.erase(position);
+    }
+}
+
+void ReportNonFiniteEnd(const CMrvElement& element, const AcGePoint2d& point, std::size_t endCount)
+{
+    for (double coordinate : {point.x, point.y}) {
+        if (std::isfinite(coordinate))
+            continue;
+        WriteDebugOutput(L"\n---Type: <%d>, Id: <%d>, DequeSize: <%d>", element.m_Type, element.m_Id,
+                         static_cast<int>(endCount));
+        if (element.IsElementArc() && element.GetCurve()) {
+            AcGeInterval interval = CurveInterval(*element.GetCurve());
+            WriteDebugOutput(L"\n---Interval1: <%f>, Interval2: <%f>", interval.lowerBound(), interval.upperBound());
+        }
+    }
+}
+
+typedef std::pair<HullPoint, std::size_t> FixPointValue;
+typedef bgi::rtree<FixPointValue, bgi::rstar<16, 4, 4, 32>> FixPointIndex;
+
+// Groups every free fix point with the fix points within the gap tolerance around it and makes
+// a hull of every group of two or more.
+void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullList& hulls)
+{
+    double reach = m_MainFuzz;
+    double reachSq = reach * reach;
+    std::vector<FixPointValue> found;
+    for (const FixPointValue& value : index) {
+        if (slots[value.second].empty()) {
+            double x = bg::get<0>(value.first), y = bg::get<1>(value.first);
+            HullBox box(HullPoint(x - reach, y - reach), HullPoint(x + reach, y + reach));
+            found.clear();
+            index.query(bgi::intersects(box), std::back_inserter(found));
+            HullGroup group;
+            group.emplace_back(new HullGroupItem(value.first, value.second));
+            for (const FixPointValue& other : found) {
+                if (other.second == value.second)
+                    continue;
+                if (bg::comparable_distance(other.first, value.first) <= reachSq)
+                    group.emplace_back(new HullGroupItem(other.first, other.second));
+            }
+            if (group.size() > 1)
+                hulls.push_back(new CMrvConvexHull(group, slots));
+        }
+        PollCancel();
+    }
+}
+
+// Cuts every element the split table names; the pieces go to `output`.
+void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList& output)
+{
+    while (!splits.empty()) {
+        auto entry = splits.begin();
+        ElementList::iterator position = entry->first;
+        std::list<double>* params = boost::any_cast<std::list<double>>(&entry->second);
+        try {
+            if (params && SplitElementsAtIntersections(**position, *params, output) == 100) {
+                delete *position;
+                working.erase(position);
+            }
+        } catch (const std::exception& e) {
+            // One element that cannot be cut must not cost the rest of the set.
+            std::string text = e.what();
+            WriteDebugOutput(L"\nSplit failed for element %d: %ls", (*position)->m_Id,
+                             std::wstring(text.begin(), text.end()).c_str());
+        }
+        splits.erase(entry);
+    }
+}
+
+void MoveShortElements(ElementList& working, ElementList& shortElements)
+{
+    for (auto it = working.begin(); it != working.end();) {
+        auto next = std::next(it);
+        if ((*it)->GetCurve() && (*it)->m_Length <= 2.0 * m_MainFuzz)
+            shortElements.splice(shortElements.end(), working, it);
+        it = next;
+    }
+}
+
+}  // namespace
+
+bool NearerToPoint(const AcGePoint2d& reference, const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return reference.distanceTo(a) < reference.distanceTo(b);
+}
+
+int RemoveRedundantElements(ElementList& list, double& tolerance)
+{
+    RingRecordVector items;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->m_Type == ELEMENT_POINT)
+            continue;
+        AcGePoint2d middle = (*it)->GetMidPoint();
+        RingRecord record;
+        record.x = middle.x;
+        record.y = middle.y;
+        record.payload = RedundantItem{it, 0};
+        items.push_back(record);
+    }
+    if (items.empty())
+        return 0;
+
+    auto dropMarked = [&]() {
+        std::vector<ElementList::iterator> marked;
+        for (RingRecord& item : items) {
+            if (boost::any_cast<RedundantItem>(&item.payload)->m_Mark)
+                marked.push_back(boost::any_cast<RedundantItem>(&item.payload)->m_Position);
+        }
+        DropElements(list, marked);
+        return static_cast<int>(marked.size());
+    };
+
+    CRingIndex index(items);
+    RingRecordDeque found;
+    std::deque<AcGePoint2d> ownEnds, otherEnds;
+    try {
+        for (RingRecord& item : items) {
+            RedundantItem* current = boost::any_cast<RedundantItem>(&item.payload);
+            if (current->m_Mark == 0) {
+                QueryOne(index, item, tolerance, found);
+                for (RingRecord* record : found) {
+                    RedundantItem* other = boost::any_cast<RedundantItem>(&record->payload);
+                    if (other->m_Position == current->m_Position)
+                        continue;
+                    ownEnds.clear();
+                    otherEnds.clear();
+                    (*current->m_Position)->GetEndPoints(ownEnds);
+                    (*other->m_Position)->GetEndPoints(otherEnds);
+                    if (ownEnds.empty() || otherEnds.empty())
+                        continue;
+                    const AcGePoint2d& ca = ownEnds.front();
+                    const AcGePoint2d& cb = ownEnds.back();
+                    std::sort(otherEnds.begin(), otherEnds.end(), [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+                        return NearerToPoint(ca, a, b);
+                    });
+                    if (ca.distanceTo(otherEnds.front()) < tolerance && cb.distanceTo(otherEnds.back()) < tolerance)
+                        other->m_Mark = 1;
+                }
+            }
+            PollCancel();
+        }
+    } catch (const mrv_exception&) {
+        dropMarked();
+        throw;
+    }
+    return dropMarked();
+}
+
+int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, double& subFuzz)
+{
+    if (table.size() <= 1)
+        return 100;
+    try {
+        CRingIndex index(table);
+        RingRecordDeque found;
+        for (RingRecord& entry : table) {
+            EndPointMark* current = boost::any_cast<EndPointMark>(&entry.payload);
+            if (current->m_Redundant == 0) {
+                bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
+                QueryOne(index, entry, elementalFuzz, found);
+                for (RingRecord* record : found) {
+                    EndPointMark* other = boost::any_cast<EndPointMark>(&record->payload);
+                    if (other->m_Position == current->m_Position)
+                        continue;
+                    bool otherIsPoint = (*other->m_Position)->m_Type == ELEMENT_POINT;
+                    if (!currentIsPoint) {
+                        double dx = record->x - entry.x, dy = record->y - entry.y;
+                        if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
+                            other->m_Redundant = 1;
+                    } else if (otherIsPoint) {
+                        other->m_Redundant = 1;
+                    } else if (other->m_Redundant == 0) {
+                        WriteDebugOutput(L"\n---Type: %d ", (*other->m_Position)->m_Type);
+                    }
+                }
+            }
+            PollCancel();
+        }
+    } catch (const mrv_exception&) {
+        table.clear();
+        throw;
+    }
+    AcGePoint2d origin = GetThreadOrigin();
+    for (RingRecord& entry : table) {
+        entry.x += origin.x;
+        entry.y += origin.y;
+    }
+    return 100;
+}
+
+int RemoveDuplicateClosedElements(ElementList& list)
+{
+    RingRecordVector samples;
+    std::vector<ElementList::iterator> closed;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!(*it)->IsElementClosed())
+            continue;
+        std::list<AcGePoint2d> points;
+        (*it)->SampleByCount(kClosedSampleCount, points);
+        if (points.size() > static_cast<std::size_t>(kClosedSampleCount))
+            points.pop_back();
+        closed.push_back(it);
+        for (const AcGePoint2d& p : points) {
+            RingRecord record;
+            record.x = p.x;
+            record.y = p.y;
+            record.payload = it;
+            samples.push_back(record);
+        }
+    }
+    if (closed.empty())
+        return 0;
+
+    std::set<ElementList::iterator, CompareElementPositionsById> removal;
+    {
+        CRingIndex index(samples);
+        RingRecordDeque found;
+        std::size_t next = 0;
+        for (ElementList::iterator element : closed) {
+            std::size_t first = next;
+            while (next < samples.size() && *boost::any_cast<ElementList::iterator>(&samples[next].payload) == element)
+                ++next;
+            if (removal.count(element) == 0) {
+                std::map<int, std::pair<ElementList::iterator, int>> pairs;
+                for (std::size_t s = first; s < next; ++s) {
+                    QueryOne(index, samples[s], m_ElementalFuzz, found);
+                    for (RingRecord* record : found) {
+                        ElementList::iterator other = *boost::any_cast<ElementList::iterator>(&record->payload);
+                        if (other == element)
+                            continue;
+                        auto& count = pairs.emplace((*other)->m_Id, std::make_pair(other, 0)).first->second;
+                        ++count.second;
+                    }
+                }
+                for (const auto& pair : pairs) {
+                    if (pair.second.second == kClosedSampleCount)
+                        removal.insert(pair.second.first);
+                }
+            }
+            PollCancel();
+        }
+    }
+    std::vector<ElementList::iterator> dropped(removal.begin(), removal.end());
+    DropElements(list, dropped);
+    return static_cast<int>(dropped.size());
+}
+
+int RefineElementSet(ElementList& list)
+{
+    if (list.empty())
+        return 700;
+
+    ElementList points;
+    short pointType = ELEMENT_POINT;
+    MoveElementsOfType(list, &pointType, points);
+    RemoveRedundantElements(list, m_SubFuzz);
+    list.splice(list.end(), points);
+
+    ClearThreadHulls();
+
+    RingRecordVector table;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        std::deque<AcGePoint2d> ends;
+        (*it)->GetEndPoints(ends);
+        for (const AcGePoint2d& end : ends) {
+            ReportNonFiniteEnd(**it, end, ends.size());
+            RingRecord record;
+            record.x = end.x;
+            record.y = end.y;
+            record.payload = EndPointMark{0, it};
+            table.push_back(record);
+        }
+    }
+    MarkCoincidentEndPoints(table, m_ElementalFuzz, m_SubFuzz);
+
+    FixPointSlotDeque slots;
+    std::vector<FixPointValue> fixPoints;
+    for (const RingRecord& entry : table) {
+        if (boost::any_cast<EndPointMark>(&entry.payload)->m_Redundant)
+            continue;
+        if (!std::isfinite(entry.x) || !std::isfinite(entry.y))
+            continue;
+        slots.push_back(boost::any());
+        fixPoints.emplace_back(HullPoint(entry.x, entry.y), slots.size() - 1);
+    }
+    table.clear();
+
+    HullList hulls;
+    ElementList output;
+    HullSplitTable splits;
+    try {
+        FixPointIndex index(fixPoints.begin(), fixPoints.end());
+        GroupFixPoints(index, slots, hulls);
+        if (!hulls.empty()) {
+            for (auto it = hulls.begin(); it != hulls.end();) {
+                if (IsHullAbsorbed(**it)) {
+                    UnregisterHull(*it);
+                    it = hulls.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            double tolerance = m_MainFuzz + m_ElementalFuzz;
+            for (CMrvConvexHull* hull : hulls)
+                ProcessHull(*hull, tolerance);
+            ProcessHulls(hulls, list, output, splits);
+            WorkOffSplitTable(splits, list, output);
+        }
+    } catch (const mrv_exception&) {
+        splits.clear();
+        hulls.clear();
+        ClearThreadHulls();
+        FreeElementList(output);
+        throw;
+    }
+    slots.clear();
+    for (CMrvConvexHull* hull : hulls) {
+        if (!IsHullAbsorbed(*hull))
+            HullToSegmentElements(*hull, output);
+        UnregisterHull(hull);
+    }
+    hulls.clear();
+
+    if (!output.empty())
+        PurgeInvalidElements(output);
+    if (!output.empty()) {
+        ElementList shortElements;
+        MoveShortElements(list, shortElements);
+        shortElements.splice(shortElements.end(), output);
+        RemoveRedundantElements(shortElements, m_ElementalFuzz);
+        list.splice(list.end(), shortElements);
+    }
+
+    ElementList scratch;
+    MoveElementsOfType(list, &pointType, scratch);
+    FreeElementList(scratch);
+    if (!list.empty())
+        RemoveShortElements(list);
+    return 100;
+}

@@ -1,0 +1,26 @@
+// The second cleaning pass of an element set: pieces that lie twice go, coinciding element ends
+// become one fix point, small gaps between ends are closed by hull outlines, curves crossing an
+// outline are cut there, and no point element or element of no real length is left.
+#pragma once
+
+#include "engine/element.h"
+#include "engine/ringindex.h"
+
+// 700 for an empty list, else 100; the list is refined in place.
+int RefineElementSet(ElementList& list);
+// The number of closed elements dropped because an earlier closed element repeats them.
+int RemoveDuplicateClosedElements(ElementList& list);
+// The number of elements dropped because an earlier element has the same middle point and the
+// same end points, in either direction, within `tolerance`.
+int RemoveRedundantElements(ElementList& list, double& tolerance);
+
+// What an end-point record carries besides its point.
+struct EndPointMark {
+    char m_Redundant = 0;
+    ElementList::iterator m_Position;
+};
+// Marks every end point that coincides with an earlier one of another element; 100. The
+// records' payloads are EndPointMark values; their points are left in working-plane coordinates.
+int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, double& subFuzz);
+// True when a is strictly nearer to the reference point than b.
+bool NearerToPoint(const AcGePoint2d& reference, const AcGePoint2d& a, const AcGePoint2d& b);

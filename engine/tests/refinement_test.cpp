@@ -1,0 +1,166 @@
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/hullregistry.h"
+#include "engine/refinement.h"
+#include "engine/tests/enginetestsupport.h"
+
+namespace {
+
+// Reference tolerances: main 1, sub 0.1, elemental 1e-5.
+class RefinementTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ClearThreadHulls();
+    }
+    void TearDown() override
+    {
+        ClearThreadHulls();
+        EngineTest::TearDown();
+    }
+
+    CMrvElement* Point(double x, double y) { return Keep(new CMrvElement(AcGePoint2d(x, y))); }
+
+    // Elements of the list whose two ends are the two points, in either direction.
+    int CountJoining(const AcGePoint2d& a, const AcGePoint2d& b, double tol = 1e-9) const
+    {
+        int count = 0;
+        for (const CMrvElement* element : m_List) {
+            std::deque<AcGePoint2d> ends = Ends(*element);
+            if (ends.size() < 2)
+                continue;
+            bool forward = ends.front().distanceTo(a) < tol && ends.back().distanceTo(b) < tol;
+            bool backward = ends.front().distanceTo(b) < tol && ends.back().distanceTo(a) < tol;
+            count += forward || backward;
+        }
+        return count;
+    }
+};
+
+TEST_F(RefinementTest, EmptyListLeavesTheRegistryAlone)
+{
+    FixPointSlotDeque slots(2);
+    HullGroup group;
+    group.emplace_back(new HullGroupItem(HullPoint(0, 0), 0));
+    group.emplace_back(new HullGroupItem(HullPoint(1, 0), 1));
+    new CMrvConvexHull(group, slots);
+    EXPECT_EQ(700, RefineElementSet(m_List));
+    EXPECT_EQ(1u, ThreadHullCount());
+}
+
+TEST_F(RefinementTest, RepeatedPiecesGoAndDifferentPiecesStay)
+{
+    Line(0, 0, 10, 0);
+    Line(10, 0, 0, 0);                    // the same line drawn backwards
+    Line(0.00001, 0, 10, 0.00001);        // within the tolerance of the first
+    Arc(5, 0, 5, 0, M_PI);                // same ends as the lines, middle far away
+    double tolerance = 0.1;
+    EXPECT_EQ(2, RemoveRedundantElements(m_List, tolerance));
+    ASSERT_EQ(2u, m_List.size());
+    EXPECT_EQ(ELEMENT_LINE, m_List.front()->m_Type);
+    EXPECT_EQ(ELEMENT_ARC, m_List.back()->m_Type);
+}
+
+TEST_F(RefinementTest, RepeatedClosedCurvesGoOnlyWhenTheyStartAlike)
+{
+    Circle(0, 0, 5);
+    Circle(0, 0, 5);
+    Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 5, 0, 2 * M_PI, AcGeVector2d::kYAxis, false),
+                         ELEMENT_CIRCLE));
+    EXPECT_EQ(1, RemoveDuplicateClosedElements(m_List));
+    EXPECT_EQ(2u, m_List.size());
+    ElementList none;
+    EXPECT_EQ(0, RemoveDuplicateClosedElements(none));
+}
+
+TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
+{
+    Line(0, 0, 10, 0);
+    Line(10.000001, 0, 10, 10);
+    Point(10, 10.000001);
+    RingRecordVector table;
+    for (auto it = m_List.begin(); it != m_List.end(); ++it) {
+        for (const AcGePoint2d& end : Ends(**it)) {
+            RingRecord record;
+            record.x = end.x;
+            record.y = end.y;
+            record.payload = EndPointMark{0, it};
+            table.push_back(record);
+        }
+    }
+    double elemental = m_ElementalFuzz, sub = m_SubFuzz;
+    EXPECT_EQ(100, MarkCoincidentEndPoints(table, elemental, sub));
+    std::vector<int> marks;
+    for (const RingRecord& record : table)
+        marks.push_back(boost::any_cast<EndPointMark>(record.payload).m_Redundant);
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), marks);
+    EXPECT_NEAR(10.000001, table[2].x, 1e-9);  // back in working-plane coordinates
+}
+
+TEST_F(RefinementTest, GapsUpToTheMainToleranceAreBridged)
+{
+    struct Case {
+        double gap;
+        int bridges;
+    } cases[] = {
+        {0.9, 1},
+        {1.0, 1},  // exactly the main tolerance along an axis still joins
+        {1.1, 0},
+    };
+    for (const Case& c : cases) {
+        FreeElementList(m_List);
+        Line(0, 0, 10, 0);
+        Line(10 + c.gap, 0, 20, 5);
+        EXPECT_EQ(100, RefineElementSet(m_List));
+        EXPECT_EQ(c.bridges, CountJoining(AcGePoint2d(10, 0), AcGePoint2d(10 + c.gap, 0))) << c.gap;
+        EXPECT_EQ(0u, ThreadHullCount());
+    }
+}
+
+TEST_F(RefinementTest, PointsAloneLeaveOnlyTheSegmentsBetweenNearOnes)
+{
+    Point(0, 0);
+    Point(0.5, 0);
+    Point(50, 50);
+    EXPECT_EQ(100, RefineElementSet(m_List));
+    ASSERT_EQ(1u, m_List.size());
+    EXPECT_EQ(1, CountJoining(AcGePoint2d(0, 0), AcGePoint2d(0.5, 0)));
+}
+
+TEST_F(RefinementTest, CurveThroughAClosedHullIsCutAtItsOutline)
+{
+    // Three ends around (10, 0) span a closed hull; a long line passes through it.
+    Line(0, 0.3, 9.8, 0.3);
+    Line(10.2, 0.3, 20, 0.3);
+    Line(10, -0.3, 10, -10);
+    Line(10.05, 5, 10.05, -5);
+    EXPECT_EQ(100, RefineElementSet(m_List));
+    // The through line is now in pieces that end on the outline.
+    int piecesOnAxis = 0;
+    for (const CMrvElement* element : m_List) {
+        std::deque<AcGePoint2d> ends = Ends(*element);
+        if (std::fabs(ends.front().x - 10.05) < 1e-9 && std::fabs(ends.back().x - 10.05) < 1e-9)
+            ++piecesOnAxis;
+    }
+    EXPECT_EQ(3, piecesOnAxis);
+    EXPECT_EQ(0u, ThreadHullCount());
+}
+
+TEST_F(RefinementTest, NothingOfNoRealLengthSurvives)
+{
+    Line(0, 0, 10, 0);
+    Line(10, 0, 10 + m_ElementalFuzz, 0);
+    Line(0, 0, 0, 10);
+    EXPECT_EQ(100, RefineElementSet(m_List));
+    for (const CMrvElement* element : m_List) {
+        EXPECT_NE(ELEMENT_POINT, element->m_Type);
+        EXPECT_GT(element->m_Length, m_ElementalFuzz);
+    }
+}
+
+}  // namespace
