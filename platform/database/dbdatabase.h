@@ -45,6 +45,10 @@ public:
     // The drawing as file text.
     Acad::ErrorStatus writeDxfString(std::string& text);
     const ACHAR* filename() const { return m_fileName.c_str(); }
+    // External references: after a file is read, every block that names another drawing gets
+    // that drawing's model-space entities. A drawing that is missing, unreadable or that
+    // refers back to one being loaded leaves its block empty and a message here.
+    const std::vector<std::wstring>& xrefMessages() const { return m_xrefMessages; }
 
     // Tables.
     Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
@@ -134,6 +138,8 @@ private:
 
     std::wstring m_fileName;
     std::wstring m_lastError;
+    std::vector<std::wstring> m_xrefMessages;
+    void loadExternalReferences();
     std::string m_version = "AC1015";
 
     // Tables in file order, and the ones the database reaches by kind.

@@ -3,6 +3,7 @@
 #include "database/dbdatabase.h"
 #include "database/dxf/dxffiler.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -415,6 +416,11 @@ AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
       m_comments(other.m_comments)
 {
     markModified();
+}
+
+bool AcDbBlockTableRecord::isLoadedFromXref(AcDbObjectId id) const
+{
+    return std::find(m_xrefLoaded.begin(), m_xrefLoaded.end(), id) != m_xrefLoaded.end();
 }
 
 Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity)

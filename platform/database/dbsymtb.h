@@ -171,6 +171,9 @@ public:
     // The entities in drawing order, erased ones included.
     const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
     void appendEntityIdDirect(AcDbObjectId id) { m_entities.push_back(id); }
+    // Entities that an external reference's drawing brought in: shown and read, never written.
+    void markLoadedFromXref(AcDbObjectId id) { m_xrefLoaded.push_back(id); }
+    bool isLoadedFromXref(AcDbObjectId id) const;
 
     const char* dxfRecordName() const override { return "BLOCK_RECORD"; }
     // The BLOCK and ENDBLK records of the blocks section that frame the entities.
@@ -196,6 +199,7 @@ private:
     std::wstring m_comments;
     Adesk::UInt64 m_beginHandle = 0;
     Adesk::UInt64 m_endHandle = 0;
+    std::vector<AcDbObjectId> m_xrefLoaded;
     DxfGroupList m_beginRaw;  // the BLOCK record as read, for writing it back unchanged
     DxfGroupList m_endRaw;
     bool m_frameModified = true;

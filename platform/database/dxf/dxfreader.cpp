@@ -631,5 +631,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
         m_lastError = std::wstring(fileName) + L": the file cannot be read";
         return Acad::eFileAccessErr;
     }
-    return readDxfString(buffer.str(), fileName);
+    const Acad::ErrorStatus es = readDxfString(buffer.str(), fileName);
+    if (es == Acad::eOk)
+        loadExternalReferences();
+    return es;
 }

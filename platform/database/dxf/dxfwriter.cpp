@@ -152,7 +152,7 @@ void DxfWriter::entitiesOf(const AcDbBlockTableRecord* btr)
 {
     for (const AcDbObjectId& id : btr->entityIds()) {
         auto* ent = AcDbEntity::cast(objectOf(id));
-        if (!ent)
+        if (!ent || btr->isLoadedFromXref(id))
             continue;
         ent->dxfOut(m_out);
         ent->dxfOutSubRecords(m_out, &m_db);

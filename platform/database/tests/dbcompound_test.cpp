@@ -592,3 +592,95 @@ TEST(Region, ReadFromADrawingKeepsItsModellerDataAndGivesNoCurves)
     ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
     EXPECT_NE(recordOf(text, "REGION").find("AcDbModelerGeometry"), std::string::npos);
 }
+
+// ---------------------------------------------------------------------------------------------
+// External references
+
+namespace {
+
+// Writes a drawing with ezdxf: lines from (0,0) to each (x, 1), and external references
+// (block name, path) each inserted once.
+void writeXrefDrawing(const std::string& path, const std::vector<int>& lineEnds,
+                      const std::vector<std::pair<std::string, std::string>>& refs)
+{
+    std::string script = "import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n";
+    for (int x : lineEnds)
+        script += "msp.add_line((0, 0), (" + std::to_string(x) + ", 1))\n";
+    for (const auto& [name, file] : refs)
+        script += "doc.add_xref_def(r'''" + file + "''', '" + name + "')\nmsp.add_blockref('" + name +
+                  "', (100, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n";
+    script += "doc.saveas(r'''" + path + "''')\n";
+    std::string out;
+    ASSERT_EQ(runPython(script, out), 0) << out;
+}
+
+int blockEntityCount(AcDbDatabase& db, const wchar_t* name, bool* isXref = nullptr)
+{
+    AcDbBlockTable* table = nullptr;
+    if (db.getBlockTable(table, AcDb::kForRead) != Acad::eOk)
+        return -1;
+    AcDbBlockTableRecord* rec = nullptr;
+    const Acad::ErrorStatus es = table->getAt(name, rec, AcDb::kForRead);
+    table->close();
+    if (es != Acad::eOk)
+        return -1;
+    const int n = static_cast<int>(rec->entityIds().size());
+    if (isXref)
+        *isXref = rec->isFromExternalReference();
+    rec->close();
+    return n;
+}
+
+}  // namespace
+
+TEST(Xref, ReferencedDrawingIsLoadedIntoItsBlockAndNeverWrittenBack)
+{
+    const std::string dir = scratchDir("xref_load");
+    writeXrefDrawing(dir + "/part.dxf", {3, 4}, {});
+    writeXrefDrawing(dir + "/main.dxf", {1}, {{"PART", "part.dxf"}});
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/main.dxf").c_str()), Acad::eOk);
+    EXPECT_TRUE(db.xrefMessages().empty());
+    bool isXref = false;
+    EXPECT_EQ(blockEntityCount(db, L"PART", &isXref), 2);
+    EXPECT_TRUE(isXref);
+    // The reference explodes into the part's lines, scaled and moved.
+    auto refs = entitiesOf<AcDbBlockReference>(db);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(explodeSorted(refs[0]), sorted({"L 100.0000,0.0000 106.0000,2.0000", "L 100.0000,0.0000 108.0000,2.0000"}));
+
+    std::string text;
+    ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
+    AcDbDatabase again(false);
+    ASSERT_EQ(again.readDxfString(text), Acad::eOk);
+    EXPECT_EQ(blockEntityCount(again, L"PART"), 0);
+}
+
+TEST(Xref, MissingDamagedOrCyclicReferencesLeaveEmptyBlocksWithAMessage)
+{
+    const std::string dir = scratchDir("xref_bad");
+    {
+        std::ofstream bad(dir + "/damaged.dxf");
+        bad << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\nnot a number\n";
+    }
+    writeXrefDrawing(dir + "/b.dxf", {5}, {{"A", "a.dxf"}});
+    writeXrefDrawing(dir + "/a.dxf", {2},
+                     {{"B", "b.dxf"}, {"GONE", "nowhere/gone.dxf"}, {"BROKEN", "damaged.dxf"}, {"SELF", "a.dxf"}});
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/a.dxf").c_str()), Acad::eOk);
+    EXPECT_EQ(blockEntityCount(db, L"B"), 2);  // b's line and its own (empty) reference back to a
+    EXPECT_EQ(blockEntityCount(db, L"GONE"), 0);
+    EXPECT_EQ(blockEntityCount(db, L"BROKEN"), 0);
+    EXPECT_EQ(blockEntityCount(db, L"SELF"), 0);
+    const std::vector<std::wstring>& messages = db.xrefMessages();
+    ASSERT_EQ(messages.size(), 4u);
+    auto mentions = [&](const std::wstring& what) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::wstring& m) { return m.find(what) != std::wstring::npos; });
+    };
+    EXPECT_EQ(mentions(L"\"GONE\""), 1);
+    EXPECT_EQ(mentions(L"\"BROKEN\""), 1);
+    EXPECT_EQ(mentions(L"\"SELF\""), 1);
+    EXPECT_EQ(mentions(L"\"A\""), 1);  // b's reference back to a, refused while a loads
+    EXPECT_EQ(mentions(L"refers back"), 2);
+}

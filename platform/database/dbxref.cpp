@@ -1,0 +1,123 @@
+// Loading the drawings that external-reference blocks name into those blocks.
+#include "database/dbdatabase.h"
+#include "database/dbsymtb.h"
+#include "database/dxf/dxfgroup.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The drawings being loaded on this thread, outermost first: a reference to one of them
+// would load it again without end.
+thread_local std::vector<fs::path> t_loading;
+
+fs::path normalised(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path n = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : n;
+}
+
+// A relative path is taken from the referring drawing's folder; a path that does not exist
+// there is tried by its file name beside the referring drawing, as the host searches.
+fs::path locate(const std::wstring& refPath, const fs::path& referrer)
+{
+    fs::path p(refPath);
+    const fs::path folder = referrer.parent_path();
+    if (p.is_relative())
+        p = folder / p;
+    std::error_code ec;
+    if (!fs::exists(p, ec) && !fs::path(refPath).filename().empty()) {
+        fs::path beside = folder / fs::path(refPath).filename();
+        if (fs::exists(beside, ec))
+            return beside;
+    }
+    return p;
+}
+
+struct LoadingScope {
+    explicit LoadingScope(const fs::path& p) { t_loading.push_back(p); }
+    ~LoadingScope() { t_loading.pop_back(); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+}  // namespace
+
+void AcDbDatabase::loadExternalReferences()
+{
+    m_xrefMessages.clear();
+    AcDbBlockTable* table = nullptr;
+    if (getBlockTable(table, AcDb::kForRead) != Acad::eOk)
+        return;
+    std::vector<AcDbObjectId> xrefs;
+    for (const AcDbObjectId& id : table->recordIds()) {
+        AcDbBlockTableRecord* rec = nullptr;
+        if (acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        if (rec->isFromExternalReference())
+            xrefs.push_back(id);
+        rec->close();
+    }
+    table->close();
+    if (xrefs.empty())
+        return;
+
+    const fs::path self = normalised(fs::path(m_fileName));
+    LoadingScope scope(self);
+    for (const AcDbObjectId& id : xrefs) {
+        AcDbBlockTableRecord* rec = nullptr;
+        if (acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk)
+            continue;
+        const std::wstring name = rec->name();
+        const std::wstring refPath = rec->xrefPath();
+        auto say = [&](const std::wstring& why) {
+            m_xrefMessages.push_back(L"External reference \"" + name + L"\" (" + refPath + L"): " + why +
+                                     L"; its block stays empty.");
+        };
+        if (refPath.empty()) {
+            say(L"no drawing is named");
+            rec->close();
+            continue;
+        }
+        const fs::path target = normalised(locate(refPath, self));
+        bool cycle = false;
+        for (const fs::path& p : t_loading)
+            cycle = cycle || p == target;
+        if (cycle) {
+            say(L"it refers back to a drawing that is being loaded");
+            rec->close();
+            continue;
+        }
+        AcDbDatabase referenced(false);
+        if (referenced.readDxfFile(target.wstring().c_str()) != Acad::eOk) {
+            say(referenced.lastDxfError());
+            rec->close();
+            continue;
+        }
+        for (const std::wstring& nested : referenced.xrefMessages())
+            m_xrefMessages.push_back(nested);
+        AcDbBlockTableRecord* space = nullptr;
+        if (acdbOpenObject(space, referenced.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+            for (const AcDbObjectId& entId : space->entityIds()) {
+                AcDbEntity* ent = nullptr;
+                if (acdbOpenObject(ent, entId, AcDb::kForRead) != Acad::eOk)
+                    continue;
+                auto* copy = static_cast<AcDbEntity*>(ent->clone());
+                ent->close();
+                AcDbObjectId copyId;
+                if (copy && rec->appendAcDbEntity(copyId, copy) == Acad::eOk) {
+                    rec->markLoadedFromXref(copyId);
+                    copy->close();
+                } else {
+                    delete copy;
+                }
+            }
+            space->close();
+        }
+        rec->close();
+    }
+}
