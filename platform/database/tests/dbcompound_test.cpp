@@ -684,3 +684,46 @@ TEST(Xref, MissingDamagedOrCyclicReferencesLeaveEmptyBlocksWithAMessage)
     EXPECT_EQ(mentions(L"\"A\""), 1);  // b's reference back to a, refused while a loads
     EXPECT_EQ(mentions(L"refers back"), 2);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Fitted old-style polylines: the host draws (and explodes) the generated vertices, never the
+// frame that controls a spline fit.
+
+TEST(FittedPolyline, ExplodesAlongTheGeneratedVertices)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        const char* vertices;  // python list of (x, y, bulge, vertex flags)
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"spline_fit", 4,
+         "[(0, 0, 0, 8), (3, 2, 0, 8), (7, 2, 0, 8), (10, 0, 0, 8), (0, 0, 0, 16), (5, 5, 0, 16), (10, 0, 0, 16)]",
+         {"L 0.0000,0.0000 3.0000,2.0000", "L 3.0000,2.0000 7.0000,2.0000", "L 10.0000,0.0000 7.0000,2.0000"}},
+        {"curve_fit", 2, "[(0, 0, 1, 0), (10, 0, 1, 1), (20, 0, 0, 0)]",
+         {"A 5.0000,0.0000 5.0000 3.1416 0.0000", "A 15.0000,0.0000 5.0000 3.1416 0.0000"}},
+        {"simple", 0, "[(0, 0, 0, 0), (4, 0, 0, 0), (4, 3, 0, 0)]",
+         {"L 0.0000,0.0000 4.0000,0.0000", "L 4.0000,0.0000 4.0000,3.0000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcDbDatabase db(false);
+        load(db, std::string("fitted_") + c.name,
+             std::string("pl = msp.add_polyline2d([(0, 0), (1, 1)], dxfattribs={'flags': ") + std::to_string(c.flags) +
+                 "})\n"
+                 "del pl.vertices[:]\n"
+                 "for x, y, b, f in " + c.vertices + ":\n"
+                 "    pl.append_vertex((x, y), dxfattribs={'bulge': b, 'flags': f})\n");
+        AcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
+        ASSERT_EQ(ms->entityIds().size(), 1u);
+        AcDbEntity* ent = nullptr;
+        ASSERT_EQ(acdbOpenObject(ent, ms->entityIds()[0], AcDb::kForRead), Acad::eOk);
+        ms->close();
+        EXPECT_STREQ(std::string(ent->isA()->name(), ent->isA()->name() + wcslen(ent->isA()->name())).c_str(),
+                     "AcDb2dPolyline");
+        EXPECT_EQ(explodeSorted(ent), sorted(c.expected));
+        ent->close();
+    }
+}
