@@ -62,7 +62,8 @@ AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId
 }
 
 AcDbBlockReference::AcDbBlockReference(const AcDbBlockReference& other)
-    : AcDbEntity(other), m_block(other.m_block), m_blockName(other.m_blockName), m_position(other.m_position),
+    // A copy outside any database still knows its block, also when the original found it by name.
+    : AcDbEntity(other), m_block(other.blockTableRecord()), m_blockName(other.m_blockName), m_position(other.m_position),
       m_scale(other.m_scale), m_rotation(other.m_rotation), m_normal(other.m_normal),
       m_hasAttributes(other.m_hasAttributes), m_attributes(other.m_attributes)
 {

@@ -727,3 +727,42 @@ TEST(FittedPolyline, ExplodesAlongTheGeneratedVertices)
         ent->close();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Block references: nesting, rotation, scale, base points, multiple inserts and dynamic blocks
+
+TEST(BlockReference, NestedRotatedScaledAndDynamicBlocksExplodeOneLevelAtATime)
+{
+    AcDbDatabase db(false);
+    load(db, "blocks_nested",
+         "inner = doc.blocks.new('INNER', base_point=(1, 0))\n"
+         "inner.add_line((1, 0), (2, 0))\n"
+         "outer = doc.blocks.new('OUTER', base_point=(0, 0))\n"
+         "outer.add_blockref('INNER', (10, 0), dxfattribs={'rotation': 90})\n"
+         "outer.add_circle((0, 0), 1)\n"
+         "msp.add_blockref('OUTER', (100, 100), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n"
+         "dyn = doc.blocks.new_anonymous_block(type_char='U')\n"
+         "dyn.add_line((0, 0), (3, 0))\n"
+         "msp.add_blockref(dyn.name, (0, 50), dxfattribs={'rotation': 180})\n"
+         "m = msp.add_blockref('INNER', (0, -50))\n"
+         "m.dxf.row_count = 2\nm.dxf.column_count = 3\nm.dxf.row_spacing = 5\nm.dxf.column_spacing = 5\n");
+    auto refs = entitiesOf<AcDbBlockReference>(db);
+    ASSERT_EQ(refs.size(), 2u);  // the multiple insert is of its own exact class
+    ASSERT_EQ(entitiesOf<AcDbMInsertBlock>(db).size(), 1u);
+
+    // One level: the nested reference stays a reference, moved and scaled with its parent.
+    AcDbVoidPtrArray pieces;
+    ASSERT_EQ(refs[0]->explode(pieces), Acad::eOk);
+    ASSERT_EQ(pieces.length(), 2);
+    std::unique_ptr<AcDbBlockReference> nested(AcDbBlockReference::cast(static_cast<AcRxObject*>(pieces[0])));
+    std::unique_ptr<AcDbEntity> circle(static_cast<AcDbEntity*>(pieces[1]));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(describe(circle.get()), "C 100.0000,100.0000 2.0000");
+    EXPECT_NEAR(nested->position().x, 120.0, 1e-9);
+    EXPECT_NEAR(nested->scaleFactors().sx, 2.0, 1e-9);
+    // The inner line starts at the inner base point: it runs from the nested position upward.
+    EXPECT_EQ(explodeSorted(nested.get()), std::vector<std::string>{"L 120.0000,100.0000 120.0000,102.0000"});
+
+    // The anonymous block of a dynamic block is exploded like any other.
+    EXPECT_EQ(explodeSorted(refs[1]), std::vector<std::string>{"L -3.0000,50.0000 0.0000,50.0000"});
+}
