@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/hullregistry.h"
+#include "engine/elementlist.h"
 #include "engine/refinement.h"
+#include "engine/stages.h"
 #include "engine/tests/enginetestsupport.h"
 
 namespace {
@@ -160,6 +162,52 @@ TEST_F(RefinementTest, NothingOfNoRealLengthSurvives)
     for (const CMrvElement* element : m_List) {
         EXPECT_NE(ELEMENT_POINT, element->m_Type);
         EXPECT_GT(element->m_Length, m_ElementalFuzz);
+    }
+}
+
+// The whole per-set sequence on a square of four 100-unit lines in automatic mode (main
+// tolerance 0.0556): a corner gap below it is bridged once, a wider one is left open.
+TEST(RefinementSequence, CornerGapOfASquareIsBridgedOnlyBelowTheMainTolerance)
+{
+    struct Case {
+        double gap;
+        int bridges;
+    } cases[] = {
+        {0.05, 1},
+        {0.06, 0},
+    };
+    for (const Case& c : cases) {
+        CurveLengthStatistics record;
+        DeriveTolerancesFromLengths(record, {100.0, 100.0, 100.0, 100.0}, TOLERANCE_AUTOMATIC, 0.0);
+        ASSERT_NEAR(0.0556, m_MainFuzz, 1e-4);
+        ElementList working;
+        ElementListGuard guard(working);
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            working.push_back(new CMrvElement(std::vector<AcGePoint2d>{{x1, y1}, {x2, y2}}));
+        };
+        line(0, 0, 100, 0);
+        line(100, 0, 100, 100);
+        line(100, 100, 0, 100);
+        line(0, 100, 0, c.gap);  // misses the first corner by the gap
+        RunStages(working);
+        ElementList closed;
+        ElementListGuard closedGuard(closed);
+        SpliceClosedElements(working, closed);
+        RemoveDuplicateClosedElements(closed);
+        EXPECT_EQ(100, RefineElementSet(working));
+        int bridges = 0;
+        double total = 0.0;
+        for (const CMrvElement* element : working) {
+            total += element->m_Length;
+            std::deque<AcGePoint2d> ends;
+            element->GetEndPoints(ends);
+            bool atCorner = ends.front().distanceTo(AcGePoint2d(0, 0)) < 1e-9 || ends.back().distanceTo(AcGePoint2d(0, 0)) < 1e-9;
+            bool atEnd = ends.front().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9 || ends.back().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9;
+            bridges += atCorner && atEnd;
+        }
+        EXPECT_EQ(c.bridges, bridges) << c.gap;
+        EXPECT_NEAR(400.0 - c.gap + c.bridges * c.gap, total, 1e-6) << c.gap;
+        EXPECT_EQ(0u, ThreadHullCount());
     }
 }
 
