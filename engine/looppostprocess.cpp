@@ -251,7 +251,8 @@ int ProcessLoopIslands(CMrvClosedLoop& loop)
     }
     if (!traced.empty())
         TraceIslandGroupOutlines(traced, loop.m_IslandOutlines);
-    loop.RefreshInsidePoint();
+    if (!loop.m_Islands.empty())
+        loop.RefreshInsidePoint();
     loop.ResetCachedMeasures();
     return RESULT_DONE;
 }

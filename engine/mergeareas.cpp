@@ -49,14 +49,14 @@ void AppendIslandElements(const CMrvClosedLoop& loop, ElementList& elements)
     elements.splice(elements.end(), islands);
 }
 
-// The elements through which an area object meets the other selected ones.
+// The elements through which an area object meets the other selected ones: its closed
+// element or its traced loop, and its islands' elements (a closed curve that holds islands
+// meets them as a traced container does).
 void LinkingElements(const CMrvClosedLoop& loop, ElementList& elements)
 {
-    if (loop.m_Element != nullptr && loop.m_TracedLoop.empty()) {
+    if (loop.m_Element != nullptr && loop.m_TracedLoop.empty())
         elements.push_back(loop.m_Element);
-        return;
-    }
-    if (loop.m_TracedLoop.size() > 1)
+    else if (loop.m_TracedLoop.size() > 1)
         AppendTracedElements(loop, elements);
     AppendIslandElements(loop, elements);
 }

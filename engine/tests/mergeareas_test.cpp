@@ -195,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct OwnIslandCase {
     const char* name;
-    bool ellipse;
+    bool ellipseContainer;  // else a traced square [0, 10]
+    bool ellipseIsland;     // else a traced square [4, 6]
+    double area;
+    double tolerance;  // of the measured area; an ellipse outline is its sample polygon
 };
 
 class MergeOwnIslandTest : public MergeTest, public ::testing::WithParamInterface<OwnIslandCase> {};
@@ -204,26 +207,37 @@ TEST_P(MergeOwnIslandTest, AreaMergedWithItsOwnIslandHasNoHoleThere)
 {
     IslandDetectionSetting detection(true);
     graphtest::DeriveTolerancesFor(10.0);
-    run.open.Polygon(Rectangle(0, 0, 10, 10));
-    if (GetParam().ellipse)
+    auto ellipse = [&](double a, double b) {
         run.closed.Add(new CMrvElement(
-            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 3, 1), ELEMENT_ELLIPSE));
+            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, a, b), ELEMENT_ELLIPSE));
+    };
+    if (GetParam().ellipseContainer)
+        ellipse(8, 6);
+    else
+        run.open.Polygon(Rectangle(0, 0, 10, 10));
+    if (GetParam().ellipseIsland)
+        ellipse(3, 1);
     else
         run.open.Polygon(Rectangle(4, 4, 6, 6));
     run.Run(true);
-    LoopPositionDeque selection = Select({AcGePoint2d(1, 1), AcGePoint2d(5, 5)});
+    LoopPositionDeque selection = Select({AcGePoint2d(1, 5), AcGePoint2d(5, 5)});
+    ASSERT_EQ(selection.size(), 2u);
+    ASSERT_EQ(selection[0]->m_Islands.size(), 1u);
 
     Merge(selection);
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_TRUE(merged.front().m_Islands.empty());
     EXPECT_TRUE(merged.front().m_IslandOutlines.empty());
-    EXPECT_NEAR(merged.front().GetArea(), 100.0, 1e-9);
+    EXPECT_NEAR(merged.front().GetArea(), GetParam().area, GetParam().tolerance);
     EXPECT_EQ(selection.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MergeOwnIslandTest,
-                         ::testing::Values(OwnIslandCase{"TracedSquare", false}, OwnIslandCase{"ClosedEllipse", true}),
-                         [](const ::testing::TestParamInfo<OwnIslandCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MergeOwnIslandTest,
+    ::testing::Values(OwnIslandCase{"TracedInTraced", false, false, 100.0, 1e-9},
+                      OwnIslandCase{"EllipseInTraced", false, true, 100.0, 1e-9},
+                      OwnIslandCase{"TracedInEllipse", true, false, 48.0 * kPi, 1.0}),
+    [](const ::testing::TestParamInfo<OwnIslandCase>& info) { return std::string(info.param.name); });
 
 struct CourtyardCase {
     bool islandDetection;
