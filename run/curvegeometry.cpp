@@ -1,0 +1,404 @@
+#include "run/curvegeometry.h"
+
+#include "run/debugtrace.h"
+
+#include "database/acdb.h"
+#include "database/db2dpolyline.h"
+#include "database/dbarc.h"
+#include "database/dbcurve.h"
+#include "database/dbellipse.h"
+#include "database/dbhatch.h"
+#include "database/dbline.h"
+#include "database/dbpoint.h"
+#include "database/dbpolyline.h"
+#include "database/dbspline.h"
+#include "database/dbtext.h"
+#include "database/dbblockref.h"
+#include "geometry/gelinear3d.h"
+#include "shell/globals.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
+
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace {
+
+const double kShortestLine = 1e-6;
+const double kTwoPi = 2.0 * 3.14159265358979323846;
+const double kPi = 3.14159265358979323846;
+
+const AcDbEntity* CurveOf(const CurveList::value_type& entry)
+{
+    return entry->second;
+}
+
+// The plane through the world origin's projection, so that planes of one flat drawing agree.
+void MoveOriginToWorldOrigin(AcGePlane& plane)
+{
+    plane.set(plane.closestPointTo(AcGePoint3d::kOrigin), plane.normal());
+}
+
+void PlaneOfLine(const AcDbLine* line, AcGePlane& plane)
+{
+    const AcGePoint3d start = line->startPoint();
+    const AcGeVector3d direction = line->endPoint() - start;
+    if (direction.length() <= kShortestLine)
+        return;
+    if (direction.isPerpendicularTo(line->normal(), AcGeContext::gTol)) {
+        plane.set(start, line->normal());
+        return;
+    }
+    // The most nearly horizontal plane through the line; a vertical line has none, so it gets
+    // the vertical plane through it that holds the X direction.
+    AcGeVector3d normal = direction.crossProduct(AcGeVector3d::kZAxis.crossProduct(direction));
+    if (normal.isZeroLength(AcGeContext::gTol))
+        normal = direction.crossProduct(AcGeVector3d::kXAxis);
+    normal.normalize(AcGeContext::gTol);
+    if (normal.z < 0.0)
+        normal = -normal;
+    plane.set(start, normal);
+}
+
+void PlaneOfSpline(const AcDbSpline* spline, AcGePlane& plane)
+{
+    AcDb::Planarity planarity = AcDb::kNonPlanar;
+    spline->getPlane(plane, planarity);
+    if (planarity == AcDb::kNonPlanar) {
+        WriteRunDebugOutput(L"\n*** Non-Planar Spline! ***");
+        return;
+    }
+    MoveOriginToWorldOrigin(plane);
+}
+
+bool IsFiniteNumber(double value)
+{
+    return std::isfinite(value);
+}
+
+void AddPoint(std::vector<double>& numbers, const AcGePoint3d& p)
+{
+    numbers.insert(numbers.end(), {p.x, p.y, p.z});
+}
+
+void AddVector(std::vector<double>& numbers, const AcGeVector3d& v)
+{
+    numbers.insert(numbers.end(), {v.x, v.y, v.z});
+}
+
+double ReducedAngle(double angle)
+{
+    return angle >= kTwoPi ? angle - kTwoPi : angle;
+}
+
+}  // namespace
+
+int PlaneOfCurve(const AcRxObject* curve, AcGePlane& plane)
+{
+    plane = AcGePlane::kXYPlane;
+    if (!curve || !curve->isKindOf(AcDbEntity::desc())) {
+        ShowWarningBox(L"PointerObject error #1111");
+        return RESULT_DONE;
+    }
+    if (const AcDbLine* line = AcDbLine::cast(curve)) {
+        PlaneOfLine(line, plane);
+    }
+    else if (const AcDbArc* arc = AcDbArc::cast(curve)) {
+        plane.set(arc->center(), arc->normal());
+    }
+    else if (const AcDbCircle* circle = AcDbCircle::cast(curve)) {
+        plane.set(circle->center(), circle->normal());
+    }
+    else if (const AcDbEllipse* ellipse = AcDbEllipse::cast(curve)) {
+        plane.set(ellipse->center(), ellipse->normal());
+    }
+    else if (const AcDbPolyline* polyline = AcDbPolyline::cast(curve)) {
+        AcGePoint3d first;
+        polyline->getPointAt(0, first);
+        plane.set(first, polyline->normal());
+        MoveOriginToWorldOrigin(plane);
+    }
+    else if (const AcDb2dPolyline* polyline2d = AcDb2dPolyline::cast(curve)) {
+        AcGePoint3d first;
+        if (polyline2d->getPointAtParam(0.0, first) != Acad::eOk)
+            WriteRunDebugOutput(L"\ngetPointAtParam 9 Error");
+        plane.set(first, polyline2d->normal());
+    }
+    else if (const AcDbSpline* spline = AcDbSpline::cast(curve)) {
+        PlaneOfSpline(spline, plane);
+    }
+    return RESULT_DONE;
+}
+
+int PlaneOfCurveGroup(const CurveList& curves, AcGePlane& plane)
+{
+    plane = AcGePlane::kXYPlane;
+    if (curves.empty())
+        return RESULT_DONE;
+    const AcDbEntity* first = CurveOf(curves.front());
+    if (!first || first->isA() != AcDbLine::desc()) {
+        PlaneOfCurve(first, plane);
+        return RESULT_DONE;
+    }
+    if (curves.size() == 1) {
+        PlaneOfCurve(first, plane);
+        return RESULT_NO_GROUP_PLANE;
+    }
+    AcGePoint3d firstStart, firstEnd;
+    GetCurveEndPoints(first, firstStart, firstEnd);
+    const AcGeLine3d firstLine(firstStart, firstEnd);
+    for (auto it = std::next(curves.begin()); it != curves.end(); ++it) {
+        AcGePoint3d p1, p2;
+        GetCurveEndPoints(CurveOf(*it), p1, p2);
+        if (!p1.isEqualTo(p2, g_ProgramTolerance) && AcGeLine3d(p1, p2).isColinearTo(firstLine, g_ProgramTolerance))
+            continue;
+        AcGePoint3d off = AcGePoint3d::kOrigin;
+        if (!firstLine.isOn(p1, g_ProgramTolerance))
+            off = p1;
+        if (!firstLine.isOn(p2, g_ProgramTolerance))
+            off = p2;
+        const AcGeVector3d normal = (firstEnd - firstStart).crossProduct(off - firstStart);
+        if (normal.isZeroLength(AcGeContext::gTol))
+            continue;
+        const AcGePlane candidate(firstEnd, firstStart, off);
+        if (candidate.isOn(p1, g_ProgramTolerance) && candidate.isOn(p2, g_ProgramTolerance)) {
+            plane = candidate;
+            return RESULT_DONE;
+        }
+    }
+    PlaneOfCurve(first, plane);
+    return RESULT_NO_GROUP_PLANE;
+}
+
+int GetCurveEndPoints(const AcRxObject* object, AcGePoint3d& start, AcGePoint3d& end)
+{
+    const AcDbCurve* curve = AcDbCurve::cast(object);
+    if (!curve)
+        return RESULT_DONE;
+    Acad::ErrorStatus status = curve->getStartPoint(start);
+    if (status != Acad::eOk)
+        WriteRunDebugOutput(L"\nError Getting SatartPoint 11: %d", static_cast<int>(status));
+    status = curve->getEndPoint(end);
+    if (status != Acad::eOk)
+        WriteRunDebugOutput(L"\nError Getting EndPoint 11: %d", static_cast<int>(status));
+    return RESULT_DONE;
+}
+
+int GetCurveMidPoint(const AcRxObject* object, AcGePoint3d& point)
+{
+    const AcDbCurve* curve = AcDbCurve::cast(object);
+    if (!curve)
+        return RESULT_DONE;
+    double start = 0.0, end = 0.0;
+    curve->getStartParam(start);
+    curve->getEndParam(end);
+    if (start == end) {
+        curve->getStartPoint(point);
+        return RESULT_DONE;
+    }
+    if (curve->getPointAtParam((start + end) * 0.5, point) != Acad::eOk)
+        WriteRunDebugOutput(L"\nMidPoint Error. StartParam: %f, EndParam: %f, Name: <%ls>", start, end,
+                            curve->isA()->name());
+    return RESULT_DONE;
+}
+
+bool IsCurveOnPlane(const AcRxObject* curve, const AcGePlane& plane)
+{
+    AcGePoint3d start, end, middle;
+    GetCurveEndPoints(curve, start, end);
+    GetCurveMidPoint(curve, middle);
+    return plane.isOn(start, g_ProgramTolerance) && plane.isOn(end, g_ProgramTolerance) &&
+           plane.isOn(middle, g_ProgramTolerance);
+}
+
+bool IsCurveOnOwnPlane(const AcRxObject* curve)
+{
+    AcGePlane plane;
+    PlaneOfCurve(curve, plane);
+    return IsCurveOnPlane(curve, plane);
+}
+
+bool IsCurveDataFinite(const AcRxObject* object)
+{
+    const AcDbCurve* curve = AcDbCurve::cast(object);
+    if (!curve)
+        return false;
+    std::vector<double> numbers;
+    AcGePoint3d start, end;
+    if (curve->getStartPoint(start) == Acad::eOk)
+        AddPoint(numbers, start);
+    if (curve->getEndPoint(end) == Acad::eOk)
+        AddPoint(numbers, end);
+    const AcRxClass* cls = curve->isA();
+    if (cls == AcDbArc::desc()) {
+        const AcDbArc* arc = AcDbArc::cast(curve);
+        numbers.insert(numbers.end(), {arc->startAngle(), arc->endAngle(), arc->radius()});
+        AddPoint(numbers, arc->center());
+    }
+    else if (cls == AcDbCircle::desc()) {
+        const AcDbCircle* circle = AcDbCircle::cast(curve);
+        numbers.push_back(circle->radius());
+        AddPoint(numbers, circle->center());
+    }
+    else if (cls == AcDbEllipse::desc()) {
+        const AcDbEllipse* ellipse = AcDbEllipse::cast(curve);
+        AddVector(numbers, ellipse->minorAxis());
+        AddVector(numbers, ellipse->majorAxis());
+        AddPoint(numbers, ellipse->center());
+    }
+    else if (cls == AcDbSpline::desc()) {
+        const AcDbSpline* spline = AcDbSpline::cast(curve);
+        int degree = 0;
+        Adesk::Boolean rational = false, closed = false, periodic = false;
+        AcGePoint3dArray controlPoints;
+        AcGeDoubleArray knots, weights;
+        double controlTolerance = 0.0, knotTolerance = 0.0;
+        if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights,
+                                 controlTolerance, knotTolerance) == Acad::eOk) {
+            for (int i = 0; i < controlPoints.length(); ++i)
+                AddPoint(numbers, controlPoints[i]);
+            for (int i = 0; i < knots.length(); ++i)
+                numbers.push_back(knots[i]);
+            for (int i = 0; i < weights.length(); ++i)
+                numbers.push_back(weights[i]);
+            numbers.insert(numbers.end(), {controlTolerance, knotTolerance});
+        }
+    }
+    if (numbers.empty())
+        return false;
+    for (double value : numbers)
+        if (!IsFiniteNumber(value))
+            return false;
+    return true;
+}
+
+int MoveCurvesOnPlane(CurveList& source, CurveList& target, const AcGePlane& plane)
+{
+    if (source.empty())
+        return RESULT_EMPTY;
+    target.clear();
+    for (auto it = source.begin(); it != source.end();) {
+        auto next = std::next(it);
+        if (IsCurveOnPlane(CurveOf(*it), plane))
+            target.splice(target.end(), source, it);
+        it = next;
+    }
+    return RESULT_DONE;
+}
+
+int TakeNextPlaneGroup(CDivData*, CurveList& curves, CurveList& group, AcGePlane& plane)
+{
+    for (auto it = curves.begin(); it != curves.end();) {
+        const AcDbEntity* curve = CurveOf(*it);
+        if (!curve || !curve->isKindOf(AcDbObject::desc())) {
+            ShowWarningBox(L"PointerObject error #1101-1");
+            ++it;
+            continue;
+        }
+        if (curve->isKindOf(AcDbEntity::desc()) && curve->isA() != AcDbBlockReference::desc()) {
+            AcGePlane own;
+            AcDb::Planarity planarity = AcDb::kNonPlanar;
+            if (curve->getPlane(own, planarity) != Acad::eOk || planarity == AcDb::kNonPlanar) {
+                it = curves.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    if (curves.empty())
+        return RESULT_EMPTY;
+    group.clear();
+    if (PlaneOfCurveGroup(curves, plane) == RESULT_DONE) {
+        if (!IsCurveOnPlane(CurveOf(curves.front()), plane))
+            WriteRunDebugOutput(L"\n---Critical Mismatch 1---");
+        MoveCurvesOnPlane(curves, group, plane);
+    }
+    // A plane that holds none of the curves would leave the list as it is, and the caller's loop
+    // would never end; the first curve then forms a group of its own.
+    if (group.empty())
+        group.splice(group.end(), curves, curves.begin());
+    return RESULT_DONE;
+}
+
+int AlignCurveNormal(CDivData*, AcDbEntity* curve, const AcGeVector3d& normal)
+{
+    if (!curve)
+        return RESULT_DONE;
+    const AcRxClass* cls = curve->isA();
+    if (cls == AcDbLine::desc()) {
+        AcDbLine* line = AcDbLine::cast(curve);
+        if (!line->normal().isCodirectionalTo(normal, g_ProgramTolerance))
+            line->setNormal(normal);
+    }
+    else if (cls == AcDbArc::desc()) {
+        AcDbArc* arc = AcDbArc::cast(curve);
+        if (!arc->normal().isCodirectionalTo(normal, g_ProgramTolerance)) {
+            const double start = arc->startAngle();
+            const double end = arc->endAngle();
+            arc->setStartAngle(ReducedAngle((kTwoPi - end) + kPi));
+            arc->setEndAngle(ReducedAngle((kTwoPi - start) + kPi));
+            arc->setNormal(normal);
+        }
+    }
+    else if (cls == AcDbCircle::desc()) {
+        AcDbCircle* circle = AcDbCircle::cast(curve);
+        if (!circle->normal().isCodirectionalTo(normal, g_ProgramTolerance))
+            circle->setNormal(normal);
+    }
+    return RESULT_DONE;
+}
+
+AcGeMatrix3d PlaneToXYTransform(const AcGePlane& plane)
+{
+    AcGePoint3d origin, xyOrigin;
+    AcGeVector3d xAxis, yAxis, xyX, xyY;
+    plane.getCoordSystem(origin, xAxis, yAxis);
+    AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
+    AcGeMatrix3d transform;
+    transform.setToAlignCoordSys(origin, xAxis, yAxis, plane.normal(), xyOrigin, xyX, xyY,
+                                 AcGePlane::kXYPlane.normal());
+    return transform;
+}
+
+int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
+{
+    AcDbEntity* entity = AcDbEntity::cast(object);
+    if (!entity) {
+        ShowWarningBox(L"Error 402-50");
+        return RESULT_DONE;
+    }
+    if (entity->transformBy(PlaneToXYTransform(plane)) != Acad::eOk) {
+        WriteRunDebugOutput(L"\nTransform Error");
+        return RESULT_EMPTY;
+    }
+    return RESULT_DONE;
+}
+
+int MoveCurvesToXYPlane(CDivData*, const CurveList& curves, const AcGePlane& plane)
+{
+    for (const auto& entry : curves)
+        MoveEntityToXYPlane(entry->second, plane);
+    return RESULT_DONE;
+}
+
+int MovePlaneEntityToWorkPlane(AcRxObject* object)
+{
+    AcDbEntity* entity = AcDbEntity::cast(object);
+    if (!entity)
+        return RESULT_DONE;
+    try {
+        AcGePoint3d origin, xyOrigin;
+        AcGeVector3d xAxis, yAxis, xyX, xyY;
+        g_WorkPlane.getCoordSystem(origin, xAxis, yAxis);
+        AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
+        AcGeMatrix3d transform;
+        transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin, xAxis, yAxis,
+                                     g_WorkPlane.normal());
+        entity->transformBy(transform);
+    }
+    catch (const std::exception&) {
+        ShowWarningBox(L"Error #886-07");
+    }
+    return RESULT_DONE;
+}

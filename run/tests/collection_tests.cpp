@@ -1,0 +1,341 @@
+#include "run/tests/rundrawing.h"
+
+#include "run/blockexplode.h"
+#include "run/collection.h"
+#include "run/divdata.h"
+#include "run/runflags.h"
+#include "run/tempblock.h"
+
+#include "database/dbarc.h"
+#include "database/dbblockref.h"
+#include "database/dbellipse.h"
+#include "database/dbhatch.h"
+#include "database/dbline.h"
+#include "database/dbpoint.h"
+#include "database/dbpolyline.h"
+#include "database/dbtext.h"
+#include "editor/selection.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Entities of another application's class that the collection explodes by name: each gives
+// two lines.
+class AcmPartList : public AcDbEntity {
+    ACDB_DECLARE_COPY(AcmPartList)
+public:
+    ACRX_DECLARE_MEMBERS(AcmPartList);
+    AcmPartList() = default;
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& pieces) const override
+    {
+        pieces.append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+        pieces.append(new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0)));
+        return Acad::eOk;
+    }
+
+protected:
+    AcmPartList(const AcmPartList&) = default;
+};
+ACRX_CONS_DEFINE_MEMBERS(AcmPartList, AcDbEntity);
+
+// A polyline of a class derived from the lightweight polyline that nobody listed.
+class CollectTestPolyline : public AcDbPolyline {
+    ACDB_DECLARE_COPY(CollectTestPolyline)
+public:
+    ACRX_DECLARE_MEMBERS(CollectTestPolyline);
+    CollectTestPolyline() = default;
+
+protected:
+    CollectTestPolyline(const CollectTestPolyline&) = default;
+};
+ACRX_CONS_DEFINE_MEMBERS(CollectTestPolyline, AcDbPolyline);
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+const double kTol = 1e-9;
+
+AcDbPolyline* ThreeSegmentPolyline(AcDbPolyline* polyline)
+{
+    polyline->addVertexAt(0, AcGePoint2d(0, 0));
+    polyline->addVertexAt(1, AcGePoint2d(4, 0), 0.5);
+    polyline->addVertexAt(2, AcGePoint2d(4, 4));
+    polyline->addVertexAt(3, AcGePoint2d(0, 4));
+    return polyline;
+}
+
+struct CollectedCurve {
+    AcDbObjectId source;
+    std::wstring className;
+    AcGePoint3d start;
+    AcGePoint3d end;
+};
+
+class CollectionTest : public RunDrawingTest {
+protected:
+    void SetUp() override
+    {
+        RunDrawingTest::SetUp();
+        g_CancelFlag = false;
+        m_Run.reset(new CDivData());
+    }
+
+    void TearDown() override
+    {
+        g_CancelFlag = false;
+        m_Run.reset();
+        RunDrawingTest::TearDown();
+    }
+
+    // Runs the collection on a selection of the ids and reads what it gave, in source order.
+    std::vector<CollectedCurve> Collect(const std::vector<AcDbObjectId>& ids)
+    {
+        ads_name set = {0, 0};
+        for (const AcDbObjectId& id : ids) {
+            ads_name name;
+            EXPECT_EQ(Acad::eOk, acdbGetAdsName(name, id));
+            EXPECT_EQ(RTNORM, acedSSAdd(name, set, set));
+        }
+        EXPECT_EQ(100, CollectCurves(m_Run.get(), set, m_Run->m_Curves));
+        acedSSFree(set);
+        std::vector<CollectedCurve> result;
+        for (const auto& pair : m_Run->m_Curves.left) {
+            EXPECT_TRUE(pair.second->blockId().isNull()) << "a curve of the run lives in the drawing";
+            CollectedCurve curve{pair.first, pair.second->isA()->name(), {}, {}};
+            if (const AcDbCurve* c = AcDbCurve::cast(pair.second)) {
+                c->getStartPoint(curve.start);
+                c->getEndPoint(curve.end);
+            }
+            result.push_back(curve);
+        }
+        return result;
+    }
+
+    AcDbObjectId AddBlockOf(const std::wstring& name, const std::vector<AcDbEntity*>& entities,
+                            const AcGePoint3d& base = AcGePoint3d::kOrigin)
+    {
+        const AcDbObjectId block = AddBlock(name);
+        AcDbBlockTableRecord* record = nullptr;
+        EXPECT_EQ(Acad::eOk, acdbOpenObject(record, block, AcDb::kForWrite));
+        record->setOrigin(base);
+        record->close();
+        for (AcDbEntity* entity : entities)
+            AppendEntity(block, entity);
+        return block;
+    }
+
+    // A multiple insert of a block of one line.
+    AcDbObjectId AddMInsert()
+    {
+        const AcDbObjectId block = AddBlockOf(L"Cell", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+        AcDbMInsertBlock* insert = new AcDbMInsertBlock();
+        insert->setBlockTableRecord(block);
+        insert->setColumns(2);
+        insert->setColumnSpacing(3.0);
+        return AppendToModelSpace(insert);
+    }
+
+    AcDbBlockReference* Reference(AcDbObjectId block, const AcGePoint3d& at, double rotation = 0.0,
+                                  const AcGeScale3d& scale = AcGeScale3d())
+    {
+        AcDbBlockReference* reference = new AcDbBlockReference(at, block);
+        reference->setRotation(rotation);
+        reference->setScaleFactors(scale);
+        return reference;
+    }
+
+    std::unique_ptr<CDivData> m_Run;
+};
+
+void ExpectPoint(const AcGePoint3d& expected, const AcGePoint3d& actual)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-9);
+    EXPECT_NEAR(expected.y, actual.y, 1e-9);
+    EXPECT_NEAR(expected.z, actual.z, 1e-9);
+}
+
+TEST_F(CollectionTest, EachKindOfSelectedObjectGivesItsCurvesAndTheDrawingStaysUnchanged)
+{
+    struct Case {
+        const char* name;
+        std::function<AcDbEntity*()> make;
+        std::vector<std::wstring> classes;
+    };
+    const std::vector<Case> cases = {
+        {"line", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)); }, {L"AcDbLine"}},
+        {"arc", [] { return new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.0, 1.0); }, {L"AcDbArc"}},
+        {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2.0); }, {L"AcDbCircle"}},
+        {"ellipse",
+         [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5); },
+         {L"AcDbEllipse"}},
+        {"three-segment polyline", [] { return ThreeSegmentPolyline(new AcDbPolyline()); },
+         {L"AcDbLine", L"AcDbArc", L"AcDbLine"}},
+        {"invisible line",
+         [] {
+             AcDbLine* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+             line->setVisibility(AcDb::kInvisible);
+             return line;
+         },
+         {}},
+        {"text", [] { return new AcDbText(AcGePoint3d(0, 0, 0), L"Room", AcDbObjectId(), 1.0); }, {}},
+        {"hatch", [] { return new AcDbHatch(); }, {}},
+        {"point", [] { return new AcDbPoint(AcGePoint3d(1, 2, 0)); }, {}},
+        {"entity of an unknown class", [] { return new RunTestMark(); }, {}},
+        {"derived polyline class", [] { return ThreeSegmentPolyline(new CollectTestPolyline()); }, {}},
+        {"other application's class", [] { return new AcmPartList(); }, {L"AcDbLine", L"AcDbLine"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const AcDbObjectId id = AppendToModelSpace(c.make());
+        const std::vector<CollectedCurve> curves = Collect({id});
+        ASSERT_EQ(c.classes.size(), curves.size());
+        for (size_t i = 0; i < curves.size(); ++i) {
+            EXPECT_EQ(c.classes[i], curves[i].className);
+            EXPECT_EQ(id, curves[i].source);
+        }
+        EXPECT_FALSE(IsErasedObject(id));
+        EXPECT_EQ(1u, CountLiveEntities(Database()->modelSpaceId()));
+    }
+}
+
+TEST_F(CollectionTest, MultipleInsertsGiveNothingAndOtherApplicationsClassesAreMatchedWithoutLetterCase)
+{
+    EXPECT_TRUE(Collect({AddMInsert()}).empty());
+
+    g_ExplodeClassNames = {L"ACMPARTLIST", L"acmpartlist"};
+    const AcDbObjectId id = AppendToModelSpace(new AcmPartList());
+    EXPECT_EQ(2u, Collect({id}).size());
+
+    AcmPartList part;
+    g_ExplodeClassNames.clear();
+    EXPECT_EQ(ENTITY_IGNORE, ClassifyEntity(&part));
+    EXPECT_EQ(ENTITY_IGNORE, ClassifyEntity(nullptr));
+}
+
+TEST_F(CollectionTest, ABlockOfTwoLinesGivesTwoCurvesWhereTheReferencePutsThem)
+{
+    const AcDbObjectId block = AddBlockOf(
+        L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0)), new AcDbText(AcGePoint3d(0, 0, 0), L"t"),
+                  new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(0, 3, 0))});
+    const AcDbObjectId reference = AppendToModelSpace(Reference(block, AcGePoint3d(10, 20, 0), kPi / 2, AcGeScale3d(2.0)));
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    ASSERT_EQ(2u, curves.size());
+    EXPECT_EQ(reference, curves[0].source);
+    EXPECT_EQ(reference, curves[1].source);
+    ExpectPoint(AcGePoint3d(10, 22, 0), curves[0].start);
+    ExpectPoint(AcGePoint3d(10, 24, 0), curves[0].end);
+    ExpectPoint(AcGePoint3d(8, 20, 0), curves[1].start);
+    ExpectPoint(AcGePoint3d(4, 20, 0), curves[1].end);
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+    EXPECT_EQ(3u, CountLiveEntities(block));
+    EXPECT_EQ(1u, CountLiveEntities(Database()->modelSpaceId()));
+}
+
+TEST_F(CollectionTest, TheBasePointOfABlockIsTakenIntoAccountOnce)
+{
+    const AcDbObjectId block =
+        AddBlockOf(L"Based", {new AcDbLine(AcGePoint3d(5, 5, 0), AcGePoint3d(6, 5, 0))}, AcGePoint3d(5, 5, 0));
+    const AcDbObjectId outer = AddBlockOf(L"Outer", {Reference(block, AcGePoint3d(1, 1, 0))}, AcGePoint3d(1, 0, 0));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(outer, AcGePoint3d(100, 0, 0)));
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    ASSERT_EQ(1u, curves.size());
+    ExpectPoint(AcGePoint3d(100, 1, 0), curves[0].start);
+    ExpectPoint(AcGePoint3d(101, 1, 0), curves[0].end);
+
+    AcDbBlockReference* opened = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, reference, AcDb::kForRead));
+    AcGeMatrix3d transform;
+    EXPECT_EQ(100, GetBlockTransform(opened, transform));
+    opened->close();
+    ExpectPoint(AcGePoint3d(100, 0, 0), AcGePoint3d(1, 0, 0).transformBy(transform));
+}
+
+TEST_F(CollectionTest, NestedBlocksArePairedWithTheOutermostReference)
+{
+    const AcDbObjectId inner = AddBlockOf(L"Inner", {new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0)});
+    const AcDbObjectId middle = AddBlockOf(
+        L"Middle", {Reference(inner, AcGePoint3d(5, 0, 0)), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0))});
+    const AcDbObjectId outer = AddBlockOf(L"Outer", {Reference(middle, AcGePoint3d(0, 5, 0))});
+    const AcDbObjectId first = AppendToModelSpace(Reference(outer, AcGePoint3d(0, 0, 0)));
+    const AcDbObjectId second = AppendToModelSpace(Reference(outer, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
+    const AcDbObjectId line = AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(9, 9, 0)));
+
+    const std::vector<CollectedCurve> curves = Collect({first, second, line});
+    std::multimap<AcDbObjectId, std::wstring> bySource;
+    for (const CollectedCurve& curve : curves)
+        bySource.emplace(curve.source, curve.className);
+    EXPECT_EQ(2u, bySource.count(first));
+    EXPECT_EQ(2u, bySource.count(second));
+    EXPECT_EQ(1u, bySource.count(line));
+    // A non-uniform scale turns the circle into an ellipse.
+    std::vector<std::wstring> secondClasses;
+    for (auto range = bySource.equal_range(second); range.first != range.second; ++range.first)
+        secondClasses.push_back(range.first->second);
+    EXPECT_NE(std::find(secondClasses.begin(), secondClasses.end(), L"AcDbEllipse"), secondClasses.end());
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(CollectionTest, ABlockThatHoldsItselfEndsAtTheNestingLimit)
+{
+    const AcDbObjectId block = AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    AppendEntity(block, Reference(block, AcGePoint3d(0, 1, 0)));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(block, AcGePoint3d(0, 0, 0)));
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    EXPECT_EQ(static_cast<size_t>(MAX_BLOCK_NESTING), curves.size());
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(CollectionTest, UniformlyScaledExternalReferencesAreReadInPlace)
+{
+    const AcDbObjectId xref = AddBlockOf(L"Plan", {});
+    const AcDbObjectId wall = AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId note = AppendEntity(xref, new AcDbText(AcGePoint3d(0, 0, 0), L"n"));
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(record, xref, AcDb::kForWrite));
+    record->setBlockFlags(4);
+    record->close();
+    const AcDbObjectId uniform = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 10, 0), 0.0, AcGeScale3d(3.0)));
+    const AcDbObjectId stretched = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
+
+    const std::vector<CollectedCurve> curves = Collect({uniform, stretched});
+    ASSERT_EQ(1u, curves.size());
+    EXPECT_EQ(wall, curves[0].source);
+    ExpectPoint(AcGePoint3d(0, 10, 0), curves[0].start);
+    ExpectPoint(AcGePoint3d(3, 10, 0), curves[0].end);
+    EXPECT_FALSE(IsErasedObject(note));
+
+    AcDbLine* original = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(original, wall, AcDb::kForRead));
+    ExpectPoint(AcGePoint3d(1, 0, 0), original->endPoint());
+    original->close();
+}
+
+TEST_F(CollectionTest, ACancelLeavesNoCurves)
+{
+    const AcDbObjectId block = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0))});
+    const AcDbObjectId line = AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId first = AppendToModelSpace(Reference(block, AcGePoint3d(0, 0, 0)));
+    const AcDbObjectId second = AppendToModelSpace(Reference(block, AcGePoint3d(5, 0, 0)));
+    g_CancelFlag = true;
+    EXPECT_TRUE(Collect({line, first, second}).empty());
+    g_CancelFlag = false;
+    EXPECT_EQ(3u, Collect({line, first, second}).size());
+}
+
+TEST(CurveLengthTest, CurvesAreMeasuredAlongTheirGeometryAndOtherEntitiesAreZero)
+{
+    AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
+    EXPECT_NEAR(2.0 * kPi, GetCurveLength(&circle), kTol);
+    AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0));
+    EXPECT_NEAR(5.0, GetCurveLength(&line), kTol);
+    AcDbText text(AcGePoint3d(0, 0, 0), L"t");
+    EXPECT_EQ(0.0, GetCurveLength(&text));
+    EXPECT_EQ(0.0, GetCurveLength(nullptr));
+}
+
+}  // namespace
