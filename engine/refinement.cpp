@@ -363,7 +363,8 @@ int RefineElementSet(ElementList& list)
             ProcessHulls(hulls, list, output, splits);
             WorkOffSplitTable(splits, list, output);
         }
-    } catch (const mrv_exception&) {
+    } catch (...) {
+        // A cancel or a failure: no hull and no half-made segment may outlive the call.
         splits.clear();
         hulls.clear();
         ClearThreadHulls();
