@@ -35,12 +35,10 @@ public:
 
 protected:
 
-    // Tolerances from the drawing's own curve lengths, as a run in automatic mode derives them.
-    void DeriveTolerances()
+    // Tolerances are derived before the curves become elements, as in a run: the elements take
+    // their parameter tolerance from them.
+    static void DeriveTolerancesFromSides(std::deque<double> lengths)
     {
-        std::deque<double> lengths;
-        for (const CMrvElement* element : m_List)
-            lengths.push_back(element->m_Length);
         CurveLengthStatistics record;
         DeriveTolerancesFromLengths(record, lengths, TOLERANCE_AUTOMATIC, 0.0);
     }
@@ -88,12 +86,12 @@ protected:
 
 TEST_F(StageSequenceTest, SquareInAutomaticModeGivesOneFace)
 {
+    DeriveTolerancesFromSides({100.0, 100.0, 100.0, 100.0});
+    EXPECT_NEAR(m_MainFuzz, 0.0556, 5e-5);
     Line(0, 0, 100, 0);
     Line(100, 0, 100, 100);
     Line(100, 100, 0, 100);
     Line(0, 100, 0, 0);
-    DeriveTolerances();
-    EXPECT_NEAR(m_MainFuzz, 0.0556, 5e-5);
     RunSets();
     EXPECT_EQ(m_List.size(), 4u);
     const std::vector<double> areas = FaceAreas();
@@ -180,10 +178,9 @@ TEST_F(StageSequenceTest, MessyDrawingsGiveTheFacesAPersonSees)
         SCOPED_TRACE(row.name);
         FreeElementList(m_List);
         m_Offset = row.offset;
-        row.draw(*this);
         // The tolerances of a run on the plain 100 x 100 square.
-        CurveLengthStatistics record;
-        DeriveTolerancesFromLengths(record, {100.0, 100.0, 100.0, 100.0}, TOLERANCE_AUTOMATIC, 0.0);
+        DeriveTolerancesFromSides({100.0, 100.0, 100.0, 100.0});
+        row.draw(*this);
         RunSets();
         const std::vector<double> areas = FaceAreas();
         ASSERT_EQ(areas.size(), row.areas.size());
@@ -204,11 +201,10 @@ TEST_F(StageSequenceTest, InvalidElementLeavesAnEmptyList)
 
 TEST_F(StageSequenceTest, CancelIsPassedOnAndLosesNoElement)
 {
+    DeriveTolerancesFromSides({14.0, 14.0});
     Line(0, 0, 10, 10);
     Line(0, 10, 10, 0);
     Point(5, 3);
-    CurveLengthStatistics record;
-    DeriveTolerancesFromLengths(record, {14.0, 14.0}, TOLERANCE_AUTOMATIC, 0.0);
     g_CancelFlag = true;
     bool cancelled = false;
     try {
