@@ -1,0 +1,4 @@
+// Puts the progress dialog into the command frame's run hooks.
+#pragma once
+
+void RegisterProgressDialogHook();
