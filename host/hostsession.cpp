@@ -7,6 +7,7 @@
 #include "runtime/acrx.h"
 #include "runtime/wformat.h"
 #include "scriptlines.h"
+#include "windowverbs.h"
 #include "windows/win.h"
 
 #include <unistd.h>
@@ -89,6 +90,7 @@ void registerHostVerbs()
         PlvCmdLineWrite(L"\nClipboard: " + PlvClipboardText());
         return true;
     });
+    RegisterWindowVerbs();
 }
 
 void runCommand(AcEdCommand* command)

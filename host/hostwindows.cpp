@@ -1,17 +1,45 @@
 #include "hostwindows.h"
 
+#include "windowverbs.h"
+
 #include "editor/cmdline.h"
 #include "editor/docman.h"
 #include "editor/sysvars.h"
 #include "windows/wndapi.h"
+
+#include <memory>
 
 namespace {
 
 const wchar_t* const kFrameClass = L"PlanivoHostFrame";
 const wchar_t* const kViewClass = L"PlanivoHostView";
 
+// While a modal dialog disables the frame, its message loop is the only one the main thread
+// runs; the frame's timer lets that loop take the script's window lines.
+const UINT_PTR kScriptPumpTimer = 0x504C;
+const UINT kScriptPumpIntervalMs = 10;
+std::unique_ptr<PlvInputPump> g_ScriptPump;
+
+void serveScriptLines()
+{
+    static bool serving = false;
+    if (serving || !g_ScriptPump)
+        return;
+    serving = true;
+    std::wstring line;
+    while (g_ScriptPump && g_ScriptPump->tryTake(line)) {
+        PlvCmdLineWrite(L"\n" + PlvTrim(line));
+        PlvDispatchScriptVerb(line);
+    }
+    serving = false;
+}
+
 LRESULT hostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_TIMER && wParam == kScriptPumpTimer) {
+        serveScriptLines();
+        return 0;
+    }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -68,6 +96,9 @@ bool HostWindows::create(const std::wstring& drawingName)
     ShowWindow(frame, SW_SHOW);
     PlvSetHostWindows(frame, view);
     PlvSetMessagePump(serveMessages);
+    g_ScriptPump.reset(new PlvInputPump(
+        [frame](const std::wstring& line) { return !IsWindowEnabled(frame) && IsWindowVerbLine(line); }));
+    SetTimer(frame, kScriptPumpTimer, kScriptPumpIntervalMs, nullptr);
     m_created = true;
     return true;
 }
@@ -79,6 +110,9 @@ void HostWindows::destroy()
     m_created = false;
     PlvSetMessagePump(nullptr);
     HWND frame = adsw_acadMainWnd();
+    if (frame)
+        KillTimer(frame, kScriptPumpTimer);
+    g_ScriptPump.reset();
     PlvSetHostWindows(nullptr, nullptr);
     if (frame && IsWindow(frame))
         DestroyWindow(frame);

@@ -360,6 +360,9 @@ void CDataDialog::AnimationThread()
 
 int RunProgressDialog(int mode, HWND parent)
 {
+    // The template lives in the module; the host program has none of its own.
+    if (g_ModuleInstance && _AtlBaseModule.GetResourceInstance() != g_ModuleInstance)
+        _AtlBaseModule.SetResourceInstance(g_ModuleInstance);
     std::unique_ptr<CDataDialog> dialog(new CDataDialog(mode));
     return static_cast<int>(dialog->DoModal(parent));
 }
