@@ -1,6 +1,8 @@
 #include "run/progressregistration.h"
 
+#include "run/collection.h"
 #include "run/datadialog.h"
+#include "run/progressworkers.h"
 #include "shell/runhooks.h"
 
 namespace {
@@ -14,4 +16,5 @@ void RegisterProgressDialogHook()
     RunHooks hooks = GetRunHooks();
     hooks.RunProgressDialog = RunProgressDialog;
     SetRunHooks(hooks);
+    SetCollectCurvesWork(CollectCurves);
 }
