@@ -55,7 +55,7 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbMline);
     AcDbMline() = default;
 
-    // The style must be set before vertices are added: it gives the element offsets.
+    // The style gives the element offsets; the vertices take them whenever it is set.
     Acad::ErrorStatus setStyle(const AcDbObjectId& styleId);
     AcDbObjectId style() const;
     Acad::ErrorStatus setJustification(Mline::MlineJustification just);
