@@ -1,18 +1,17 @@
 #include "engine/debugoutput.h"
 
 #include <cstdarg>
-#include <cwchar>
 
+#include "runtime/wformat.h"
 #include "windows/debugout.h"
 
+// Formatted with the platform's wide printf rules, so a line is never cut or dropped for its
+// length and numbers always carry a '.' whatever the process locale.
 void WriteDebugOutput(const wchar_t* format, ...)
 {
-    wchar_t line[1024];
     va_list args;
     va_start(args, format);
-    const int written = std::vswprintf(line, sizeof(line) / sizeof(line[0]), format, args);
+    const std::wstring line = PlvFormatV(format, args);
     va_end(args);
-    if (written < 0)
-        return;
-    OutputDebugStringW(line);
+    OutputDebugStringW(line.c_str());
 }

@@ -1,6 +1,6 @@
 #include "run/curvegeometry.h"
 
-#include "run/debugtrace.h"
+#include "engine/debugoutput.h"
 
 #include "database/acdb.h"
 #include "database/db2dpolyline.h"
@@ -66,7 +66,7 @@ void PlaneOfSpline(const AcDbSpline* spline, AcGePlane& plane)
     AcDb::Planarity planarity = AcDb::kNonPlanar;
     spline->getPlane(plane, planarity);
     if (planarity == AcDb::kNonPlanar) {
-        WriteRunDebugOutput(L"\n*** Non-Planar Spline! ***");
+        WriteDebugOutput(L"\n*** Non-Planar Spline! ***");
         return;
     }
     MoveOriginToWorldOrigin(plane);
@@ -122,7 +122,7 @@ int PlaneOfCurve(const AcRxObject* curve, AcGePlane& plane)
     else if (const AcDb2dPolyline* polyline2d = AcDb2dPolyline::cast(curve)) {
         AcGePoint3d first;
         if (polyline2d->getPointAtParam(0.0, first) != Acad::eOk)
-            WriteRunDebugOutput(L"\ngetPointAtParam 9 Error");
+            WriteDebugOutput(L"\ngetPointAtParam 9 Error");
         plane.set(first, polyline2d->normal());
     }
     else if (const AcDbSpline* spline = AcDbSpline::cast(curve)) {
@@ -178,10 +178,10 @@ int GetCurveEndPoints(const AcRxObject* object, AcGePoint3d& start, AcGePoint3d&
         return RESULT_DONE;
     Acad::ErrorStatus status = curve->getStartPoint(start);
     if (status != Acad::eOk)
-        WriteRunDebugOutput(L"\nError Getting SatartPoint 11: %d", static_cast<int>(status));
+        WriteDebugOutput(L"\nError Getting SatartPoint 11: %d", static_cast<int>(status));
     status = curve->getEndPoint(end);
     if (status != Acad::eOk)
-        WriteRunDebugOutput(L"\nError Getting EndPoint 11: %d", static_cast<int>(status));
+        WriteDebugOutput(L"\nError Getting EndPoint 11: %d", static_cast<int>(status));
     return RESULT_DONE;
 }
 
@@ -198,7 +198,7 @@ int GetCurveMidPoint(const AcRxObject* object, AcGePoint3d& point)
         return RESULT_DONE;
     }
     if (curve->getPointAtParam((start + end) * 0.5, point) != Acad::eOk)
-        WriteRunDebugOutput(L"\nMidPoint Error. StartParam: %f, EndParam: %f, Name: <%ls>", start, end,
+        WriteDebugOutput(L"\nMidPoint Error. StartParam: %f, EndParam: %f, Name: <%ls>", start, end,
                             curve->isA()->name());
     return RESULT_DONE;
 }
@@ -311,7 +311,7 @@ int TakeNextPlaneGroup(CDivData*, CurveList& curves, CurveList& group, AcGePlane
     group.clear();
     if (PlaneOfCurveGroup(curves, plane) == RESULT_DONE) {
         if (!IsCurveOnPlane(CurveOf(curves.front()), plane))
-            WriteRunDebugOutput(L"\n---Critical Mismatch 1---");
+            WriteDebugOutput(L"\n---Critical Mismatch 1---");
         MoveCurvesOnPlane(curves, group, plane);
     }
     // A plane that holds none of the curves would leave the list as it is, and the caller's loop
@@ -369,7 +369,7 @@ int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
         return RESULT_DONE;
     }
     if (entity->transformBy(PlaneToXYTransform(plane)) != Acad::eOk) {
-        WriteRunDebugOutput(L"\nTransform Error");
+        WriteDebugOutput(L"\nTransform Error");
         return RESULT_EMPTY;
     }
     return RESULT_DONE;

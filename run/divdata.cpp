@@ -1,6 +1,6 @@
 #include "run/divdata.h"
 
-#include "run/debugtrace.h"
+#include "engine/debugoutput.h"
 #include "run/layers.h"
 #include "run/runflags.h"
 #include "run/tempblock.h"
@@ -34,9 +34,9 @@ void RunGuardedStep(const wchar_t* stepName, Step step)
         step();
     } catch (const std::exception& error) {
         const std::string what = error.what();
-        WriteRunDebugOutput(L"\nRun context: %ls failed: %ls", stepName, std::wstring(what.begin(), what.end()).c_str());
+        WriteDebugOutput(L"\nRun context: %ls failed: %ls", stepName, std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
-        WriteRunDebugOutput(L"\nRun context: %ls failed", stepName);
+        WriteDebugOutput(L"\nRun context: %ls failed", stepName);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "run/layers.h"
 
-#include "run/debugtrace.h"
+#include "engine/debugoutput.h"
 #include "run/doclockscope.h"
 #include "run/namecompare.h"
 #include "run/workingdatabase.h"
@@ -92,7 +92,7 @@ int CreateLayer(const std::wstring& name, AcDbObjectId& layerId)
         return openStatus != Acad::eOk ? openStatus : Acad::eNullObjectPointer;
     const Acad::ErrorStatus upgradeStatus = table->upgradeOpen();
     if (upgradeStatus != Acad::eOk) {
-        WriteRunDebugOutput(L"\nUpgradeOpen error: %d", static_cast<int>(upgradeStatus));
+        WriteDebugOutput(L"\nUpgradeOpen error: %d", static_cast<int>(upgradeStatus));
     } else {
         // A record the table refuses belongs to nobody and is freed here.
         std::unique_ptr<AcDbLayerTableRecord> layer(new AcDbLayerTableRecord());
@@ -101,7 +101,7 @@ int CreateLayer(const std::wstring& name, AcDbObjectId& layerId)
         if (addStatus == Acad::eOk)
             addStatus = table->add(newId, layer.get());
         if (addStatus != Acad::eOk) {
-            WriteRunDebugOutput(L"\npNewLayer error: %d", static_cast<int>(addStatus));
+            WriteDebugOutput(L"\npNewLayer error: %d", static_cast<int>(addStatus));
         } else {
             layerId = newId;
             layer.release()->close();

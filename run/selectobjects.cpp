@@ -1,6 +1,6 @@
 #include "run/selectobjects.h"
 
-#include "run/debugtrace.h"
+#include "engine/debugoutput.h"
 #include "run/divdata.h"
 #include "run/namecompare.h"
 #include "shell/appdata.h"
@@ -88,10 +88,10 @@ struct resbuf* OnSelectKeyword(const ACHAR* keyword)
             ShowAboutBox(adsw_acadMainWnd());
     } catch (const std::exception& error) {
         const std::string what = error.what();
-        WriteRunDebugOutput(L"\nKeyword %ls failed: %ls", keyword != nullptr ? keyword : L"",
+        WriteDebugOutput(L"\nKeyword %ls failed: %ls", keyword != nullptr ? keyword : L"",
                             std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
-        WriteRunDebugOutput(L"\nKeyword %ls failed", keyword != nullptr ? keyword : L"");
+        WriteDebugOutput(L"\nKeyword %ls failed", keyword != nullptr ? keyword : L"");
     }
     return nullptr;
 }
@@ -116,7 +116,7 @@ int CDivData::SelectObjects()
     ads_name_clear(m_WorkingSet);
     const int status = acedSSGet(L"_:$:K", prompts, keywords.c_str(), nullptr, m_WorkingSet);
     if (status != RTNORM) {
-        WriteRunDebugOutput(L"SSret: %d", status);
+        WriteDebugOutput(L"SSret: %d", status);
         ads_name_clear(m_WorkingSet);
         return 700;
     }

@@ -1,6 +1,6 @@
 #include "run/tempblock.h"
 
-#include "run/debugtrace.h"
+#include "engine/debugoutput.h"
 #include "run/doclockscope.h"
 #include "run/namecompare.h"
 #include "run/workingdatabase.h"
@@ -209,7 +209,7 @@ void EraseObject(AcDbObjectId id)
         if (!lock.IsLocked())
             return;
         if (id.isNull() || !id.isValid()) {
-            WriteRunDebugOutput(L"\nInvalid ObjectId: %lld", static_cast<long long>(id.asOldId()));
+            WriteDebugOutput(L"\nInvalid ObjectId: %lld", static_cast<long long>(id.asOldId()));
             ShowWarningBox(L"ID IS NOT VALID");
             return;
         }
@@ -221,7 +221,7 @@ void EraseObject(AcDbObjectId id)
         if (!object->isWriteEnabled()) {
             const Acad::ErrorStatus status = object->upgradeOpen();
             if (status != Acad::eOk) {
-                WriteRunDebugOutput(L"\nUpgrade open error: %i", static_cast<int>(status));
+                WriteDebugOutput(L"\nUpgrade open error: %i", static_cast<int>(status));
                 ShowWarningBox(L"Error 401-01");
                 return;
             }
