@@ -1,5 +1,6 @@
 // The module's entry points: what the system and the host call when they load and unload it.
 #include "shell/commandregistration.h"
+#include "engine/hullregistry.h"
 #include "shell/globals.h"
 
 #include "runtime/rxdefs.h"
@@ -58,6 +59,8 @@ PLANIVO_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId
         break;
     case AcRx::kUnloadAppMsg:
         UnregisterCommands();
+        // Worker threads leave their (emptied) hull maps behind; nothing may outlive the module.
+        DestroyHullRegistry();
         break;
     default:
         break;
