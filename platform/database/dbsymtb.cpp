@@ -57,6 +57,18 @@ wchar_t upperCase(wchar_t c)
     return static_cast<wchar_t>(std::towupper(c));
 }
 
+// Opens, typed as the caller asks, the record that an id lookup found; a failed lookup passes
+// through. The id is taken by reference so it is read after the lookup has filled it.
+template <class Record>
+Acad::ErrorStatus openFoundRecord(Acad::ErrorStatus lookup, const AcDbObjectId& id, Record*& record,
+                                  AcDb::OpenMode openMode, bool openErasedRec)
+{
+    record = nullptr;
+    if (lookup != Acad::eOk)
+        return lookup;
+    return acdbOpenObject(record, id, openMode, openErasedRec);
+}
+
 }  // namespace
 
 bool acdbNamesEqual(const std::wstring& a, const std::wstring& b)
@@ -109,12 +121,8 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& r
 Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& record,
                                          AcDb::OpenMode openMode, bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = getAt(entryName, id, openErasedRec);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
 }
 
 bool AcDbSymbolTable::has(const ACHAR* name) const
@@ -236,12 +244,8 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode openMode,
                                                      bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(getRecordId(id), id, record, openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbSymbolTableIterator::seek(AcDbObjectId id)
@@ -383,23 +387,15 @@ void AcDbSymbolTableRecord::dxfOutFields(DxfOutFiler& filer) const
 Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& record, AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(getRecordId(id), id, record, openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRecord*& record,
                                         AcDb::OpenMode openMode, bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& iterator, bool atBeginning,
@@ -676,23 +672,15 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id)
 Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& record, AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = getRecordId(id);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(getRecordId(id), id, record, openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRecord*& record,
                                         AcDb::OpenMode openMode, bool openErasedRec) const
 {
-    record = nullptr;
     AcDbObjectId id;
-    Acad::ErrorStatus es = AcDbSymbolTable::getAt(entryName, id, openErasedRec);
-    if (es != Acad::eOk)
-        return es;
-    return acdbOpenObject(record, id, openMode, openErasedRec);
+    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& iterator, bool atBeginning,
