@@ -1,8 +1,10 @@
 #include "database/dbregion.h"
 
 #include "database/dbcurve.h"
+#include "database/dbsat.h"
 #include "database/dxf/dxffiler.h"
 #include "geometry/gematrix.h"
+#include "windows/debugout.h"
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, L"REGION");
 
@@ -38,7 +40,8 @@ bool ends(const AcDbCurve& c, AcGePoint3d& s, AcGePoint3d& e)
 
 AcDbRegion::~AcDbRegion() = default;
 
-AcDbRegion::AcDbRegion(const AcDbRegion& other) : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups)
+AcDbRegion::AcDbRegion(const AcDbRegion& other)
+    : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups), m_modelerProblem(other.m_modelerProblem)
 {
     for (const auto& c : other.m_boundary)
         m_boundary.emplace_back(static_cast<AcDbCurve*>(c->clone()));
@@ -108,8 +111,16 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegm
 
 Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform)
 {
-    if (!m_modelerGroups.empty())
-        return Acad::eNotApplicable;  // the modeller data read from a file cannot be moved here
+    DxfGroupList movedGroups;
+    if (!m_modelerGroups.empty()) {
+        std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
+        if (!m_modelerProblem.empty() || text.empty())
+            return Acad::eNotApplicable;
+        std::wstring reason;
+        if (!dbsat::transformText(text, xform, reason))
+            return xform.isUniScaledOrtho() ? Acad::eNotApplicable : Acad::eCannotScaleNonUniformly;
+        movedGroups = dbsat::groupsWithText(m_modelerGroups, text);
+    }
     std::vector<CurvePtr> moved;
     for (const auto& c : m_boundary) {
         moved.emplace_back(static_cast<AcDbCurve*>(c->clone()));
@@ -118,6 +129,8 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform)
     }
     assertWriteEnabled();
     m_boundary = std::move(moved);
+    if (!movedGroups.empty())
+        m_modelerGroups = std::move(movedGroups);
     return Acad::eOk;
 }
 
@@ -146,8 +159,20 @@ Acad::ErrorStatus AcDbRegion::dxfInClassFields(DxfInFiler& filer)
 {
     m_boundary.clear();
     m_modelerGroups.clear();
+    m_modelerProblem.clear();
     while (!filer.atEnd())
         m_modelerGroups.push_back(filer.next());
+    const std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
+    if (text.empty())
+        m_modelerProblem = L"the record carries no modeller text";
+    else
+        dbsat::readPlanarBoundary(text, m_boundary, m_modelerProblem);
+    if (!m_modelerProblem.empty()) {
+        // The record stays as it was read, so nothing is lost when the drawing is written.
+        const std::wstring message =
+            L"Region: " + m_modelerProblem + L"; it is kept as read and gives no curves.\n";
+        OutputDebugStringW(message.c_str());
+    }
     return Acad::eOk;
 }
 

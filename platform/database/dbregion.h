@@ -1,6 +1,8 @@
 // Regions: areas bounded by closed loops of curves. The host keeps them as solid-modeller
 // data; the stand-in keeps the boundary curves of regions made in code. A region read from a
-// drawing keeps its modeller record whole and has no curves here.
+// drawing keeps its modeller record whole; its boundary is read from it when the model is a
+// set of faces on one plane with straight, circular and elliptical edges, otherwise the
+// region has no curves and says why.
 #pragma once
 
 #include "database/dbunknown.h"
@@ -25,6 +27,13 @@ public:
     bool isNull() const { return m_boundary.empty(); }
     int numBoundaryCurves() const { return static_cast<int>(m_boundary.size()); }
 
+    // Empty when the region was made in code or its modeller data was read; otherwise why
+    // the data gave no boundary.
+    const std::wstring& modelerProblem() const { return m_modelerProblem; }
+
+    // A region read from a drawing moves its modeller data along; that data can take rigid
+    // moves with a uniform scale only (eCannotScaleNonUniformly otherwise), and none at all
+    // when it could not be read (eNotApplicable).
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
     // Copies of the boundary curves: lines, arcs, circles, ellipses and splines (polylines
     // are taken apart into their segments).
@@ -41,4 +50,5 @@ protected:
 private:
     std::vector<std::unique_ptr<AcDbCurve>> m_boundary;
     DxfGroupList m_modelerGroups;  // the solid-modeller data as read
+    std::wstring m_modelerProblem;
 };
