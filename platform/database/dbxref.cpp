@@ -1,9 +1,11 @@
 // Loading the drawings that external-reference blocks name into those blocks.
+#include "database/dbblockref.h"
 #include "database/dbdatabase.h"
 #include "database/dbsymtb.h"
 #include "database/dxf/dxfgroup.h"
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -43,6 +45,74 @@ struct LoadingScope {
     ~LoadingScope() { t_loading.pop_back(); }
     LoadingScope(const LoadingScope&) = delete;
     LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+// The blocks that the referenced drawing's entities refer to, copied into the referring
+// drawing outside its block table: the loaded references point at these copies, which live as
+// long as the referring drawing, are read like any block and are never written.
+class DependentBlocks {
+public:
+    explicit DependentBlocks(AcDbDatabase& host) : m_host(host) {}
+
+    // A copy for the referring drawing; block references point at the copies of their blocks.
+    AcDbEntity* copyEntity(const AcDbEntity& entity)
+    {
+        auto* copy = static_cast<AcDbEntity*>(entity.clone());
+        auto* reference = AcDbBlockReference::cast(copy);
+        if (reference) {
+            const AcDbObjectId block = copyOf(reference->blockTableRecord());
+            if (block.isNull() || reference->setBlockTableRecord(block) != Acad::eOk) {
+                delete copy;
+                return nullptr;
+            }
+        }
+        return copy;
+    }
+
+private:
+    AcDbObjectId copyOf(AcDbObjectId referencedBlock)
+    {
+        if (referencedBlock.isNull())
+            return AcDbObjectId();
+        auto known = m_copies.find(referencedBlock);
+        if (known != m_copies.end())
+            return known->second;
+        AcDbBlockTableRecord* source = nullptr;
+        if (acdbOpenObject(source, referencedBlock, AcDb::kForRead) != Acad::eOk)
+            return AcDbObjectId();
+        auto* record = new AcDbBlockTableRecord;
+        record->setName(source->name().c_str());
+        record->setOrigin(source->origin());
+        record->setBlockFlags(static_cast<Adesk::Int16>(source->blockFlags() & (1 | 4 | 8)));
+        if (!source->xrefPath().empty())
+            record->setPathName(source->xrefPath().c_str());
+        AcDbObjectId copyId;
+        if (m_host.addAcDbObject(copyId, record) != Acad::eOk) {
+            delete record;
+            source->close();
+            return AcDbObjectId();
+        }
+        // Known before its entities are copied, so that a block that holds itself ends here.
+        m_copies[referencedBlock] = copyId;
+        const std::vector<AcDbObjectId> ids = source->entityIds();
+        source->close();
+        for (const AcDbObjectId& id : ids) {
+            AcDbEntity* entity = nullptr;
+            if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+                continue;
+            AcDbEntity* copy = copyEntity(*entity);
+            entity->close();
+            if (copy && record->appendAcDbEntity(copy) == Acad::eOk)
+                copy->close();
+            else
+                delete copy;
+        }
+        record->close();
+        return copyId;
+    }
+
+    AcDbDatabase& m_host;
+    std::map<AcDbObjectId, AcDbObjectId> m_copies;
 };
 
 }  // namespace
@@ -100,13 +170,16 @@ void AcDbDatabase::loadExternalReferences()
         }
         for (const std::wstring& nested : referenced.xrefMessages())
             m_xrefMessages.push_back(nested);
+        DependentBlocks blocks(*this);
         AcDbBlockTableRecord* space = nullptr;
         if (acdbOpenObject(space, referenced.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-            for (const AcDbObjectId& entId : space->entityIds()) {
+            const std::vector<AcDbObjectId> ids = space->entityIds();
+            space->close();
+            for (const AcDbObjectId& entId : ids) {
                 AcDbEntity* ent = nullptr;
-                if (acdbOpenObject(ent, entId, AcDb::kForRead) != Acad::eOk)
+                if (entId.isErased() || acdbOpenObject(ent, entId, AcDb::kForRead) != Acad::eOk)
                     continue;
-                auto* copy = static_cast<AcDbEntity*>(ent->clone());
+                AcDbEntity* copy = blocks.copyEntity(*ent);
                 ent->close();
                 AcDbObjectId copyId;
                 if (copy && rec->appendAcDbEntity(copyId, copy) == Acad::eOk) {
@@ -116,7 +189,6 @@ void AcDbDatabase::loadExternalReferences()
                     delete copy;
                 }
             }
-            space->close();
         }
         rec->close();
     }
