@@ -5,7 +5,9 @@
 #include "run/tempblock.h"
 
 #include "database/acdb.h"
+#include "database/dbassocarray.h"
 #include "database/dbblockref.h"
+#include "engine/debugoutput.h"
 #include "shell/mrvexception.h"
 
 #include <map>
@@ -45,24 +47,26 @@ bool IsUniformlyScaled(const AcDbBlockReference* reference)
 
 // Replaces the first block reference of the temporary block by its contents, one level. The
 // references that its explosion leaves behind are one level deeper; a reference nested deeper
-// than the limit is erased without being exploded.
-void ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
+// than the limit is erased without being exploded, and the answer is false.
+bool ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
 {
     const AcDbObjectId referenceId = FindTemporaryBlockEntity(AcDbBlockReference::desc());
     if (referenceId.isNull())
-        return;
+        return true;
+    bool withinLimit = true;
     const int depth = depths.count(referenceId) ? depths[referenceId] : 1;
 
     AcDbBlockReference* reference = nullptr;
     if (acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {
-        const bool isArray = IsAssociativeArray(reference);
+        const bool isArray = AcDbAssocArrayActionBody::isAssociativeArray(reference);
         reference->close();
         if (isArray) {
             std::deque<AcDbObjectId> arrays{referenceId};
             ExplodeAssociativeArrays(arrays);
-            return;
+            return true;
         }
-        if (depth <= MAX_BLOCK_NESTING) {
+        withinLimit = depth <= MAX_BLOCK_NESTING;
+        if (withinLimit) {
             std::deque<AcDbObjectId> nestedArrays;
             CloneNestedArrays(referenceId, nestedArrays);
             if (!nestedArrays.empty() &&
@@ -86,6 +90,7 @@ void ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
     }
     EraseObject(referenceId);
     depths.erase(referenceId);
+    return withinLimit;
 }
 
 // Clones every entity of the temporary block that is not a block reference out to collected
@@ -180,11 +185,6 @@ void CollectOneReference(AcDbObjectId referenceId, CollectedCurveMap& curves)
 
 }  // namespace
 
-bool IsAssociativeArray(const AcDbEntity*)
-{
-    return false;
-}
-
 void CollectBlockReferences(const std::deque<AcDbObjectId>& references, CollectedCurveMap& curves)
 {
     for (const AcDbObjectId& id : references) {
@@ -216,9 +216,15 @@ void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& out
     if (database && database->deepCloneObjects(ids, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
         std::map<AcDbObjectId, int> depths;
         std::set<AcDbObjectId> content = TemporaryBlockContent();
+        bool cutOff = false;
         while (!content.empty()) {
             ThrowIfCancelled();
-            ExplodeFirstReference(depths);
+            if (!ExplodeFirstReference(depths) && !cutOff) {
+                cutOff = true;
+                WriteDebugOutput(L"\nBlock reference %ls: blocks nested deeper than %d levels (a block that holds "
+                                 L"itself, directly or through an external reference) are left out.",
+                                 referenceId.handle().asString().c_str(), MAX_BLOCK_NESTING);
+            }
             TakeOutPlainEntities(collected);
             std::set<AcDbObjectId> next = TemporaryBlockContent();
             if (next == content)
@@ -243,12 +249,16 @@ int ExplodeAssociativeArrays(std::deque<AcDbObjectId>& ids)
             ++it;
             continue;
         }
-        const bool isArray = entity->isKindOf(AcDbBlockReference::desc()) && IsAssociativeArray(entity);
+        const bool isArray = entity->isKindOf(AcDbBlockReference::desc()) && AcDbAssocArrayActionBody::isAssociativeArray(entity);
         if (!isArray) {
             entity->close();
             ++it;
             continue;
         }
+        AcDbObjectIdArray items;
+        if (AcDbAssocArrayActionBody::explode(entity, items) == Acad::eOk)
+            for (const AcDbObjectId& item : items)
+                walk.push_back(item);
         if (entity->upgradeOpen() == Acad::eOk && !entity->isErased()) {
             entity->recordGraphicsModified(false);
             entity->erase(true);
@@ -275,7 +285,7 @@ int CloneNestedArrays(AcDbObjectId referenceId, std::deque<AcDbObjectId>& output
             AcDbEntity* entity = nullptr;
             if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
                 continue;
-            if (entity->isA() == AcDbBlockReference::desc() && IsAssociativeArray(entity))
+            if (entity->isA() == AcDbBlockReference::desc() && AcDbAssocArrayActionBody::isAssociativeArray(entity))
                 arrays.append(id);
             entity->close();
         }
@@ -332,7 +342,7 @@ int EraseTemporaryArrays()
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
             continue;
-        if (IsAssociativeArray(entity))
+        if (AcDbAssocArrayActionBody::isAssociativeArray(entity))
             arrays.push_back(id);
         entity->close();
     }

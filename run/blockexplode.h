@@ -14,7 +14,8 @@
 class AcDbBlockReference;
 class AcDbEntity;
 
-// How deep a block may nest before the rest of it is left out.
+// How deep a block may nest before the rest of it is left out; reaching it is written to the
+// debugger output.
 const int MAX_BLOCK_NESTING = 64;
 
 // Adds the curves of every reference of the list to curves, in list order; polls the cancel
@@ -44,8 +45,3 @@ int EraseTemporaryArrays();
 
 // Appends clones of the ids' entities to output. Always 100.
 int CloneEntities(const std::deque<AcDbObjectId>& ids, std::list<AcDbEntity*>& output);
-
-// Whether the entity is an associative array. The drawings read here carry no array actions:
-// an array reaches the collection as a reference to its anonymous block, which is taken apart
-// as any nested block, so no entity is an array and this answers false.
-bool IsAssociativeArray(const AcDbEntity* entity);

@@ -7,6 +7,7 @@
 #include "run/tempblock.h"
 
 #include "database/dbarc.h"
+#include "database/dbassocarray.h"
 #include "database/dbblockref.h"
 #include "database/dbellipse.h"
 #include "database/dbhatch.h"
@@ -15,11 +16,17 @@
 #include "database/dbpolyline.h"
 #include "database/dbtext.h"
 #include "editor/selection.h"
+#include "windows/debugout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 // Entities of another application's class that the collection explodes by name: each gives
@@ -336,6 +343,283 @@ TEST(CurveLengthTest, CurvesAreMeasuredAlongTheirGeometryAndOtherEntitiesAreZero
     AcDbText text(AcGePoint3d(0, 0, 0), L"t");
     EXPECT_EQ(0.0, GetCurveLength(&text));
     EXPECT_EQ(0.0, GetCurveLength(nullptr));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// External references read from drawing files, with the blocks of the referenced drawing.
+
+namespace {
+
+// Runs a script with the system interpreter, which has ezdxf; its exit code.
+int RunPython(const std::string& script)
+{
+    const std::filesystem::path file = std::filesystem::path(PLANIVO_BINARY_DIR) / "run_tests" /
+                                       ("collection_" + std::to_string(::getpid()) + ".py");
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        out << script;
+    }
+    const int status = std::system(("/usr/bin/python3 '" + file.string() + "'").c_str());
+    std::filesystem::remove(file);
+    return status;
+}
+
+std::string ScratchDirectory(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::path(PLANIVO_BINARY_DIR) / "run_tests" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+class ExternalReferenceTest : public CollectionTest {
+protected:
+    // Reads the drawing into the test's database and starts a new run on it.
+    void Load(const std::string& path)
+    {
+        m_Run.reset();
+        ASSERT_EQ(Acad::eOk, Database()->readDxfFile(std::wstring(path.begin(), path.end()).c_str()))
+            << std::string(Database()->lastDxfError(), Database()->lastDxfError() + 0);
+        m_Run.reset(new CDivData());
+    }
+
+    std::vector<AcDbObjectId> ModelSpaceIds()
+    {
+        AcDbBlockTableRecord* space = nullptr;
+        EXPECT_EQ(Acad::eOk, acdbOpenObject(space, Database()->modelSpaceId(), AcDb::kForRead));
+        std::vector<AcDbObjectId> ids = space->entityIds();
+        space->close();
+        return ids;
+    }
+
+    // The ids of the entities of the block named.
+    std::vector<AcDbObjectId> BlockEntityIds(const std::wstring& name)
+    {
+        AcDbBlockTable* table = nullptr;
+        EXPECT_EQ(Acad::eOk, Database()->getBlockTable(table, AcDb::kForRead));
+        AcDbBlockTableRecord* record = nullptr;
+        EXPECT_EQ(Acad::eOk, table->getAt(name.c_str(), record, AcDb::kForRead));
+        table->close();
+        std::vector<AcDbObjectId> ids;
+        if (record) {
+            ids = record->entityIds();
+            record->close();
+        }
+        return ids;
+    }
+};
+
+TEST_F(ExternalReferenceTest, BlocksInsideTheReferencedDrawingGiveTheirCurvesMovedByEveryLevel)
+{
+    const std::string dir = ScratchDirectory("xref_blocks");
+    ASSERT_EQ(0, RunPython("import ezdxf\n"
+                           "part = ezdxf.new('R2000')\n"
+                           "door = part.blocks.new('Door', base_point=(5, 5))\n"
+                           "door.add_line((5, 5), (6, 5))\n"
+                           "frame = part.blocks.new('Frame')\n"
+                           "frame.add_blockref('Door', (1, 1), dxfattribs={'rotation': 90, 'xscale': 2, 'yscale': 2})\n"
+                           "frame.add_line((0, 0), (0, 1))\n"
+                           "part.modelspace().add_blockref('Frame', (10, 0))\n"
+                           "part.saveas(r'''" + dir + "/part.dxf''')\n"
+                           "main = ezdxf.new('R2000')\n"
+                           "main.add_xref_def('part.dxf', 'PART')\n"
+                           "main.modelspace().add_blockref('PART', (100, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n"
+                           "main.saveas(r'''" + dir + "/main.dxf''')\n"));
+    Load(dir + "/main.dxf");
+    ASSERT_TRUE(Database()->xrefMessages().empty());
+    const std::vector<AcDbObjectId> frames = BlockEntityIds(L"PART");
+    ASSERT_EQ(1u, frames.size());
+
+    const std::vector<CollectedCurve> curves = Collect(ModelSpaceIds());
+    ASSERT_EQ(2u, curves.size());
+    std::vector<std::pair<AcGePoint3d, AcGePoint3d>> ends;
+    for (const CollectedCurve& curve : curves) {
+        EXPECT_EQ(frames[0], curve.source) << "paired with the reference in the external drawing";
+        ends.emplace_back(curve.start, curve.end);
+    }
+    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first.y > b.first.y; });
+    ExpectPoint(AcGePoint3d(122, 2, 0), ends[0].first);
+    ExpectPoint(AcGePoint3d(122, 6, 0), ends[0].second);
+    ExpectPoint(AcGePoint3d(120, 0, 0), ends[1].first);
+    ExpectPoint(AcGePoint3d(120, 2, 0), ends[1].second);
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(ExternalReferenceTest, AReferencedDrawingWhoseBlockRefersBackIsReadOnceWithAMessage)
+{
+    const std::string dir = ScratchDirectory("xref_cycle");
+    ASSERT_EQ(0, RunPython("import ezdxf\n"
+                           "b = ezdxf.new('R2000')\n"
+                           "b.add_xref_def('a.dxf', 'A')\n"
+                           "wing = b.blocks.new('Wing')\n"
+                           "wing.add_line((0, 0), (4, 0))\n"
+                           "wing.add_blockref('A', (0, 0))\n"
+                           "b.modelspace().add_blockref('Wing', (0, 10))\n"
+                           "b.saveas(r'''" + dir + "/b.dxf''')\n"
+                           "a = ezdxf.new('R2000')\n"
+                           "a.add_xref_def('b.dxf', 'B')\n"
+                           "a.modelspace().add_blockref('B', (0, 0))\n"
+                           "a.modelspace().add_line((0, 0), (1, 1))\n"
+                           "a.saveas(r'''" + dir + "/a.dxf''')\n"));
+    Load(dir + "/a.dxf");
+    ASSERT_EQ(1u, Database()->xrefMessages().size());
+    EXPECT_NE(std::wstring::npos, Database()->xrefMessages()[0].find(L"refers back"));
+
+    const std::vector<CollectedCurve> curves = Collect(ModelSpaceIds());
+    ASSERT_EQ(2u, curves.size());
+    int wingLines = 0;
+    for (const CollectedCurve& curve : curves)
+        if (curve.start.isEqualTo(AcGePoint3d(0, 10, 0)) && curve.end.isEqualTo(AcGePoint3d(4, 10, 0)))
+            ++wingLines;
+    EXPECT_EQ(1, wingLines);
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(CollectionTest, AnExternalReferenceHoldingABlockThatHoldsItIsCutOffAtTheNestingLimitWithAMessage)
+{
+    const AcDbObjectId xref = AddBlockOf(L"Plan", {});
+    const AcDbObjectId line = AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(record, xref, AcDb::kForWrite));
+    record->setBlockFlags(4);
+    record->close();
+    const AcDbObjectId wing = AddBlockOf(L"Wing", {Reference(xref, AcGePoint3d(0, 1, 0))});
+    const AcDbObjectId inner = AppendEntity(xref, Reference(wing, AcGePoint3d(0, 0, 0)));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 0, 0)));
+
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    EXPECT_FALSE(curves.empty());
+    EXPECT_LE(curves.size(), static_cast<size_t>(MAX_BLOCK_NESTING) + 1);
+    for (const CollectedCurve& curve : curves)
+        EXPECT_TRUE(curve.source == inner || curve.source == line);
+    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"nested deeper than"));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Associative arrays.
+
+namespace {
+
+class ArrayCollectionTest : public CollectionTest {
+protected:
+    // A rectangular array of a reference to a block of two lines, made in the given block:
+    // columns 10 apart, rows 5 apart. The array's reference id.
+    AcDbObjectId AddArrayOfPairs(AcDbObjectId owner, const AcGePoint3d& at, int columns, int rows,
+                                 AcDbObjectId* bodyId = nullptr)
+    {
+        if (m_Pair.isNull())
+            m_Pair = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
+                                          new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 2, 0))});
+        const AcDbObjectId source = AppendEntity(owner, Reference(m_Pair, at));
+        AcDbObjectIdArray sources;
+        sources.append(source);
+        AcDbObjectId arrayId, body;
+        EXPECT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                                 sources, at, AcDbAssocArrayRectangularParameters(10, 5, 1, columns, rows, 1), arrayId,
+                                 body));
+        if (bodyId)
+            *bodyId = body;
+        return arrayId;
+    }
+
+    static std::vector<std::pair<AcGePoint3d, AcGePoint3d>> Ends(const std::vector<CollectedCurve>& curves)
+    {
+        std::vector<std::pair<AcGePoint3d, AcGePoint3d>> ends;
+        for (const CollectedCurve& curve : curves)
+            ends.emplace_back(curve.start, curve.end);
+        return ends;
+    }
+
+    static bool HasLine(const std::vector<CollectedCurve>& curves, const AcGePoint3d& start, const AcGePoint3d& end)
+    {
+        for (const CollectedCurve& curve : curves)
+            if (curve.start.isEqualTo(start, AcGeTol()) && curve.end.isEqualTo(end, AcGeTol()))
+                return true;
+        return false;
+    }
+
+    AcDbObjectId m_Pair;
+};
+
+TEST_F(ArrayCollectionTest, ARectangularArrayGivesTheCurvesOfEveryItemPairedWithTheArray)
+{
+    AcDbObjectId body;
+    const AcDbObjectId array = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(1, 1, 0), 3, 2, &body);
+    AcDbEntity* arrayEntity = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(arrayEntity, array, AcDb::kForWrite));
+    EXPECT_TRUE(AcDbAssocArrayActionBody::isAssociativeArray(arrayEntity));
+    // The array is turned a quarter about its base point after it was made.
+    static_cast<AcDbBlockReference*>(arrayEntity)->setRotation(kPi / 2);
+    arrayEntity->close();
+
+    std::vector<CollectedCurve> curves = Collect({array});
+    ASSERT_EQ(12u, curves.size());
+    for (const CollectedCurve& curve : curves)
+        EXPECT_EQ(array, curve.source);
+    // Item (column 2, row 1) stands 20 along the turned x axis and 5 along the turned y axis.
+    EXPECT_TRUE(HasLine(curves, AcGePoint3d(-4, 21, 0), AcGePoint3d(-4, 22, 0)));
+    EXPECT_TRUE(HasLine(curves, AcGePoint3d(-4, 21, 0), AcGePoint3d(-6, 21, 0)));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+    EXPECT_FALSE(IsErasedObject(array));
+
+    // A deleted item gives nothing.
+    AcDbAssocArrayActionBody* opened = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, body, AcDb::kForWrite));
+    EXPECT_EQ(Acad::eOk, opened->deleteItem(AcDbItemLocator(2, 1, 0)));
+    opened->close();
+    DeleteCollectedCurves(m_Run->m_Curves);
+    curves = Collect({array});
+    EXPECT_EQ(10u, curves.size());
+    EXPECT_FALSE(HasLine(curves, AcGePoint3d(-4, 21, 0), AcGePoint3d(-4, 22, 0)));
+}
+
+TEST_F(ArrayCollectionTest, ArraysInsideABlockFollowItsReferenceAlsoWhenItIsScaledUnevenly)
+{
+    const AcDbObjectId hall = AddBlockOf(L"Hall", {}, AcGePoint3d(5, 0, 0));
+    AddArrayOfPairs(hall, AcGePoint3d(5, 0, 0), 2, 1);
+    AppendEntity(hall, new AcDbLine(AcGePoint3d(5, -1, 0), AcGePoint3d(6, -1, 0)));
+    struct Case {
+        const char* name;
+        AcGeScale3d scale;
+        AcGePoint3d itemStart, itemEnd;  // the upright line of the second item
+    };
+    const std::vector<Case> cases = {
+        {"uniform", AcGeScale3d(2.0), AcGePoint3d(120, 0, 0), AcGePoint3d(120, 4, 0)},
+        {"uneven", AcGeScale3d(2, 1, 1), AcGePoint3d(120, 0, 0), AcGePoint3d(120, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AcDbObjectId reference = AppendToModelSpace(Reference(hall, AcGePoint3d(100, 0, 0), 0.0, c.scale));
+        const std::vector<CollectedCurve> curves = Collect({reference});
+        ASSERT_EQ(5u, curves.size()) << "two lines of each of two items and the hall's own line";
+        for (const CollectedCurve& curve : curves)
+            EXPECT_EQ(reference, curve.source);
+        EXPECT_TRUE(HasLine(curves, AcGePoint3d(100, 0, 0), AcGePoint3d(100 + c.scale.sx, 0, 0)));
+        EXPECT_TRUE(HasLine(curves, c.itemStart, c.itemEnd));
+        EXPECT_TRUE(IsTemporaryBlockEmpty());
+        DeleteCollectedCurves(m_Run->m_Curves);
+    }
+}
+
+TEST_F(ArrayCollectionTest, AnArrayWhoseItemsAreArraysIsTakenApartToTheEnd)
+{
+    const AcDbObjectId inner = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(0, 0, 0), 2, 1);
+    AcDbObjectIdArray sources;
+    sources.append(inner);
+    AcDbObjectId outer, body;
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                             sources, AcGePoint3d(0, 0, 0), AcDbAssocArrayRectangularParameters(1, 100, 1, 1, 3, 1),
+                             outer, body));
+    const std::vector<CollectedCurve> curves = Collect({outer});
+    EXPECT_EQ(12u, curves.size());
+    EXPECT_TRUE(HasLine(curves, AcGePoint3d(10, 200, 0), AcGePoint3d(10, 202, 0)));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "database/dxf/dxffactory.h"
 
+#include "database/dbassocarray.h"
 #include "database/dbdict.h"
 #include "database/dbforeign.h"
 #include "database/dbmline.h"
@@ -49,5 +50,7 @@ AcDbObject* dxfCreateObject(const std::string& recordName)
         return new AcDbGroup;
     if (recordName == "MLINESTYLE")
         return new AcDbMlineStyle;
+    if (recordName == "ACDBASSOCARRAYACTIONBODY")
+        return new AcDbAssocArrayActionBody;
     return new AcDbUnknownObject(recordName);
 }
