@@ -7,6 +7,7 @@
 #include "editor/adsdefs.h"
 #include "engine/closedloop.h"
 #include "engine/element.h"
+#include "engine/elementsets.h"
 #include "engine/tolerances.h"
 #include "geometry/geplane.h"
 #include "runtime/acarray.h"
@@ -68,6 +69,8 @@ public:
     AcArray<int> m_Viewports = AcArray<int>(0, 8);
     RunEntityList m_ShadedEntities;
     CurveLengthStatistics m_Statistics;
+    // The element sets of the boundary pipeline; empty outside its per-set stages.
+    ElementSetList m_ElementSets;
     AcDbObjectId m_OwnerBlockId;
     AcDbObjectId m_OutputLayerId;
     ElementList m_MainElements;
