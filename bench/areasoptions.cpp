@@ -127,8 +127,8 @@ std::string AreasUsage()
            "Exit status: 0 done (also when no area was found), 1 the drawing could not be read or\n"
            "the run failed, 2 a wrong command line.\n"
            "\n"
-           "Timing large drawings (generated room grids of about 1k, 10k and 100k curves):\n"
-           "  for n in 8 22 70; do\n"
+           "Timing large drawings (generated floor plans of about 1k, 10k and 100k curves):\n"
+           "  for n in 7 20 65; do\n"
            "    /usr/bin/python3 tests/tools/make_rooms.py --grid $n rooms$n.dxf rooms$n.json\n"
            "    build/bin/planivo-areas rooms$n.dxf > /dev/null\n"
            "  done\n";

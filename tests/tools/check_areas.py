@@ -3,7 +3,7 @@
 against the areas the generator knows.
 
 Usage: check_areas.py CASE TOOL WORKDIR
-Cases: floorplan, islands-off, gap, single-line, bad-input. Exit status 0 when the case passes.
+Cases: floorplan, off-plane, islands-off, gap, single-line, bad-input. Exit status 0 when the case passes.
 """
 
 import json
@@ -91,6 +91,15 @@ def case_floorplan(tool, workdir):
     check(len(out.splitlines()) == len(rows) + 1, "the text form has not one line an area:\n" + out)
 
 
+def case_off_plane(tool, workdir):
+    """The plan turned out of the XY plane, and turned over (its normal along -Z), gives the same
+    areas, with the inside points back in world coordinates."""
+    for tilt, lift in (("30", "5"), ("180", "-3")):
+        drawing, expected = generate(workdir, "rooms-tilt" + tilt, "--tilt", tilt, "--lift", lift)
+        rows, _ = run_json(tool, drawing)
+        match_rooms(rows, expected["islands_on"], expected["size"])
+
+
 def case_islands_off(tool, workdir):
     drawing, expected = generate(workdir, "rooms", "--grid", "1")
     on, _ = run_json(tool, drawing, "--islands", "on")
@@ -154,6 +163,7 @@ def case_bad_input(tool, workdir):
 
 CASES = {
     "floorplan": case_floorplan,
+    "off-plane": case_off_plane,
     "islands-off": case_islands_off,
     "gap": case_gap,
     "single-line": case_single_line,

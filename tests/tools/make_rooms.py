@@ -11,8 +11,10 @@ The JSON beside the drawing lists every area the engine is to find, with island 
 ("islands_on") and off ("islands_off"): net area, perimeter of the outer outline, and the
 outlines (sampled) so that a test can check that a reported inside point lies in the area.
 --gap writes instead a 10 x 10 square of lines whose last corner is open by the given gap.
+--tilt and --lift move the whole drawing off the XY plane: turned about the X axis by the angle,
+then raised along Z; the outlines in the JSON are then the world x and y of the moved outlines.
 
-Usage: make_rooms.py [--grid N] [--gap G] DRAWING.dxf AREAS.json
+Usage: make_rooms.py [--grid N] [--gap G] [--tilt DEG] [--lift Z] DRAWING.dxf AREAS.json
 """
 
 import argparse
@@ -20,6 +22,7 @@ import json
 import math
 
 import ezdxf
+from ezdxf.math import Matrix44
 
 TILE_WIDTH = 34.0
 TILE_HEIGHT = 22.0
@@ -216,10 +219,27 @@ def gap_square(gap):
     return doc, {"size": math.hypot(10, 10), "closed": [square.record(True)], "gap": gap}
 
 
+def move_off_plane(doc, expected, tilt_deg, lift):
+    """Turns every entity of model space about the X axis and raises it; the expected outlines
+    follow, as world x and y. Areas and lengths stay as they are."""
+    m = Matrix44.x_rotate(math.radians(tilt_deg)) @ Matrix44.translate(0.0, 0.0, lift)
+    for entity in doc.modelspace():
+        entity.transform(m)
+    for key, records in expected.items():
+        if not isinstance(records, list):
+            continue
+        for record in records:
+            for name in ("outline",):
+                record[name] = [tuple(m.transform((x, y, 0.0)))[:2] for x, y in record[name]]
+            record["holes"] = [[tuple(m.transform((x, y, 0.0)))[:2] for x, y in hole] for hole in record["holes"]]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--grid", type=int, default=1, help="storeys per side of the grid")
     parser.add_argument("--gap", type=float, help="write the open square with this gap instead")
+    parser.add_argument("--tilt", type=float, default=0.0, help="degrees about the X axis")
+    parser.add_argument("--lift", type=float, default=0.0, help="drawing units along Z")
     parser.add_argument("drawing")
     parser.add_argument("areas")
     args = parser.parse_args()
@@ -227,6 +247,8 @@ def main():
         doc, expected = gap_square(args.gap)
     else:
         doc, expected = floor_plan(max(1, args.grid))
+    if args.tilt != 0.0 or args.lift != 0.0:
+        move_off_plane(doc, expected, args.tilt, args.lift)
     doc.saveas(args.drawing)
     with open(args.areas, "w") as out:
         json.dump(expected, out)
