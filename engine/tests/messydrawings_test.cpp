@@ -1,0 +1,332 @@
+// Messy drawings run end to end through the engine the way the boundary pipeline drives it:
+// tolerances from the curve lengths, the partition into element sets, per set the cleaning
+// stages, the closed elements set apart and the refinement, then the node graph, both tracing
+// passes and the post-processing of the found areas.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/elementlist.h"
+#include "engine/elementsets.h"
+#include "engine/hullregistry.h"
+#include "engine/refinement.h"
+#include "engine/stages.h"
+#include "engine/tests/islandtestsupport.h"
+#include "run/runflags.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// A drawing is a function that adds its curves to a sketch; it is drawn twice, once to measure
+// the curve lengths the tolerances come from, once to be run with them.
+class Sketch {
+public:
+    explicit Sketch(double offset) : m_Offset(offset) {}
+    Sketch(const Sketch&) = delete;
+    Sketch& operator=(const Sketch&) = delete;
+    ~Sketch() { FreeElementList(m_List); }
+
+    void Line(double x0, double y0, double x1, double y1)
+    {
+        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(x1, y1)}));
+    }
+    // Arc from the first point through the second to the third.
+    void Arc(double x0, double y0, double xm, double ym, double x1, double y1)
+    {
+        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(xm, ym), At(x1, y1)}));
+    }
+    // Counter-clockwise arc of the circle (cx, cy, r) from angle a0 to angle a1.
+    void ArcOfCircle(double cx, double cy, double r, double a0, double a1)
+    {
+        m_List.push_back(new CMrvElement(new AcGeCircArc2d(At(cx, cy), r, a0, a1), ELEMENT_ARC));
+    }
+    void Circle(double cx, double cy, double r)
+    {
+        m_List.push_back(new CMrvElement(new AcGeCircArc2d(At(cx, cy), r), ELEMENT_CIRCLE));
+    }
+    void Point(double x, double y) { m_List.push_back(new CMrvElement(At(x, y))); }
+    void Square(double x0, double y0, double side)
+    {
+        Line(x0, y0, x0 + side, y0);
+        Line(x0 + side, y0, x0 + side, y0 + side);
+        Line(x0 + side, y0 + side, x0, y0 + side);
+        Line(x0, y0 + side, x0, y0);
+    }
+
+    ElementList m_List;
+
+private:
+    AcGePoint2d At(double x, double y) const { return AcGePoint2d(x + m_Offset, y + m_Offset); }
+
+    double m_Offset;
+};
+
+typedef std::function<void(Sketch&)> Drawing;
+
+// The closed arc a cut can leave behind becomes the full circle it runs round.
+void CloseArcsToCircles(ElementList& list)
+{
+    for (CMrvElement* element : list) {
+        if (!element->IsElementArc() || !element->IsElementClosed())
+            continue;
+        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element->GetCurve());
+        CMrvElement circle(new AcGeCircArc2d(arc->center(), arc->radius()), ELEMENT_CIRCLE);
+        element->m_Curve.swap(circle.m_Curve);
+        element->m_Type = ELEMENT_CIRCLE;
+        element->DropSourceLink();
+    }
+}
+
+// Runs the drawing end to end and returns the net areas of the faces found, ascending.
+std::vector<double> FaceAreas(const Drawing& draw, double offset)
+{
+    {
+        Sketch measured(offset);
+        draw(measured);
+        std::deque<double> lengths;
+        for (const CMrvElement* element : measured.m_List)
+            lengths.push_back(element->m_Length);
+        CurveLengthStatistics record;
+        DeriveTolerancesFromLengths(record, lengths, TOLERANCE_AUTOMATIC, 0.0);
+    }
+    Sketch sketch(offset);
+    draw(sketch);
+    ElementList& main = sketch.m_List;
+
+    ElementSetList sets;
+    OutlineList outlines;
+    PartitionElementSets(main, sets, outlines);
+    ElementList processed, closed;
+    ElementListGuard processedGuard(processed), closedGuard(closed);
+    for (ElementSet& set : sets) {
+        ElementList working, setClosed;
+        for (ElementList::iterator position : set)
+            working.splice(working.end(), main, position);
+        RunStages(working);
+        SpliceClosedElements(working, setClosed);
+        RemoveDuplicateClosedElements(setClosed);
+        RefineElementSet(working);
+        EXPECT_EQ(0u, ThreadHullCount());
+        closed.splice(closed.end(), setClosed);
+        processed.splice(processed.end(), working);
+    }
+    sets.clear();
+    main.splice(main.end(), processed);
+
+    CloseArcsToCircles(main);
+    SpliceClosedElements(main, closed);
+    CloseArcsToCircles(closed);
+    ElementList circles;
+    short circleType = ELEMENT_CIRCLE;
+    MoveElementsOfType(closed, circleType, circles);
+    for (const CMrvElement* circle : circles)
+        circle->SplitCircleIntoArcs(main);
+    FreeElementList(circles);
+
+    islandtest::BoundaryRun run;
+    run.open.list.splice(run.open.list.end(), main);
+    run.closed.list.splice(run.closed.list.end(), closed);
+    run.Run(true);
+    return run.NetAreas();
+}
+
+struct Row {
+    std::string name;
+    Drawing draw;
+    std::vector<double> areas;  // ascending
+    double offset = 0.0;
+};
+
+void ExpectFaces(const Row& row)
+{
+    SCOPED_TRACE(row.name);
+    const std::vector<double> areas = FaceAreas(row.draw, row.offset);
+    ASSERT_EQ(row.areas.size(), areas.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        // A face may be off by a band of the gap tolerance along its outline.
+        const double outline = 4.0 * std::sqrt(row.areas[i]);
+        EXPECT_NEAR(row.areas[i], areas[i], outline * m_MainFuzz) << "face " << i;
+    }
+}
+
+// A 100 x 100 room, the tolerances of which give a gap tolerance of about 0.0556.
+void Room(Sketch& s) { s.Square(0, 0, 100); }
+
+// Corners of a square whose walls stop `gap` short of every corner (negative: run past it).
+void RoomWithCornerGaps(Sketch& s, double gap)
+{
+    s.Line(gap, 0, 100 - gap, 0);
+    s.Line(100, gap, 100, 100 - gap);
+    s.Line(100 - gap, 100, gap, 100);
+    s.Line(0, 100 - gap, 0, gap);
+}
+
+// Rows x columns rooms of 100 x 100, every wall of every room drawn on its own, each running
+// `overshoot` past the room's corners.
+void RoomGrid(Sketch& s, int rows, int columns, double overshoot)
+{
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            s.Line(c * 100.0 - overshoot, r * 100.0, (c + 1) * 100.0 + overshoot, r * 100.0);
+    }
+    for (int c = 0; c <= columns; ++c) {
+        for (int r = 0; r < rows; ++r)
+            s.Line(c * 100.0, r * 100.0 - overshoot, c * 100.0, (r + 1) * 100.0 + overshoot);
+    }
+}
+
+// Area of the circular segment cut off by a chord that subtends `angle` at the centre.
+double SegmentArea(double radius, double angle) { return 0.5 * radius * radius * (angle - std::sin(angle)); }
+
+TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
+{
+    const double halfDisc = 0.5 * kPi * 50.0 * 50.0;
+    // The lower arc of the circle round (50, 40) of radius r, from 200 to 340 degrees, closed
+    // by its chord: its lowest point lies 40 - r above the floor.
+    const auto bowl = [](Sketch& s, double r) {
+        const double a0 = 200.0 * kPi / 180.0, a1 = 340.0 * kPi / 180.0;
+        s.ArcOfCircle(50, 40, r, a0, a1);
+        s.Line(50 + r * std::cos(a1), 40 + r * std::sin(a1), 50 + r * std::cos(a0), 40 + r * std::sin(a0));
+    };
+    const double bowlAngle = 140.0 * kPi / 180.0;
+
+    const std::vector<Row> rows = {
+        {"clean room", Room, {10000.0}},
+        {"overshoot at every corner", [](Sketch& s) { RoomWithCornerGaps(s, -0.03); }, {10000.0}},
+        {"undershoot at every corner", [](Sketch& s) { RoomWithCornerGaps(s, 0.03); }, {10000.0}},
+        {"long overshoots cross", [](Sketch& s) { RoomWithCornerGaps(s, -10.0); }, {10000.0}},
+        {"T-joint exactly on a wall",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(50, 0, 50, 100);
+         },
+         {5000.0, 5000.0}},
+        {"T-joint overshooting a wall by less than the gap",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(50, -0.03, 50, 100.03);
+         },
+         {5000.0, 5000.0}},
+        {"T-joint undershooting a wall by less than the gap",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(50, 0.03, 50, 99.97);
+         },
+         {5000.0, 5000.0}},
+        {"crossing walls",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(50, 0, 50, 100);
+             s.Line(0, 50, 100, 50);
+         },
+         {2500.0, 2500.0, 2500.0, 2500.0}},
+        {"duplicated wall",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(0, 0, 100, 0);
+         },
+         {10000.0}},
+        {"wall drawn twice in opposite directions",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(100, 0, 0, 0);
+         },
+         {10000.0}},
+        {"wall overlapping another collinearly",
+         [](Sketch& s) {
+             s.Line(0, 0, 60, 0);
+             s.Line(40, 0, 100, 0);
+             s.Line(100, 0, 100, 100);
+             s.Line(100, 100, 0, 100);
+             s.Line(0, 100, 0, 0);
+         },
+         {10000.0}},
+        {"wall lying inside another collinearly",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(30, 0, 70, 0);
+         },
+         {10000.0}},
+        {"zero-length lines",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(30, 30, 30, 30);
+             s.Line(100, 100, 100, 100);
+         },
+         {10000.0}},
+        {"points on walls and in the room",
+         [](Sketch& s) {
+             Room(s);
+             s.Point(50, 0);
+             s.Point(100, 100);
+             s.Point(0, 30.01);
+             s.Point(40, 40);
+         },
+         {10000.0}},
+        {"far from the origin", [](Sketch& s) {
+             Room(s);
+             s.Line(50, -0.03, 50, 100.03);
+         },
+         {5000.0, 5000.0}, 1e6},
+        {"room with corner gaps far from the origin", [](Sketch& s) { RoomWithCornerGaps(s, 0.03); }, {10000.0}, 1e6},
+        {"overshoot at every corner of a room grid", [](Sketch& s) { RoomGrid(s, 2, 3, 0.03); },
+         std::vector<double>(6, 10000.0)},
+        {"duplicated wall in a grid of rooms",
+         [](Sketch& s) {
+             RoomGrid(s, 2, 2, 0.0);
+             s.Line(100, 0, 100, 100);
+         },
+         std::vector<double>(4, 10000.0)},
+        {"collinear overlap spanning a T-joint",
+         [](Sketch& s) {
+             s.Line(0, 0, 60, 0);
+             s.Line(40, 0, 100, 0);
+             s.Line(100, 0, 100, 100);
+             s.Line(100, 100, 0, 100);
+             s.Line(0, 100, 0, 0);
+             s.Line(50, 0, 50, 100);
+         },
+         {5000.0, 5000.0}},
+        {"two identical arcs",
+         [](Sketch& s) {
+             s.Line(0, 0, 100, 0);
+             s.ArcOfCircle(50, 0, 50, 0, kPi);
+             s.ArcOfCircle(50, 0, 50, 0, kPi);
+         },
+         {halfDisc}},
+        {"an arc drawn over a wall",
+         [](Sketch& s) {
+             Room(s);
+             s.Arc(0, 0, 50, -0.001, 100, 0);
+         },
+         {10000.0}},
+        {"a bowl nearly touching the floor",
+         [bowl](Sketch& s) {
+             Room(s);
+             bowl(s, 39.98);
+         },
+         {SegmentArea(39.98, bowlAngle), 10000.0 - SegmentArea(39.98, bowlAngle)}},
+        {"a bowl touching the floor",
+         [bowl](Sketch& s) {
+             Room(s);
+             bowl(s, 40.0);
+         },
+         {SegmentArea(40.0, bowlAngle), 10000.0 - SegmentArea(40.0, bowlAngle)}},
+        {"circle in a room",
+         [](Sketch& s) {
+             Room(s);
+             s.Circle(50, 50, 20);
+         },
+         {kPi * 400.0, 10000.0 - kPi * 400.0}},
+    };
+    for (const Row& row : rows)
+        ExpectFaces(row);
+}
+
+}  // namespace
