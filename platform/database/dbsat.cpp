@@ -300,45 +300,45 @@ public:
     }
 
 private:
-    void walkLumps(int lump)
+    // Visits the records of a chain of the given kind, each linked to the next by its first
+    // pointer; a ring ends where it began.
+    template <class Visit>
+    void walkChain(int first, const char* kind, Visit visit)
     {
         ChainGuard guard(m_model);
-        for (; lump >= 0; guard.step()) {
-            Fields f(m_model, lump, "lump");
+        for (int index = first; index >= 0; guard.step()) {
+            Fields f(m_model, index, kind);
             const int next = f.pointer();
-            walkShells(f.pointer());
-            lump = next;
+            visit(f);
+            index = next == first ? -1 : next;
         }
+    }
+
+    void walkLumps(int lump)
+    {
+        walkChain(lump, "lump", [this](Fields& f) { walkShells(f.pointer()); });
     }
 
     void walkShells(int shell)
     {
-        ChainGuard guard(m_model);
-        for (; shell >= 0; guard.step()) {
-            Fields f(m_model, shell, "shell");
-            const int next = f.pointer();
+        walkChain(shell, "shell", [this](Fields& f) {
             f.pointer();  // subshell
             walkFaces(f.pointer());
             if (f.pointer() >= 0)
                 fail(L"a shell of the model holds wires");
-            shell = next;
-        }
+        });
     }
 
     void walkFaces(int face)
     {
-        ChainGuard guard(m_model);
-        for (; face >= 0; guard.step()) {
-            Fields f(m_model, face, "face");
-            const int next = f.pointer();
+        walkChain(face, "face", [this](Fields& f) {
             const int loop = f.pointer();
             f.pointer();  // shell
             f.pointer();  // subshell
             checkPlane(f.pointer());
             ++m_faces;
             walkLoops(loop);
-            face = next;
-        }
+        });
     }
 
     // Every face lies on a plane, and all of them on the same one.
@@ -371,26 +371,16 @@ private:
 
     void walkLoops(int loop)
     {
-        ChainGuard guard(m_model);
-        for (; loop >= 0; guard.step()) {
-            Fields f(m_model, loop, "loop");
-            const int next = f.pointer();
-            walkCoedges(f.pointer());
-            loop = next;
-        }
+        walkChain(loop, "loop", [this](Fields& f) { walkCoedges(f.pointer()); });
     }
 
     void walkCoedges(int first)
     {
-        ChainGuard guard(m_model);
-        for (int coedge = first; coedge >= 0; guard.step()) {
-            Fields f(m_model, coedge, "coedge");
-            const int next = f.pointer();
+        walkChain(first, "coedge", [this](Fields& f) {
             f.pointer();  // previous
             f.pointer();  // partner
             addEdge(f.pointer());
-            coedge = next == first ? -1 : next;
-        }
+        });
     }
 
     AcGePoint3d vertexPoint(int vertex)

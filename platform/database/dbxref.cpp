@@ -54,7 +54,34 @@ class DependentBlocks {
 public:
     explicit DependentBlocks(AcDbDatabase& host) : m_host(host) {}
 
-    // A copy for the referring drawing; block references point at the copies of their blocks.
+    // Appends copies of the block's entities to the record (open for write), their block
+    // references pointed at the copies of their blocks; with markLoaded they are marked as
+    // brought in by the external reference.
+    void copyEntities(AcDbObjectId sourceBlock, AcDbBlockTableRecord* record, bool markLoaded)
+    {
+        AcDbBlockTableRecord* source = nullptr;
+        if (acdbOpenObject(source, sourceBlock, AcDb::kForRead) != Acad::eOk)
+            return;
+        const std::vector<AcDbObjectId> ids = source->entityIds();
+        source->close();
+        for (const AcDbObjectId& id : ids) {
+            AcDbEntity* entity = nullptr;
+            if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
+                continue;
+            AcDbEntity* copy = copyEntity(*entity);
+            entity->close();
+            AcDbObjectId copyId;
+            if (copy && record->appendAcDbEntity(copyId, copy) == Acad::eOk) {
+                if (markLoaded)
+                    record->markLoadedFromXref(copyId);
+                copy->close();
+            } else {
+                delete copy;
+            }
+        }
+    }
+
+private:
     AcDbEntity* copyEntity(const AcDbEntity& entity)
     {
         auto* copy = static_cast<AcDbEntity*>(entity.clone());
@@ -69,7 +96,6 @@ public:
         return copy;
     }
 
-private:
     AcDbObjectId copyOf(AcDbObjectId referencedBlock)
     {
         if (referencedBlock.isNull())
@@ -86,27 +112,15 @@ private:
         record->setBlockFlags(static_cast<Adesk::Int16>(source->blockFlags() & (1 | 4 | 8)));
         if (!source->xrefPath().empty())
             record->setPathName(source->xrefPath().c_str());
+        source->close();
         AcDbObjectId copyId;
         if (m_host.addAcDbObject(copyId, record) != Acad::eOk) {
             delete record;
-            source->close();
             return AcDbObjectId();
         }
         // Known before its entities are copied, so that a block that holds itself ends here.
         m_copies[referencedBlock] = copyId;
-        const std::vector<AcDbObjectId> ids = source->entityIds();
-        source->close();
-        for (const AcDbObjectId& id : ids) {
-            AcDbEntity* entity = nullptr;
-            if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk)
-                continue;
-            AcDbEntity* copy = copyEntity(*entity);
-            entity->close();
-            if (copy && record->appendAcDbEntity(copy) == Acad::eOk)
-                copy->close();
-            else
-                delete copy;
-        }
+        copyEntities(referencedBlock, record, false);
         record->close();
         return copyId;
     }
@@ -170,26 +184,7 @@ void AcDbDatabase::loadExternalReferences()
         }
         for (const std::wstring& nested : referenced.xrefMessages())
             m_xrefMessages.push_back(nested);
-        DependentBlocks blocks(*this);
-        AcDbBlockTableRecord* space = nullptr;
-        if (acdbOpenObject(space, referenced.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
-            const std::vector<AcDbObjectId> ids = space->entityIds();
-            space->close();
-            for (const AcDbObjectId& entId : ids) {
-                AcDbEntity* ent = nullptr;
-                if (entId.isErased() || acdbOpenObject(ent, entId, AcDb::kForRead) != Acad::eOk)
-                    continue;
-                AcDbEntity* copy = blocks.copyEntity(*ent);
-                ent->close();
-                AcDbObjectId copyId;
-                if (copy && rec->appendAcDbEntity(copyId, copy) == Acad::eOk) {
-                    rec->markLoadedFromXref(copyId);
-                    copy->close();
-                } else {
-                    delete copy;
-                }
-            }
-        }
+        DependentBlocks(*this).copyEntities(referenced.modelSpaceId(), rec, true);
         rec->close();
     }
 }
