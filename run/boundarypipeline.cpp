@@ -231,8 +231,19 @@ void FreeCurves(PipelineWork& work)
 // What every failed run leaves: no areas, no elements, no curves.
 void AbandonRun(PipelineWork& work)
 {
+    if (g_RunState == 2)
+        g_RunState = 1;
     FreeRunElements(work.m_Run);
     FreeCurves(work);
+}
+
+// One line for whoever watches the debugger output (and for the host's end-to-end tests): how
+// many areas the run found and the run state it leaves.
+void ReportRunEnd(const CDivData* run)
+{
+    WriteDebugOutput(L"\nBoundary pipeline: %d areas, %d outer loops, run state %d\n",
+                     static_cast<int>(run->m_FoundAreas.size()), static_cast<int>(run->m_OuterLoops.size()),
+                     g_RunState.load());
 }
 
 int RunPipelineSteps(PipelineWork& work)
@@ -272,7 +283,9 @@ int RunBoundaryPipeline(CDivData* run)
         return RESULT_EMPTY;
     PipelineWork work(run);
     try {
-        return RunPipelineSteps(work);
+        const int result = RunPipelineSteps(work);
+        ReportRunEnd(run);
+        return result;
     } catch (const mrv_exception& e) {
         if (IsCancel(e))
             WriteDebugOutput(L"\nTHROW 2\n");
@@ -285,5 +298,6 @@ int RunBoundaryPipeline(CDivData* run)
         WriteDebugOutput(L"\nThe boundary pipeline failed");
     }
     AbandonRun(work);
+    ReportRunEnd(run);
     return RESULT_DONE;
 }

@@ -1,5 +1,6 @@
 #include "run/progressregistration.h"
 
+#include "run/boundarypipeline.h"
 #include "run/collection.h"
 #include "run/datadialog.h"
 #include "run/progressworkers.h"
@@ -17,4 +18,5 @@ void RegisterProgressDialogHook()
     hooks.RunProgressDialog = RunProgressDialog;
     SetRunHooks(hooks);
     SetCollectCurvesWork(CollectCurves);
+    SetBoundaryPipelineWork(RunBoundaryPipeline);
 }
