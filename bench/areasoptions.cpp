@@ -111,8 +111,9 @@ std::string AreasUsageLine()
 std::string AreasUsage()
 {
     return AreasUsageLine() + "\n"
-           "Loads the drawing, selects every object of model space, collects its curves and finds\n"
-           "every closed area among them on the calling thread, as the Planivo command does.\n"
+           "Loads the drawing, selects every object of model space (not on frozen layers), collects\n"
+           "its curves and finds every closed area among them on the calling thread, as the\n"
+           "Planivo command does.\n"
            "\n"
            "  --tolerance auto|VALUE  the gap tolerance: derived from the curves (auto, the default)\n"
            "                          or VALUE drawing units, a positive number\n"
