@@ -50,6 +50,21 @@ private:
     PipelineStageObserver* m_Observer;
 };
 
+// The message that the run ends without areas, shown at most once per run.
+class NoAreaReport {
+public:
+    void Show()
+    {
+        if (m_Shown)
+            return;
+        m_Shown = true;
+        ShowClosedAreaNotFound();
+    }
+
+private:
+    bool m_Shown = false;
+};
+
 // The working data of one pipeline run.
 struct PipelineWork {
     explicit PipelineWork(CDivData* run) : m_Run(run) {}
@@ -60,6 +75,7 @@ struct PipelineWork {
     // What the engine sees; the elements' source links point into it until they are dropped.
     CollectedCurveList m_EngineCurves;
     AcGePlane m_WorkPlane;
+    NoAreaReport m_NoArea;
 };
 
 // Curves with unusable numbers, curves in no plane and curves too short to count go first, so
@@ -159,21 +175,6 @@ void PrepareClosedElements(PipelineWork& work)
     DropSourceLinks(work.m_Run);
 }
 
-// The message that the run ends without areas, shown at most once per run.
-class NoAreaReport {
-public:
-    void Show()
-    {
-        if (m_Shown)
-            return;
-        m_Shown = true;
-        ShowClosedAreaNotFound();
-    }
-
-private:
-    bool m_Shown = false;
-};
-
 void TraceLoops(CDivData* run, NodeMap& map, NodeMap& workCopy)
 {
     StageScope stage(L"tracing");
@@ -253,7 +254,7 @@ int RunPipelineSteps(PipelineWork& work)
     ChooseOutputLayer(run);
     if (!ChooseWorkingPlane(work)) {
         FreeCurves(work);
-        ShowClosedAreaNotFound();
+        work.m_NoArea.Show();
         return RESULT_EMPTY;
     }
     ProjectOntoWorkingPlane(work);
@@ -264,8 +265,7 @@ int RunPipelineSteps(PipelineWork& work)
     SplitSplines(work);
     BuildElements(work);
     PrepareClosedElements(work);
-    NoAreaReport report;
-    FindAreas(run, report);
+    FindAreas(run, work.m_NoArea);
     FreeCurves(work);
     return RESULT_DONE;
 }
@@ -287,17 +287,22 @@ int RunBoundaryPipeline(CDivData* run)
         ReportRunEnd(run);
         return result;
     } catch (const mrv_exception& e) {
-        if (IsCancel(e))
+        if (IsCancel(e)) {
             WriteDebugOutput(L"\nTHROW 2\n");
-        else
-            WriteDebugOutput(L"\nThe boundary pipeline failed: %d", GetMrvCode(e));
+            AbandonRun(work);
+            ReportRunEnd(run);
+            return RESULT_DONE;
+        }
+        WriteDebugOutput(L"\nThe boundary pipeline failed: %d", GetMrvCode(e));
     } catch (const std::exception& e) {
         const std::string what = e.what();
         WriteDebugOutput(L"\nThe boundary pipeline failed: %ls", std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
         WriteDebugOutput(L"\nThe boundary pipeline failed");
     }
+    // A failure is no cancel: the user is told that the run ends without areas.
     AbandonRun(work);
+    work.m_NoArea.Show();
     ReportRunEnd(run);
     return RESULT_DONE;
 }

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <cwchar>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -470,6 +472,38 @@ TEST_F(BoundaryPipelineTest, ACancelInAnyStageLeavesNoAreaElementOrCurve)
         ExpectNothingLeft();
         EXPECT_EQ(0, NotFoundMessages());
         EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"THROW 2"));
+    }
+}
+
+// A failure that is no cancel ends the run without areas, and the user is told so once.
+TEST_F(BoundaryPipelineTest, AFailureInAnyStageEndsTheRunWithoutAreasAndSaysSo)
+{
+    struct Case {
+        const wchar_t* stage;
+        std::function<void()> fail;
+        bool elementsFreed;
+    };
+    const std::vector<Case> cases = {
+        {L"planes", [] { throw MakeMrvException(1); }, true},
+        {L"element sets", [] { throw std::runtime_error("out of order"); }, true},
+        {L"closed elements", [] { throw MakeMrvException(1); }, true},
+        {L"tracing", [] { throw MakeMrvException(1); }, false},
+        {L"result", [] { throw MakeMrvException(1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage, c.stage + std::wcslen(c.stage)));
+        TearDown();
+        SetUp();
+        Add(Rectangle(0, 0, 10, 10));
+        Add(new AcDbCircle(AcGePoint3d(20, 5, 0), AcGeVector3d::kZAxis, 2.0));
+        StageHook hook(c.stage, c.fail);
+        SetPipelineStageObserver(&hook);
+        EXPECT_EQ(RESULT_DONE, Run());
+        EXPECT_EQ(1, NotFoundMessages());
+        if (c.elementsFreed)
+            ExpectNothingLeft();
+        else
+            ExpectNoArea();
     }
 }
 
