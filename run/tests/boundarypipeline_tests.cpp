@@ -199,6 +199,7 @@ struct AreaCase {
     std::vector<double> areas;       // ascending
     std::vector<double> perimeters;  // outer perimeters in the order of the areas; empty: not checked
     double relativeTolerance = 1e-6;
+    std::size_t outerLoops = 1;  // the outlines of the groups of touching curves
 };
 
 const double kHalfCircleArea = kPi / 4.0;
@@ -252,6 +253,14 @@ std::vector<AreaCase> AreaCases()
                                              new AcDbLine(point(4, 5), point(0, 5)), new AcDbLine(point(0, 5), point(0, 0))};
          },
          1, {20.0}, {18.0}},
+        {"two squares apart",
+         [] {
+             std::vector<AcDbEntity*> curves = Rectangle(0, 0, 10, 10);
+             for (AcDbEntity* other : Rectangle(20, 0, 5, 5))
+                 curves.push_back(other);
+             return curves;
+         },
+         1, {25.0, 100.0}, {20.0, 40.0}, 1e-6, 2},
     };
 }
 
@@ -272,6 +281,7 @@ TEST_F(BoundaryPipelineTest, ClosedShapesGiveTheirAreasAndPerimeters)
                 EXPECT_NEAR(c.perimeters[i], found[i].perimeter, c.relativeTolerance * std::max(1.0, c.perimeters[i]));
             }
         }
+        EXPECT_EQ(c.outerLoops, m_Run->m_OuterLoops.size());
         EXPECT_EQ(2, g_RunState.load());
         EXPECT_EQ(0, NotFoundMessages());
         EXPECT_TRUE(m_Run->m_Curves.empty());
