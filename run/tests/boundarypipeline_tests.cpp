@@ -1,6 +1,7 @@
 #include "run/tests/rundrawing.h"
 
 #include "run/boundarypipeline.h"
+#include "run/collection.h"
 #include "run/divdata.h"
 #include "run/pipelinecurves.h"
 #include "run/runflags.h"
@@ -18,9 +19,12 @@
 #include "database/dbline.h"
 #include "database/dbspline.h"
 #include "geometry/gecircarc2d.h"
+#include "editor/selection.h"
 #include "windows/debugout.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -28,6 +32,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -588,6 +594,46 @@ TEST_F(BoundaryPipelineTest, OnlyAnArcWithACurveIsClosedToACircle)
     CloseArcToCircle(&line);
     EXPECT_EQ(ELEMENT_LINE, line.m_Type);
     CloseArcToCircle(nullptr);
+}
+
+// The bundled floor plan, read from its drawing file and collected as a user's selection of
+// everything: a flat of 12 x 8 with a bay of radius 1.5 bulging into the living room, a
+// partition wall and a column of radius 0.3 in the living room.
+TEST_F(BoundaryPipelineTest, TheBundledFloorPlanGivesItsRooms)
+{
+    const std::filesystem::path drawing =
+        std::filesystem::path(PLANIVO_BINARY_DIR) / "run_pipeline_tests" / ("floorplan_" + std::to_string(::getpid()) + ".dxf");
+    std::filesystem::create_directories(drawing.parent_path());
+    const std::string generate = "/usr/bin/python3 '" + std::string(PLANIVO_SOURCE_DIR) +
+                                 "/examples/make_floorplan.py' '" + drawing.string() + "'";
+    ASSERT_EQ(0, std::system(generate.c_str()));
+    const double bay = kPi * 1.5 * 1.5 / 2.0;
+    const double column = kPi * 0.3 * 0.3;
+    struct Case {
+        int islandDetection;
+        std::vector<double> areas;
+    };
+    for (const Case& c : {Case{1, {column, 24.0, 24.0, 48.0 - bay - column}}, Case{0, {24.0, 24.0, 48.0 - bay}}}) {
+        SCOPED_TRACE(c.islandDetection);
+        TearDown();
+        SetUp();
+        m_Run.reset();
+        ASSERT_EQ(Acad::eOk, Database()->readDxfFile(drawing.wstring().c_str()));
+        m_Run.reset(new CDivData());
+        m_Settings.m_IslandDetection = c.islandDetection;
+        ads_name selection;
+        ASSERT_EQ(RTNORM, acedSSGet(L"_X", nullptr, nullptr, nullptr, selection));
+        CollectCurves(m_Run.get(), selection, m_Run->m_Curves);
+        acedSSFree(selection);
+        ASSERT_FALSE(m_Run->m_Curves.empty());
+        EXPECT_EQ(RESULT_DONE, Run());
+        const std::vector<Measure> found = Found();
+        ASSERT_EQ(c.areas.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(c.areas[i], found[i].area, 1e-6);
+        EXPECT_EQ(2, g_RunState.load());
+    }
+    std::filesystem::remove(drawing);
 }
 
 }  // namespace
