@@ -1,10 +1,15 @@
 #include "database/dbregion.h"
 
 #include "database/dbcurve.h"
+#include "database/dbocs.h"
 #include "database/dbsat.h"
+#include "geometry/geplane.h"
 #include "database/dxf/dxffiler.h"
 #include "geometry/gematrix.h"
 #include "windows/debugout.h"
+
+#include <algorithm>
+#include <cmath>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbRegion, AcDbEntity, L"REGION");
 
@@ -41,7 +46,8 @@ bool ends(const AcDbCurve& c, AcGePoint3d& s, AcGePoint3d& e)
 AcDbRegion::~AcDbRegion() = default;
 
 AcDbRegion::AcDbRegion(const AcDbRegion& other)
-    : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups), m_modelerProblem(other.m_modelerProblem)
+    : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups), m_modelerProblem(other.m_modelerProblem),
+      m_hasPlane(other.m_hasPlane), m_planeOrigin(other.m_planeOrigin), m_planeNormal(other.m_planeNormal)
 {
     for (const auto& c : other.m_boundary)
         m_boundary.emplace_back(static_cast<AcDbCurve*>(c->clone()));
@@ -109,8 +115,89 @@ Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegm
     return made > 0 ? Acad::eOk : Acad::eInvalidInput;
 }
 
-Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform)
+bool AcDbRegion::planeOf(AcGePoint3d& origin, AcGeVector3d& normal) const
 {
+    if (m_hasPlane) {
+        origin = m_planeOrigin;
+        normal = m_planeNormal;
+        return true;
+    }
+    // Three points of the boundary that are not on one line.
+    std::vector<AcGePoint3d> points;
+    for (const auto& c : m_boundary) {
+        AcGePoint3d s, e;
+        if (ends(*c, s, e)) {
+            points.push_back(s);
+            points.push_back(e);
+        }
+        AcGePlane plane;
+        AcDb::Planarity planarity = AcDb::kNonPlanar;
+        if (c->getPlane(plane, planarity) == Acad::eOk && planarity == AcDb::kPlanar) {
+            origin = plane.pointOnPlane();
+            normal = plane.normal();
+            return true;
+        }
+    }
+    for (size_t i = 2; i < points.size(); ++i) {
+        const AcGeVector3d n = (points[1] - points[0]).crossProduct(points[i] - points[0]);
+        if (!n.isZeroLength() && n.length() > AcGeContext::gTol.equalPoint() * (points[1] - points[0]).length()) {
+            origin = points[0];
+            normal = n.normal();
+            return true;
+        }
+    }
+    return false;
+}
+
+Acad::ErrorStatus AcDbRegion::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
+{
+    AcGePoint3d origin;
+    AcGeVector3d normal;
+    if (!planeOf(origin, normal)) {
+        planarity = AcDb::kNonPlanar;
+        return Acad::eNotApplicable;
+    }
+    plane.set(origin, normal);
+    planarity = AcDb::kPlanar;
+    return Acad::eOk;
+}
+
+namespace {
+
+// The rigid move with a uniform scale that acts on the plane as the transform does; false when
+// the transform scales unevenly or shears within the plane itself.
+bool similarityOnPlane(const AcGeMatrix3d& xform, const AcGePoint3d& origin, const AcGeVector3d& normal,
+                       AcGeMatrix3d& similarity)
+{
+    AcGeVector3d u, v;
+    dbocs::axes(normal, u, v);
+    AcGeVector3d a = u, b = v;
+    a.transformBy(xform);
+    b.transformBy(xform);
+    const double la = a.length(), lb = b.length();
+    const double tol = 1e-9 * std::max(la, lb);
+    if (la <= 0.0 || std::fabs(la - lb) > tol || std::fabs(a.dotProduct(b)) > tol * std::max(la, lb))
+        return false;
+    const AcGeVector3d n = a.crossProduct(b) / la;
+    AcGePoint3d image = origin;
+    image.transformBy(xform);
+    AcGeMatrix3d fromPlane, toImage;
+    fromPlane.setCoordSystem(origin, u, v, normal.normal());
+    toImage.setCoordSystem(image, a, b, n);
+    similarity = toImage * fromPlane.inverse();
+    return true;
+}
+
+}  // namespace
+
+Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& requested)
+{
+    AcGeMatrix3d xform = requested;
+    AcGePoint3d planeOrigin;
+    AcGeVector3d planeNormal;
+    const bool planar = planeOf(planeOrigin, planeNormal);
+    if (!xform.isUniScaledOrtho() && planar && !similarityOnPlane(requested, planeOrigin, planeNormal, xform))
+        return Acad::eCannotScaleNonUniformly;
     DxfGroupList movedGroups;
     if (!m_modelerGroups.empty()) {
         std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
@@ -131,6 +218,11 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform)
     m_boundary = std::move(moved);
     if (!movedGroups.empty())
         m_modelerGroups = std::move(movedGroups);
+    if (m_hasPlane) {
+        m_planeOrigin.transformBy(xform);
+        m_planeNormal.transformBy(xform);
+        m_planeNormal.normalize();
+    }
     return Acad::eOk;
 }
 
@@ -163,10 +255,11 @@ Acad::ErrorStatus AcDbRegion::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd())
         m_modelerGroups.push_back(filer.next());
     const std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
+    m_hasPlane = false;
     if (text.empty())
         m_modelerProblem = L"the record carries no modeller text";
     else
-        dbsat::readPlanarBoundary(text, m_boundary, m_modelerProblem);
+        m_hasPlane = dbsat::readPlanarBoundary(text, m_boundary, m_planeOrigin, m_planeNormal, m_modelerProblem);
     if (!m_modelerProblem.empty()) {
         // The record stays as it was read, so nothing is lost when the drawing is written.
         const std::wstring message =

@@ -34,7 +34,10 @@ public:
     // A region read from a drawing moves its modeller data along; that data can take rigid
     // moves with a uniform scale only (eCannotScaleNonUniformly otherwise), and none at all
     // when it could not be read (eNotApplicable).
+    // A transform that scales unevenly only across the region's plane keeps the region as it is
+    // within the plane, so the region takes it.
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
     // Copies of the boundary curves: lines, arcs, circles, ellipses and splines (polylines
     // are taken apart into their segments).
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
@@ -49,6 +52,12 @@ protected:
 
 private:
     std::vector<std::unique_ptr<AcDbCurve>> m_boundary;
+    // The plane of the boundary; found from the curves when the modeller data does not give it.
+    bool planeOf(AcGePoint3d& origin, AcGeVector3d& normal) const;
+
     DxfGroupList m_modelerGroups;  // the solid-modeller data as read
     std::wstring m_modelerProblem;
+    bool m_hasPlane = false;
+    AcGePoint3d m_planeOrigin;
+    AcGeVector3d m_planeNormal;
 };

@@ -299,6 +299,12 @@ public:
             fail(L"the model has no face");
     }
 
+    void plane(AcGePoint3d& origin, AcGeVector3d& normal) const
+    {
+        origin = m_origin;
+        normal = m_normal;
+    }
+
 private:
     // Visits the records of a chain of the given kind, each linked to the next by its first
     // pointer; a ring ends where it began.
@@ -570,12 +576,14 @@ DxfGroupList groupsWithText(const DxfGroupList& groups, const std::vector<std::s
 }
 
 bool readPlanarBoundary(const std::vector<std::string>& lines, std::vector<std::unique_ptr<AcDbCurve>>& curves,
-                        std::wstring& reason)
+                        AcGePoint3d& planeOrigin, AcGeVector3d& planeNormal, std::wstring& reason)
 {
     std::vector<std::unique_ptr<AcDbCurve>> read;
     try {
         const Model model = parseModel(lines);
-        BoundaryReader(model, read).read();
+        BoundaryReader reader(model, read);
+        reader.read();
+        reader.plane(planeOrigin, planeNormal);
     } catch (const SatError& e) {
         reason = e.reason;
         return false;

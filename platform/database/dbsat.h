@@ -27,10 +27,11 @@ std::vector<std::string> textOfGroups(const DxfGroupList& groups);
 DxfGroupList groupsWithText(const DxfGroupList& groups, const std::vector<std::string>& lines);
 
 // The boundary curves of every face of the model, loop by loop in the model's own order, in
-// world coordinates. False, with the reason, when the text cannot be read or the model is not
-// a set of faces on one plane bounded by straight, circular and elliptical edges.
+// world coordinates, and the plane of the faces. False, with the reason, when the text cannot
+// be read or the model is not a set of faces on one plane bounded by straight, circular and
+// elliptical edges.
 bool readPlanarBoundary(const std::vector<std::string>& lines, std::vector<std::unique_ptr<AcDbCurve>>& curves,
-                        std::wstring& reason);
+                        AcGePoint3d& planeOrigin, AcGeVector3d& planeNormal, std::wstring& reason);
 
 // The text of the same model moved by the transform (composed into the transform of each
 // body). Only rigid moves with a uniform scale are possible; false, with the reason, otherwise.

@@ -623,3 +623,61 @@ TEST_F(ArrayCollectionTest, AnArrayWhoseItemsAreArraysIsTakenApartToTheEnd)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Regions read from their modeller text.
+
+namespace {
+
+// Python that makes the modeller text of a square face (x0, y0, size) as a list of lines.
+const char* const kSquareFace = R"PY(
+def square_face(x0, y0, s):
+    pts = [(x0, y0), (x0 + s, y0), (x0 + s, y0 + s), (x0, y0 + s)]
+    r = ['body $-1 -1 $-1 $1 $-1 $-1 #', 'lump $-1 -1 $-1 $-1 $2 $0 #',
+         'shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #', 'face $-1 -1 $-1 $-1 $5 $2 $-1 $4 forward double out #',
+         'plane-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #',
+         'loop $-1 -1 $-1 $-1 $6 $3 #']
+    for i in range(4):
+        c = 6 + 5 * i
+        nxt, prv = 6 + 5 * ((i + 1) % 4), 6 + 5 * ((i - 1) % 4)
+        (x, y), (ex, ey) = pts[i], pts[(i + 1) % 4]
+        d = ((ex - x) / s, (ey - y) / s)
+        r += ['coedge $-1 -1 $-1 $%d $%d $-1 $%d forward $5 $-1 #' % (nxt, prv, c + 1),
+              'edge $-1 -1 $-1 $%d 0 $%d 1 $%d $%d forward @7 unknown #' % (c + 2, nxt + 2, c, c + 4),
+              'vertex $-1 -1 $-1 $%d $%d #' % (c + 1, c + 3),
+              'point $-1 -1 $-1 %g %g 0 #' % (x, y),
+              'straight-curve $-1 -1 $-1 %g %g 0 %g %g 0 I I #' % (x, y, d[0], d[1])]
+    return ['700 0 1 0 ', '@8 Planivo @12 ACIS 32.0 NT @24 Thu Jan  1 00:00:00 2026 ',
+            '1 9.9999999999999995e-07 1e-10 '] + r + ['End-of-ACIS-data ']
+)PY";
+
+TEST_F(ExternalReferenceTest, ARegionReadFromItsModellerTextGivesItsBoundaryAlsoInsideATurnedBlockScaledOnlyInItsPlane)
+{
+    const std::string dir = ScratchDirectory("regions");
+    ASSERT_EQ(0, RunPython(std::string("import ezdxf\n") + kSquareFace +
+                           "doc = ezdxf.new('R2000')\n"
+                           "msp = doc.modelspace()\n"
+                           "msp.add_region().sat = square_face(0, 0, 10)\n"
+                           "room = doc.blocks.new('Room', base_point=(1, 1))\n"
+                           "room.add_region().sat = square_face(1, 1, 2)\n"
+                           "msp.add_blockref('Room', (100, 0), dxfattribs={'rotation': 90, 'xscale': 3, 'yscale': 3, 'zscale': 1})\n"
+                           "doc.saveas(r'''" + dir + "/regions.dxf''')\n"));
+    Load(dir + "/regions.dxf");
+    const std::vector<AcDbObjectId> ids = ModelSpaceIds();
+    ASSERT_EQ(2u, ids.size());
+    const std::vector<CollectedCurve> curves = Collect(ids);
+    ASSERT_EQ(8u, curves.size());
+    double plain = 0.0, placed = 0.0;
+    for (const CollectedCurve& curve : curves) {
+        const double length = curve.start.distanceTo(curve.end);
+        (curve.source == ids[0] ? plain : placed) += length;
+        if (curve.source == ids[1])
+            EXPECT_TRUE(curve.start.x <= 100.0 + 1e-9 && curve.start.x >= 94.0 - 1e-9 && curve.start.y >= -1e-9 &&
+                        curve.start.y <= 6.0 + 1e-9);
+    }
+    EXPECT_NEAR(40.0, plain, 1e-9);
+    EXPECT_NEAR(24.0, placed, 1e-9);
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+}  // namespace

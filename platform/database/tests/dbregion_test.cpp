@@ -341,6 +341,13 @@ TEST_F(RegionFromSat, AMovedRegionCarriesItsModellerDataAlong)
 
     const AcGeMatrix3d stretch = AcGeMatrix3d::scaling(AcGeScale3d(1, 2, 1));
     EXPECT_EQ(Acad::eCannotScaleNonUniformly, square->transformBy(stretch));
+    // A scale that differs only across the region's plane (as inserts with a z scale of 1 have)
+    // keeps the region as it is within the plane.
+    std::unique_ptr<AcDbRegion> flat(static_cast<AcDbRegion*>(square->clone()));
+    ASSERT_EQ(Acad::eOk, flat->transformBy(AcGeMatrix3d::scaling(AcGeScale3d(2, 2, 1))));
+    const std::vector<Piece> doubled = pieces(flat.get());
+    ASSERT_EQ(4u, doubled.size());
+    expectPoint(AcGePoint3d(20, 20, 0), doubled[2].start);
     EXPECT_EQ(Acad::eNotApplicable, damaged->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
 
     const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(0, 50, 0)) *
