@@ -220,9 +220,9 @@ void FindAreas(CDivData* run, NoAreaReport& report)
     ClearNodeMap(map);
 }
 
+// Not a stage of its own: a failed run calls it from its handler, where nothing may be thrown.
 void FreeCurves(PipelineWork& work)
 {
-    StageScope stage(L"cleanup");
     work.m_Candidates.clear();
     work.m_WorkingPlaneCurves.clear();
     work.m_EngineCurves.clear();
@@ -266,6 +266,7 @@ int RunPipelineSteps(PipelineWork& work)
     BuildElements(work);
     PrepareClosedElements(work);
     FindAreas(run, work.m_NoArea);
+    StageScope stage(L"cleanup");
     FreeCurves(work);
     return RESULT_DONE;
 }
