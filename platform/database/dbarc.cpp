@@ -65,21 +65,21 @@ bool transformPlane(const AcGeMatrix3d& xform, AcGePoint3d& center, AcGeVector3d
 
 }  // namespace
 
-// ---- Circle ----------------------------------------------------------------------------------
+// ---- Circles and arcs alike ----------------------------------------------------------------
 
-AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
+AcDbCircularCurve::AcDbCircularCurve(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
     : m_center(center), m_radius(radius), m_normal(dbocs::unitNormal(normal))
 {
 }
 
-Acad::ErrorStatus AcDbCircle::setCenter(const AcGePoint3d& c)
+Acad::ErrorStatus AcDbCircularCurve::setCenter(const AcGePoint3d& c)
 {
     assertWriteEnabled();
     m_center = c;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::setRadius(double r)
+Acad::ErrorStatus AcDbCircularCurve::setRadius(double r)
 {
     if (!(r > 0.0))
         return Acad::eInvalidInput;
@@ -88,7 +88,7 @@ Acad::ErrorStatus AcDbCircle::setRadius(double r)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n)
+Acad::ErrorStatus AcDbCircularCurve::setNormal(const AcGeVector3d& n)
 {
     if (n.isZeroLength())
         return Acad::eInvalidInput;
@@ -97,20 +97,119 @@ Acad::ErrorStatus AcDbCircle::setNormal(const AcGeVector3d& n)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::setThickness(double t)
+Acad::ErrorStatus AcDbCircularCurve::setThickness(double t)
 {
     assertWriteEnabled();
     m_thickness = t;
     return Acad::eOk;
 }
 
+AcGePoint3d AcDbCircularCurve::pointAt(double t) const { return circlePoint(m_center, m_normal, m_radius, t); }
+
+AcGeVector3d AcDbCircularCurve::derivAt(double t) const { return circleDeriv(m_normal, m_radius, t); }
+
+Acad::ErrorStatus AcDbCircularCurve::transformBy(const AcGeMatrix3d& xform)
+{
+    AcGePoint3d c = m_center;
+    AcGeVector3d n = m_normal;
+    double r = m_radius;
+    if (!transformPlane(xform, c, n, r))
+        return Acad::eCannotScaleNonUniformly;
+    assertWriteEnabled();
+    transformAngles(xform, c, n);
+    m_center = c;
+    m_normal = n;
+    m_radius = r;
+    m_thickness *= xform.scale();
+    return Acad::eOk;
+}
+
+void AcDbCircularCurve::transformAngles(const AcGeMatrix3d&, const AcGePoint3d&, const AcGeVector3d&) {}
+
+Acad::ErrorStatus AcDbCircularCurve::getGeomExtents(AcDbExtents& extents) const
+{
+    extents = AcDbExtents();
+    addArcExtents(extents, m_center, m_normal, m_radius, startParam(), endParam());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircularCurve::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
+{
+    plane.set(m_center, m_normal);
+    planarity = AcDb::kPlanar;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircularCurve::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
+{
+    projCurve = nullptr;
+    const AcGeMatrix3d proj = AcGeMatrix3d::projection(plane, plane.normal());
+    AcGePoint3d c = m_center;
+    c.transformBy(proj);
+    AcDbCurve* curve = nullptr;
+    if (m_normal.isParallelTo(plane.normal())) {
+        auto* same = static_cast<AcDbCircularCurve*>(clone());
+        same->m_center = c;
+        curve = same;
+    } else {
+        AcGeVector3d ax, ay;
+        dbocs::axes(m_normal, ax, ay);
+        AcGeVector3d u = ax * m_radius, v = ay * m_radius;
+        u.transformBy(proj);
+        v.transformBy(proj);
+        curve = AcDbEllipse::fromConjugateAxes(c, u, v, startParam(), endParam(), isClosed());
+    }
+    if (!curve)
+        return Acad::eNotApplicable;
+    curve->setPropertiesFrom(this);
+    projCurve = curve;
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbCircularCurve::dxfInClassFields(DxfInFiler& filer)
+{
+    AcGePoint3d ocsCenter;
+    while (!filer.atEnd()) {
+        const DxfGroup& g = filer.next();
+        switch (g.code) {
+        case 10: ocsCenter = filer.readPoint(g); break;
+        case 40: m_radius = DxfInFiler::asDouble(g); break;
+        case 39: m_thickness = DxfInFiler::asDouble(g); break;
+        case 210: {
+            AcGePoint3d p = filer.readPoint(g);
+            m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
+            break;
+        }
+        default: readOwnGroup(g); break;
+        }
+    }
+    m_center = dbocs::toWorld(m_normal, ocsCenter);
+    return Acad::eOk;
+}
+
+bool AcDbCircularCurve::readOwnGroup(const DxfGroup&) { return false; }
+
+void AcDbCircularCurve::dxfOutClassFields(DxfOutFiler& filer) const
+{
+    filer.writeSubclass("AcDbCircle");
+    if (m_thickness != 0.0)
+        filer.writeDouble(39, m_thickness);
+    filer.writePoint3d(10, dbocs::toOcs(m_normal, m_center));
+    filer.writeDouble(40, m_radius);
+    if (m_normal != AcGeVector3d::kZAxis)
+        filer.writeVector3d(210, m_normal);
+}
+
+// ---- Circle ----------------------------------------------------------------------------------
+
+AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
+    : AcDbCircularCurve(center, normal, radius)
+{
+}
+
 double AcDbCircle::circumference() const { return kTwoPi * m_radius; }
 
 double AcDbCircle::endParam() const { return kTwoPi; }
-
-AcGePoint3d AcDbCircle::pointAt(double t) const { return circlePoint(m_center, m_normal, m_radius, t); }
-
-AcGeVector3d AcDbCircle::derivAt(double t) const { return circleDeriv(m_normal, m_radius, t); }
 
 double AcDbCircle::closestParam(const AcGePoint3d& point) const
 {
@@ -128,144 +227,24 @@ AcDbCurve* AcDbCircle::piece(double from, double to) const
     return arc;
 }
 
-Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& xform)
-{
-    AcGePoint3d c = m_center;
-    AcGeVector3d n = m_normal;
-    double r = m_radius;
-    if (!transformPlane(xform, c, n, r))
-        return Acad::eCannotScaleNonUniformly;
-    assertWriteEnabled();
-    m_center = c;
-    m_normal = n;
-    m_radius = r;
-    m_thickness *= xform.scale();
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::getGeomExtents(AcDbExtents& extents) const
-{
-    extents = AcDbExtents();
-    addArcExtents(extents, m_center, m_normal, m_radius, 0.0, kTwoPi);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
-{
-    plane.set(m_center, m_normal);
-    planarity = AcDb::kPlanar;
-    return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDbCircle::getArea(double& area) const
 {
     area = kPi * m_radius * m_radius;
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircle::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
-{
-    projCurve = nullptr;
-    const AcGeMatrix3d proj = AcGeMatrix3d::projection(plane, plane.normal());
-    AcGeVector3d ax, ay;
-    dbocs::axes(m_normal, ax, ay);
-    AcGeVector3d u = ax * m_radius, v = ay * m_radius;
-    u.transformBy(proj);
-    v.transformBy(proj);
-    AcGePoint3d c = m_center;
-    c.transformBy(proj);
-    AcDbCurve* curve = nullptr;
-    if (m_normal.isParallelTo(plane.normal())) {
-        auto* circle = static_cast<AcDbCircle*>(clone());
-        circle->m_center = c;
-        curve = circle;
-    } else {
-        curve = AcDbEllipse::fromConjugateAxes(c, u, v, 0.0, kTwoPi, true);
-    }
-    if (!curve)
-        return Acad::eNotApplicable;
-    curve->setPropertiesFrom(this);
-    projCurve = curve;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbCircle::dxfInClassFields(DxfInFiler& filer)
-{
-    AcGePoint3d ocsCenter;
-    while (!filer.atEnd()) {
-        const DxfGroup& g = filer.next();
-        switch (g.code) {
-        case 10: ocsCenter = filer.readPoint(g); break;
-        case 40: m_radius = DxfInFiler::asDouble(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
-        case 210: {
-            AcGePoint3d p = filer.readPoint(g);
-            m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
-            break;
-        }
-        default: break;
-        }
-    }
-    m_center = dbocs::toWorld(m_normal, ocsCenter);
-    return Acad::eOk;
-}
-
-void AcDbCircle::dxfOutClassFields(DxfOutFiler& filer) const
-{
-    filer.writeSubclass("AcDbCircle");
-    if (m_thickness != 0.0)
-        filer.writeDouble(39, m_thickness);
-    filer.writePoint3d(10, dbocs::toOcs(m_normal, m_center));
-    filer.writeDouble(40, m_radius);
-    if (m_normal != AcGeVector3d::kZAxis)
-        filer.writeVector3d(210, m_normal);
-}
-
 // ---- Arc -------------------------------------------------------------------------------------
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle)
-    : m_center(center), m_radius(radius), m_startAngle(dbmath::normalizeAngle(startAngle)),
-      m_endAngle(dbmath::normalizeAngle(endAngle))
+    : AcDbArc(center, AcGeVector3d::kZAxis, radius, startAngle, endAngle)
 {
 }
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
                  double endAngle)
-    : m_center(center), m_radius(radius), m_normal(dbocs::unitNormal(normal)),
-      m_startAngle(dbmath::normalizeAngle(startAngle)), m_endAngle(dbmath::normalizeAngle(endAngle))
+    : AcDbCircularCurve(center, normal, radius), m_startAngle(dbmath::normalizeAngle(startAngle)),
+      m_endAngle(dbmath::normalizeAngle(endAngle))
 {
-}
-
-Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& c)
-{
-    assertWriteEnabled();
-    m_center = c;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setRadius(double r)
-{
-    if (!(r > 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_radius = r;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& n)
-{
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_normal = dbocs::unitNormal(n);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::setThickness(double t)
-{
-    assertWriteEnabled();
-    m_thickness = t;
-    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double a)
@@ -294,10 +273,6 @@ double AcDbArc::totalAngle() const
     return sweep;
 }
 
-AcGePoint3d AcDbArc::pointAt(double t) const { return circlePoint(m_center, m_normal, m_radius, t); }
-
-AcGeVector3d AcDbArc::derivAt(double t) const { return circleDeriv(m_normal, m_radius, t); }
-
 double AcDbArc::closestParam(const AcGePoint3d& point) const
 {
     const AcGeVector3d d = point - m_center;
@@ -320,102 +295,31 @@ AcDbCurve* AcDbArc::piece(double from, double to) const
     return arc;
 }
 
-Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& xform)
+void AcDbArc::transformAngles(const AcGeMatrix3d& xform, const AcGePoint3d& newCenter, const AcGeVector3d& newNormal)
 {
-    AcGePoint3d c = m_center;
-    AcGeVector3d n = m_normal;
-    double r = m_radius;
     AcGePoint3d s = pointAt(startParam()), e = pointAt(endParam());
-    if (!transformPlane(xform, c, n, r))
-        return Acad::eCannotScaleNonUniformly;
     s.transformBy(xform);
     e.transformBy(xform);
     // A mirror turns the sweep around; the arc keeps running counter-clockwise about its normal.
     if (xform.det() < 0.0)
         std::swap(s, e);
     const double sweep = totalAngle();
-    assertWriteEnabled();
-    m_center = c;
-    m_normal = n;
-    m_radius = r;
-    m_startAngle = dbocs::angleInOcs(n, s - c);
-    m_endAngle = sweep >= kTwoPi - 1e-14 ? m_startAngle : dbocs::angleInOcs(n, e - c);
-    m_thickness *= xform.scale();
-    return Acad::eOk;
+    m_startAngle = dbocs::angleInOcs(newNormal, s - newCenter);
+    m_endAngle = sweep >= kTwoPi - 1e-14 ? m_startAngle : dbocs::angleInOcs(newNormal, e - newCenter);
 }
 
-Acad::ErrorStatus AcDbArc::getGeomExtents(AcDbExtents& extents) const
+bool AcDbArc::readOwnGroup(const DxfGroup& g)
 {
-    extents = AcDbExtents();
-    addArcExtents(extents, m_center, m_normal, m_radius, startParam(), endParam());
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const
-{
-    plane.set(m_center, m_normal);
-    planarity = AcDb::kPlanar;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
-{
-    projCurve = nullptr;
-    const AcGeMatrix3d proj = AcGeMatrix3d::projection(plane, plane.normal());
-    AcGePoint3d c = m_center;
-    c.transformBy(proj);
-    AcDbCurve* curve = nullptr;
-    if (m_normal.isParallelTo(plane.normal())) {
-        auto* arc = static_cast<AcDbArc*>(clone());
-        arc->m_center = c;
-        curve = arc;
-    } else {
-        AcGeVector3d ax, ay;
-        dbocs::axes(m_normal, ax, ay);
-        AcGeVector3d u = ax * m_radius, v = ay * m_radius;
-        u.transformBy(proj);
-        v.transformBy(proj);
-        curve = AcDbEllipse::fromConjugateAxes(c, u, v, startParam(), endParam(), false);
+    switch (g.code) {
+    case 50: m_startAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); return true;
+    case 51: m_endAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); return true;
+    default: return false;
     }
-    if (!curve)
-        return Acad::eNotApplicable;
-    curve->setPropertiesFrom(this);
-    projCurve = curve;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDbArc::dxfInClassFields(DxfInFiler& filer)
-{
-    AcGePoint3d ocsCenter;
-    while (!filer.atEnd()) {
-        const DxfGroup& g = filer.next();
-        switch (g.code) {
-        case 10: ocsCenter = filer.readPoint(g); break;
-        case 40: m_radius = DxfInFiler::asDouble(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
-        case 50: m_startAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); break;
-        case 51: m_endAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); break;
-        case 210: {
-            AcGePoint3d p = filer.readPoint(g);
-            m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
-            break;
-        }
-        default: break;
-        }
-    }
-    m_center = dbocs::toWorld(m_normal, ocsCenter);
-    return Acad::eOk;
 }
 
 void AcDbArc::dxfOutClassFields(DxfOutFiler& filer) const
 {
-    filer.writeSubclass("AcDbCircle");
-    if (m_thickness != 0.0)
-        filer.writeDouble(39, m_thickness);
-    filer.writePoint3d(10, dbocs::toOcs(m_normal, m_center));
-    filer.writeDouble(40, m_radius);
-    if (m_normal != AcGeVector3d::kZAxis)
-        filer.writeVector3d(210, m_normal);
+    AcDbCircularCurve::dxfOutClassFields(filer);
     filer.writeSubclass("AcDbArc");
     filer.writeDouble(50, m_startAngle * 180.0 / kPi);
     filer.writeDouble(51, m_endAngle * 180.0 / kPi);
