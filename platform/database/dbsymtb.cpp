@@ -2,13 +2,12 @@
 
 #include "database/dbdatabase.h"
 #include "database/dxf/dxffiler.h"
+#include "runtime/wformat.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
-#include <locale>
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSymbolTable, AcDbObject);
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSymbolTableRecord, AcDbObject);
@@ -34,29 +33,6 @@ ACDB_DEFINE_PLAIN_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbSymbolTa
 
 namespace {
 
-// Upper case without the process locale: drawings name layers in any script, and the C
-// locale of a program leaves everything but ASCII alone.
-wchar_t upperCase(wchar_t c)
-{
-    if (c >= L'a' && c <= L'z')
-        return static_cast<wchar_t>(c - 32);
-    if (c < 0x80)
-        return c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
-        return static_cast<wchar_t>(c - 32);
-    if (c == 0x3C2)  // final sigma
-        return static_cast<wchar_t>(0x3A3);
-    if (c >= 0x450 && c <= 0x45F)
-        return static_cast<wchar_t>(c - 80);
-    // Latin Extended-A pairs upper/lower as even/odd, except two runs that pair odd/even.
-    const bool oddUpperRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (oddUpperRun)
-        return (c & 1) ? c : static_cast<wchar_t>(c - 1);
-    if (((c >= 0x100 && c <= 0x17F) || (c >= 0x460 && c <= 0x4FF)) && (c & 1) && c != 0x131 && c != 0x149 && c != 0x17F)
-        return static_cast<wchar_t>(c - 1);
-    return static_cast<wchar_t>(std::towupper(c));
-}
-
 // Opens, typed as the caller asks, the record that an id lookup found; a failed lookup passes
 // through. The id is taken by reference so it is read after the lookup has filled it.
 template <class Record>
@@ -76,7 +52,7 @@ bool acdbNamesEqual(const std::wstring& a, const std::wstring& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && upperCase(a[i]) != upperCase(b[i]))
+        if (a[i] != b[i] && PlvToUpper(a[i]) != PlvToUpper(b[i]))
             return false;
     return true;
 }

@@ -401,17 +401,24 @@ std::wstring PlvFromUtf8(const char* text)
 
 wchar_t PlvToUpper(wchar_t c)
 {
-    // Independent of the process locale, which the host leaves as "C".
+    // Independent of the process locale, which the host leaves as "C" and whose wide
+    // classification leaves everything but ASCII alone; names come in any script.
     if (c >= L'a' && c <= L'z')
-        return static_cast<wchar_t>(c - 0x20);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
-        return static_cast<wchar_t>(c - 0x20);
-    if (c >= 0x450 && c <= 0x45F)
-        return static_cast<wchar_t>(c - 0x50);
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
         return static_cast<wchar_t>(c - 0x20);
     if (c < 0x80)
         return c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+        return static_cast<wchar_t>(c - 0x20);
+    if (c == 0x3C2)  // final sigma
+        return static_cast<wchar_t>(0x3A3);
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<wchar_t>(c - 0x50);
+    // Latin Extended-A pairs upper/lower as even/odd, except two runs that pair odd/even.
+    const bool oddUpperRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpperRun)
+        return (c & 1) ? c : static_cast<wchar_t>(c - 1);
+    if (((c >= 0x100 && c <= 0x17F) || (c >= 0x460 && c <= 0x4FF)) && (c & 1) && c != 0x131 && c != 0x149 && c != 0x17F)
+        return static_cast<wchar_t>(c - 1);
     return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
 }
 

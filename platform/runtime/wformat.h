@@ -18,7 +18,9 @@ std::string PlvToUtf8(const std::wstring& text);
 std::wstring PlvFromUtf8(const std::string& text);
 std::wstring PlvFromUtf8(const char* text);
 
-// Upper case by the C library's wide classification (enough for Latin and Cyrillic names).
+// Upper case without the process locale: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic
+// by their own tables, anything else by the C library. Drawings and the module compare names
+// case-insensitively through this one routine.
 wchar_t PlvToUpper(wchar_t c);
 std::wstring PlvToUpper(const std::wstring& text);
 bool PlvEqualNoCase(const std::wstring& a, const std::wstring& b);

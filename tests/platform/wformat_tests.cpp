@@ -1,5 +1,7 @@
 #include "runtime/wformat.h"
 
+#include "database/dbsymtb.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -88,6 +90,26 @@ TEST(PlvUpper, CoversLatinAndCyrillicWithoutALocale)
     EXPECT_EQ(PlvToUpper(L"été"), L"ÉTÉ");
     EXPECT_TRUE(PlvEqualNoCase(L"Mrv_Tmp_Btr_1", L"MRV_TMP_BTR_1"));
     EXPECT_FALSE(PlvEqualNoCase(L"Planivo", L"Planivo2"));
+}
+
+TEST(PlvUpper, FoldsEveryScriptTheDrawingFoldsAndAgreesWithItsNameCompare)
+{
+    struct Case {
+        const wchar_t* lower;
+        const wchar_t* upper;
+    };
+    const Case cases[] = {
+        {L"łódź", L"ŁÓDŹ"},             // Latin Extended-A, both pairings
+        {L"ĳssel œuvre", L"ĲSSEL ŒUVRE"},
+        {L"οροφος ς", L"ΟΡΟΦΟΣ Σ"},     // final sigma too
+        {L"ѣ ѳ ґ", L"Ѣ Ѳ Ґ"},           // Cyrillic beyond the basic block
+        {L"ı ŉ ſ", L"ı ŉ ſ"},           // no single upper case letter of their own here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlvToUpper(c.lower), c.upper);
+        EXPECT_TRUE(PlvEqualNoCase(c.lower, c.upper));
+        EXPECT_EQ(acdbNamesEqual(c.lower, c.upper), PlvEqualNoCase(c.lower, c.upper));
+    }
 }
 
 }  // namespace
