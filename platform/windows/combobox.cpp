@@ -97,12 +97,15 @@ void Paint(HWND h, HDC dc) {
 }
 
 LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    auto passFontToEdit = [&](ComboData* c) {
+        if (c && c->edit) SendMessageW(c->edit, WM_SETFONT, wParam, lParam);
+    };
+    if (plv::wnd::HandleControlState<ComboData>(h, msg, wParam, lParam, handled, passFontToEdit))
+        return handled;
     ComboData* d = DataOf(h);
     DWORD style = (DWORD)GetWindowLongW(h, GWL_STYLE);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new ComboData);
-        return DefWindowProcW(h, msg, wParam, lParam);
     case WM_CREATE:
         if (Kind(h) != CBS_DROPDOWNLIST) {
             RECT rc;
@@ -114,16 +117,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                                       std::max(0, (int)rc.bottom - 4), h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
         }
         return 0;
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        if (d && d->edit) SendMessageW(d->edit, WM_SETFONT, wParam, lParam);
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_SETTEXT:
         if (d && d->edit) return SendMessageW(d->edit, WM_SETTEXT, wParam, lParam);
         return DefWindowProcW(h, msg, wParam, lParam);

@@ -91,20 +91,11 @@ void PaintTab(HWND h, HDC dc) {
 }
 
 LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (plv::wnd::HandleControlState<TabData>(h, msg, wParam, lParam, handled))
+        return handled;
     TabData* d = TabOf(h);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new TabData);
-        return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case TCM_INSERTITEMW: {
         auto* item = (TCITEMW*)lParam;

@@ -81,28 +81,18 @@ void Paint(HWND h, HDC dc) {
 }
 
 LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (plv::wnd::HandleControlState<StatusData>(h, msg, wParam, lParam, handled, [&](StatusData*) { Dock(h); }))
+        return handled;
     StatusData* d = DataOf(h);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new StatusData);
-        return DefWindowProcW(h, msg, wParam, lParam);
     case WM_CREATE: {
         auto* cs = (CREATESTRUCTW*)lParam;
         if (d && cs && cs->lpszName) d->texts[0] = cs->lpszName;
         Dock(h);
         return 0;
     }
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
     case WM_SIZE: Dock(h); return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        Dock(h);
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_SETTEXT:
         DefWindowProcW(h, msg, wParam, lParam);
         if (d) d->texts[0] = lParam ? (LPCWSTR)lParam : L"";

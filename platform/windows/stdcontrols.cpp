@@ -134,20 +134,11 @@ void PaintStatic(HWND h, HDC dc) {
 }
 
 LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (plv::wnd::HandleControlState<StaticData>(h, msg, wParam, lParam, handled))
+        return handled;
     StaticData* d = DataOf<StaticData>(h);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new StaticData);
-        return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
         InvalidateRect(h, nullptr, TRUE);
@@ -291,20 +282,11 @@ void Click(HWND h) {
 }
 
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (plv::wnd::HandleControlState<ButtonData>(h, msg, wParam, lParam, handled))
+        return handled;
     ButtonData* d = DataOf<ButtonData>(h);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new ButtonData);
-        return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
         InvalidateRect(h, nullptr, TRUE);
@@ -482,20 +464,11 @@ void ReplaceSelection(HWND h, EditData* d, const std::wstring& insert, bool noti
 }
 
 LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT handled = 0;
+    if (plv::wnd::HandleControlState<EditData>(h, msg, wParam, lParam, handled))
+        return handled;
     EditData* d = DataOf<EditData>(h);
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(h, 0, (LONG_PTR) new EditData);
-        return DefWindowProcW(h, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        delete d;
-        SetWindowLongPtrW(h, 0, 0);
-        return 0;
-    case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return d ? (LRESULT)d->font : 0;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
         if (d) {

@@ -164,4 +164,42 @@ void SetCreatingDialog(bool creating);
 int CopyText(const std::wstring& text, LPWSTR buffer, int maxCount);
 bool SameTextNoCase(const std::wstring& a, const std::wstring& b);
 
+// The messages every control of the library answers alike: its State lives behind the first
+// slot of the window's extra bytes, made with the window and freed with it, and keeps the font.
+// onFont(state) runs once a new font is kept, for controls that pass it on or lay out again.
+// True when msg was one of these, with its answer in result.
+template <class State, class OnFont>
+bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, OnFont onFont)
+{
+    State* d = (State*)GetWindowLongPtrW(h, 0);
+    switch (msg) {
+    case WM_NCCREATE:
+        SetWindowLongPtrW(h, 0, (LONG_PTR) new State);
+        result = DefWindowProcW(h, msg, wParam, lParam);
+        return true;
+    case WM_NCDESTROY:
+        delete d;
+        SetWindowLongPtrW(h, 0, 0);
+        result = 0;
+        return true;
+    case WM_SETFONT:
+        if (d) d->font = (HFONT)wParam;
+        onFont(d);
+        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+        result = 0;
+        return true;
+    case WM_GETFONT:
+        result = d ? (LRESULT)d->font : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class State>
+bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    return HandleControlState<State>(h, msg, wParam, lParam, result, [](State*) {});
+}
+
 }  // namespace plv::wnd
