@@ -6,6 +6,7 @@
 #include "windows/shellsvc.h"
 
 #include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/basic_archive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/serialization/deque.hpp>
@@ -198,6 +199,18 @@ void VisitFieldsAfterVersion(Archive& ar, CSettingsData& r, Widths& widths, Text
     ar & r.m_TableHeight;
 }
 
+// The archive starts with the length of its signature and the signature. A damaged length
+// would have the archive allocate and zero up to gigabytes before it finds the signature wrong,
+// so the two are checked here first, as the archive itself writes them.
+bool StartsWithArchiveSignature(const std::string& bytes)
+{
+    const std::string signature = boost::archive::BOOST_ARCHIVE_SIGNATURE();
+    const std::size_t length = signature.size();
+    std::string expected(reinterpret_cast<const char*>(&length), sizeof length);
+    expected += signature;
+    return bytes.compare(0, expected.size(), expected) == 0;
+}
+
 bool IsNonNegative(double value)
 {
     return std::isfinite(value) && value >= 0.0;
@@ -330,6 +343,12 @@ std::string SerializeSettings(const CSettingsData& source)
 bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::wstring& problem)
 {
     CSettingsData loaded;
+    if (!StartsWithArchiveSignature(bytes))
+    {
+        problem = L"the archive is damaged: invalid signature";
+        record = CSettingsData();
+        return false;
+    }
     try
     {
         std::istringstream stream(bytes, std::ios::binary);

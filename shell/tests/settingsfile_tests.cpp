@@ -214,6 +214,24 @@ TEST_F(SettingsFileTest, HugeLengthsNeitherHangNorAllocate)
         }
 }
 
+TEST_F(SettingsFileTest, DamagedSignatureLengthIsRefusedBeforeTheArchiveReadsIt)
+{
+    // The first eight bytes give the length of the archive's signature: damaged, they would have
+    // the archive read gigabytes of signature.
+    const std::string sound = SerializeSettings(SampleRecord());
+    for (std::size_t at : {3u, 4u, 7u})
+        for (unsigned char value : {0x80, 0xFF})
+        {
+            std::string bytes = sound;
+            bytes[at] = static_cast<char>(value);
+            CSettingsData record = SampleRecord();
+            std::wstring problem;
+            EXPECT_FALSE(DeserializeSettings(bytes, record, problem)) << at;
+            EXPECT_EQ(problem, L"the archive is damaged: invalid signature") << at;
+            ExpectDefaults(record);
+        }
+}
+
 TEST_F(SettingsFileTest, AnySingleDamagedByteIsSurvived)
 {
     const std::string sound = SerializeSettings(SampleRecord());
