@@ -257,7 +257,7 @@ Acad::ErrorStatus AcDbRegion::dxfInClassFields(DxfInFiler& filer)
     const std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
     m_hasPlane = false;
     if (text.empty())
-        m_modelerProblem = L"the record carries no modeller text";
+        m_modelerProblem = L"the record carries no modeller text (newer drawings keep it in binary form elsewhere)";
     else
         m_hasPlane = dbsat::readPlanarBoundary(text, m_boundary, m_planeOrigin, m_planeNormal, m_modelerProblem);
     if (!m_modelerProblem.empty()) {
