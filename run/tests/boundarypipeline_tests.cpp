@@ -343,6 +343,25 @@ TEST_F(BoundaryPipelineTest, TheWorkingPlaneIsTheFullestPlaneCountedLastAndTheOt
     EXPECT_NEAR(50.0, found[1].area, 1e-9);
 }
 
+TEST_F(BoundaryPipelineTest, AWorkingPlaneFacingDownIsTurnedUpwardsWithItsCurves)
+{
+    // A circle and a square in one plane whose normal, as the circle gives it, points down.
+    const AcGeVector3d down(0, -0.6, -0.8);
+    const AcGeVector3d u(1, 0, 0);
+    const AcGeVector3d v = down.crossProduct(u);
+    auto at = [&](double x, double y) { return AcGePoint3d::kOrigin + u * x + v * y; };
+    Add(new AcDbCircle(AcGePoint3d::kOrigin, down, 1.0));
+    Add({new AcDbLine(at(5, 0), at(7, 0)), new AcDbLine(at(7, 0), at(7, 2)), new AcDbLine(at(7, 2), at(5, 2)),
+         new AcDbLine(at(5, 2), at(5, 0))});
+    EXPECT_EQ(RESULT_DONE, Run());
+    EXPECT_TRUE(g_WorkPlane.normal().isCodirectionalTo(-down, g_ProgramTolerance));
+    EXPECT_TRUE(g_WorkPlane.isOn(at(7, 2), g_ProgramTolerance));
+    const std::vector<Measure> found = Found();
+    ASSERT_EQ(2u, found.size());
+    EXPECT_NEAR(kPi, found[0].area, 1e-6);
+    EXPECT_NEAR(4.0, found[1].area, 1e-9);
+}
+
 TEST_F(BoundaryPipelineTest, ACurveThatCannotBeProjectedIsReportedAndLeftOut)
 {
     UnprojectableLine::s_Deleted = 0;
