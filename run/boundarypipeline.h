@@ -21,7 +21,9 @@ void SetPipelineStageObserver(PipelineStageObserver* observer);
 
 // 700 when the curves give no candidate plane (no closed area is possible), 100 in every other
 // case, a cancel included; g_RunState and m_FoundAreas tell whether areas were found. The
-// collected curves are freed on every path.
+// collected curves are freed on every path. Its stages, in order: "validate", "output layer",
+// "planes", "projection", "tolerances", "split splines", "elements", "element sets",
+// "closed elements", "tracing", "result", "cleanup"; a run that ends early skips the rest.
 int RunBoundaryPipeline(CDivData* run);
 // Appends the elements of the engine curve list to `target`, in list order: standard-mode
 // splines as chains of sampled lines and arcs, every other curve as one element. Always 100.
