@@ -297,6 +297,48 @@ TEST_F(BoundaryPipelineTest, ClosedShapesGiveTheirAreasAndPerimeters)
     }
 }
 
+// The same drawing moved far away, turned into a tilted plane, mirrored or scaled gives the same
+// areas, up to the square of the scale.
+TEST_F(BoundaryPipelineTest, AreasDoNotDependOnWhereAndHowTheDrawingLies)
+{
+    struct Case {
+        const char* name;
+        AcGeMatrix3d transform;
+        double scale;
+    };
+    AcGeMatrix3d mirror;
+    mirror.setToMirroring(AcGePlane(AcGePoint3d(3, 0, 0), AcGeVector3d(1, 0.5, 0)));
+    const std::vector<Case> cases = {
+        {"as drawn", AcGeMatrix3d::kIdentity, 1.0},
+        {"far away", AcGeMatrix3d::translation(AcGeVector3d(1e5, -2e5, 3e4)), 1.0},
+        {"tilted", AcGeMatrix3d::rotation(0.7, AcGeVector3d(1, 2, 3), AcGePoint3d(4, 5, 6)), 1.0},
+        {"mirrored", mirror, 1.0},
+        {"scaled", AcGeMatrix3d::scaling(1000.0, AcGePoint3d(1, 1, 0)), 1000.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<AcDbEntity*> curves = Rectangle(0, 0, 10, 10);
+        for (AcDbEntity* inner : Rectangle(2, 2, 3, 3))
+            curves.push_back(inner);
+        curves.push_back(new AcDbCircle(AcGePoint3d(7, 7, 0), AcGeVector3d::kZAxis, 1.0));
+        // A half disc on the square's right side.
+        curves.push_back(new AcDbArc(AcGePoint3d(10, 5, 0), 2.0, -kPi / 2.0, kPi / 2.0));
+        for (AcDbEntity* curve : curves) {
+            ASSERT_EQ(Acad::eOk, curve->transformBy(c.transform));
+            Add(curve);
+        }
+        EXPECT_EQ(RESULT_DONE, Run());
+        const double s2 = c.scale * c.scale;
+        const std::vector<double> expected = {kPi * s2, 2.0 * kPi * s2, 9.0 * s2, (100.0 - 9.0 - kPi) * s2};
+        const std::vector<Measure> found = Found();
+        ASSERT_EQ(expected.size(), found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(expected[i], found[i].area, 1e-6 * expected[i]);
+    }
+}
+
 TEST_F(BoundaryPipelineTest, ASingleLineTellsOnceThatNoAreaWasFound)
 {
     Add(Line(0, 0, 10, 0));
