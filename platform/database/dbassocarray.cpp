@@ -7,6 +7,7 @@
 #include "database/dxf/dxffiler.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbAssocArrayActionBody, AcDbObject, L"ACDBASSOCARRAYACTIONBODY");
@@ -128,6 +129,77 @@ std::vector<AcDbAssocArrayItem> AcDbAssocArrayRectangularParameters::items() con
     return result;
 }
 
+void AcDbAssocArrayRectangularParameters::dxfOut(DxfOutFiler& filer) const
+{
+    filer.writeInt(70, m_columnCount);
+    filer.writeInt(71, m_rowCount);
+    filer.writeInt(72, m_levelCount);
+    filer.writeDouble(40, m_columnSpacing);
+    filer.writeDouble(41, m_rowSpacing);
+    filer.writeDouble(42, m_levelSpacing);
+}
+
+AcDbAssocArrayPolarParameters::AcDbAssocArrayPolarParameters(double angleBetweenItems, int itemCount)
+    : m_angle(angleBetweenItems), m_itemCount(itemCount)
+{
+}
+
+bool AcDbAssocArrayPolarParameters::isValid() const
+{
+    return m_itemCount > 0 && std::isfinite(m_angle);
+}
+
+std::vector<AcDbAssocArrayItem> AcDbAssocArrayPolarParameters::items() const
+{
+    std::vector<AcDbAssocArrayItem> result;
+    if (!isValid())
+        return result;
+    for (int i = 0; i < m_itemCount; ++i)
+        result.emplace_back(AcDbItemLocator(i, 0, 0), AcGeMatrix3d::rotation(i * m_angle, AcGeVector3d::kZAxis));
+    return result;
+}
+
+void AcDbAssocArrayPolarParameters::dxfOut(DxfOutFiler& filer) const
+{
+    filer.writeInt(70, m_itemCount);
+    filer.writeDouble(40, m_angle);
+}
+
+AcDbAssocArrayParameters* AcDbAssocArrayParameters::fromFile(int kind, const DxfGroupList& groups)
+{
+    // Each value must be there exactly once.
+    std::map<int, double> values;
+    for (const DxfGroup& g : groups) {
+        if (values.count(g.code))
+            return nullptr;
+        values[g.code] = DxfInFiler::asDouble(g);
+    }
+    auto has = [&](std::initializer_list<int> codes) {
+        for (int code : codes)
+            if (!values.count(code))
+                return false;
+        return values.size() == codes.size();
+    };
+    std::unique_ptr<AcDbAssocArrayParameters> parameters;
+    if (kind == 0 && has({70, 71, 72, 40, 41, 42}))
+        parameters.reset(new AcDbAssocArrayRectangularParameters(values[40], values[41], values[42],
+                                                                 static_cast<int>(values[70]),
+                                                                 static_cast<int>(values[71]),
+                                                                 static_cast<int>(values[72])));
+    else if (kind == 1 && has({70, 40}))
+        parameters.reset(new AcDbAssocArrayPolarParameters(values[40], static_cast<int>(values[70])));
+    if (!parameters || !parameters->isValid())
+        return nullptr;
+    return parameters.release();
+}
+
+AcDbAssocArrayActionBody::AcDbAssocArrayActionBody(const AcDbAssocArrayActionBody& other)
+    : AcDbObject(other), m_arrayBlock(other.m_arrayBlock), m_sourceBlock(other.m_sourceBlock),
+      m_arrayBlockHandle(other.m_arrayBlockHandle), m_sourceBlockHandle(other.m_sourceBlockHandle),
+      m_parameters(other.m_parameters ? other.m_parameters->clone() : nullptr), m_deleted(other.m_deleted)
+{
+}
+
 AcDbObjectId AcDbAssocArrayActionBody::resolved(const AcDbObjectId& id, Adesk::UInt64 fileHandle) const
 {
     if (!id.isNull() || fileHandle == 0 || !database())
@@ -148,7 +220,9 @@ AcDbObjectId AcDbAssocArrayActionBody::sourceBlockId() const
 std::vector<AcDbAssocArrayItem> AcDbAssocArrayActionBody::getItems(bool skipErased) const
 {
     std::vector<AcDbAssocArrayItem> result;
-    for (const AcDbAssocArrayItem& item : m_parameters.items()) {
+    if (!m_parameters)
+        return result;
+    for (const AcDbAssocArrayItem& item : m_parameters->items()) {
         const bool erased = m_deleted.count(item.locator()) != 0;
         if (erased && skipErased)
             continue;
@@ -268,7 +342,7 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::explode(AcDbEntity* entity, AcDbObje
 
 Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(const AcDbObjectIdArray& sourceEntities,
                                                            const AcGePoint3d& basePoint,
-                                                           const AcDbAssocArrayRectangularParameters& parameters,
+                                                           const AcDbAssocArrayParameters& parameters,
                                                            AcDbObjectId& arrayId, AcDbObjectId& actionBodyId)
 {
     arrayId.setNull();
@@ -316,7 +390,7 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(const AcDbObjectIdArr
     auto* body = new AcDbAssocArrayActionBody;
     body->m_arrayBlock = arrayBlock;
     body->m_sourceBlock = sourceBlock;
-    body->m_parameters = parameters;
+    body->m_parameters.reset(parameters.clone());
     AcDbDictionary* bodies = nullptr;
     if ((es = acdbOpenObject(bodies, arrayBodiesDictionary(db, true), AcDb::kForWrite)) != Acad::eOk) {
         delete body;
@@ -347,54 +421,49 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(const AcDbObjectIdArr
 Acad::ErrorStatus AcDbAssocArrayActionBody::dxfInFields(DxfInFiler& filer)
 {
     // Only the body this stand-in writes is understood; any other stays as read and drives nothing.
-    int format = 0, handles = 0, counts = 0, spacings = 0;
-    int columns = 1, rows = 1, levels = 1;
-    double columnSpacing = 1.0, rowSpacing = 1.0, levelSpacing = 1.0;
-    Adesk::UInt64 arrayHandle = 0, sourceHandle = 0;
+    int format = 0, kind = 0;
+    std::vector<Adesk::UInt64> handles;
+    DxfGroupList layout;
     std::set<AcDbItemLocator> deleted;
     int locator[3] = {0, 0, 0};
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
+        case 100: break;
         case 90: format = DxfInFiler::asInt(g); break;
-        case 340: (handles++ == 0 ? arrayHandle : sourceHandle) = DxfInFiler::asHandle(g); break;
-        case 70: columns = DxfInFiler::asInt(g); ++counts; break;
-        case 71: rows = DxfInFiler::asInt(g); ++counts; break;
-        case 72: levels = DxfInFiler::asInt(g); ++counts; break;
-        case 40: columnSpacing = DxfInFiler::asDouble(g); ++spacings; break;
-        case 41: rowSpacing = DxfInFiler::asDouble(g); ++spacings; break;
-        case 42: levelSpacing = DxfInFiler::asDouble(g); ++spacings; break;
+        case 280: kind = DxfInFiler::asInt(g); break;
+        case 340: handles.push_back(DxfInFiler::asHandle(g)); break;
         case 91: locator[0] = DxfInFiler::asInt(g); break;
         case 92: locator[1] = DxfInFiler::asInt(g); break;
         case 93:
             locator[2] = DxfInFiler::asInt(g);
             deleted.insert(AcDbItemLocator(locator[0], locator[1], locator[2]));
             break;
-        default: break;
+        default: layout.push_back(g); break;
         }
     }
-    const AcDbAssocArrayRectangularParameters parameters(columnSpacing, rowSpacing, levelSpacing, columns, rows, levels);
-    if (format != kFileFormat || handles != 2 || counts != 3 || spacings != 3 || !parameters.isValid())
+    std::unique_ptr<AcDbAssocArrayParameters> parameters(AcDbAssocArrayParameters::fromFile(kind, layout));
+    if (format != kFileFormat || handles.size() != 2 || !parameters)
         return Acad::eOk;
-    m_arrayBlockHandle = arrayHandle;
-    m_sourceBlockHandle = sourceHandle;
-    m_parameters = parameters;
+    m_arrayBlockHandle = handles[0];
+    m_sourceBlockHandle = handles[1];
+    m_parameters = std::move(parameters);
     m_deleted = deleted;
     return Acad::eOk;
 }
 
 void AcDbAssocArrayActionBody::dxfOutFields(DxfOutFiler& filer) const
 {
+    if (!m_parameters) {
+        AcDbObject::dxfOutFields(filer);
+        return;
+    }
     filer.writeSubclass("AcDbAssocArrayActionBody");
     filer.writeInt(90, kFileFormat);
     filer.writeObjectId(340, arrayBlockId());
     filer.writeObjectId(340, sourceBlockId());
-    filer.writeInt(70, m_parameters.columnCount());
-    filer.writeInt(71, m_parameters.rowCount());
-    filer.writeInt(72, m_parameters.levelCount());
-    filer.writeDouble(40, m_parameters.columnSpacing());
-    filer.writeDouble(41, m_parameters.rowSpacing());
-    filer.writeDouble(42, m_parameters.levelSpacing());
+    filer.writeInt(280, m_parameters->fileKind());
+    m_parameters->dxfOut(filer);
     for (const AcDbItemLocator& locator : m_deleted) {
         filer.writeInt(91, locator[0]);
         filer.writeInt(92, locator[1]);

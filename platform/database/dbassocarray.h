@@ -7,6 +7,7 @@
 #include "database/dbentity.h"
 #include "geometry/gematrix.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -38,8 +39,22 @@ private:
     bool m_erased = false;
 };
 
+// How the items of an array are laid out, in the array block's coordinates.
+class AcDbAssocArrayParameters {
+public:
+    virtual ~AcDbAssocArrayParameters() = default;
+    virtual AcDbAssocArrayParameters* clone() const = 0;
+    virtual bool isValid() const = 0;
+    virtual std::vector<AcDbAssocArrayItem> items() const = 0;
+    // The groups that the body writes for the layout after its kind (group 280).
+    virtual int fileKind() const = 0;
+    virtual void dxfOut(DxfOutFiler& filer) const = 0;
+    // A layout of the kind from its groups; null when the kind is not known.
+    static AcDbAssocArrayParameters* fromFile(int kind, const DxfGroupList& groups);
+};
+
 // Columns along the array's x axis, rows along its y axis, levels along its z axis.
-class AcDbAssocArrayRectangularParameters {
+class AcDbAssocArrayRectangularParameters : public AcDbAssocArrayParameters {
 public:
     AcDbAssocArrayRectangularParameters(double columnSpacing = 1.0, double rowSpacing = 1.0, double levelSpacing = 1.0,
                                         int columnCount = 1, int rowCount = 1, int levelCount = 1);
@@ -49,13 +64,35 @@ public:
     double columnSpacing() const { return m_columnSpacing; }
     double rowSpacing() const { return m_rowSpacing; }
     double levelSpacing() const { return m_levelSpacing; }
-    bool isValid() const;
+    AcDbAssocArrayParameters* clone() const override { return new AcDbAssocArrayRectangularParameters(*this); }
+    bool isValid() const override;
     // Every item, level by level, row by row, column by column.
-    std::vector<AcDbAssocArrayItem> items() const;
+    std::vector<AcDbAssocArrayItem> items() const override;
+    int fileKind() const override { return 0; }
+    void dxfOut(DxfOutFiler& filer) const override;
 
 private:
     double m_columnSpacing, m_rowSpacing, m_levelSpacing;
     int m_columnCount, m_rowCount, m_levelCount;
+};
+
+// Items turned about the array's origin (the centre) by equal angles, counterclockwise about
+// its z axis, each item turned with its place.
+class AcDbAssocArrayPolarParameters : public AcDbAssocArrayParameters {
+public:
+    // The angle in radians.
+    AcDbAssocArrayPolarParameters(double angleBetweenItems = 1.0471975511965976, int itemCount = 6);
+    double angleBetweenItems() const { return m_angle; }
+    int itemCount() const { return m_itemCount; }
+    AcDbAssocArrayParameters* clone() const override { return new AcDbAssocArrayPolarParameters(*this); }
+    bool isValid() const override;
+    std::vector<AcDbAssocArrayItem> items() const override;
+    int fileKind() const override { return 1; }
+    void dxfOut(DxfOutFiler& filer) const override;
+
+private:
+    double m_angle;
+    int m_itemCount;
 };
 
 class AcDbAssocArrayActionBody : public AcDbObject {
@@ -76,12 +113,13 @@ public:
     // block whose base point is the given point, the array block gets its items and a reference
     // to it at the base point joins the entities' block.
     static Acad::ErrorStatus createInstance(const AcDbObjectIdArray& sourceEntities, const AcGePoint3d& basePoint,
-                                            const AcDbAssocArrayRectangularParameters& parameters,
+                                            const AcDbAssocArrayParameters& parameters,
                                             AcDbObjectId& arrayId, AcDbObjectId& actionBodyId);
 
     AcDbObjectId arrayBlockId() const;
     AcDbObjectId sourceBlockId() const;
-    const AcDbAssocArrayRectangularParameters& parameters() const { return m_parameters; }
+    // Null for a body read from a drawing in a form this stand-in does not know.
+    const AcDbAssocArrayParameters* parameters() const { return m_parameters.get(); }
     // The items, deleted ones included unless skipErased.
     std::vector<AcDbAssocArrayItem> getItems(bool skipErased = true) const;
     // Deletes an item (or brings it back) and rebuilds the array block.
@@ -91,7 +129,7 @@ public:
     void dxfOutFields(DxfOutFiler& filer) const override;
 
 protected:
-    AcDbAssocArrayActionBody(const AcDbAssocArrayActionBody&) = default;
+    AcDbAssocArrayActionBody(const AcDbAssocArrayActionBody& other);
 
 private:
     // The array block holds one reference to the source block per item that is not deleted.
@@ -100,6 +138,6 @@ private:
 
     AcDbObjectId m_arrayBlock, m_sourceBlock;
     Adesk::UInt64 m_arrayBlockHandle = 0, m_sourceBlockHandle = 0;  // as read, until resolved
-    AcDbAssocArrayRectangularParameters m_parameters;
+    std::unique_ptr<AcDbAssocArrayParameters> m_parameters;
     std::set<AcDbItemLocator> m_deleted;
 };

@@ -607,6 +607,23 @@ TEST_F(ArrayCollectionTest, ArraysInsideABlockFollowItsReferenceAlsoWhenItIsScal
     }
 }
 
+TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
+{
+    m_Pair = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
+                                  new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 2, 0))});
+    AcDbObjectIdArray sources;
+    sources.append(AppendToModelSpace(Reference(m_Pair, AcGePoint3d(10, 0, 0))));
+    AcDbObjectId array, body;
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(sources, AcGePoint3d(0, 0, 0),
+                                                                  AcDbAssocArrayPolarParameters(kPi / 2, 4), array, body));
+    const std::vector<CollectedCurve> curves = Collect({array});
+    ASSERT_EQ(8u, curves.size());
+    for (const CollectedCurve& curve : curves)
+        EXPECT_EQ(array, curve.source);
+    EXPECT_TRUE(HasLine(curves, AcGePoint3d(0, 10, 0), AcGePoint3d(0, 11, 0)));
+    EXPECT_TRUE(HasLine(curves, AcGePoint3d(0, -10, 0), AcGePoint3d(2, -10, 0)));
+}
+
 TEST_F(ArrayCollectionTest, AnArrayWhoseItemsAreArraysIsTakenApartToTheEnd)
 {
     const AcDbObjectId inner = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(0, 0, 0), 2, 1);

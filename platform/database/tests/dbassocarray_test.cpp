@@ -12,6 +12,8 @@
 
 namespace {
 
+const double kHalfPi = 1.5707963267948966;
+
 // A drawing with a rectangular array (3 columns 10 apart, 2 rows 5 apart) of a line from (2,1)
 // to (3,1), made about the base point (2,1).
 class AssocArrayTest : public ::testing::Test {
@@ -177,8 +179,10 @@ TEST_F(AssocArrayTest, ArraysComeBackFromTheDrawingFileAndBodiesOfOtherWritersSt
     entity->close();
     ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, readBody, AcDb::kForRead));
     EXPECT_EQ(5u, opened->getItems().size());
-    EXPECT_EQ(3, opened->parameters().columnCount());
-    EXPECT_DOUBLE_EQ(5.0, opened->parameters().rowSpacing());
+    const auto* rectangular = dynamic_cast<const AcDbAssocArrayRectangularParameters*>(opened->parameters());
+    ASSERT_NE(nullptr, rectangular);
+    EXPECT_EQ(3, rectangular->columnCount());
+    EXPECT_DOUBLE_EQ(5.0, rectangular->rowSpacing());
     opened->close();
 
     // A body in a form this drawing does not know drives nothing and is written back as read.
@@ -198,6 +202,57 @@ TEST_F(AssocArrayTest, ArraysComeBackFromTheDrawingFileAndBodiesOfOtherWritersSt
     const size_t start = foreign.find("ACDBASSOCARRAYACTIONBODY");
     const size_t end = foreign.find("\n  0\n", start);
     EXPECT_NE(std::string::npos, again.find(foreign.substr(start, end - start)));
+}
+
+TEST_F(AssocArrayTest, APolarArrayTurnsItsItemsAboutItsCentreAndComesBackFromTheFile)
+{
+    const AcDbObjectId spoke = append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(15, 5, 0), AcGePoint3d(17, 5, 0)));
+    AcDbObjectIdArray sources;
+    sources.append(spoke);
+    AcDbObjectId polar, polarBody;
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                             sources, AcGePoint3d(5, 5, 0), AcDbAssocArrayPolarParameters(kHalfPi, 4), polar, polarBody));
+    EXPECT_EQ(Acad::eInvalidInput, AcDbAssocArrayActionBody::createInstance(
+                                       sources, AcGePoint3d(), AcDbAssocArrayPolarParameters(kHalfPi, 0), polar, polarBody))
+        << "an array without items is refused";
+
+    std::string text;
+    ASSERT_EQ(Acad::eOk, db->writeDxfString(text));
+    AcDbDatabase back(false);
+    ASSERT_EQ(Acad::eOk, back.readDxfString(text)) << back.lastDxfError();
+    for (AcDbDatabase* drawing : {db.get(), &back}) {
+        AcDbBlockTableRecord* space = nullptr;
+        ASSERT_EQ(Acad::eOk, acdbOpenObject(space, drawing->modelSpaceId(), AcDb::kForRead));
+        const std::vector<AcDbObjectId> ids = space->entityIds();
+        space->close();
+        AcDbBlockReference* reference = nullptr;
+        ASSERT_EQ(Acad::eOk, acdbOpenObject(reference, ids.back(), AcDb::kForRead));
+        const AcDbObjectId bodyId = AcDbAssocArrayActionBody::getControllingActionBody(reference);
+        AcDbAssocArrayActionBody* opened = nullptr;
+        ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, bodyId, AcDb::kForRead));
+        ASSERT_NE(nullptr, dynamic_cast<const AcDbAssocArrayPolarParameters*>(opened->parameters()));
+        opened->close();
+        AcDbVoidPtrArray pieces;
+        reference->explode(pieces);
+        reference->close();
+        ASSERT_EQ(4, pieces.length());
+        std::vector<AcDbObjectId> none;
+        std::vector<AcGePoint3d> starts;
+        for (void* p : pieces) {
+            std::unique_ptr<AcDbEntity> item(static_cast<AcDbEntity*>(p));
+            AcDbVoidPtrArray lines;
+            item->explode(lines);
+            for (void* l : lines) {
+                std::unique_ptr<AcDbEntity> line(static_cast<AcDbEntity*>(l));
+                starts.push_back(AcDbLine::cast(line.get())->startPoint());
+            }
+        }
+        ASSERT_EQ(4u, starts.size());
+        EXPECT_TRUE(starts[0].isEqualTo(AcGePoint3d(15, 5, 0)));
+        EXPECT_TRUE(starts[1].isEqualTo(AcGePoint3d(5, 15, 0)));
+        EXPECT_TRUE(starts[2].isEqualTo(AcGePoint3d(-5, 5, 0)));
+        EXPECT_TRUE(starts[3].isEqualTo(AcGePoint3d(5, -5, 0)));
+    }
 }
 
 }  // namespace
