@@ -1,11 +1,13 @@
 #include "engine/hullgrouping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/debugoutput.h"
 #include "engine/hullregistry.h"
+#include "engine/tolerances.h"
 
 namespace bg = boost::geometry;
 
@@ -42,6 +44,30 @@ double AngleBetween(double fromX, double fromY, double toX, double toY)
     if (angle < 0.0)
         angle += kTwoPi;
     return angle >= kTwoPi ? 0.0 : angle;
+}
+
+// An open hull's polyline runs through its points by distance from the start. That is a line
+// only when every step moves on along the start-to-end axis by more than the coincidence
+// distance; points that stray across the axis could otherwise be visited back and forth, and
+// outline segments lying over one another would lose faces in the node graph.
+bool FollowsOneLine(const HullGroup& group, const HullPoint& start, const HullPoint& end)
+{
+    double axisX = bg::get<0>(end) - bg::get<0>(start), axisY = bg::get<1>(end) - bg::get<1>(start);
+    double length = std::sqrt(axisX * axisX + axisY * axisY);
+    if (!(length > 0.0))
+        return true;
+    std::vector<std::pair<double, double>> byDistance;  // (squared distance from start, position along the axis)
+    for (const auto& item : group) {
+        double dx = bg::get<0>(item->first) - bg::get<0>(start), dy = bg::get<1>(item->first) - bg::get<1>(start);
+        byDistance.emplace_back(dx * dx + dy * dy, (dx * axisX + dy * axisY) / length);
+    }
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const std::pair<double, double>& a, const std::pair<double, double>& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < byDistance.size(); ++i) {
+        if (!(byDistance[i].second - byDistance[i - 1].second > m_ElementalFuzz))
+            return false;
+    }
+    return true;
 }
 
 const HullRegistryPosition* SlotHull(const boost::any& slot)
@@ -91,6 +117,8 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
             break;
         }
     }
+    if (!m_IsClosed && !FollowsOneLine(group, start, end))
+        m_IsClosed = 1;
     if (!m_IsClosed) {
         m_Centre = ToAcGe(start);
         return;

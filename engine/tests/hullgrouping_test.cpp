@@ -99,6 +99,18 @@ TEST_F(HullFixture, DiagonalGroupTakesTheYExtremesAndRunsInOrder)
     EXPECT_DOUBLE_EQ(0.04, bg::get<1>(hull->m_HullPoints[2]));
 }
 
+// Two points side by side across the line, each within the open spread: a polyline by distance
+// from the start would run from one to the other and back over the line; the group is closed.
+TEST_F(HullFixture, PointsLevelAlongTheLineMakeAClosedHull)
+{
+    CMrvConvexHull* hull = MakeHull({AddPoint(0, 0), AddPoint(1, 0), AddPoint(0.5, 0.03), AddPoint(0.5, -0.03)});
+    ASSERT_EQ(1, hull->m_IsClosed);
+    EXPECT_EQ(5u, hull->m_HullPolygon.outer().size());  // four vertices, closed
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(SlotOnHull(i, hull)) << i;
+    EXPECT_NEAR(0.03, bg::area(hull->m_HullPolygon), 1e-12);
+}
+
 TEST_F(HullFixture, InnerPointsAreUsedUpAndFlatBendsStay)
 {
     // A square with a point inside and a point bent inwards by far less than the reflex limit
