@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/geometry/index/rtree.hpp>
@@ -31,6 +33,14 @@ struct RedundantItem {
     ElementList::iterator m_Position;
     char m_Mark = 0;
 };
+
+std::function<void(const wchar_t*)> g_StepObserver;
+
+void BeginStep(const wchar_t* step)
+{
+    if (g_StepObserver)
+        g_StepObserver(step);
+}
 
 void PollCancel()
 {
@@ -135,6 +145,11 @@ void MoveShortElements(ElementList& working, ElementList& shortElements)
 }
 
 }  // namespace
+
+void SetRefinementStepObserver(std::function<void(const wchar_t* step)> observer)
+{
+    g_StepObserver = std::move(observer);
+}
 
 bool NearerToPoint(const AcGePoint2d& reference, const AcGePoint2d& a, const AcGePoint2d& b)
 {
@@ -310,6 +325,7 @@ int RefineElementSet(ElementList& list)
     ElementList points;
     short pointType = ELEMENT_POINT;
     MoveElementsOfType(list, &pointType, points);
+    BeginStep(L"redundant elements");
     RemoveRedundantElements(list, m_SubFuzz);
     list.splice(list.end(), points);
 
@@ -328,6 +344,7 @@ int RefineElementSet(ElementList& list)
             table.push_back(record);
         }
     }
+    BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, m_ElementalFuzz, m_SubFuzz);
 
     FixPointSlotDeque slots;
@@ -347,6 +364,7 @@ int RefineElementSet(ElementList& list)
     HullSplitTable splits;
     try {
         FixPointIndex index(fixPoints.begin(), fixPoints.end());
+        BeginStep(L"hull grouping");
         GroupFixPoints(index, slots, hulls);
         if (!hulls.empty()) {
             for (auto it = hulls.begin(); it != hulls.end();) {
@@ -360,6 +378,7 @@ int RefineElementSet(ElementList& list)
             double tolerance = m_MainFuzz + m_ElementalFuzz;
             for (CMrvConvexHull* hull : hulls)
                 ProcessHull(*hull, tolerance);
+            BeginStep(L"hull crossings");
             ProcessHulls(hulls, list, output, splits);
             WorkOffSplitTable(splits, list, output);
         }
@@ -372,6 +391,7 @@ int RefineElementSet(ElementList& list)
         throw;
     }
     slots.clear();
+    BeginStep(L"hull segments");
     for (CMrvConvexHull* hull : hulls) {
         if (!IsHullAbsorbed(*hull))
             HullToSegmentElements(*hull, output);

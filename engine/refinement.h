@@ -3,11 +3,18 @@
 // outline are cut there, and no point element or element of no real length is left.
 #pragma once
 
+#include <functional>
+
 #include "engine/element.h"
 #include "engine/ringindex.h"
 
 // 700 for an empty list, else 100; the list is refined in place.
 int RefineElementSet(ElementList& list);
+
+// Told, on the refining thread, when the refinement begins each of its long steps ("redundant
+// elements", "coincident ends", "hull grouping", "hull crossings", "hull segments"); for tests
+// and measuring tools. An empty function: none.
+void SetRefinementStepObserver(std::function<void(const wchar_t* step)> observer);
 // The number of closed elements dropped because an earlier closed element repeats them.
 int RemoveDuplicateClosedElements(ElementList& list);
 // The number of elements dropped because an earlier element has the same middle point and the

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "engine/refinement.h"
 #include "engine/stages.h"
 #include "engine/tests/enginetestsupport.h"
+#include "run/runflags.h"
+#include "shell/mrvexception.h"
 
 namespace {
 
@@ -163,6 +166,46 @@ TEST_F(RefinementTest, NothingOfNoRealLengthSurvives)
         EXPECT_NE(ELEMENT_POINT, element->m_Type);
         EXPECT_GT(element->m_Length, m_ElementalFuzz);
     }
+}
+
+// A cancel seen while the hull grouping runs ends the refinement with the cancel, after the
+// first hull was made; no hull outlives it and no element of the list is lost or freed.
+TEST_F(RefinementTest, CancelDuringHullGroupingLeavesNoHullAndIsPassedOn)
+{
+    for (int i = 0; i < 10; ++i)
+        Line(i * 20.0, 0, i * 20.0 + 19.5, 0);  // gaps of 0.5, below the main tolerance
+    std::vector<CMrvElement*> before(m_List.begin(), m_List.end());
+    std::size_t hullsAtCancel = 0;
+    struct ObserverScope {
+        ~ObserverScope()
+        {
+            SetRefinementStepObserver(nullptr);
+            g_CancelFlag = false;
+        }
+    } scope;
+    SetRefinementStepObserver([&hullsAtCancel](const wchar_t* step) {
+        if (std::wstring(step) == L"hull grouping")
+            g_CancelFlag = true;
+        else if (g_CancelFlag)
+            hullsAtCancel = ThreadHullCount();
+    });
+    bool cancelled = false;
+    try {
+        RefineElementSet(m_List);
+    } catch (const mrv_exception& e) {
+        cancelled = IsCancel(e);
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(0u, hullsAtCancel);  // no later step ran
+    EXPECT_EQ(0u, ThreadHullCount());
+    EXPECT_EQ(before, std::vector<CMrvElement*>(m_List.begin(), m_List.end()));
+
+    // The same list refines fully once the flag is clear again.
+    g_CancelFlag = false;
+    SetRefinementStepObserver(nullptr);
+    EXPECT_EQ(100, RefineElementSet(m_List));
+    EXPECT_EQ(19u, m_List.size());  // ten lines and nine bridges
+    EXPECT_EQ(0u, ThreadHullCount());
 }
 
 // The whole per-set sequence on a square of four 100-unit lines in automatic mode (main
