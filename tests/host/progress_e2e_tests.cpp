@@ -1,0 +1,189 @@
+// The command run end to end in planivo-host: the progress dialog in front of the collection
+// and the search, its end codes, a cancel by script and what is left after it. The module is
+// the product with a probe (runprobe.cpp) that can hold the work until the script cancels, so
+// that nothing here depends on how fast the work is.
+#include "hostrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ProbeModulePath()
+{
+    return std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo_runprobe.so";
+}
+
+HostRun RunProbed(const std::string& dir, const std::string& drawing, const std::string& script,
+                  std::vector<std::string> extra = {})
+{
+    std::vector<std::string> args{drawing, "--module", ProbeModulePath(), "--settings-dir", dir + "/settings",
+                                  "--debug-log", dir + "/debug.log"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunHost(args, script);
+}
+
+// The text between the first occurrence of `from` and the next occurrence of `to` (or the end).
+std::string Between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t begin = text.find(from);
+    if (begin == std::string::npos)
+        return std::string();
+    const std::size_t end = text.find(to, begin + from.size());
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// Width and height from a PNG's header; zero when the file is not a PNG.
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+PngSize ReadPngSize(const std::string& bytes)
+{
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    PngSize size;
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return size;
+    auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    size.width = word(16);
+    size.height = word(20);
+    return size;
+}
+
+const char* const kOpensClear = "[probe] progress dialog opens in mode 100 with the cancel flag clear";
+const char* const kCollectionStatus = "[probe] collection starts under the status \"Data preparation in progress...\"";
+const char* const kSearchStatus = "[probe] search starts under the status \"Processing in progress...\"";
+const char* const kCleanEnd = "[probe] run ended; the temporary block is missing\n[probe] settings saved";
+
+TEST(CommandRunInHost, FindsTheAreasOfTheBundledDrawingBehindTheProgressDialog)
+{
+    const std::string dir = FreshDir("e2e_found");
+    const HostRun run =
+        RunProbed(dir, SourcePath("examples/floorplan.dxf"), "probe watch\nPLANIVO\nALL\n\nprobe state\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(kOpensClear), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kCollectionStatus), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kSearchStatus), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] pick mode with 4 areas"), std::string::npos)
+        << "three rooms and the column\n" << run.out;
+    EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
+    const std::string log = ReadFile(dir + "/debug.log");
+    EXPECT_EQ(log.find("THREAD_ERROR"), std::string::npos) << log;
+}
+
+TEST(CommandRunInHost, CurvesWithoutAClosedAreaAreToldFromTheSearchWithoutBlockingTheDialog)
+{
+    const std::string dir = FreshDir("e2e_none");
+    const std::string drawing = dir + "/open.dxf";
+    ASSERT_TRUE(MakeDrawing(drawing, "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n"));
+    // The search's warning box comes from its worker thread while the dialog waits on the main
+    // thread; the script answers it there.
+    const HostRun run = RunProbed(dir, drawing, "probe watch\nPLANIVO\nALL\n\nanswer OK\nprobe state\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 1"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+}
+
+// A drawing whose rooms are block references, so that the run fills its temporary block.
+std::string DrawingWithBlocks(const std::string& dir)
+{
+    const std::string drawing = dir + "/blocks.dxf";
+    const bool made = MakeDrawing(drawing,
+                                  "room = doc.blocks.new('ROOM')\n"
+                                  "room.add_lwpolyline([(0, 0), (4, 0), (4, 3), (0, 3)], close=True)\n"
+                                  "msp.add_blockref('ROOM', (0, 0))\n"
+                                  "msp.add_blockref('ROOM', (10, 0))\n"
+                                  "msp.add_circle((20, 20), 2)\n");
+    return made ? drawing : std::string();
+}
+
+TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
+{
+    struct Case {
+        const char* name;
+        const char* hold;
+        const char* waitLines;  // what the script waits for before it cancels
+        const char* cancel;
+        const char* held;       // what the probe says while it holds
+        const char* stateAfter;
+    } cases[] = {
+        {"cancel during the collection", "collection", "wait until Data preparation in progress...\n", "click 2",
+         "[probe] collection held", "[probe] run state 0; cancel flag set"},
+        {"cancel during the search", "search",
+         "wait until Processing in progress...\nwait until Elapsed time: 00:01.\nshot SHOT\n", "click 2",
+         "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
+        {"close box during the search", "search", "wait until Processing in progress...\n", "click CLOSE",
+         "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = FreshDir("e2e_cancel_" + std::to_string(&c - cases));
+        const std::string drawing = DrawingWithBlocks(dir);
+        ASSERT_FALSE(drawing.empty());
+        const std::string shot = dir + "/progress.png";
+        std::string waits = c.waitLines;
+        const std::size_t marker = waits.find("SHOT");
+        if (marker != std::string::npos)
+            waits.replace(marker, 4, shot);
+        const std::string script = std::string("probe hold ") + c.hold + "\nPLANIVO\nALL\n\n" + waits +
+                                   c.cancel +
+                                   "\nprobe state\nprobe release\nPLANIVO\nALL\n\nprobe state\n";
+        const HostRun run = RunProbed(dir, drawing, script);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+        const std::string cancelled = Between(run.out, "Planivo v. 2.1.30 started...", "Planivo v. 2.1.30 started...");
+        EXPECT_NE(cancelled.find(kOpensClear), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find(c.held), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find("released by the cancel"), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find("[probe] progress dialog ended with 333"), std::string::npos) << run.out;
+        EXPECT_EQ(cancelled.find("[probe] pick mode"), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find(kCleanEnd), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find(c.stateAfter), std::string::npos) << run.out;
+
+        const std::size_t second = run.out.rfind("Planivo v. 2.1.30 started...");
+        ASSERT_NE(second, std::string::npos);
+        const std::string next = run.out.substr(second);
+        EXPECT_NE(next.find(kOpensClear), std::string::npos) << run.out;
+        EXPECT_NE(next.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos) << run.out;
+        EXPECT_NE(next.find("[probe] pick mode with 3 areas"), std::string::npos) << run.out;
+        EXPECT_NE(next.find("[probe] run state 2; cancel flag clear"), std::string::npos) << run.out;
+
+        if (marker != std::string::npos) {
+            // The label advanced while the search was held, and the picture was taken then.
+            EXPECT_NE(cancelled.find("[probe] elapsed time went from \"Elapsed time: 00:"), std::string::npos)
+                << run.out;
+            EXPECT_NE(cancelled.find("to \"Elapsed time: 00:01."), std::string::npos) << run.out;
+            EXPECT_NE(cancelled.find("; the temporary block is there"), std::string::npos) << run.out;
+            const PngSize size = ReadPngSize(ReadFile(shot));
+            EXPECT_GT(size.width, 300u);
+            EXPECT_GT(size.height, 60u);
+            EXPECT_LT(size.height, size.width);
+        }
+    }
+}
+
+TEST(CommandRunInHost, TheMainJobScriptShowsTheDialogAndEndsAfterTheSearch)
+{
+    const std::string dir = FreshDir("e2e_main_job");
+    const HostRun run = RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
+                                 "--settings-dir", dir + "/settings"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("wait until Processing in progress..."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("was not shown"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The product's module with a probe for end-to-end tests: script lines at the "Command:" prompt
+// that hold the run's work at a chosen point until the user cancels, so that a script can act
+// on the progress dialog while the work is certainly under way, and that report on the command
+// line what the command frame did (the progress dialog's end code, the run state, the pick
+// mode, the temporary block). Nothing here changes what the product does once it is released.
+//
+//   probe watch              report on every run from now on: the status the progress dialog
+//                            shows when the collection and the search start, the end code,
+//                            the run state, the pick mode, the temporary block and the settings
+//                            file (removed when the dialog opens, so that it is there after the
+//                            run only when the run saved it)
+//   probe hold collection    also hold the next collections until the cancel flag is set
+//   probe hold search        also hold the next searches in their first stage: until the
+//                            elapsed time shows a whole second (the stage burns processor time,
+//                            which is what the label shows), then until the cancel flag is set
+//   probe release            stop holding
+//   probe state              the run state and the cancel flag
+#include "run/boundarypipeline.h"
+#include "run/collection.h"
+#include "run/divdata.h"
+#include "run/progressworkers.h"
+#include "run/runflags.h"
+#include "run/tempblock.h"
+#include "run/workingdatabase.h"
+#include "shell/runhooks.h"
+#include "shell/settingsfile.h"
+
+#include "editor/cmdline.h"
+#include "runtime/wformat.h"
+#include "windows/win.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+const wchar_t* const kVerb = L"probe";
+const wchar_t* const kDialogCaption = L"PLANIVO";
+const int kStatusLabelId = 1236;
+const int kElapsedLabelId = 1238;
+// The elapsed label ends in "mm:ss.hh"; the held search waits for this reading or a later one.
+const wchar_t* const kElapsedTarget = L"00:01.00";
+const std::size_t kElapsedDigits = 8;
+// A hold gives up after this long, so that a script that never cancels ends instead of hanging.
+const auto kHoldLimit = std::chrono::seconds(90);
+const auto kPollStep = std::chrono::milliseconds(2);
+
+std::atomic<bool> g_HoldCollection{false};
+std::atomic<bool> g_HoldSearch{false};
+RunHooks g_ProductHooks;
+bool g_Watching = false;
+
+void Say(const std::wstring& text)
+{
+    PlvCmdLineWrite(L"\n[probe] " + text);
+}
+
+const wchar_t* FlagWord()
+{
+    return g_CancelFlag ? L"set" : L"clear";
+}
+
+// Waits until the cancel flag is set; false when the hold gave up.
+bool WaitForCancel()
+{
+    const auto until = std::chrono::steady_clock::now() + kHoldLimit;
+    while (!g_CancelFlag) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}
+
+std::wstring DialogText(int controlId)
+{
+    HWND dialog = FindWindowExW(nullptr, nullptr, nullptr, kDialogCaption);
+    wchar_t text[300] = {};
+    if (dialog)
+        GetWindowTextW(GetDlgItem(dialog, controlId), text, 299);
+    return text;
+}
+
+std::wstring ElapsedLabelText()
+{
+    return DialogText(kElapsedLabelId);
+}
+
+// The status that follows the given one; the dialog's thread sets it a moment after the worker
+// that shows it has started.
+std::wstring NextStatus(const std::wstring& previous)
+{
+    const auto until = std::chrono::steady_clock::now() + kHoldLimit;
+    std::wstring status = DialogText(kStatusLabelId);
+    while (status == previous && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kPollStep);
+        status = DialogText(kStatusLabelId);
+    }
+    return status;
+}
+
+bool ElapsedReached(const std::wstring& label)
+{
+    return label.size() >= kElapsedDigits && label.substr(label.size() - kElapsedDigits) >= kElapsedTarget;
+}
+
+// Burns processor time until the elapsed label shows the target; the label only moves with the
+// process's processor time.
+std::wstring BurnUntilElapsedShown()
+{
+    const auto until = std::chrono::steady_clock::now() + kHoldLimit;
+    volatile unsigned long long sink = 0;
+    std::wstring label = ElapsedLabelText();
+    while (!g_CancelFlag && !ElapsedReached(label) && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 200000; ++i)
+            sink = sink * 6364136223846793005ULL + 1442695040888963407ULL;
+        label = ElapsedLabelText();
+    }
+    return label;
+}
+
+const wchar_t* TemporaryBlockWord()
+{
+    return FindSymbolRecord(WorkingDatabase(), g_TemporaryBlockName).isNull() ? L"missing" : L"there";
+}
+
+std::wstring g_CollectionStatus;
+
+int WatchedCollection(CDivData* run, const ads_name selection, CollectedCurveMap& curves)
+{
+    g_CollectionStatus = DialogText(kStatusLabelId);
+    Say(L"collection starts under the status \"" + g_CollectionStatus + L"\"");
+    if (g_HoldCollection) {
+        Say(L"collection held");
+        Say(WaitForCancel() ? L"collection released by the cancel" : L"collection hold gave up");
+    }
+    return CollectCurves(run, selection, curves);
+}
+
+class SearchWatch : public PipelineStageObserver {
+public:
+    void StageBegin(const wchar_t* stage) override
+    {
+        if (m_Seen)
+            return;
+        m_Seen = true;
+        Say(L"search starts under the status \"" + NextStatus(g_CollectionStatus) + L"\"");
+        if (g_HoldSearch)
+            Hold(stage);
+    }
+    void StageEnd(const wchar_t*) override {}
+    // A new run is watched again.
+    void Rearm() { m_Seen = false; }
+
+private:
+    void Hold(const wchar_t* stage)
+    {
+        Say(PlvFormat(L"search held in stage %s; the temporary block is %s", stage, TemporaryBlockWord()));
+        const std::wstring first = ElapsedLabelText();
+        const std::wstring reached = BurnUntilElapsedShown();
+        Say(L"elapsed time went from \"" + first + L"\" to \"" + reached + L"\"");
+        Say(WaitForCancel() ? L"search released by the cancel" : L"search hold gave up");
+    }
+
+    bool m_Seen = false;
+};
+
+SearchWatch g_SearchWatch;
+
+int WatchedProgressDialog(int mode, HWND parent)
+{
+    g_SearchWatch.Rearm();
+    boost::system::error_code ignored;
+    boost::filesystem::remove(GetSettingsFilePath(), ignored);
+    Say(PlvFormat(L"progress dialog opens in mode %d with the cancel flag %s", mode, FlagWord()));
+    const int code = g_ProductHooks.RunProgressDialog(mode, parent);
+    Say(PlvFormat(L"progress dialog ended with %d; run state %d", code, static_cast<int>(g_RunState)));
+    return code;
+}
+
+int WatchedPickingSession(CDivData* run)
+{
+    Say(PlvFormat(L"pick mode with %d areas", static_cast<int>(run->m_FoundAreas.size())));
+    return g_ProductHooks.RunPickingSession(run);
+}
+
+void WatchedDestroyRun(CDivData* run)
+{
+    g_ProductHooks.DestroyRun(run);
+    Say(PlvFormat(L"run ended; the temporary block is %s", TemporaryBlockWord()));
+    boost::system::error_code ignored;
+    Say(boost::filesystem::exists(GetSettingsFilePath(), ignored) ? L"settings saved" : L"settings not saved");
+}
+
+void Watch()
+{
+    if (g_Watching)
+        return;
+    g_Watching = true;
+    g_ProductHooks = GetRunHooks();
+    RunHooks hooks = g_ProductHooks;
+    hooks.RunProgressDialog = WatchedProgressDialog;
+    hooks.RunPickingSession = WatchedPickingSession;
+    hooks.DestroyRun = WatchedDestroyRun;
+    SetRunHooks(hooks);
+    SetCollectCurvesWork(WatchedCollection);
+    SetPipelineStageObserver(&g_SearchWatch);
+}
+
+bool Probe(const std::wstring& args)
+{
+    std::wstring rest;
+    const std::wstring word = PlvFirstWord(args, &rest);
+    const std::wstring what = PlvFirstWord(rest);
+    if (word == L"watch") {
+        Watch();
+    } else if (word == L"hold" && (what == L"collection" || what == L"search")) {
+        Watch();
+        (what == L"collection" ? g_HoldCollection : g_HoldSearch) = true;
+    } else if (word == L"release") {
+        g_HoldCollection = false;
+        g_HoldSearch = false;
+    } else if (word == L"state") {
+        Say(PlvFormat(L"run state %d; cancel flag %s", static_cast<int>(g_RunState), FlagWord()));
+    } else {
+        PlvReportScriptError(L"probe needs watch, hold collection, hold search, release or state.");
+        return false;
+    }
+    return true;
+}
+
+// Registered while the module is loaded; the handler's code goes with the module.
+struct ProbeVerb {
+    ProbeVerb() { PlvRegisterScriptVerb(kVerb, Probe); }
+    ~ProbeVerb()
+    {
+        PlvUnregisterScriptVerb(kVerb);
+        SetPipelineStageObserver(nullptr);
+    }
+};
+
+const ProbeVerb g_ProbeVerb;
+
+}  // namespace
