@@ -172,7 +172,13 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
                 if (!hull->m_IsClosed)
                     continue;
                 found.clear();
-                elements.query(bgi::intersects(value.first), std::back_inserter(found));
+                // A curve that ends on an outline edge may stop a rounding error short of the
+                // hull's box; it must still be tested, or the outline gets no vertex there.
+                HullBox reach(HullPoint(bg::get<bg::min_corner, 0>(value.first) - m_ElementalFuzz,
+                                        bg::get<bg::min_corner, 1>(value.first) - m_ElementalFuzz),
+                              HullPoint(bg::get<bg::max_corner, 0>(value.first) + m_ElementalFuzz,
+                                        bg::get<bg::max_corner, 1>(value.first) + m_ElementalFuzz));
+                elements.query(bgi::intersects(reach), std::back_inserter(found));
                 for (const ElementTreeValue& candidate : found) {
                     IntersectHullWithCurve(*hull, **candidate.second, params);
                     if (!params.empty())
