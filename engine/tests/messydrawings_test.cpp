@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,22 @@ void RoomGrid(Sketch& s, int rows, int columns, double overshoot)
     }
 }
 
+// Rows x columns rooms of 100 x 100, each drawn on its own as four walls running
+// counter-clockwise, so every shared wall lies twice, in opposite directions; every wall stops
+// `gap` short of the room's corners (negative: runs past them).
+void RoomsEachOnItsOwn(Sketch& s, int rows, int columns, double gap)
+{
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const double x = c * 100.0, y = r * 100.0;
+            s.Line(x + gap, y, x + 100 - gap, y);
+            s.Line(x + 100, y + gap, x + 100, y + 100 - gap);
+            s.Line(x + 100 - gap, y + 100, x + gap, y + 100);
+            s.Line(x, y + 100 - gap, x, y + gap);
+        }
+    }
+}
+
 // Area of the circular segment cut off by a chord that subtends `angle` at the centre.
 double SegmentArea(double radius, double angle) { return 0.5 * radius * radius * (angle - std::sin(angle)); }
 
@@ -324,9 +341,196 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
              s.Circle(50, 50, 20);
          },
          {kPi * 400.0, 10000.0 - kPi * 400.0}},
+        {"circle drawn twice in a room",
+         [](Sketch& s) {
+             Room(s);
+             s.Circle(50, 50, 20);
+             s.Circle(50, 50, 20);
+         },
+         {kPi * 400.0, 10000.0 - kPi * 400.0}},
+        {"circle touching a wall",
+         [](Sketch& s) {
+             Room(s);
+             s.Circle(50, 20, 20);
+         },
+         {kPi * 400.0, 10000.0 - kPi * 400.0}},
+        {"circle nearly touching a wall",
+         [](Sketch& s) {
+             Room(s);
+             s.Circle(50, 20.02, 20);
+         },
+         {kPi * 400.0, 10000.0 - kPi * 400.0}},
+        {"rooms each drawn on its own", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.0); },
+         std::vector<double>(6, 10000.0)},
+        {"rooms each drawn on its own, short of every corner", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); },
+         std::vector<double>(6, 10000.0)},
+        {"rooms each drawn on its own, past every corner", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, -0.03); },
+         std::vector<double>(6, 10000.0)},
+        {"rooms each drawn on its own far from the origin", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); },
+         std::vector<double>(6, 10000.0), 1e6},
+        {"room grid far from the origin", [](Sketch& s) { RoomGrid(s, 2, 3, 0.03); }, std::vector<double>(6, 10000.0),
+         1e6},
+        {"corner gaps just below the gap tolerance", [](Sketch& s) { RoomWithCornerGaps(s, 0.035); }, {10000.0}},
+        {"T-joint undershooting by just below the gap tolerance",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(50, 0.05, 50, 99.95);
+         },
+         {5000.0, 5000.0}},
+        {"wall redrawn a hair off",
+         [](Sketch& s) {
+             Room(s);
+             s.Line(0, 0.001, 100, 0.001);
+         },
+         {10000.0}},
+        {"every wall three times",
+         [](Sketch& s) {
+             Room(s);
+             Room(s);
+             s.Line(100, 0, 0, 0);
+             s.Line(100, 100, 100, 0);
+             s.Line(0, 100, 100, 100);
+             s.Line(0, 0, 0, 100);
+         },
+         {10000.0}},
+        {"T-joint on a collinear overlap, undershooting both walls",
+         [](Sketch& s) {
+             s.Line(0, 0, 60, 0);
+             s.Line(40, 0, 100, 0);
+             s.Line(100, 0, 100, 100);
+             s.Line(100, 100, 0, 100);
+             s.Line(0, 100, 0, 0);
+             s.Line(50, 0.03, 50, 99.97);
+         },
+         {5000.0, 5000.0}},
+        {"arc drawn back over another",
+         [](Sketch& s) {
+             s.Line(0, 0, 100, 0);
+             s.ArcOfCircle(50, 0, 50, 0, kPi);
+             s.Arc(0, 0, 50, 50, 100, 0);
+         },
+         {halfDisc}},
+        {"points in a corner gap",
+         [](Sketch& s) {
+             RoomWithCornerGaps(s, 0.03);
+             s.Point(0.01, 0.0);
+             s.Point(0, 0);
+             s.Point(100, 99.99);
+         },
+         {10000.0}},
+        {"rounded corners short of the walls",
+         [](Sketch& s) {
+             const double g = 0.03;
+             s.Line(5 + g, 0, 95 - g, 0);
+             s.Line(100, 5 + g, 100, 95 - g);
+             s.Line(95 - g, 100, 5 + g, 100);
+             s.Line(0, 95 - g, 0, 5 + g);
+             s.ArcOfCircle(95, 5, 5, 1.5 * kPi, 2 * kPi);
+             s.ArcOfCircle(95, 95, 5, 0, 0.5 * kPi);
+             s.ArcOfCircle(5, 95, 5, 0.5 * kPi, kPi);
+             s.ArcOfCircle(5, 5, 5, kPi, 1.5 * kPi);
+         },
+         {10000.0 - 100.0 + 25.0 * kPi}},
+        // Wall ends of a drawing messed up at random, kept because they once lost a room: a T
+        // whose lower wall stops a rounding error short of the outline that closes the gaps...
+        {"wall ending a rounding error short of a gap outline",
+         [](Sketch& s) {
+             s.Line(100.02087990497849, 0.0, 160.00440790025684, 0.0);
+             s.Line(140.00440790025684, 0.0, 199.98793589553517, 0.0);
+             s.Line(300.0147423634646, 0.0, 200.03668674368888, 0.0);
+             s.Line(100.00961063148598, 100.0, 199.96618277407282, 100.0);
+             s.Line(299.9996809180225, 100.0, 200.0229810168775, 100.0);
+             s.Line(100.0, -0.016031791920716944, 100.0, 100.03700994651531);
+             s.Line(200.0, -0.03720022429923125, 200.0, 100.00649214893689);
+             s.Line(300.0, -0.016579895797115787, 300.0, 99.9891499599834);
+         },
+         {10000.0, 10000.0}},
+        // ...and wall ends around a crossing whose gap outline, drawn as a line, ran back over
+        // itself (the room right of the crossing has no wall between its halves).
+        {"wall ends around a crossing far from the origin",
+         [](Sketch& s) {
+             s.Line(0.018465847126208246, 0.0, 100.02629506774247, 0.0);
+             s.Line(99.97351503290702, 0.0, 149.98334000713658, 0.0);
+             s.Line(149.98334000713658, 0.0, 199.99316498148255, 0.0);
+             s.Line(199.98719444754533, 0.0, 300.01916759100277, 0.0);
+             s.Line(0.02955609781201929, 100.0, 99.99962747842073, 100.0);
+             s.Line(200.0266971734818, 100.0, 100.00023404497188, 100.0);
+             s.Line(299.9987876958912, 100.0, 200.00981584424153, 100.0);
+             s.Line(100.01695858885068, 200.0, 199.9962185235927, 200.0);
+             s.Line(0.0, 0.014781415811739862, 0.0, 50.00209775962867);
+             s.Line(0.0, 50.00209775962867, 0.0, 99.98941410332918);
+             s.Line(100.0, 0.027842634008266032, 100.0, 100.00605681887828);
+             s.Line(100.0, 99.99224512092769, 100.0, 199.98062735924032);
+             s.Line(200.0, 199.97914125898387, 200.0, 99.97107135120314);
+             s.Line(300.0, 0.005190080846659839, 300.0, 60.01189368427731);
+             s.Line(300.0, 40.01189368427731, 300.0, 100.01859728782438);
+         },
+         {10000.0, 10000.0, 20000.0}, 1e6},
     };
     for (const Row& row : rows)
         ExpectFaces(row);
+}
+
+// Grids of rooms whose every wall is messed up at random: ends short of or past the corners
+// by less than the gap tolerance allows at a corner, walls drawn backwards, twice, in two
+// overlapping pieces, through a zero-length piece, with points on them; every third drawing far
+// from the origin. Each keeps its nine rooms.
+TEST(MessyDrawings, RandomlyMessedRoomGridsKeepTheirRooms)
+{
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        const auto draw = [seed](Sketch& s) {
+            std::mt19937 random(seed);
+            // Two ends that both stop short of a corner stay closer than the gap tolerance.
+            std::uniform_real_distribution<double> along(-0.038, 0.038);
+            std::uniform_int_distribution<int> kind(0, 9);
+            const auto wall = [&](double x0, double y0, double x1, double y1) {
+                const bool horizontal = y0 == y1;
+                const double before = along(random), after = along(random);
+                const double ax = horizontal ? x0 - before : x0, ay = horizontal ? y0 : y0 - before;
+                const double bx = horizontal ? x1 + after : x1, by = horizontal ? y1 : y1 + after;
+                const double mx = 0.5 * (ax + bx), my = 0.5 * (ay + by);
+                const double dx = horizontal ? 10.0 : 0.0, dy = horizontal ? 0.0 : 10.0;
+                switch (kind(random)) {
+                case 0:
+                    s.Line(bx, by, ax, ay);
+                    break;
+                case 1:
+                    s.Line(ax, ay, bx, by);
+                    s.Line(ax, ay, bx, by);
+                    break;
+                case 2:
+                    s.Line(ax, ay, bx, by);
+                    s.Line(bx, by, ax, ay);
+                    break;
+                case 3:
+                    s.Line(ax, ay, mx + dx, my + dy);
+                    s.Line(mx - dx, my - dy, bx, by);
+                    break;
+                case 4:
+                    s.Line(ax, ay, bx, by);
+                    s.Point(mx, my);
+                    s.Point(ax, ay);
+                    break;
+                case 5:
+                    s.Line(ax, ay, mx, my);
+                    s.Line(mx, my, mx, my);
+                    s.Line(mx, my, bx, by);
+                    break;
+                default:
+                    s.Line(ax, ay, bx, by);
+                }
+            };
+            for (int r = 0; r <= 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    wall(c * 100.0, r * 100.0, (c + 1) * 100.0, r * 100.0);
+            }
+            for (int c = 0; c <= 3; ++c) {
+                for (int r = 0; r < 3; ++r)
+                    wall(c * 100.0, r * 100.0, c * 100.0, (r + 1) * 100.0);
+            }
+        };
+        ExpectFaces(Row{"seed " + std::to_string(seed), draw, std::vector<double>(9, 10000.0), seed % 3 == 0 ? 1e6 : 0.0});
+    }
 }
 
 }  // namespace
