@@ -16,6 +16,7 @@
 
 #include <cwctype>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,11 +67,28 @@ void SleepMs(int ms)
     boost::this_thread::sleep_for(boost::chrono::milliseconds(ms));
 }
 
-// Sets the priority of a worker that has just started; a refusal only leaves a trace.
-void SetWorkerPriority(boost::thread& worker, int priority, const wchar_t* diagnostic)
+// Starts a worker at the given priority; a priority that cannot be set only leaves a trace. The
+// worker sets it on itself before its work: set from the controller, it could come after a short
+// work had already ended, when the thread takes no priority any more and the trace would be
+// written for nothing.
+boost::thread StartWorker(const wchar_t* name, int priority, const wchar_t* diagnostic, std::function<void()> work)
 {
-    if (!worker.joinable() || !SetThreadPriority(static_cast<unsigned long>(worker.native_handle()), priority))
-        OutputDebugStringW(diagnostic);
+    return boost::thread([name, priority, diagnostic, work] {
+        if (!SetThreadPriority(GetCurrentThread(), priority))
+            OutputDebugStringW(diagnostic);
+        RunGuarded(name, work);
+    });
+}
+
+// Hands the worker to the slot of the run context that holds it while it runs, and waits for it.
+void JoinWorker(boost::thread worker, boost::thread* slot)
+{
+    if (slot == nullptr) {
+        worker.join();
+        return;
+    }
+    *slot = std::move(worker);
+    slot->join();
 }
 
 template <class Body>
@@ -274,47 +292,30 @@ void CDataDialog::RunWorkerThreads()
 
     if (m_Mode == PROGRESS_MODE_RUN) {
         PostStatus(kPreparationTextId);
-        boost::thread collect([&workers, run] {
-            RunGuarded(L"CollectSelectionThread", [&] {
-                if (workers.collectSelection)
-                    workers.collectSelection(run);
-            });
-        });
-        SetWorkerPriority(collect, THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2");
-        if (run != nullptr) {
-            run->m_CollectThread = std::move(collect);
-            run->m_CollectThread.join();
-        } else {
-            collect.join();
-        }
+        JoinWorker(StartWorker(L"CollectSelectionThread", THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2",
+                               [&workers, run] {
+                                   if (workers.collectSelection)
+                                       workers.collectSelection(run);
+                               }),
+                   run ? &run->m_CollectThread : nullptr);
 
         if (g_RunState == 1) {
             PostStatus(kProcessingTextId);
-            boost::thread boundaries([&workers, run] {
-                RunGuarded(L"FindBoundariesThread", [&] {
-                    if (workers.findBoundaries)
-                        workers.findBoundaries(run);
-                });
-            });
-            SetWorkerPriority(boundaries, THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1");
-            if (run != nullptr) {
-                run->m_BoundaryThread = std::move(boundaries);
-                run->m_BoundaryThread.join();
-            } else {
-                boundaries.join();
-            }
+            JoinWorker(StartWorker(L"FindBoundariesThread", THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1",
+                                   [&workers, run] {
+                                       if (workers.findBoundaries)
+                                           workers.findBoundaries(run);
+                                   }),
+                       run ? &run->m_BoundaryThread : nullptr);
         }
     } else if (m_Mode == PROGRESS_MODE_MERGE) {
         PostStatus(kProcessingTextId);
-        boost::thread merge([&workers] {
-            RunGuarded(L"MergeThreadEntry", [&] {
-                if (workers.merge)
-                    workers.merge();
-            });
-        });
-        SetWorkerPriority(merge, THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 101");
-        if (merge.joinable())
-            merge.join();
+        JoinWorker(StartWorker(L"MergeThreadEntry", THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 101",
+                               [&workers] {
+                                   if (workers.merge)
+                                       workers.merge();
+                               }),
+                   nullptr);
     }
 
     SleepMs(kFinishingPauseMs);

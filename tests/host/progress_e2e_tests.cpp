@@ -64,19 +64,25 @@ const char* const kCollectionStatus = "[probe] collection starts under the statu
 const char* const kSearchStatus = "[probe] search starts under the status \"Processing in progress...\"";
 const char* const kCleanEnd = "[probe] run ended; the temporary block is missing\n[probe] settings saved";
 
-TEST(CommandRunInHost, FindsTheAreasOfTheBundledDrawingBehindTheProgressDialog)
+// The main job of the README, watched: the dialog lines it waits for are shown, the search
+// finds the areas and the dialog ends by itself.
+TEST(CommandRunInHost, TheMainJobFindsTheAreasOfTheBundledDrawingBehindTheProgressDialog)
 {
-    const std::string dir = FreshDir("e2e_found");
-    const HostRun run =
-        RunProbed(dir, SourcePath("examples/floorplan.dxf"), "probe watch\nPLANIVO\nALL\n\nprobe state\n");
+    const std::string dir = FreshDir("e2e_main_job");
+    const std::string script = "probe watch\n" + ReadFile(SourcePath("examples/areas.scr")) + "\nprobe state\n";
+    const HostRun run = RunProbed(dir, SourcePath("examples/floorplan.dxf"), script);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("wait until Processing in progress..."), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("was not shown"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kOpensClear), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kCollectionStatus), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kSearchStatus), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] search runs at priority 2"), std::string::npos) << "the highest\n" << run.out;
     EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[probe] pick mode with 4 areas"), std::string::npos)
         << "three rooms and the column\n" << run.out;
     EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] run state 2; cancel flag clear"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
     const std::string log = ReadFile(dir + "/debug.log");
     EXPECT_EQ(log.find("THREAD_ERROR"), std::string::npos) << log;
@@ -173,17 +179,6 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
             EXPECT_LT(size.height, size.width);
         }
     }
-}
-
-TEST(CommandRunInHost, TheMainJobScriptShowsTheDialogAndEndsAfterTheSearch)
-{
-    const std::string dir = FreshDir("e2e_main_job");
-    const HostRun run = RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
-                                 "--settings-dir", dir + "/settings"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("wait until Processing in progress..."), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("was not shown"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ public:
             return;
         m_Seen = true;
         Say(L"search starts under the status \"" + NextStatus(g_CollectionStatus) + L"\"");
+        Say(PlvFormat(L"search runs at priority %d", GetThreadPriority(GetCurrentThread())));
         if (g_HoldSearch)
             Hold(stage);
     }
