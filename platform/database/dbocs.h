@@ -48,17 +48,35 @@ double gauss7(const Speed& speed, double a, double b)
     return s * h;
 }
 
+namespace detail {
+
+// The subintervals one integration may add. A speed that is rounding noise around zero (a
+// piece of curve whose control points coincide) never meets a relative tolerance; without a
+// budget every branch would be split down to the depth limit, 2^40 pieces.
+constexpr int kIntegrationBudget = 1024;
+
 template <class Speed>
-double integrate(const Speed& speed, double a, double b, double relTol, int depth)
+double integrateAdaptive(const Speed& speed, double a, double b, double relTol, int depth, int& budget)
 {
     if (a == b)
         return 0.0;
     const double m = 0.5 * (a + b);
     const double whole = gauss7(speed, a, b);
     const double halves = gauss7(speed, a, m) + gauss7(speed, m, b);
-    if (depth >= 40 || std::fabs(whole - halves) <= relTol * std::fabs(halves) + 1e-300)
+    if (depth >= 40 || budget <= 0 || std::fabs(whole - halves) <= relTol * std::fabs(halves) + 1e-300)
         return halves;
-    return integrate(speed, a, m, relTol, depth + 1) + integrate(speed, m, b, relTol, depth + 1);
+    budget -= 2;
+    return integrateAdaptive(speed, a, m, relTol, depth + 1, budget) +
+           integrateAdaptive(speed, m, b, relTol, depth + 1, budget);
+}
+
+}  // namespace detail
+
+template <class Speed>
+double integrate(const Speed& speed, double a, double b, double relTol, int depth)
+{
+    int budget = detail::kIntegrationBudget;
+    return detail::integrateAdaptive(speed, a, b, relTol, depth, budget);
 }
 
 }  // namespace dbmath
