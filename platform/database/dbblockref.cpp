@@ -6,7 +6,9 @@
 #include "database/dbocs.h"
 #include "database/dxf/dxffiler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, L"INSERT");
 ACRX_DXF_DEFINE_MEMBERS(AcDbMInsertBlock, AcDbBlockReference, L"INSERT");
@@ -244,6 +246,16 @@ Acad::ErrorStatus AcDbBlockReference::explodeToOwnerSpace() const
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
 {
     extents = AcDbExtents();
+    // A damaged drawing can hold a block that inserts itself, directly or through others: its
+    // nested references are measured once each and the repeat gives no extents.
+    static thread_local std::vector<AcDbObjectId> measuring;
+    const AcDbObjectId block = blockTableRecord();
+    if (std::find(measuring.begin(), measuring.end(), block) != measuring.end())
+        return Acad::eInvalidExtents;
+    measuring.push_back(block);
+    struct Unmark {
+        ~Unmark() { measuring.pop_back(); }
+    } unmark;
     AcDbVoidPtrArray pieces;
     if (explode(pieces) != Acad::eOk)
         return Acad::eInvalidExtents;
