@@ -15,18 +15,11 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PYTHON = "/usr/bin/python3"
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from check_areas import PYTHON, Failure, check  # noqa: E402
+
 SCRIPT = "PLANIVO\nALL\n\n"
 TEMPORARY_BLOCK = "Mrv_Tmp_Btr_1"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(args, timeout=600):
