@@ -88,19 +88,36 @@ TEST(CommandRunInHost, TheMainJobFindsTheAreasOfTheBundledDrawingBehindTheProgre
     EXPECT_EQ(log.find("THREAD_ERROR"), std::string::npos) << log;
 }
 
-TEST(CommandRunInHost, CurvesWithoutAClosedAreaAreToldFromTheSearchWithoutBlockingTheDialog)
+TEST(CommandRunInHost, ARunWithoutClosedAreasEndsByItselfWithoutThePickMode)
 {
-    const std::string dir = FreshDir("e2e_none");
-    const std::string drawing = dir + "/open.dxf";
-    ASSERT_TRUE(MakeDrawing(drawing, "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n"));
-    // The search's warning box comes from its worker thread while the dialog waits on the main
-    // thread; the script answers it there.
-    const HostRun run = RunProbed(dir, drawing, "probe watch\nPLANIVO\nALL\n\nanswer OK\nprobe state\n");
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 1"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+    struct Case {
+        const char* name;
+        const char* drawing;
+        const char* answer;  // the script's answer to the search's warning box
+        const char* end;
+        bool warned;
+    } cases[] = {
+        // The box comes from the search's worker thread while the dialog waits on the main
+        // thread; the script answers it there.
+        {"open curves", "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n", "answer OK\n",
+         "[probe] progress dialog ended with 2; run state 1", true},
+        {"no curve at all", "msp.add_text('Plan', dxfattribs={'insert': (0, 0), 'height': 1})\n", "",
+         "[probe] progress dialog ended with 2; run state 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = FreshDir("e2e_none_" + std::to_string(&c - cases));
+        const std::string drawing = dir + "/none.dxf";
+        ASSERT_TRUE(MakeDrawing(drawing, c.drawing));
+        const HostRun run = RunProbed(dir, drawing, std::string("probe watch\nPLANIVO\nALL\n\n") + c.answer);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out.find("Closed area was not found!") != std::string::npos, c.warned) << run.out;
+        EXPECT_EQ(run.out.find(kSearchStatus) != std::string::npos, c.warned) << "a search only for curves\n"
+                                                                            << run.out;
+        EXPECT_NE(run.out.find(c.end), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+    }
 }
 
 // A drawing whose rooms are block references, so that the run fills its temporary block.
@@ -156,6 +173,7 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
         EXPECT_NE(cancelled.find("released by the cancel"), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find("[probe] progress dialog ended with 333"), std::string::npos) << run.out;
         EXPECT_EQ(cancelled.find("[probe] pick mode"), std::string::npos) << run.out;
+        EXPECT_EQ(cancelled.find("Closed area was not found!"), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find(kCleanEnd), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find(c.stateAfter), std::string::npos) << run.out;
 
