@@ -197,8 +197,7 @@ def case_ellipses(doc, msp):
     msp.add_ellipse((40, 0), major_axis=(4, 0), ratio=0.5, start_param=0, end_param=math.pi)
     msp.add_line((36, 0), (44, 0))
     a = math.hypot(3, 3)
-    # The outline follows an ellipse within the gap tolerance only, which is 1/1800 of its length.
-    return expect(areas=[math.pi * 5 * 2, math.pi * a * a * 0.5, math.pi * 4 * 2 / 2], rtol=1e-2)
+    return expect(areas=[math.pi * 5 * 2, math.pi * a * a * 0.5, math.pi * 4 * 2 / 2], rtol=1e-6)
 
 
 # --- blocks -----------------------------------------------------------------------------------
