@@ -92,6 +92,9 @@ def check_host(host, drawing, wanted, workdir):
         return
     check(code == 0, "planivo-host ended with %d:\n%s\n%s" % (code, out[-3000:], err[-3000:]))
     check("Planivo v. " in out and "started..." in out, "the command did not start:\n" + out[-3000:])
+    if wanted.get("host_message"):
+        check(wanted["host_message"] in out, "the command did not show \"%s\":\n%s" %
+              (wanted["host_message"], out[-3000:]))
     for fault in ("Internal Error", "Critical Error"):
         check(fault not in out, "the run showed \"%s\":\n%s" % (fault, out[-3000:]))
     if wanted.get("damaged"):

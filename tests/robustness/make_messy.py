@@ -8,6 +8,7 @@ Each case is a function that fills a new drawing and returns its expectation:
   options     extra planivo-areas options
   exit        planivo-areas' exit status (1 for a drawing that cannot be read)
   message     a text the run must print on standard error
+  host_message  a text the command must show in planivo-host
 Damaged drawings are written as text; their expectation says the reader refuses them.
 
 Usage: make_messy.py CASE DRAWING.dxf EXPECT.json
@@ -24,9 +25,9 @@ from ezdxf.math import closed_uniform_bspline
 NOT_FOUND = "Closed area was not found!"
 
 
-def expect(areas=None, contains=(), rtol=1e-7, options=(), exit=0, message=None):
+def expect(areas=None, contains=(), rtol=1e-7, options=(), exit=0, message=None, host_message=None):
     return {"areas": areas, "contains": list(contains), "rtol": rtol, "options": list(options),
-            "exit": exit, "message": message}
+            "exit": exit, "message": message, "host_message": host_message}
 
 
 def bulged_area(vertices):
@@ -81,6 +82,14 @@ def case_wall_gaps(doc, msp):
     for (x0, y0, x1, y1) in [(0, 0, 9.95, 0), (10, 0.05, 10, 7.95), (10, 8, 0.05, 8), (0, 7.95, 0, 0.05)]:
         msp.add_line((x0, y0), (x1, y1))
     return expect(areas=[80.0], rtol=2e-3, options=["--tolerance", "0.2"])
+
+
+def case_open_walls(doc, msp):
+    """Walls of a room that stop a metre short of a corner, far beyond any tolerance: both tools
+    say that no closed area was found."""
+    for a, b in [((0, 0), (10, 0)), ((10, 0), (10, 8)), ((10, 8), (0, 8)), ((0, 8), (0, 1))]:
+        msp.add_line(a, b)
+    return expect(areas=[], message=NOT_FOUND, host_message=NOT_FOUND)
 
 
 def case_duplicate_layers(doc, msp):
@@ -401,6 +410,7 @@ def damaged_binary_garbage():
 CASES = {
     "double-walls": case_double_walls,
     "wall-gaps": case_wall_gaps,
+    "open-walls": case_open_walls,
     "duplicate-layers": case_duplicate_layers,
     "overlapping-collinear": case_overlapping_collinear,
     "zero-segments": case_zero_segments,
