@@ -97,10 +97,13 @@ def check_host(host, drawing, wanted, workdir):
               (wanted["host_message"], out[-3000:]))
     for fault in ("Internal Error", "Critical Error"):
         check(fault not in out, "the run showed \"%s\":\n%s" % (fault, out[-3000:]))
-    if wanted.get("damaged"):
-        return
     check(os.path.exists(saved), "planivo-host did not save the drawing:\n" + out[-3000:])
-    before_spaces, before_layers = entity_summary(drawing)
+    try:
+        before_spaces, before_layers = entity_summary(drawing)
+    except Exception:
+        # A damaged drawing that the host read but ezdxf refuses: there is nothing to compare.
+        check(wanted.get("damaged"), "ezdxf cannot read the generated drawing " + drawing)
+        return
     after_spaces, after_layers = entity_summary(saved)
     check(TEMPORARY_BLOCK not in after_spaces, "the temporary block is left in the saved drawing")
     check(before_spaces == after_spaces, "the saved drawing's objects differ from the drawing read:\n%s\n%s" %
