@@ -45,6 +45,12 @@ bool IsUniformlyScaled(const AcDbBlockReference* reference)
     return reference->scaleFactors().isProportional(AcGeContext::gTol);
 }
 
+void SetDepth(const std::deque<AcDbObjectId>& ids, int depth, std::map<AcDbObjectId, int>& depths)
+{
+    for (const AcDbObjectId& id : ids)
+        depths[id] = depth;
+}
+
 // Replaces the first block reference of the temporary block by its contents, one level. The
 // references that its explosion leaves behind are one level deeper; a reference nested deeper
 // than the limit is erased without being exploded, and the answer is false.
@@ -60,13 +66,17 @@ bool ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
     if (acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {
         const bool isArray = AcDbAssocArrayActionBody::isAssociativeArray(reference);
         reference->close();
-        if (isArray) {
+        withinLimit = depth <= MAX_BLOCK_NESTING;
+        if (isArray && withinLimit) {
             std::deque<AcDbObjectId> arrays{referenceId};
             ExplodeAssociativeArrays(arrays);
+            // The items stand one level deeper than their array, so that a block that holds
+            // itself through an array still meets the limit.
+            depths.erase(referenceId);
+            SetDepth(arrays, depth + 1, depths);
             return true;
         }
-        withinLimit = depth <= MAX_BLOCK_NESTING;
-        if (withinLimit) {
+        if (!isArray && withinLimit) {
             std::deque<AcDbObjectId> nestedArrays;
             CloneNestedArrays(referenceId, nestedArrays);
             if (!nestedArrays.empty() &&
@@ -76,6 +86,7 @@ bool ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
                 reference->close();
                 ExplodeAssociativeArrays(nestedArrays);
                 TransformEntities(nestedArrays, transform);
+                SetDepth(nestedArrays, depth + 1, depths);
             }
             const std::set<AcDbObjectId> before = TemporaryBlockContent();
             if (acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {

@@ -624,6 +624,23 @@ TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
     EXPECT_TRUE(HasLine(curves, AcGePoint3d(0, -10, 0), AcGePoint3d(2, -10, 0)));
 }
 
+TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayEndsAtTheNestingLimit)
+{
+    const AcDbObjectId loop = AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    AcDbObjectIdArray sources;
+    sources.append(AppendEntity(loop, Reference(loop, AcGePoint3d(0, 1, 0))));
+    AcDbObjectId array, body;
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(sources, AcGePoint3d(0, 1, 0),
+                                                                  AcDbAssocArrayRectangularParameters(0, 0, 0, 1, 1, 1),
+                                                                  array, body));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(loop, AcGePoint3d(0, 0, 0)));
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    EXPECT_FALSE(curves.empty());
+    EXPECT_LE(curves.size(), static_cast<size_t>(MAX_BLOCK_NESTING));
+    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"nested deeper than"));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
 TEST_F(ArrayCollectionTest, AnArrayWhoseItemsAreArraysIsTakenApartToTheEnd)
 {
     const AcDbObjectId inner = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(0, 0, 0), 2, 1);
