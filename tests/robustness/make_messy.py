@@ -147,13 +147,19 @@ def case_polyline_3d(doc, msp):
 
 
 def case_extrusion_minus_z(doc, msp):
-    """A circle, an arc with its chord and a polyline whose extrusion points down: their object
-    coordinates are mirrored in x."""
+    """A circle, an arc with its chord, an elliptical arc with its axis and polylines (one bulged
+    and raised) whose extrusion points down: their object coordinates are mirrored in x."""
     msp.add_circle((5, 5), 2, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_lwpolyline([(20, 0), (24, 0), (24, 3), (20, 3)], close=True, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_arc((-40, 0), 3, 0, 180, dxfattribs={"extrusion": (0, 0, -1)})
     msp.add_line((37, 0), (43, 0))
-    return expect(areas=[math.pi * 4, 12.0, math.pi * 9 / 2], rtol=1e-6)
+    bulged = [(40, 10, 0), (44, 10, -0.5), (44, 14, 0), (40, 14, 0)]
+    msp.add_lwpolyline(bulged, format="xyb", close=True, dxfattribs={"extrusion": (0, 0, -1), "elevation": 3})
+    msp.add_ellipse((10, 20, 0), major_axis=(3, 0, 0), ratio=0.5, start_param=0, end_param=math.pi,
+                    dxfattribs={"extrusion": (0, 0, -1)})
+    msp.add_line((7, 20), (13, 20))
+    return expect(areas=[math.pi * 4, 12.0, math.pi * 9 / 2, abs(bulged_area(bulged)), math.pi * 3 * 1.5 / 2],
+                  rtol=1e-6)
 
 
 # --- arcs, splines, ellipses ------------------------------------------------------------------
