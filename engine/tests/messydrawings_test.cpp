@@ -159,6 +159,16 @@ void ExpectFaces(const Row& row)
 // A 100 x 100 room, the tolerances of which give a gap tolerance of about 0.0556.
 void Room(Sketch& s) { s.Square(0, 0, 100); }
 
+// The 100 x 100 room with its floor drawn as two pieces that overlap from 40 to 60.
+void RoomWithOverlappingFloor(Sketch& s)
+{
+    s.Line(0, 0, 60, 0);
+    s.Line(40, 0, 100, 0);
+    s.Line(100, 0, 100, 100);
+    s.Line(100, 100, 0, 100);
+    s.Line(0, 100, 0, 0);
+}
+
 // Corners of a square whose walls stop `gap` short of every corner (negative: run past it).
 void RoomWithCornerGaps(Sketch& s, double gap)
 {
@@ -255,15 +265,7 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
              s.Line(100, 0, 0, 0);
          },
          {10000.0}},
-        {"wall overlapping another collinearly",
-         [](Sketch& s) {
-             s.Line(0, 0, 60, 0);
-             s.Line(40, 0, 100, 0);
-             s.Line(100, 0, 100, 100);
-             s.Line(100, 100, 0, 100);
-             s.Line(0, 100, 0, 0);
-         },
-         {10000.0}},
+        {"wall overlapping another collinearly", RoomWithOverlappingFloor, {10000.0}},
         {"wall lying inside another collinearly",
          [](Sketch& s) {
              Room(s);
@@ -302,11 +304,7 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
          std::vector<double>(4, 10000.0)},
         {"collinear overlap spanning a T-joint",
          [](Sketch& s) {
-             s.Line(0, 0, 60, 0);
-             s.Line(40, 0, 100, 0);
-             s.Line(100, 0, 100, 100);
-             s.Line(100, 100, 0, 100);
-             s.Line(0, 100, 0, 0);
+             RoomWithOverlappingFloor(s);
              s.Line(50, 0, 50, 100);
          },
          {5000.0, 5000.0}},
@@ -395,11 +393,7 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
          {10000.0}},
         {"T-joint on a collinear overlap, undershooting both walls",
          [](Sketch& s) {
-             s.Line(0, 0, 60, 0);
-             s.Line(40, 0, 100, 0);
-             s.Line(100, 0, 100, 100);
-             s.Line(100, 100, 0, 100);
-             s.Line(0, 100, 0, 0);
+             RoomWithOverlappingFloor(s);
              s.Line(50, 0.03, 50, 99.97);
          },
          {5000.0, 5000.0}},
