@@ -20,8 +20,10 @@ AcDbObject* residentObject(const AcDbObjectId& id)
     return (id.stub() && id.stub()->object) ? id.stub()->object.get() : nullptr;
 }
 
-// A circle or arc under a transform that does not keep circles: its image as an ellipse.
-AcDbEntity* circularToEllipse(const AcDbEntity* ent, const AcGeMatrix3d& xform)
+// A circle or arc under a transform that does not keep every circle: its image, still a circle
+// or arc when the transform scales its own plane evenly (a block with equal x and y scales and
+// another z scale keeps its plan circles round), an ellipse otherwise.
+AcDbEntity* circularImage(const AcDbEntity* ent, const AcGeMatrix3d& xform)
 {
     AcGePoint3d c;
     AcGeVector3d n;
@@ -47,7 +49,19 @@ AcDbEntity* circularToEllipse(const AcDbEntity* ent, const AcGeMatrix3d& xform)
     u.transformBy(xform);
     v.transformBy(xform);
     c.transformBy(xform);
-    AcDbCurve* curve = AcDbEllipse::fromConjugateAxes(c, u, v, from, to, full);
+    const double ru = u.length(), rv = v.length();
+    AcDbCurve* curve = nullptr;
+    if (ru > 0.0 && std::fabs(ru - rv) <= 1e-12 * ru && std::fabs(u.dotProduct(v)) <= 1e-12 * ru * rv) {
+        const AcGeVector3d normal = u.crossProduct(v).normal();
+        if (full) {
+            curve = new AcDbCircle(c, normal, ru);
+        } else {
+            const double start = dbocs::angleInOcs(normal, u) + from;
+            curve = new AcDbArc(c, normal, ru, start, start + (to - from));
+        }
+    } else {
+        curve = AcDbEllipse::fromConjugateAxes(c, u, v, from, to, full);
+    }
     if (curve)
         curve->setPropertiesFrom(ent);
     return curve;
@@ -202,7 +216,7 @@ Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const
             continue;
         AcDbEntity* piece = nullptr;
         if (!keepsCircles && (AcDbCircle::cast(ent) || AcDbArc::cast(ent))) {
-            piece = circularToEllipse(ent, xform);
+            piece = circularImage(ent, xform);
         } else {
             piece = static_cast<AcDbEntity*>(ent->clone());
             if (piece && piece->transformBy(xform) != Acad::eOk) {

@@ -5,6 +5,7 @@
 #include "database/dbarc.h"
 #include "database/dbdatabase.h"
 #include "database/dbdict.h"
+#include "database/dbellipse.h"
 #include "database/dbforeign.h"
 #include "database/dbline.h"
 #include "database/dbmline.h"
@@ -765,4 +766,56 @@ TEST(BlockReference, NestedRotatedScaledAndDynamicBlocksExplodeOneLevelAtATime)
 
     // The anonymous block of a dynamic block is exploded like any other.
     EXPECT_EQ(explodeSorted(refs[1]), std::vector<std::string>{"L -3.0000,50.0000 0.0000,50.0000"});
+}
+
+// A block scaled evenly in its own plane keeps its circles and arcs round, also when its z
+// scale differs or it is mirrored; only an uneven plan scale turns them into ellipses.
+TEST(BlockReference, CirclesStayRoundUnderAnEvenPlanScale)
+{
+    AcDbDatabase db(false);
+    load(db, "blocks_plan_scale",
+         "b = doc.blocks.new('ROUND')\n"
+         "b.add_circle((1, 0), 1)\n"
+         "b.add_arc((0, 0), 1, 0, 90)\n"
+         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 1})\n"
+         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': -2, 'yscale': 2, 'zscale': 1})\n"
+         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 1, 'zscale': 1})\n");
+    auto refs = entitiesOf<AcDbBlockReference>(db);
+    ASSERT_EQ(refs.size(), 3u);
+
+    EXPECT_EQ(explodeSorted(refs[0]),
+              (std::vector<std::string>{"A 10.0000,0.0000 2.0000 0.0000 1.5708", "C 12.0000,0.0000 2.0000"}));
+
+    AcDbVoidPtrArray mirrored;
+    ASSERT_EQ(refs[1]->explode(mirrored), Acad::eOk);
+    ASSERT_EQ(mirrored.length(), 2);
+    std::unique_ptr<AcDbEntity> circle(static_cast<AcDbEntity*>(mirrored[0]));
+    std::unique_ptr<AcDbEntity> arcPiece(static_cast<AcDbEntity*>(mirrored[1]));
+    EXPECT_EQ(describe(circle.get()), "C 8.0000,0.0000 2.0000");
+    auto* arc = AcDbArc::cast(arcPiece.get());
+    ASSERT_NE(arc, nullptr);
+    AcGePoint3d from, to, middle;
+    arc->getStartPoint(from);
+    arc->getEndPoint(to);
+    double length = 0.0, end = 0.0;
+    arc->getEndParam(end);
+    arc->getDistAtParam(end, length);
+    arc->getPointAtDist(length / 2.0, middle);
+    EXPECT_NEAR(length, M_PI, 1e-9);
+    const double ends[2][2] = {{from.x, from.y}, {to.x, to.y}};
+    const bool forward = std::fabs(ends[0][0] - 8.0) < 1e-9;
+    EXPECT_NEAR(ends[forward ? 0 : 1][0], 8.0, 1e-9);
+    EXPECT_NEAR(ends[forward ? 0 : 1][1], 0.0, 1e-9);
+    EXPECT_NEAR(ends[forward ? 1 : 0][0], 10.0, 1e-9);
+    EXPECT_NEAR(ends[forward ? 1 : 0][1], 2.0, 1e-9);
+    EXPECT_NEAR(middle.x, 10.0 - std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(middle.y, std::sqrt(2.0), 1e-9);
+
+    AcDbVoidPtrArray uneven;
+    ASSERT_EQ(refs[2]->explode(uneven), Acad::eOk);
+    ASSERT_EQ(uneven.length(), 2);
+    for (int i = 0; i < uneven.length(); ++i) {
+        std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(uneven[i]));
+        EXPECT_EQ(piece->isA(), AcDbEllipse::desc());
+    }
 }
