@@ -1,9 +1,12 @@
-// The whole stage sequence of a boundary run (partition into sets, then the stages of every
-// set) on generated drawings of growing size, so that its growth with the number of curves can
-// be read from the times and the memory.
+// The whole stage sequence of a boundary run on generated drawings of growing size: the
+// partition into element sets, then for every set the cleaning stages, the closed elements set
+// apart and the refinement, as the boundary pipeline drives them. Time, heap growth and peak
+// memory are reported per size, with a fitted n log n complexity, so that the growth with the
+// number of curves can be read. The faces of the result (count and total area) are counters,
+// so a change that makes the sequence faster can be seen to keep its results.
 #include <malloc.h>
-#include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -11,15 +14,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/peakmemory.h"
+#include "engine/closedloop.h"
 #include "engine/element.h"
 #include "engine/elementlist.h"
 #include "engine/elementsets.h"
+#include "engine/looptrace.h"
+#include "engine/nodegraph.h"
+#include "engine/refinement.h"
 #include "engine/stages.h"
 #include "engine/tolerances.h"
 
 namespace {
 
 const double kRoomSide = 10.0;
+// Walls are shortened or lengthened at their ends by up to this much: below half the gap
+// tolerance that walls of kRoomSide give, so that even where two shortened walls meet the
+// corner gap is closed and every room is found.
+const double kWallSlack = 0.003;
 
 void AddLine(ElementList& list, double x0, double y0, double x1, double y1)
 {
@@ -27,13 +39,12 @@ void AddLine(ElementList& list, double x0, double y0, double x1, double y1)
 }
 
 // A square grid of rooms whose walls are single lines between neighbouring corners; every wall
-// is shortened (an undershoot) or lengthened (an overshoot) at its ends by less than the gap
-// tolerance, at random.
+// is shortened (an undershoot) or lengthened (an overshoot) at its ends, at random.
 void DrawRoomGrid(int curves, ElementList& list)
 {
     const int k = std::max(1, static_cast<int>(std::sqrt(curves / 2.0)));
     std::mt19937 random(7);
-    std::uniform_real_distribution<double> slack(-0.02, 0.02);
+    std::uniform_real_distribution<double> slack(-kWallSlack, kWallSlack);
     for (int i = 0; i <= k; ++i) {
         for (int j = 0; j < k; ++j) {
             AddLine(list, j * kRoomSide + slack(random), i * kRoomSide, (j + 1) * kRoomSide + slack(random), i * kRoomSide);
@@ -65,21 +76,53 @@ void DeriveTolerancesOf(const ElementList& list)
     DeriveTolerancesFromLengths(record, lengths, TOLERANCE_AUTOMATIC, 0.0);
 }
 
-size_t RunStageSequence(ElementList& list)
+// The per-set work of a boundary run; the list ends with every open element of every set,
+// `closed` with the closed ones. Returns the number of sets.
+size_t RunStageSequence(ElementList& list, ElementList& closed)
 {
     ElementSetList sets;
     OutlineList outlines;
     PartitionElementSets(list, sets, outlines);
+    outlines.clear();
     ElementList collected;
     for (ElementSet& set : sets) {
         ElementList working;
         for (ElementList::iterator position : set)
             working.splice(working.end(), list, position);
         RunStages(working);
+        ElementList setClosed;
+        SpliceClosedElements(working, setClosed);
+        RemoveDuplicateClosedElements(setClosed);
+        RefineElementSet(working);
+        closed.splice(closed.end(), setClosed);
         collected.splice(collected.end(), working);
     }
     list.splice(list.end(), collected);
-    return sets.size();
+    const size_t count = sets.size();
+    sets.clear();
+    return count;
+}
+
+struct FaceTally {
+    size_t m_Count = 0;
+    double m_Area = 0.0;
+};
+
+// The bounded faces of the result: every counter-clockwise face the face pass traces.
+FaceTally TallyFaces(ElementList& list)
+{
+    FaceTally tally;
+    NodeMap map;
+    BuildNodeMap(map, list);
+    RunFacePass(map, [&tally](CTracedLoop& loop) {
+        CMrvClosedLoop face(loop);
+        if (face.GetSignedArea() > 0.0) {
+            ++tally.m_Count;
+            tally.m_Area += face.GetSignedArea();
+        }
+    });
+    ClearNodeMap(map);
+    return tally;
 }
 
 double HeapInUseMegabytes()
@@ -89,9 +132,7 @@ double HeapInUseMegabytes()
 
 double PeakResidentMegabytes()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return static_cast<double>(ReadPeakResidentKib()) / 1024.0;
 }
 
 template <void (*Draw)(int, ElementList&)>
@@ -99,26 +140,36 @@ void BM_StageSequence(benchmark::State& state)
 {
     const int curves = static_cast<int>(state.range(0));
     size_t elements = 0, sets = 0;
-    double heap = 0.0;
+    double heap = 0.0, heapPeak = 0.0, peak = 0.0;
+    FaceTally faces;
     for (auto _ : state) {
         state.PauseTiming();
-        ElementList list;
+        ElementList list, closed;
+        // The peak of each size is its own: the drawing, then the run on it.
+        malloc_trim(0);
+        ResetPeakResident();
         Draw(curves, list);
         DeriveTolerancesOf(list);
         const double before = HeapInUseMegabytes();
         state.ResumeTiming();
-        sets = RunStageSequence(list);
+        sets = RunStageSequence(list, closed);
         state.PauseTiming();
         heap = HeapInUseMegabytes() - before;
-        elements = list.size();
+        heapPeak = std::max(heapPeak, heap);
+        peak = std::max(peak, PeakResidentMegabytes());
+        elements = list.size() + closed.size();
+        faces = TallyFaces(list);
         FreeElementList(list);
+        FreeElementList(closed);
         state.ResumeTiming();
     }
     state.SetComplexityN(curves);
     state.counters["elements_out"] = static_cast<double>(elements);
     state.counters["sets"] = static_cast<double>(sets);
-    state.counters["heap_growth_MB"] = heap;
-    state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["faces"] = static_cast<double>(faces.m_Count);
+    state.counters["face_area"] = faces.m_Area;
+    state.counters["heap_growth_MB"] = heapPeak;
+    state.counters["peak_rss_MB"] = peak;
 }
 
 }  // namespace

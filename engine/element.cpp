@@ -228,7 +228,7 @@ void ComputeExtents(CMrvElement& element)
             box.Add(*element.m_Point);
         break;
     case ELEMENT_LINE: {
-        std::deque<AcGePoint2d> ends;
+        ElementEnds ends;
         element.GetEndPoints(ends);
         for (const AcGePoint2d& p : ends)
             box.Add(p);
@@ -238,7 +238,7 @@ void ComputeExtents(CMrvElement& element)
         const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(curve);
         if (!arc)
             break;
-        std::deque<AcGePoint2d> ends;
+        ElementEnds ends;
         element.GetEndPoints(ends);
         for (const AcGePoint2d& p : ends)
             box.Add(p);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <boost/any.hpp>
+#include <boost/container/deque.hpp>
 #include <boost/container/list.hpp>
 #include <boost/container/set.hpp>
 #include <boost/geometry.hpp>
@@ -56,12 +57,27 @@ typedef std::list<OutlineVertex> OutlineVertexList;
 class CMrvElement;
 typedef boost::container::list<CMrvElement*> ElementList;
 
+// The end points of one element held in place, for the many callers that look at them once:
+// no container is allocated per question.
+struct ElementEnds {
+    AcGePoint2d m_Points[2];
+    int m_Count = 0;
+
+    bool IsPair() const { return m_Count == 2; }
+    const AcGePoint2d& front() const { return m_Points[0]; }
+    const AcGePoint2d& back() const { return m_Points[m_Count > 0 ? m_Count - 1 : 0]; }
+    const AcGePoint2d* begin() const { return m_Points; }
+    const AcGePoint2d* end() const { return m_Points + m_Count; }
+};
+
 class CMrvElement {
 public:
     typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> SamplePoint;
     // (parameter, holder of the address of the sample's value in m_SampleIndex)
     typedef std::pair<double, boost::any> SampleEntry;
-    typedef std::deque<SampleEntry> SampleDeque;
+    // A Boost.Container deque, which allocates nothing while it is empty: only splines and
+    // ellipses have samples, and every other element is built without a heap block for them.
+    typedef boost::container::deque<SampleEntry> SampleDeque;
     typedef std::pair<SamplePoint, SampleDeque::iterator> SampleValue;
     typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>> SampleIndex;
     typedef std::map<int, std::pair<AcGePoint2d, boost::any>> CirclePointMap;
@@ -92,6 +108,8 @@ public:
     // Start and end point; 700 for a point element (its point is still given) or when the
     // source link no longer leads to a curve.
     int GetEndPoints(std::deque<AcGePoint2d>& points) const;
+    // The same points and status, delivered in place.
+    int GetEndPoints(ElementEnds& ends) const;
     AcGePoint2d GetPointAtParam(double param) const;
     bool GetParamAtPoint(const AcGePoint2d& point, double& param) const;
     AcGePoint2d GetMidPoint() const;

@@ -46,9 +46,9 @@ bool CMrvElement::IsInnerParam(double param) const
     return interval.lowerBound() + m_ParamTolerance < param && param < interval.upperBound() - m_ParamTolerance;
 }
 
-int CMrvElement::GetEndPoints(std::deque<AcGePoint2d>& points) const
+int CMrvElement::GetEndPoints(ElementEnds& ends) const
 {
-    points.clear();
+    ends.m_Count = 0;
     if (m_Curve) {
         if (HasSourceLink()) {
             const AcDbCurve* source = SourceCurve(*this);
@@ -57,20 +57,31 @@ int CMrvElement::GetEndPoints(std::deque<AcGePoint2d>& points) const
             AcGePoint3d start, end;
             source->getStartPoint(start);
             source->getEndPoint(end);
-            points.push_back(Flat(start));
-            points.push_back(Flat(end));
+            ends.m_Points[0] = Flat(start);
+            ends.m_Points[1] = Flat(end);
+            ends.m_Count = 2;
             return RESULT_DONE;
         }
         const AcGeInterval interval = CurveInterval(*m_Curve);
-        points.push_back(m_Curve->evalPoint(interval.lowerBound()));
-        points.push_back(m_Curve->evalPoint(interval.upperBound()));
+        ends.m_Points[0] = m_Curve->evalPoint(interval.lowerBound());
+        ends.m_Points[1] = m_Curve->evalPoint(interval.upperBound());
+        ends.m_Count = 2;
         return RESULT_DONE;
     }
     if (m_Point) {
-        points.push_back(*m_Point);
+        ends.m_Points[0] = *m_Point;
+        ends.m_Count = 1;
         return RESULT_EMPTY;
     }
     return RESULT_DONE;
+}
+
+int CMrvElement::GetEndPoints(std::deque<AcGePoint2d>& points) const
+{
+    ElementEnds ends;
+    const int status = GetEndPoints(ends);
+    points.assign(ends.begin(), ends.end());
+    return status;
 }
 
 AcGePoint2d CMrvElement::GetPointAtParam(double param) const
@@ -145,9 +156,9 @@ double CMrvElement::GetArcBulge() const
     const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(m_Curve.get());
     if (!arc)
         return 0.0;
-    std::deque<AcGePoint2d> ends;
+    ElementEnds ends;
     GetEndPoints(ends);
-    if (ends.size() != 2)
+    if (!ends.IsPair())
         return 0.0;
     const AcGePoint2d c = arc->center();
     const AcGeVector3d u(ends.front().x - c.x, ends.front().y - c.y, 0.0);

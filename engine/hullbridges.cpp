@@ -11,6 +11,7 @@
 #include "engine/debugoutput.h"
 #include "engine/elementlist.h"
 #include "engine/ringindex.h"
+#include "engine/segmenttree.h"
 #include "engine/tolerances.h"
 #include "run/runflags.h"
 #include "shell/mrvexception.h"
@@ -98,24 +99,31 @@ typedef std::list<HullTree> HullTreeList;
 // registry position.
 void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& holders, HullTreeList& trees)
 {
-    std::vector<CMrvConvexHull*> sorted(hulls.begin(), hulls.end());
-    std::vector<double> areas;
-    std::stable_sort(sorted.begin(), sorted.end(), [](CMrvConvexHull* a, CMrvConvexHull* b) {
-        return HullBoxArea(*a) < HullBoxArea(*b);
-    });
-    hulls.assign(sorted.begin(), sorted.end());
+    // Each hull's box is measured once, not at every comparison of the sort.
+    struct SizedHull {
+        CMrvConvexHull* m_Hull;
+        HullBox m_Box;
+        double m_Area;
+    };
+    std::vector<SizedHull> sorted;
+    sorted.reserve(hulls.size());
+    for (CMrvConvexHull* hull : hulls)
+        sorted.push_back(SizedHull{hull, HullBoundingBox(*hull), HullBoxArea(*hull)});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SizedHull& a, const SizedHull& b) { return a.m_Area < b.m_Area; });
+    hulls.clear();
     std::vector<HullTreeValue> group;
     double limit = 0.0;
-    for (CMrvConvexHull* hull : sorted) {
-        double area = HullBoxArea(*hull);
-        if (!group.empty() && area > limit) {
+    for (const SizedHull& sized : sorted) {
+        hulls.push_back(sized.m_Hull);
+        if (!group.empty() && sized.m_Area > limit) {
             trees.emplace_back(group.begin(), group.end());
             group.clear();
         }
         if (group.empty())
-            limit = kSizeGroupFactor * area;
-        holders.push_back(hull->m_RegistryPosition);
-        group.emplace_back(HullBoundingBox(*hull), holders.size() - 1);
+            limit = kSizeGroupFactor * sized.m_Area;
+        holders.push_back(sized.m_Hull->m_RegistryPosition);
+        group.emplace_back(sized.m_Box, holders.size() - 1);
     }
     if (!group.empty())
         trees.emplace_back(group.begin(), group.end());
@@ -141,10 +149,43 @@ void RecordCrossings(HullSplitTable& splits, ElementList::iterator element, std:
     held->insert(held->end(), params.begin(), params.end());
 }
 
-typedef std::pair<HullBox, ElementList::iterator> ElementTreeValue;
-typedef bgi::rtree<ElementTreeValue, bgi::rstar<16, 4, 4, 32>> ElementTree;
+// The elements whose segments reach into one hull's box, each once, in the order the size-class
+// trees first name them. The box is grown by the gap tolerance: the segments of a curve are
+// chords that stray from it by less than that, so a box the curve passes through is always
+// reached. `m_Seen` marks, per element entry, the last hull that took it.
+class HullCandidates {
+public:
+    explicit HullCandidates(const TraitsDeque& traits) : m_Traits(traits), m_Seen(traits.size(), 0) {}
+
+    const std::vector<ElementList::iterator>& Find(const MainTreeList& trees, const HullBox& box)
+    {
+        ++m_Stamp;
+        m_Elements.clear();
+        const SegmentBox grown(SegmentPoint(bg::get<bg::min_corner, 0>(box) - m_MainFuzz, bg::get<bg::min_corner, 1>(box) - m_MainFuzz),
+                               SegmentPoint(bg::get<bg::max_corner, 0>(box) + m_MainFuzz, bg::get<bg::max_corner, 1>(box) + m_MainFuzz));
+        for (const SegmentTree& tree : trees) {
+            m_Found.clear();
+            tree.query(bgi::intersects(grown), std::back_inserter(m_Found));
+            for (const SegmentEntry& entry : m_Found) {
+                if (m_Seen[entry.second] == m_Stamp)
+                    continue;
+                m_Seen[entry.second] = m_Stamp;
+                m_Elements.push_back(boost::get<0>(m_Traits[entry.second]));
+            }
+        }
+        return m_Elements;
+    }
+
+private:
+    const TraitsDeque& m_Traits;
+    std::vector<unsigned> m_Seen;
+    unsigned m_Stamp = 0;
+    std::vector<SegmentEntry> m_Found;
+    std::vector<ElementList::iterator> m_Elements;
+};
 
 // Curves crossing closed outlines: parameters into the split table, points into the outlines.
+// The curves are found through the size-class trees of the working list.
 void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<boost::any>& holders,
                            ElementList& working, HullSplitTable& splits)
 {
@@ -155,34 +196,20 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
     MoveElementsOfType(working, &pointType, side);
     MoveElementsOfType(working, &circleType, side);
     if (!working.empty()) {
-        std::vector<ElementTreeValue> values;
-        for (auto it = working.begin(); it != working.end(); ++it) {
-            const CMrvElement* element = *it;
-            if (!element->GetCurve() || element->GetExtents().IsEmpty())
-                continue;
-            const ElementExtents& e = element->GetExtents();
-            values.emplace_back(HullBox(HullPoint(e.m_Min.x, e.m_Min.y), HullPoint(e.m_Max.x, e.m_Max.y)), it);
-        }
-        ElementTree elements(values.begin(), values.end());
+        MainTreeList elementTrees;
+        TraitsDeque traits;
+        BuildTreeList(working, elementTrees, traits);
+        HullCandidates candidates(traits);
         std::list<double> params;
-        std::vector<ElementTreeValue> found;
         for (HullTree& tree : trees) {
             for (const HullTreeValue& value : tree) {
                 CMrvConvexHull* hull = HolderHull(holders, value.second);
                 if (!hull->m_IsClosed)
                     continue;
-                found.clear();
-                // A curve that ends on an outline edge may stop a rounding error short of the
-                // hull's box; it must still be tested, or the outline gets no vertex there.
-                HullBox reach(HullPoint(bg::get<bg::min_corner, 0>(value.first) - m_ElementalFuzz,
-                                        bg::get<bg::min_corner, 1>(value.first) - m_ElementalFuzz),
-                              HullPoint(bg::get<bg::max_corner, 0>(value.first) + m_ElementalFuzz,
-                                        bg::get<bg::max_corner, 1>(value.first) + m_ElementalFuzz));
-                elements.query(bgi::intersects(reach), std::back_inserter(found));
-                for (const ElementTreeValue& candidate : found) {
-                    IntersectHullWithCurve(*hull, **candidate.second, params);
+                for (ElementList::iterator element : candidates.Find(elementTrees, value.first)) {
+                    IntersectHullWithCurve(*hull, **element, params);
                     if (!params.empty())
-                        RecordCrossings(splits, candidate.second, params);
+                        RecordCrossings(splits, element, params);
                     params.clear();
                 }
             }
@@ -320,11 +347,28 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element, std
 {
     if (!hull.m_IsClosed || !element.GetCurve())
         return 100;
+    // A line's own box decides cheaply which edges it cannot meet; the margin is far above the
+    // tolerance of the intersection, so no crossing the full test would find is skipped.
+    const bool isLine = element.m_Type == ELEMENT_LINE;
+    HullBox lineBox;
+    if (isLine) {
+        const double margin = m_ElementalFuzz + AcGeContext::gTol.equalPoint();
+        const AcGeInterval interval = CurveInterval(*element.GetCurve());
+        const AcGePoint2d a = element.GetCurve()->evalPoint(interval.lowerBound());
+        const AcGePoint2d b = element.GetCurve()->evalPoint(interval.upperBound());
+        lineBox = HullBox(HullPoint(std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin),
+                          HullPoint(std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin));
+    }
     OutlinePoints& ring = hull.m_HullPolygon.outer();
     for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
         AcGePoint2d start = ToAcGe(ring[i]);
         AcGePoint2d end = ToAcGe(ring[i + 1]);
         if (start.isEqualTo(end, AcGeTol()))
+            continue;
+        if (isLine && (std::max(start.x, end.x) < bg::get<bg::min_corner, 0>(lineBox) ||
+                       std::min(start.x, end.x) > bg::get<bg::max_corner, 0>(lineBox) ||
+                       std::max(start.y, end.y) < bg::get<bg::min_corner, 1>(lineBox) ||
+                       std::min(start.y, end.y) > bg::get<bg::max_corner, 1>(lineBox)))
             continue;
         AcGeLineSeg2d edge(start, end);
         AcGeCurveCurveInt2d crossing(edge, *element.GetCurve(), AcGeContext::gTol);

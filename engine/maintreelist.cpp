@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <iterator>
 #include <list>
-#include <map>
 #include <vector>
 
 #include "engine/cleaningstages.h"
@@ -27,8 +25,30 @@ namespace {
 const int kMaxBisections = 64;
 const double kHalfPi = 1.5707963267948966;
 
-// Candidate elements of one query, in ascending id order, each once.
-typedef std::map<int, ElementList::iterator> CandidateMap;
+// Candidate elements of one query, in ascending id order, each once. Gathered unordered and
+// sorted once the queries are done; the buffer is kept from one element to the next, so the
+// pass allocates nothing per element.
+class CandidateMap {
+public:
+    typedef std::pair<int, ElementList::iterator> Entry;
+
+    void emplace(int id, ElementList::iterator position) { m_Entries.emplace_back(id, position); }
+    void clear() { m_Entries.clear(); }
+    // Ascending id order, each id once; call after the last emplace.
+    void Finish()
+    {
+        std::sort(m_Entries.begin(), m_Entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end(),
+                                    [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                        m_Entries.end());
+    }
+    std::vector<Entry>::iterator begin() { return m_Entries.begin(); }
+    std::vector<Entry>::iterator end() { return m_Entries.end(); }
+
+private:
+    std::vector<Entry> m_Entries;
+};
 
 SegmentBox BoxAround(const AcGePoint2d& p, double margin)
 {
@@ -47,6 +67,7 @@ void QueryCandidates(const std::list<SegmentTree>& trees, const TraitsDeque& tra
             candidates.emplace((*position)->m_Id, position);
         }
     }
+    candidates.Finish();
 }
 
 // Adds the parameter of a closest point to the element's split parameters: the one that came
@@ -120,7 +141,7 @@ void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPositio
                 a.m_SplitParams.insert(param);
         }
     }
-    std::deque<AcGePoint2d> ends;
+    ElementEnds ends;
     if (!vClosed && v.GetEndPoints(ends) == RESULT_DONE)
         for (const AcGePoint2d& e : ends)
             SplitNear(a, e);
@@ -129,9 +150,17 @@ void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPositio
             SplitNear(v, e);
 }
 
+// Query buffers kept from one examined element to the next.
+struct PairSearchBuffers {
+    CandidateMap m_Candidates;
+    std::vector<SegmentEntry> m_Found;
+    std::vector<SegmentEntry> m_Own;
+};
+
 // Takes the first element of the front tree, examines it against every element whose segments
 // reach into its grown box, and removes its segments from the trees.
-void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, IntersectionList& intersections)
+void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, IntersectionList& intersections,
+                         PairSearchBuffers& buffers)
 {
     SegmentTree& front = trees.front();
     const std::size_t ownIndex = front.begin()->second;
@@ -139,13 +168,15 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, Interse
     CMrvElement& v = **vPosition;
     const SegmentBox box = GrownExtentsBox(v, m_MainFuzz);
 
-    CandidateMap candidates;
-    std::vector<SegmentEntry> found;
+    CandidateMap& candidates = buffers.m_Candidates;
+    std::vector<SegmentEntry>& found = buffers.m_Found;
+    std::vector<SegmentEntry>& own = buffers.m_Own;
+    candidates.clear();
     bool ownFound = false;
     for (SegmentTree& tree : trees) {
         found.clear();
+        own.clear();
         tree.query(bgi::intersects(box), std::back_inserter(found));
-        std::vector<SegmentEntry> own;
         for (const SegmentEntry& entry : found) {
             if (entry.second == ownIndex) {
                 own.push_back(entry);
@@ -162,13 +193,14 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, Interse
     if (!ownFound) {
         ShowWarningBox(L"Critical Error #3367");
         // The element's segments must still leave the tree, or the pass would never end.
-        std::vector<SegmentEntry> own;
+        own.clear();
         for (const SegmentEntry& entry : front)
             if (entry.second == ownIndex)
                 own.push_back(entry);
         front.remove(own.begin(), own.end());
         return;
     }
+    candidates.Finish();
     for (auto& candidate : candidates)
         ExaminePair(vPosition, candidate.second, intersections);
 }
@@ -176,10 +208,11 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, Interse
 void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const TraitsDeque& traits,
                   IntersectionList& intersections)
 {
+    PairSearchBuffers buffers;
     while (!trees.empty()) {
         copies.push_back(trees.front());
         while (!trees.front().empty()) {
-            ExamineFirstElement(trees, traits, intersections);
+            ExamineFirstElement(trees, traits, intersections, buffers);
             ThrowIfCancelled();
         }
         trees.pop_front();

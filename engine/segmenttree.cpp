@@ -71,9 +71,9 @@ int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque
     if (closed) {
         points.back() = points.front();
     } else {
-        std::deque<AcGePoint2d> ends;
+        ElementEnds ends;
         element.GetEndPoints(ends);
-        if (ends.size() == 2) {
+        if (ends.IsPair()) {
             points.front() = ends.front();
             points.back() = ends.back();
         }
@@ -139,38 +139,42 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entr
                          double& arcMinimum, double& circleMinimum)
 {
     CMrvElement& element = **position;
-    std::deque<Segment> segments;
-    switch (element.m_Type) {
-    case ELEMENT_LINE: {
-        std::deque<AcGePoint2d> ends;
+    // Segments go straight into the caller's deque: a line, by far the most common element,
+    // then needs no container of its own.
+    const std::size_t first = entries.size();
+    if (element.m_Type == ELEMENT_LINE) {
+        ElementEnds ends;
         element.GetEndPoints(ends);
-        if (ends.size() == 2)
-            segments.emplace_back(ToSegmentPoint(ends.front()), ToSegmentPoint(ends.back()));
-        break;
-    }
-    case ELEMENT_ARC:
-        BuildCircularSegments(element, arcMinimum, segments);
-        break;
-    case ELEMENT_CIRCLE:
-        BuildCircularSegments(element, circleMinimum, segments);
-        break;
-    case ELEMENT_POINT:
+        if (ends.IsPair())
+            entries.emplace_back(Segment(ToSegmentPoint(ends.front()), ToSegmentPoint(ends.back())), traitsIndex);
+    } else if (element.m_Type == ELEMENT_POINT) {
         ShowWarningBox(L"Error 32-46");
-        break;
-    case ELEMENT_SPLINE:
-    case ELEMENT_ELLIPSE:
-        BuildCurveSegments(element, segments);
-        break;
-    default:
-        break;
+    } else {
+        std::deque<Segment> segments;
+        switch (element.m_Type) {
+        case ELEMENT_ARC:
+            BuildCircularSegments(element, arcMinimum, segments);
+            break;
+        case ELEMENT_CIRCLE:
+            BuildCircularSegments(element, circleMinimum, segments);
+            break;
+        case ELEMENT_SPLINE:
+        case ELEMENT_ELLIPSE:
+            BuildCurveSegments(element, segments);
+            break;
+        default:
+            break;
+        }
+        for (const Segment& segment : segments)
+            entries.emplace_back(segment, traitsIndex);
     }
-    if (segments.empty())
+    if (entries.size() == first)
         return RESULT_DONE;
     ElementExtents box = ElementExtents::Empty();
-    for (const Segment& segment : segments) {
+    for (std::size_t k = first; k < entries.size(); ++k) {
+        const Segment& segment = entries[k].first;
         box.Add(AcGePoint2d(segment.first.x(), segment.first.y()));
         box.Add(AcGePoint2d(segment.second.x(), segment.second.y()));
-        entries.emplace_back(segment, traitsIndex);
     }
     element.m_Extents = box;
     return RESULT_DONE;
