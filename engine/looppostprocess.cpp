@@ -44,6 +44,17 @@ bool IsStrictlyInsideLoop(const CMrvClosedLoop& loop, const LoopPoint& point)
            bg::within(point, loop.m_Polygon);
 }
 
+// Removes the first node's group while its node's point is inside an outline as `inside` tells.
+template <typename Inside>
+void RemoveFirstNodesWhileInside(NodeMap& map, Inside inside)
+{
+    AcGePoint2d point;
+    while (FirstNodePoint(map, point)) {
+        if (!inside(LoopPoint(point.x, point.y)) || !RemoveFirstNodeGroup(map))
+            return;
+    }
+}
+
 // The island outlines traced so far as point rings, indexed by their boxes so that the test of
 // a node does not walk every ring of a container with many islands.
 class TracedRings {
@@ -61,12 +72,13 @@ public:
     }
 
     // Even-odd containment in any ring whose box holds the point.
-    bool Holds(const AcGePoint2d& point) const
+    bool Holds(const LoopPoint& point) const
     {
         std::vector<RingBoxValue> candidates;
-        m_Index.query(bgi::intersects(LoopPoint(point.x, point.y)), std::back_inserter(candidates));
+        m_Index.query(bgi::intersects(point), std::back_inserter(candidates));
+        const AcGePoint2d at(point.x(), point.y());
         return std::any_of(candidates.begin(), candidates.end(), [&](const RingBoxValue& candidate) {
-            return IsPointInRing(m_Rings[candidate.second], point);
+            return IsPointInRing(m_Rings[candidate.second], at);
         });
     }
 
@@ -79,11 +91,7 @@ private:
 // Removes the first node's group while its node lies inside one of the rings.
 void RemoveNodesInsideRings(NodeMap& map, const TracedRings& rings)
 {
-    AcGePoint2d point;
-    while (FirstNodePoint(map, point)) {
-        if (!rings.Holds(point) || !RemoveFirstNodeGroup(map))
-            return;
-    }
+    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& point) { return rings.Holds(point); });
 }
 
 // The closed outline of one traced island group, as points (for the containment of what is
@@ -153,16 +161,57 @@ void CollectIslandElements(const CMrvClosedLoop& loop, ElementList& traced,
 
 }  // namespace
 
+class OutlineIndex::BoxTree {
+public:
+    typedef std::pair<LoopBox, const CMrvClosedLoop*> Value;
+    bgi::rtree<Value, bgi::quadratic<16, 4>> m_Tree;
+    std::vector<Value> m_Hits;
+};
+
+OutlineIndex::OutlineIndex(const ClosedLoopList& loops)
+    : m_Loops(loops), m_LastIndexed(loops.end()), m_Tree(new BoxTree)
+{
+}
+
+OutlineIndex::~OutlineIndex() = default;
+
+void OutlineIndex::IndexAppendedLoops()
+{
+    if (m_Loops.size() < m_IndexedCount) {
+        m_Tree->m_Tree.clear();
+        m_IndexedCount = 0;
+    }
+    ClosedLoopList::const_iterator next = m_IndexedCount == 0 ? m_Loops.begin() : std::next(m_LastIndexed);
+    for (; next != m_Loops.end(); ++next) {
+        if (!next->m_Polygon.outer().empty())
+            m_Tree->m_Tree.insert(BoxTree::Value(next->m_Envelope, &*next));
+        m_LastIndexed = next;
+        ++m_IndexedCount;
+    }
+}
+
+bool OutlineIndex::HoldsStrictly(const LoopPoint& point)
+{
+    IndexAppendedLoops();
+    std::vector<BoxTree::Value>& hits = m_Tree->m_Hits;
+    hits.clear();
+    m_Tree->m_Tree.query(bgi::intersects(point), std::back_inserter(hits));
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const BoxTree::Value& hit) { return IsStrictlyInsideLoop(*hit.second, point); });
+}
+
 int RemoveNodesInsideLoops(NodeMap& map, const ClosedLoopList& loops)
 {
-    AcGePoint2d point;
-    while (FirstNodePoint(map, point)) {
-        const LoopPoint p(point.x, point.y);
-        const bool inside = std::any_of(loops.begin(), loops.end(),
-                                        [&](const CMrvClosedLoop& loop) { return IsStrictlyInsideLoop(loop, p); });
-        if (!inside || !RemoveFirstNodeGroup(map))
-            break;
-    }
+    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& p) {
+        return std::any_of(loops.begin(), loops.end(),
+                           [&](const CMrvClosedLoop& loop) { return IsStrictlyInsideLoop(loop, p); });
+    });
+    return RESULT_DONE;
+}
+
+int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines)
+{
+    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& p) { return outlines.HoldsStrictly(p); });
     return RESULT_DONE;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/closedloop.h"
 #include "engine/nodegraph.h"
@@ -15,6 +16,35 @@ const double kMinimumNetArea = 1e-5;
 // Removes the first node's group while the node lies strictly inside one of the loops, so the
 // next outline trace starts outside every outline found so far. 100.
 int RemoveNodesInsideLoops(NodeMap& map, const ClosedLoopList& loops);
+
+// The outlines of a list of area objects, indexed by their boxes, so that asking whether a
+// point lies inside one of them looks only at the few whose box holds it. The index follows
+// its list: objects appended at the back since the last question are indexed before the next.
+// Between two questions the list may only grow at its back (as the outline pass's list does).
+class OutlineIndex {
+public:
+    explicit OutlineIndex(const ClosedLoopList& loops);
+    ~OutlineIndex();
+    OutlineIndex(const OutlineIndex&) = delete;
+    OutlineIndex& operator=(const OutlineIndex&) = delete;
+
+    // True when the outline of an object of the list holds the point strictly (its boundary
+    // and holes not counting).
+    bool HoldsStrictly(const LoopPoint& point);
+
+private:
+    class BoxTree;
+    void IndexAppendedLoops();
+
+    const ClosedLoopList& m_Loops;
+    size_t m_IndexedCount = 0;
+    ClosedLoopList::const_iterator m_LastIndexed;
+    std::unique_ptr<BoxTree> m_Tree;
+};
+
+// The same removal with the outlines asked through the index of the list the outline pass
+// appends to: the time of a pass no longer grows with the square of its outlines. 100.
+int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines);
 
 // Faces that gap closing itself makes (the small polygons of closed hulls and the pieces that
 // curves cut out of them) are no areas of the drawing: true when the net area is below the

@@ -30,13 +30,14 @@ void AppendRightWayLoop(CTracedLoop& loop, ClosedLoopList& loops)
 
 void TraceOuterLoops(NodeMap& workCopy, ClosedLoopList& outerLoops)
 {
+    OutlineIndex outlines(outerLoops);
     RunOutlinePass(workCopy, [&](CTracedLoop& loop) {
         if (loop.size() > 1)
             AppendRightWayLoop(loop, outerLoops);
         else
             ReportShortLoop(L"555-1", loop);
         loop.clear();
-        RemoveNodesInsideLoops(workCopy, outerLoops);
+        RemoveNodesInsideLoops(workCopy, outlines);
     });
 }
 

@@ -9,6 +9,8 @@
 #include "database/dbdatabase.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 AcDbObjectId g_TemporaryBlockId;
 
@@ -66,12 +68,46 @@ private:
     AcDbObjectPointer<AcDbBlockTableRecord> m_Block;
 };
 
-std::unique_ptr<AcDbBlockTableRecordIterator> NewEntityIterator(const AcDbBlockTableRecord* block)
+// How far the temporary block is known to hold erased entries only. Every block reference of
+// a run is cloned into the block, taken apart and erased there again, and the erased entries
+// stay in the record, so a walk from the first entry would step over all that the run erased
+// before: a run would take time growing with the square of its references. The run erases the
+// entities of its own scratch block and never brings one back, so an entry once seen erased
+// before the first live one can be passed over by every later walk.
+class ErasedPrefix {
+public:
+    // The position of the first entry that may be live; remembers the erased ones before it.
+    size_t FirstLive(const AcDbBlockTableRecord* block)
+    {
+        const std::vector<AcDbObjectId>& ids = block->entityIds();
+        std::lock_guard<std::mutex> guard(m_Mutex);
+        if (m_Block != block->objectId() || m_Length > ids.size()) {
+            m_Block = block->objectId();
+            m_Length = 0;
+        }
+        while (m_Length < ids.size() && ids[m_Length].isErased())
+            ++m_Length;
+        return m_Length;
+    }
+
+private:
+    std::mutex m_Mutex;
+    AcDbObjectId m_Block;
+    size_t m_Length = 0;
+};
+
+ErasedPrefix g_ErasedPrefix;
+
+// Calls visit with the id of every entity of the block that is not erased, in block order,
+// until visit answers false.
+template <typename Visit>
+void ForEachLiveEntity(const AcDbBlockTableRecord* block, Visit visit)
 {
-    AcDbBlockTableRecordIterator* iterator = nullptr;
-    if (block->newIterator(iterator, true, true) != Acad::eOk)
-        iterator = nullptr;
-    return std::unique_ptr<AcDbBlockTableRecordIterator>(iterator);
+    const std::vector<AcDbObjectId>& ids = block->entityIds();
+    for (size_t index = g_ErasedPrefix.FirstLive(block); index < ids.size(); ++index) {
+        if (!ids[index].isErased() && !visit(ids[index]))
+            return;
+    }
 }
 
 // Erases one entity of the temporary block; true when it is erased now (also when it was
@@ -183,15 +219,11 @@ unsigned int EraseTemporaryBlock(bool eraseRecord)
         AcDbBlockTableRecord* block = AcDbBlockTableRecord::cast(object.object());
         if (block == nullptr)
             return 0;
-        std::unique_ptr<AcDbBlockTableRecordIterator> iterator = NewEntityIterator(block);
-        for (; iterator && !iterator->done(); iterator->step(true, true)) {
-            AcDbObjectId entityId;
-            if (iterator->getEntityId(entityId) != Acad::eOk)
-                continue;
+        ForEachLiveEntity(block, [&](AcDbObjectId entityId) {
             if (EraseBlockEntity(entityId))
                 ++erased;
-        }
-        iterator.reset();
+            return true;
+        });
         if (eraseRecord) {
             block->erase(true);
             g_TemporaryBlockId.setNull();
@@ -247,17 +279,12 @@ int CollectTemporaryBlockIds(AcRxClass* entityClass, std::deque<AcDbObjectId>& i
     TemporaryBlockReader reader;
     if (reader.Block() == nullptr)
         return 100;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator = NewEntityIterator(reader.Block());
-    for (; iterator && !iterator->done(); iterator->step(true, true)) {
-        AcDbObjectId entityId;
-        if (iterator->getEntityId(entityId) != Acad::eOk)
-            continue;
+    ForEachLiveEntity(reader.Block(), [&](AcDbObjectId entityId) {
         AcDbObjectPointer<AcDbEntity> entity(entityId, AcDb::kForRead);
-        if (entity.openStatus() != Acad::eOk)
-            continue;
-        if (IsTakenByClassFilter(entity.object(), entityClass, exclude))
+        if (entity.openStatus() == Acad::eOk && IsTakenByClassFilter(entity.object(), entityClass, exclude))
             ids.push_back(entityId);
-    }
+        return true;
+    });
     return 100;
 }
 
@@ -271,8 +298,9 @@ bool IsTemporaryBlockEmpty()
     TemporaryBlockReader reader;
     if (reader.Block() == nullptr)
         return true;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator = NewEntityIterator(reader.Block());
-    return !iterator || iterator->done();
+    bool empty = true;
+    ForEachLiveEntity(reader.Block(), [&](AcDbObjectId) { return empty = false; });
+    return empty;
 }
 
 AcDbObjectId FindTemporaryBlockEntity(AcRxClass* entityClass)
@@ -286,16 +314,11 @@ AcDbObjectId FindTemporaryBlockEntity(AcRxClass* entityClass)
     TemporaryBlockReader reader;
     if (reader.Block() == nullptr)
         return found;
-    std::unique_ptr<AcDbBlockTableRecordIterator> iterator = NewEntityIterator(reader.Block());
-    for (; iterator && !iterator->done(); iterator->step(true, true)) {
-        AcDbObjectId entityId;
-        if (iterator->getEntityId(entityId) != Acad::eOk)
-            continue;
+    ForEachLiveEntity(reader.Block(), [&](AcDbObjectId entityId) {
         AcDbObjectPointer<AcDbEntity> entity(entityId, AcDb::kForRead);
-        if (entity.openStatus() == Acad::eOk && entity->isA() == entityClass) {
+        if (entity.openStatus() == Acad::eOk && entity->isA() == entityClass)
             found = entityId;
-            break;
-        }
-    }
+        return found.isNull();
+    });
     return found;
 }
