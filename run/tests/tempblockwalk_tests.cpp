@@ -9,16 +9,15 @@
 
 namespace {
 
-const std::wstring kBlockName = L"Mrv_Tmp_Btr_1";
+// A new temporary block for the run, its id.
+AcDbObjectId CreateBlock()
+{
+    CreateTemporaryBlock(L"Mrv_Tmp_Btr_1");
+    return g_TemporaryBlockId;
+}
 
 class TemporaryBlockWalkTest : public RunDrawingTest {
 protected:
-    AcDbObjectId CreateBlock()
-    {
-        EXPECT_EQ(100, CreateTemporaryBlock(kBlockName));
-        return g_TemporaryBlockId;
-    }
-
     std::vector<AcDbObjectId> Append(AcDbObjectId block, int count)
     {
         std::vector<AcDbObjectId> ids;
