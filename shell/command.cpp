@@ -1,6 +1,7 @@
 #include "shell/command.h"
 
 #include "shell/appdata.h"
+#include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
 #include "shell/runhooks.h"
 #include "shell/shellservices.h"
@@ -18,6 +19,7 @@ namespace
 {
 const int kProductNameId = 1050;
 const DWORD kPauseBeforePickMs = 150;
+const int kNothingCollectedState = 0;
 const int kFoundAreasState = 2;
 
 // Saves the live settings once: when asked, or when the run is left by an exception.
@@ -77,6 +79,10 @@ void ProcessObjects(CDivData* run, const RunHooks& hooks)
         hooks.RunProgressDialog ? hooks.RunProgressDialog(PROGRESS_MODE_RUN, GetActiveWindow()) : PROGRESS_CANCELLED;
     if (endCode != PROGRESS_CANCELLED)
     {
+        // A selection without a single usable curve runs no search, so nothing else would
+        // tell the user why the run ended.
+        if (g_RunState == kNothingCollectedState)
+            ShowClosedAreaNotFound();
         Sleep(kPauseBeforePickMs);
         if (g_RunState == kFoundAreasState && hooks.RunPickingSession)
             hooks.RunPickingSession(run);

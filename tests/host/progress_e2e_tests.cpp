@@ -95,13 +95,14 @@ TEST(CommandRunInHost, ARunWithoutClosedAreasEndsByItselfWithoutThePickMode)
         const char* drawing;
         const char* answer;  // the script's answer to the search's warning box
         const char* end;
-        bool warned;
+        bool searched;
     } cases[] = {
         // The box comes from the search's worker thread while the dialog waits on the main
         // thread; the script answers it there.
         {"open curves", "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n", "answer OK\n",
          "[probe] progress dialog ended with 2; run state 1", true},
-        {"no curve at all", "msp.add_text('Plan', dxfattribs={'insert': (0, 0), 'height': 1})\n", "",
+        // No search runs, but the user is still told why nothing follows.
+        {"no curve at all", "msp.add_text('Plan', dxfattribs={'insert': (0, 0), 'height': 1})\n", "answer OK\n",
          "[probe] progress dialog ended with 2; run state 0", false},
     };
     for (const Case& c : cases) {
@@ -111,8 +112,8 @@ TEST(CommandRunInHost, ARunWithoutClosedAreasEndsByItselfWithoutThePickMode)
         ASSERT_TRUE(MakeDrawing(drawing, c.drawing));
         const HostRun run = RunProbed(dir, drawing, std::string("probe watch\nPLANIVO\nALL\n\n") + c.answer);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_EQ(run.out.find("Closed area was not found!") != std::string::npos, c.warned) << run.out;
-        EXPECT_EQ(run.out.find(kSearchStatus) != std::string::npos, c.warned) << "a search only for curves\n"
+        EXPECT_NE(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(kSearchStatus) != std::string::npos, c.searched) << "a search only for curves\n"
                                                                             << run.out;
         EXPECT_NE(run.out.find(c.end), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
