@@ -2,7 +2,7 @@
 """Writes floorplan.dxf, the bundled example: a small flat of three rooms drawn in metres.
 
 The outer wall is one closed polyline, the partitions are lines, a round column stands in the
-living room and the living room has a rounded bay (a polyline arc). Run with Debian's python3
+living room and the outer wall curves into the living room (a polyline arc). Run with Debian's python3
 (python3-ezdxf): /usr/bin/python3 examples/make_floorplan.py [OUT.dxf]
 """
 import sys
@@ -17,7 +17,7 @@ def build(path):
     doc.layers.add("COLUMNS", color=1)
     msp = doc.modelspace()
 
-    # Outer wall, 12 x 8, with a bay of radius 1.5 bulging out of the left side.
+    # Outer wall, 12 x 8; its left side curves into the living room, a half circle of radius 1.5.
     msp.add_lwpolyline(
         [(0, 0, 0), (12, 0, 0), (12, 8, 0), (0, 8, 0), (0, 5.5, -1.0), (0, 2.5, 0)],
         format="xyb",
