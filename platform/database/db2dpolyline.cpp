@@ -2,6 +2,7 @@
 
 #include "database/dbline.h"
 #include "database/dbocs.h"
+#include "database/dbsetfield.h"
 #include "database/dbpolyline.h"
 #include "database/dbdatabase.h"
 #include "database/dxf/dxffiler.h"
@@ -73,6 +74,108 @@ AcGePoint3d readPointFrom(const DxfGroupList& groups, size_t& i)
 
 }  // namespace
 
+// ---- Both polylines -----------------------------------------------------------------------------
+
+template <class Vertex>
+AcDbVertexPolyline<Vertex>::AcDbVertexPolyline(const AcDbVertexPolyline& other)
+    : AcDbCurve(other), m_flags(other.m_flags), m_curveType(other.m_curveType)
+{
+    for (const auto& v : other.m_vertices) {
+        auto copy = std::unique_ptr<Vertex>(static_cast<Vertex*>(v->clone()));
+        copy->m_fileHandle = 0;
+        copy->m_raw.clear();
+        m_vertices.push_back(std::move(copy));
+    }
+}
+
+template <class Vertex>
+Acad::ErrorStatus AcDbVertexPolyline<Vertex>::makeClosed()
+{
+    assertWriteEnabled();
+    m_flags |= 1;
+    return Acad::eOk;
+}
+
+template <class Vertex>
+Acad::ErrorStatus AcDbVertexPolyline<Vertex>::makeOpen()
+{
+    assertWriteEnabled();
+    m_flags = static_cast<Adesk::Int16>(m_flags & ~1);
+    return Acad::eOk;
+}
+
+template <class Vertex>
+Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(Vertex* vertex)
+{
+    AcDbObjectId id;
+    return appendVertex(id, vertex);
+}
+
+template <class Vertex>
+Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(AcDbObjectId& outVertexId, Vertex* vertex)
+{
+    outVertexId.setNull();
+    if (!vertex)
+        return Acad::eNullObjectPointer;
+    if (vertex->isDatabaseResident())
+        return Acad::eAlreadyInDb;
+    assertWriteEnabled();
+    m_vertices.emplace_back(vertex);
+    return Acad::eOk;
+}
+
+template <class Vertex>
+const Vertex* AcDbVertexPolyline<Vertex>::vertexAt(int index) const
+{
+    return (index >= 0 && index < vertexCount()) ? m_vertices[static_cast<size_t>(index)].get() : nullptr;
+}
+
+template <class Vertex>
+template <class ReadGroup>
+bool AcDbVertexPolyline<Vertex>::readSubRecord(const DxfSubRecord& record, ReadGroup readGroup)
+{
+    if (record.name == "SEQEND") {
+        m_seqendHandle = record.handle;
+        m_seqendRaw = record.groups;
+        return true;
+    }
+    auto v = std::make_unique<Vertex>();
+    v->m_fileHandle = record.handle;
+    v->m_raw = record.groups;
+    bool inVertex = false;
+    for (size_t i = 0; i < record.groups.size(); ++i) {
+        const DxfGroup& g = record.groups[i];
+        if (g.code == 100) {
+            inVertex = g.value != "AcDbEntity";
+            continue;
+        }
+        if (inVertex)
+            readGroup(*v, record.groups, i);
+    }
+    v->setOpenMode(AcDb::kForRead);
+    m_vertices.push_back(std::move(v));
+    return true;
+}
+
+template <class Vertex>
+template <class WriteFields>
+void AcDbVertexPolyline<Vertex>::writeSubRecords(DxfOutFiler& filer, AcDbDatabase* db, WriteFields writeFields) const
+{
+    const bool raw = !isModifiedSinceRead();
+    for (const auto& v : m_vertices) {
+        if (raw && !v->m_raw.empty()) {
+            writeRawRecord(filer, "VERTEX", v->m_fileHandle, db, this, v->m_raw);
+            continue;
+        }
+        writeVertexHead(filer, v->m_fileHandle, db, this);
+        writeFields(*v);
+    }
+    writeSeqend(filer, m_seqendHandle, db, this, m_seqendRaw, raw);
+}
+
+template class AcDbVertexPolyline<AcDb2dVertex>;
+template class AcDbVertexPolyline<AcDb3dPolylineVertex>;
+
 // ---- Vertices -----------------------------------------------------------------------------------
 
 AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth, double endWidth,
@@ -95,32 +198,22 @@ AcDb::Vertex2dType AcDb2dVertex::vertexType() const
 
 Acad::ErrorStatus AcDb2dVertex::setPosition(const AcGePoint3d& p)
 {
-    assertWriteEnabled();
-    m_position = p;
-    return Acad::eOk;
+    return acdbSetField(*this, m_position, p);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setBulge(double b)
 {
-    if (!std::isfinite(b))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_bulge = b;
-    return Acad::eOk;
+    return acdbSetField(*this, m_bulge, b, std::isfinite(b));
 }
 
 Acad::ErrorStatus AcDb2dVertex::setStartWidth(double w)
 {
-    assertWriteEnabled();
-    m_startWidth = w;
-    return Acad::eOk;
+    return acdbSetField(*this, m_startWidth, w);
 }
 
 Acad::ErrorStatus AcDb2dVertex::setEndWidth(double w)
 {
-    assertWriteEnabled();
-    m_endWidth = w;
-    return Acad::eOk;
+    return acdbSetField(*this, m_endWidth, w);
 }
 
 AcDb::Vertex3dType AcDb3dPolylineVertex::vertexType() const
@@ -134,9 +227,7 @@ AcDb::Vertex3dType AcDb3dPolylineVertex::vertexType() const
 
 Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& p)
 {
-    assertWriteEnabled();
-    m_position = p;
-    return Acad::eOk;
+    return acdbSetField(*this, m_position, p);
 }
 
 // ---- 2D polyline --------------------------------------------------------------------------------
@@ -158,16 +249,9 @@ AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& ve
 AcDb2dPolyline::~AcDb2dPolyline() = default;
 
 AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
-    : AcDbCurve(other), m_flags(other.m_flags), m_curveType(other.m_curveType), m_elevation(other.m_elevation),
-      m_thickness(other.m_thickness), m_defStartWidth(other.m_defStartWidth), m_defEndWidth(other.m_defEndWidth),
-      m_normal(other.m_normal)
+    : AcDbVertexPolyline(other), m_elevation(other.m_elevation), m_thickness(other.m_thickness),
+      m_defStartWidth(other.m_defStartWidth), m_defEndWidth(other.m_defEndWidth), m_normal(other.m_normal)
 {
-    for (const auto& v : other.m_vertices) {
-        auto copy = std::unique_ptr<AcDb2dVertex>(static_cast<AcDb2dVertex*>(v->clone()));
-        copy->m_fileHandle = 0;
-        copy->m_raw.clear();
-        m_vertices.push_back(std::move(copy));
-    }
 }
 
 AcDb::Poly2dType AcDb2dPolyline::polyType() const
@@ -193,57 +277,14 @@ Acad::ErrorStatus AcDb2dPolyline::setPolyType(AcDb::Poly2dType type)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDb2dPolyline::makeClosed()
-{
-    assertWriteEnabled();
-    m_flags |= 1;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::makeOpen()
-{
-    assertWriteEnabled();
-    m_flags = static_cast<Adesk::Int16>(m_flags & ~1);
-    return Acad::eOk;
-}
-
 Acad::ErrorStatus AcDb2dPolyline::setElevation(double elev)
 {
-    assertWriteEnabled();
-    m_elevation = elev;
-    return Acad::eOk;
+    return acdbSetField(*this, m_elevation, elev);
 }
 
 Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& n)
 {
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_normal = dbocs::unitNormal(n);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDb2dVertex* vertex)
-{
-    AcDbObjectId id;
-    return appendVertex(id, vertex);
-}
-
-Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& outVertexId, AcDb2dVertex* vertex)
-{
-    outVertexId.setNull();
-    if (!vertex)
-        return Acad::eNullObjectPointer;
-    if (vertex->isDatabaseResident())
-        return Acad::eAlreadyInDb;
-    assertWriteEnabled();
-    m_vertices.emplace_back(vertex);
-    return Acad::eOk;
-}
-
-const AcDb2dVertex* AcDb2dPolyline::vertexAt(int index) const
-{
-    return (index >= 0 && index < vertexCount()) ? m_vertices[static_cast<size_t>(index)].get() : nullptr;
+    return acdbSetField(*this, m_normal, dbocs::unitNormal(n), !n.isZeroLength());
 }
 
 AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex* vertex) const
@@ -388,61 +429,36 @@ void AcDb2dPolyline::dxfOutClassFields(DxfOutFiler& filer) const
 
 bool AcDb2dPolyline::dxfInSubRecord(const DxfSubRecord& record)
 {
-    if (record.name == "SEQEND") {
-        m_seqendHandle = record.handle;
-        m_seqendRaw = record.groups;
-        return true;
-    }
-    auto v = std::make_unique<AcDb2dVertex>();
-    v->m_fileHandle = record.handle;
-    v->m_raw = record.groups;
-    bool inVertex = false;
-    for (size_t i = 0; i < record.groups.size(); ++i) {
-        const DxfGroup& g = record.groups[i];
-        if (g.code == 100) {
-            inVertex = g.value != "AcDbEntity";
-            continue;
-        }
-        if (!inVertex)
-            continue;
+    return readSubRecord(record, [](AcDb2dVertex& v, const DxfGroupList& groups, size_t& i) {
+        const DxfGroup& g = groups[i];
         switch (g.code) {
-        case 10: v->m_position = readPointFrom(record.groups, i); break;
-        case 40: v->m_startWidth = DxfInFiler::asDouble(g); break;
-        case 41: v->m_endWidth = DxfInFiler::asDouble(g); break;
-        case 42: v->m_bulge = DxfInFiler::asDouble(g); break;
-        case 50: v->m_tangent = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
-        case 70: v->m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 91: v->m_identifier = DxfInFiler::asInt(g); break;
+        case 10: v.m_position = readPointFrom(groups, i); break;
+        case 40: v.m_startWidth = DxfInFiler::asDouble(g); break;
+        case 41: v.m_endWidth = DxfInFiler::asDouble(g); break;
+        case 42: v.m_bulge = DxfInFiler::asDouble(g); break;
+        case 50: v.m_tangent = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
+        case 70: v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
+        case 91: v.m_identifier = DxfInFiler::asInt(g); break;
         default: break;
         }
-    }
-    v->setOpenMode(AcDb::kForRead);
-    m_vertices.push_back(std::move(v));
-    return true;
+    });
 }
 
 void AcDb2dPolyline::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const
 {
-    const bool raw = !isModifiedSinceRead();
-    for (const auto& v : m_vertices) {
-        if (raw && !v->m_raw.empty()) {
-            writeRawRecord(filer, "VERTEX", v->m_fileHandle, db, this, v->m_raw);
-            continue;
-        }
-        writeVertexHead(filer, v->m_fileHandle, db, this);
+    writeSubRecords(filer, db, [&](const AcDb2dVertex& v) {
         filer.writeSubclass("AcDb2dVertex");
-        filer.writePoint3d(10, AcGePoint3d(v->m_position.x, v->m_position.y, m_elevation));
-        if (v->m_startWidth != 0.0)
-            filer.writeDouble(40, v->m_startWidth);
-        if (v->m_endWidth != 0.0)
-            filer.writeDouble(41, v->m_endWidth);
-        if (v->m_bulge != 0.0)
-            filer.writeDouble(42, v->m_bulge);
-        filer.writeInt(70, v->m_flags);
-        if (v->m_flags & kTangent)
-            filer.writeDouble(50, v->m_tangent * 180.0 / dbmath::kPi);
-    }
-    writeSeqend(filer, m_seqendHandle, db, this, m_seqendRaw, raw);
+        filer.writePoint3d(10, AcGePoint3d(v.m_position.x, v.m_position.y, m_elevation));
+        if (v.m_startWidth != 0.0)
+            filer.writeDouble(40, v.m_startWidth);
+        if (v.m_endWidth != 0.0)
+            filer.writeDouble(41, v.m_endWidth);
+        if (v.m_bulge != 0.0)
+            filer.writeDouble(42, v.m_bulge);
+        filer.writeInt(70, v.m_flags);
+        if (v.m_flags & kTangent)
+            filer.writeDouble(50, v.m_tangent * 180.0 / dbmath::kPi);
+    });
 }
 
 // ---- 3D polyline --------------------------------------------------------------------------------
@@ -457,59 +473,13 @@ AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& ve
 
 AcDb3dPolyline::~AcDb3dPolyline() = default;
 
-AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other)
-    : AcDbCurve(other), m_flags(other.m_flags), m_curveType(other.m_curveType)
-{
-    for (const auto& v : other.m_vertices) {
-        auto copy = std::unique_ptr<AcDb3dPolylineVertex>(static_cast<AcDb3dPolylineVertex*>(v->clone()));
-        copy->m_fileHandle = 0;
-        copy->m_raw.clear();
-        m_vertices.push_back(std::move(copy));
-    }
-}
+AcDb3dPolyline::AcDb3dPolyline(const AcDb3dPolyline& other) = default;
 
 AcDb::Poly3dType AcDb3dPolyline::polyType() const
 {
     if (m_flags & 4)
         return m_curveType == 5 ? AcDb::k3dQuadSplinePoly : AcDb::k3dCubicSplinePoly;
     return AcDb::k3dSimplePoly;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::makeClosed()
-{
-    assertWriteEnabled();
-    m_flags |= 1;
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::makeOpen()
-{
-    assertWriteEnabled();
-    m_flags = static_cast<Adesk::Int16>(m_flags & ~1);
-    return Acad::eOk;
-}
-
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDb3dPolylineVertex* vertex)
-{
-    AcDbObjectId id;
-    return appendVertex(id, vertex);
-}
-
-Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& outVertexId, AcDb3dPolylineVertex* vertex)
-{
-    outVertexId.setNull();
-    if (!vertex)
-        return Acad::eNullObjectPointer;
-    if (vertex->isDatabaseResident())
-        return Acad::eAlreadyInDb;
-    assertWriteEnabled();
-    m_vertices.emplace_back(vertex);
-    return Acad::eOk;
-}
-
-const AcDb3dPolylineVertex* AcDb3dPolyline::vertexAt(int index) const
-{
-    return (index >= 0 && index < vertexCount()) ? m_vertices[static_cast<size_t>(index)].get() : nullptr;
 }
 
 std::vector<AcGePoint3d> AcDb3dPolyline::curvePoints() const
@@ -688,45 +658,20 @@ void AcDb3dPolyline::dxfOutClassFields(DxfOutFiler& filer) const
 
 bool AcDb3dPolyline::dxfInSubRecord(const DxfSubRecord& record)
 {
-    if (record.name == "SEQEND") {
-        m_seqendHandle = record.handle;
-        m_seqendRaw = record.groups;
-        return true;
-    }
-    auto v = std::make_unique<AcDb3dPolylineVertex>();
-    v->m_fileHandle = record.handle;
-    v->m_raw = record.groups;
-    bool inVertex = false;
-    for (size_t i = 0; i < record.groups.size(); ++i) {
-        const DxfGroup& g = record.groups[i];
-        if (g.code == 100) {
-            inVertex = g.value != "AcDbEntity";
-            continue;
-        }
-        if (!inVertex)
-            continue;
+    return readSubRecord(record, [](AcDb3dPolylineVertex& v, const DxfGroupList& groups, size_t& i) {
+        const DxfGroup& g = groups[i];
         if (g.code == 10)
-            v->m_position = readPointFrom(record.groups, i);
+            v.m_position = readPointFrom(groups, i);
         else if (g.code == 70)
-            v->m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
-    }
-    v->setOpenMode(AcDb::kForRead);
-    m_vertices.push_back(std::move(v));
-    return true;
+            v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+    });
 }
 
 void AcDb3dPolyline::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const
 {
-    const bool raw = !isModifiedSinceRead();
-    for (const auto& v : m_vertices) {
-        if (raw && !v->m_raw.empty()) {
-            writeRawRecord(filer, "VERTEX", v->m_fileHandle, db, this, v->m_raw);
-            continue;
-        }
-        writeVertexHead(filer, v->m_fileHandle, db, this);
+    writeSubRecords(filer, db, [&](const AcDb3dPolylineVertex& v) {
         filer.writeSubclass("AcDb3dPolylineVertex");
-        filer.writePoint3d(10, v->m_position);
-        filer.writeInt(70, v->m_flags | 32);
-    }
-    writeSeqend(filer, m_seqendHandle, db, this, m_seqendRaw, raw);
+        filer.writePoint3d(10, v.m_position);
+        filer.writeInt(70, v.m_flags | 32);
+    });
 }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+template <class Vertex>
+class AcDbVertexPolyline;
+
 class AcDbVertex : public AcDbEntity {
 public:
     ACRX_DECLARE_MEMBERS(AcDbVertex);
@@ -45,6 +48,7 @@ protected:
 
 private:
     friend class AcDb2dPolyline;
+    template <class> friend class AcDbVertexPolyline;
     AcGePoint3d m_position;
     double m_bulge = 0.0, m_startWidth = 0.0, m_endWidth = 0.0, m_tangent = 0.0;
     Adesk::Int16 m_flags = 0;
@@ -70,13 +74,53 @@ protected:
 
 private:
     friend class AcDb3dPolyline;
+    template <class> friend class AcDbVertexPolyline;
     AcGePoint3d m_position;
     Adesk::Int16 m_flags = 32;
     Adesk::UInt64 m_fileHandle = 0;
     DxfGroupList m_raw;
 };
 
-class AcDb2dPolyline : public AcDbCurve {
+// What the 2D and the 3D polyline share: the vertices they own and write after themselves as
+// VERTEX records ended by a SEQEND record, the closed flag and the kind of spline.
+template <class Vertex>
+class AcDbVertexPolyline : public AcDbCurve {
+public:
+    Acad::ErrorStatus makeClosed();
+    Acad::ErrorStatus makeOpen();
+    // Takes the vertex over.
+    Acad::ErrorStatus appendVertex(Vertex* vertex);
+    Acad::ErrorStatus appendVertex(AcDbObjectId& outVertexId, Vertex* vertex);
+    int vertexCount() const { return static_cast<int>(m_vertices.size()); }
+    const Vertex* vertexAt(int index) const;
+
+    bool dxfHasSubRecords() const override { return true; }
+
+protected:
+    explicit AcDbVertexPolyline(Adesk::Int16 flags = 0) : m_flags(flags) {}
+    // The vertices are copied without their places in a file.
+    AcDbVertexPolyline(const AcDbVertexPolyline& other);
+
+    // A VERTEX record becomes a new vertex, each group of the vertex's own subclasses given to
+    // readGroup(vertex, groups, index); a SEQEND record is kept as it is.
+    template <class ReadGroup>
+    bool readSubRecord(const DxfSubRecord& record, ReadGroup readGroup);
+    // Each vertex as it was read while nothing changed, else the head every vertex shares and
+    // then writeFields(vertex); last the SEQEND record.
+    template <class WriteFields>
+    void writeSubRecords(DxfOutFiler& filer, AcDbDatabase* db, WriteFields writeFields) const;
+
+    std::vector<std::unique_ptr<Vertex>> m_vertices;
+    Adesk::Int16 m_flags;
+    Adesk::Int16 m_curveType = 0;
+    mutable Adesk::UInt64 m_seqendHandle = 0;
+    DxfGroupList m_seqendRaw;
+};
+
+extern template class AcDbVertexPolyline<AcDb2dVertex>;
+extern template class AcDbVertexPolyline<AcDb3dPolylineVertex>;
+
+class AcDb2dPolyline : public AcDbVertexPolyline<AcDb2dVertex> {
     ACDB_DECLARE_COPY(AcDb2dPolyline)
 public:
     ACRX_DECLARE_MEMBERS(AcDb2dPolyline);
@@ -89,8 +133,6 @@ public:
 
     AcDb::Poly2dType polyType() const;
     Acad::ErrorStatus setPolyType(AcDb::Poly2dType type);
-    Acad::ErrorStatus makeClosed();
-    Acad::ErrorStatus makeOpen();
     double elevation() const { return m_elevation; }
     Acad::ErrorStatus setElevation(double elev);
     AcGeVector3d normal() const { return m_normal; }
@@ -98,11 +140,6 @@ public:
     double thickness() const { return m_thickness; }
     double defaultStartWidth() const { return m_defStartWidth; }
     double defaultEndWidth() const { return m_defEndWidth; }
-    // Takes the vertex over.
-    Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
-    Acad::ErrorStatus appendVertex(AcDbObjectId& outVertexId, AcDb2dVertex* vertex);
-    int vertexCount() const { return static_cast<int>(m_vertices.size()); }
-    const AcDb2dVertex* vertexAt(int index) const;
     // A vertex in world coordinates.
     AcGePoint3d vertexPosition(const AcDb2dVertex* vertex) const;
     // The curve through the vertices that lie on it (spline frame points left out).
@@ -119,7 +156,6 @@ public:
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
     bool dxfInSubRecord(const DxfSubRecord& record) override;
-    bool dxfHasSubRecords() const override { return true; }
     void dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const override;
 
 protected:
@@ -133,30 +169,19 @@ protected:
     AcDbCurve* piece(double from, double to) const override;
 
 private:
-    std::vector<std::unique_ptr<AcDb2dVertex>> m_vertices;
-    Adesk::Int16 m_flags = 0;
-    Adesk::Int16 m_curveType = 0;
     double m_elevation = 0.0, m_thickness = 0.0, m_defStartWidth = 0.0, m_defEndWidth = 0.0;
     AcGeVector3d m_normal{0.0, 0.0, 1.0};
-    mutable Adesk::UInt64 m_seqendHandle = 0;
-    DxfGroupList m_seqendRaw;
 };
 
-class AcDb3dPolyline : public AcDbCurve {
+class AcDb3dPolyline : public AcDbVertexPolyline<AcDb3dPolylineVertex> {
     ACDB_DECLARE_COPY(AcDb3dPolyline)
 public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolyline);
-    AcDb3dPolyline() = default;
+    AcDb3dPolyline() : AcDbVertexPolyline(8) {}
     AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& vertices, bool closed = false);
     ~AcDb3dPolyline() override;
 
     AcDb::Poly3dType polyType() const;
-    Acad::ErrorStatus makeClosed();
-    Acad::ErrorStatus makeOpen();
-    Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
-    Acad::ErrorStatus appendVertex(AcDbObjectId& outVertexId, AcDb3dPolylineVertex* vertex);
-    int vertexCount() const { return static_cast<int>(m_vertices.size()); }
-    const AcDb3dPolylineVertex* vertexAt(int index) const;
 
     bool isClosed() const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -167,7 +192,6 @@ public:
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
     bool dxfInSubRecord(const DxfSubRecord& record) override;
-    bool dxfHasSubRecords() const override { return true; }
     void dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const override;
 
 protected:
@@ -182,9 +206,4 @@ protected:
 
 private:
     std::vector<AcGePoint3d> curvePoints() const;
-    std::vector<std::unique_ptr<AcDb3dPolylineVertex>> m_vertices;
-    Adesk::Int16 m_flags = 8;
-    Adesk::Int16 m_curveType = 0;
-    mutable Adesk::UInt64 m_seqendHandle = 0;
-    DxfGroupList m_seqendRaw;
 };

@@ -3,6 +3,7 @@
 #include "database/dbellipse.h"
 #include "database/dbline.h"
 #include "database/dbocs.h"
+#include "database/dbsetfield.h"
 #include "database/dxf/dxffiler.h"
 #include "geometry/gematrix.h"
 #include "geometry/geplane.h"
@@ -74,34 +75,22 @@ AcDbCircularCurve::AcDbCircularCurve(const AcGePoint3d& center, const AcGeVector
 
 Acad::ErrorStatus AcDbCircularCurve::setCenter(const AcGePoint3d& c)
 {
-    assertWriteEnabled();
-    m_center = c;
-    return Acad::eOk;
+    return acdbSetField(*this, m_center, c);
 }
 
 Acad::ErrorStatus AcDbCircularCurve::setRadius(double r)
 {
-    if (!(r > 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_radius = r;
-    return Acad::eOk;
+    return acdbSetField(*this, m_radius, r, r > 0.0);
 }
 
 Acad::ErrorStatus AcDbCircularCurve::setNormal(const AcGeVector3d& n)
 {
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_normal = dbocs::unitNormal(n);
-    return Acad::eOk;
+    return acdbSetField(*this, m_normal, dbocs::unitNormal(n), !n.isZeroLength());
 }
 
 Acad::ErrorStatus AcDbCircularCurve::setThickness(double t)
 {
-    assertWriteEnabled();
-    m_thickness = t;
-    return Acad::eOk;
+    return acdbSetField(*this, m_thickness, t);
 }
 
 AcGePoint3d AcDbCircularCurve::pointAt(double t) const { return circlePoint(m_center, m_normal, m_radius, t); }
@@ -249,20 +238,12 @@ AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double r
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double a)
 {
-    if (!std::isfinite(a))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_startAngle = dbmath::normalizeAngle(a);
-    return Acad::eOk;
+    return acdbSetField(*this, m_startAngle, dbmath::normalizeAngle(a), std::isfinite(a));
 }
 
 Acad::ErrorStatus AcDbArc::setEndAngle(double a)
 {
-    if (!std::isfinite(a))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_endAngle = dbmath::normalizeAngle(a);
-    return Acad::eOk;
+    return acdbSetField(*this, m_endAngle, dbmath::normalizeAngle(a), std::isfinite(a));
 }
 
 double AcDbArc::totalAngle() const

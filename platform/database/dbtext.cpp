@@ -2,6 +2,7 @@
 
 #include "database/dbdatabase.h"
 #include "database/dbocs.h"
+#include "database/dbsetfield.h"
 #include "database/dxf/dxffiler.h"
 #include "geometry/gematrix.h"
 
@@ -57,6 +58,17 @@ std::wstring styleNameOf(const AcDbObjectId& id, const std::wstring& fallback)
     return fallback;
 }
 
+// Both texts keep the style's id and, for when the id cannot be resolved, its name.
+Acad::ErrorStatus setStyle(AcDbEntity& ent, AcDbObjectId style, AcDbObjectId& id, std::wstring& name)
+{
+    if (style.isNull())
+        return Acad::eNullObjectId;
+    ent.assertWriteEnabled();
+    id = style;
+    name = styleNameOf(style, name);
+    return Acad::eOk;
+}
+
 AcGeVector3d readVector(DxfInFiler& filer, const DxfGroup& g)
 {
     AcGePoint3d p = filer.readPoint(g);
@@ -85,89 +97,56 @@ Acad::ErrorStatus AcDbText::setPosition(const AcGePoint3d& p)
 
 Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p)
 {
-    assertWriteEnabled();
-    m_alignment = p;
-    return Acad::eOk;
+    return acdbSetField(*this, m_alignment, p);
 }
 
 ACHAR* AcDbText::textString() const { return copyString(m_text); }
 
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text)
 {
-    if (!text)
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_text = text;
-    return Acad::eOk;
+    return acdbSetField(*this, m_text, text, text != nullptr);
 }
 
 Acad::ErrorStatus AcDbText::setHeight(double h)
 {
-    if (!(h > 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_height = h;
-    return Acad::eOk;
+    return acdbSetField(*this, m_height, h, h > 0.0);
 }
 
 Acad::ErrorStatus AcDbText::setRotation(double r)
 {
-    if (!std::isfinite(r))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_rotation = r;
-    return Acad::eOk;
+    return acdbSetField(*this, m_rotation, r, std::isfinite(r));
 }
 
 Acad::ErrorStatus AcDbText::setWidthFactor(double f)
 {
-    if (!(f > 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_widthFactor = f;
-    return Acad::eOk;
+    return acdbSetField(*this, m_widthFactor, f, f > 0.0);
 }
 
 Acad::ErrorStatus AcDbText::setOblique(double a)
 {
-    assertWriteEnabled();
-    m_oblique = a;
-    return Acad::eOk;
+    return acdbSetField(*this, m_oblique, a);
 }
 
 AcDbObjectId AcDbText::textStyle() const { return resolveStyle(this, m_style, m_styleName); }
 
 Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style)
 {
-    if (style.isNull())
-        return Acad::eNullObjectId;
-    assertWriteEnabled();
-    m_style = style;
-    m_styleName = styleNameOf(style, m_styleName);
-    return Acad::eOk;
+    return setStyle(*this, style, m_style, m_styleName);
 }
 
 Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode)
 {
-    assertWriteEnabled();
-    m_horz = mode;
-    return Acad::eOk;
+    return acdbSetField(*this, m_horz, mode);
 }
 
 Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode)
 {
-    assertWriteEnabled();
-    m_vert = mode;
-    return Acad::eOk;
+    return acdbSetField(*this, m_vert, mode);
 }
 
 Acad::ErrorStatus AcDbText::setNormal(const AcGeVector3d& n)
 {
-    if (n.isZeroLength())
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_normal = dbocs::unitNormal(n);
-    return Acad::eOk;
+    return acdbSetField(*this, m_normal, dbocs::unitNormal(n), !n.isZeroLength());
 }
 
 Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& xform)
@@ -268,9 +247,7 @@ void AcDbText::dxfOutClassFields(DxfOutFiler& filer) const
 
 Acad::ErrorStatus AcDbMText::setLocation(const AcGePoint3d& p)
 {
-    assertWriteEnabled();
-    m_location = p;
-    return Acad::eOk;
+    return acdbSetField(*this, m_location, p);
 }
 
 Acad::ErrorStatus AcDbMText::setNormal(const AcGeVector3d& n)
@@ -311,61 +288,36 @@ Acad::ErrorStatus AcDbMText::setRotation(double angle)
 
 Acad::ErrorStatus AcDbMText::setWidth(double w)
 {
-    if (!(w >= 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_width = w;
-    return Acad::eOk;
+    return acdbSetField(*this, m_width, w, w >= 0.0);
 }
 
 Acad::ErrorStatus AcDbMText::setTextHeight(double h)
 {
-    if (!(h > 0.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_height = h;
-    return Acad::eOk;
+    return acdbSetField(*this, m_height, h, h > 0.0);
 }
 
 Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a)
 {
-    if (a < kTopLeft || a > kBottomRight)
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_attachment = a;
-    return Acad::eOk;
+    return acdbSetField(*this, m_attachment, a, !(a < kTopLeft || a > kBottomRight));
 }
 
 AcDbObjectId AcDbMText::textStyle() const { return resolveStyle(this, m_style, m_styleName); }
 
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style)
 {
-    if (style.isNull())
-        return Acad::eNullObjectId;
-    assertWriteEnabled();
-    m_style = style;
-    m_styleName = styleNameOf(style, m_styleName);
-    return Acad::eOk;
+    return setStyle(*this, style, m_style, m_styleName);
 }
 
 ACHAR* AcDbMText::contents() const { return copyString(m_contents); }
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text)
 {
-    if (!text)
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_contents = text;
-    return Acad::eOk;
+    return acdbSetField(*this, m_contents, text, text != nullptr);
 }
 
 Acad::ErrorStatus AcDbMText::setLineSpacingFactor(double f)
 {
-    if (!(f >= 0.25 && f <= 4.0))
-        return Acad::eInvalidInput;
-    assertWriteEnabled();
-    m_lineSpacing = f;
-    return Acad::eOk;
+    return acdbSetField(*this, m_lineSpacing, f, f >= 0.25 && f <= 4.0);
 }
 
 std::wstring AcDbMText::text() const
