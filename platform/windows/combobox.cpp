@@ -156,16 +156,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        if (wParam) {
-            Paint(h, (HDC)wParam);
-        } else {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            Paint(h, dc);
-            EndPaint(h, &ps);
-        }
-        return 0;
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { Paint(h, dc); });
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         if (!d || !lParam) return CB_ERR;

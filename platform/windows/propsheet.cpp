@@ -33,13 +33,7 @@ struct TabData {
 TabData* TabOf(HWND h) { return (TabData*)GetWindowLongPtrW(h, 0); }
 
 int TabHeight(TabData* d) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, d && d->font ? d->font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return tm.tmHeight + 6;
+    return plv::wnd::ControlFontHeight(d ? d->font : nullptr) + 6;
 }
 
 RECT TabRect(HWND h, TabData* d, int index) {
@@ -172,16 +166,7 @@ LRESULT TabProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        if (wParam) {
-            PaintTab(h, (HDC)wParam);
-        } else {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            PaintTab(h, dc);
-            EndPaint(h, &ps);
-        }
-        return 0;
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { PaintTab(h, dc); });
     default: return DefWindowProcW(h, msg, wParam, lParam);
     }
 }

@@ -23,13 +23,7 @@ struct StatusData {
 StatusData* DataOf(HWND h) { return (StatusData*)GetWindowLongPtrW(h, 0); }
 
 int BarHeight(StatusData* d) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, d && d->font ? d->font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return tm.tmHeight + 7;
+    return plv::wnd::ControlFontHeight(d ? d->font : nullptr) + 7;
 }
 
 // A status bar keeps itself along the bottom of its parent's client area.
@@ -145,16 +139,7 @@ LRESULT StatusProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SB_ISSIMPLE: return d && d->simple;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        if (wParam) {
-            Paint(h, (HDC)wParam);
-        } else {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(h, &ps);
-            Paint(h, dc);
-            EndPaint(h, &ps);
-        }
-        return 0;
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { Paint(h, dc); });
     default: return DefWindowProcW(h, msg, wParam, lParam);
     }
 }

@@ -9,6 +9,16 @@
 #include <mutex>
 
 ATOM PlvRegisterSystemClass(const WNDCLASSEXW* wc);
+
+int plv::wnd::ControlFontHeight(HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return tm.tmHeight;
+}
 void PlvRegisterToolTipClass();
 void PlvRegisterComboBoxClass();
 void PlvRegisterTabControlClass();
@@ -41,17 +51,24 @@ HBRUSH CtlColor(HWND h, HDC dc, UINT msg) {
     return b;
 }
 
-template <class Paint>
-LRESULT PaintWith(HWND h, WPARAM wParam, Paint paint) {
-    if (wParam) {
-        paint((HDC)wParam);
-        return 0;
+// A control that shows its window text as its label paints when the text or its enabled state
+// changes, background and all.
+bool HandleLabelRepaint(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case WM_SETTEXT:
+        result = DefWindowProcW(h, msg, wParam, lParam);
+        InvalidateRect(h, nullptr, TRUE);
+        return true;
+    case WM_ENABLE:
+        InvalidateRect(h, nullptr, TRUE);
+        result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    default:
+        return false;
     }
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    paint(dc);
-    EndPaint(h, &ps);
-    return 0;
 }
 
 // ---- Static ----
@@ -135,19 +152,13 @@ void PaintStatic(HWND h, HDC dc) {
 
 LRESULT StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT handled = 0;
-    if (plv::wnd::HandleControlState<StaticData>(h, msg, wParam, lParam, handled))
+    if (plv::wnd::HandleControlState<StaticData>(h, msg, wParam, lParam, handled) ||
+        HandleLabelRepaint(h, msg, wParam, lParam, handled))
         return handled;
     StaticData* d = DataOf<StaticData>(h);
     switch (msg) {
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintWith(h, wParam, [&](HDC dc) { PaintStatic(h, dc); });
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { PaintStatic(h, dc); });
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_LBUTTONUP:
         if (GetWindowLongW(h, GWL_STYLE) & SS_NOTIFY) Notify(h, STN_CLICKED);
@@ -283,19 +294,13 @@ void Click(HWND h) {
 
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT handled = 0;
-    if (plv::wnd::HandleControlState<ButtonData>(h, msg, wParam, lParam, handled))
+    if (plv::wnd::HandleControlState<ButtonData>(h, msg, wParam, lParam, handled) ||
+        HandleLabelRepaint(h, msg, wParam, lParam, handled))
         return handled;
     ButtonData* d = DataOf<ButtonData>(h);
     switch (msg) {
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(h, msg, wParam, lParam);
-        InvalidateRect(h, nullptr, TRUE);
-        return r;
-    }
-    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintWith(h, wParam, [&](HDC dc) { PaintButton(h, dc); });
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { PaintButton(h, dc); });
     case WM_GETDLGCODE: {
         DWORD t = ButtonType(h);
         if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -485,7 +490,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintWith(h, wParam, [&](HDC dc) { PaintEdit(h, dc); });
+    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { PaintEdit(h, dc); });
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         if (GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) code |= DLGC_WANTALLKEYS;

@@ -202,4 +202,23 @@ bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
     return HandleControlState<State>(h, msg, wParam, lParam, result, [](State*) {});
 }
 
+// The height of a line of text in the control's font, or in the default GUI font when it has none.
+int ControlFontHeight(HFONT font);
+
+// WM_PAINT and WM_PRINTCLIENT of a control: paint(dc) draws into the device context that
+// WM_PRINTCLIENT brings in wParam, or else between BeginPaint and EndPaint.
+template <class Paint>
+LRESULT PaintControl(HWND h, WPARAM wParam, Paint paint)
+{
+    if (wParam) {
+        paint((HDC)wParam);
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    paint(dc);
+    EndPaint(h, &ps);
+    return 0;
+}
+
 }  // namespace plv::wnd
