@@ -70,6 +70,8 @@ public:
 
 protected:
     const Self& self() const { return static_cast<const Self&>(*this); }
+    // The point at the lower or the upper bound of the interval, when the interval has that bound.
+    bool hasEndOfInterval(bool lower, Point& point) const;
 
     // The pieces of getSplitCurves once param is known to lie inside the interval (lo, hi):
     // the caller's own way of cutting is asked only for the interior case.

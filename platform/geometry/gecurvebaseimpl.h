@@ -39,22 +39,23 @@ typename D::Point AcGeCurveBase<Self, D>::evalPoint(double param, int numDeriv, 
 template <class Self, class D>
 bool AcGeCurveBase<Self, D>::hasStartPoint(Point& startPoint) const
 {
-    AcGeInterval i;
-    getInterval(i);
-    if (!i.isBoundedBelow())
-        return false;
-    startPoint = evalPoint(i.lowerBound());
-    return true;
+    return hasEndOfInterval(true, startPoint);
 }
 
 template <class Self, class D>
 bool AcGeCurveBase<Self, D>::hasEndPoint(Point& endPoint) const
 {
+    return hasEndOfInterval(false, endPoint);
+}
+
+template <class Self, class D>
+bool AcGeCurveBase<Self, D>::hasEndOfInterval(bool lower, Point& point) const
+{
     AcGeInterval i;
     getInterval(i);
-    if (!i.isBoundedAbove())
+    if (lower ? !i.isBoundedBelow() : !i.isBoundedAbove())
         return false;
-    endPoint = evalPoint(i.upperBound());
+    point = evalPoint(lower ? i.lowerBound() : i.upperBound());
     return true;
 }
 
