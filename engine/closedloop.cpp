@@ -11,6 +11,7 @@
 #include <boost/geometry/algorithms/perimeter.hpp>
 #include <boost/math/constants/constants.hpp>
 
+#include "engine/curvemeasures.h"
 #include "engine/debugoutput.h"
 #include "shell/mrvexception.h"
 #include "engine/tolerances.h"
@@ -122,6 +123,40 @@ void RingOfSamples(const PointDeque& samples, LoopRing& ring)
         std::reverse(ring.begin(), ring.end());
 }
 
+// What the spline and ellipse entries add to the chords their samples leave in the walked
+// outline: the same entries and the same direction test as the outline's own walk.
+CurveExcess WalkedCurveExcess(const CTracedLoop& loop)
+{
+    CurveExcess excess;
+    for (const WalkedEntry& walked : EntriesInWalkingOrder(loop)) {
+        const CMrvBoundaryNode& entry = *walked.entry;
+        const CMrvElement* element = entry.GetElement();
+        PointDeque samples;
+        element->GetSamplePoints(samples);
+        if (samples.size() < 2)
+            continue;
+        const CurveExcess own = SampledElementExcess(*element);
+        if (To2d(entry.GetElementEndPoint(entry.NearEnd())).distanceTo(samples.front()) < m_SubFuzz)
+            excess += own;
+        else if (To2d(entry.GetElementEndPoint(entry.m_FarEnd)).distanceTo(samples.front()) < m_SubFuzz)
+            excess += own.Reversed();
+    }
+    return excess;
+}
+
+CurveExcess ClosedElementExcess(const CMrvElement& element)
+{
+    return element.IsElementClosed() ? SampledElementExcess(element) : CurveExcess();
+}
+
+bool SameOutline(const VertexList& a, const VertexList& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const PolylineVertex& u, const PolylineVertex& v) {
+               return u.x == v.x && u.y == v.y && u.bulge == v.bulge;
+           });
+}
+
 }  // namespace
 
 int AppendPointMapToRing(const TmpPointMap& points, LoopRing& ring, bool forward)
@@ -231,6 +266,11 @@ CMrvClosedLoop::CMrvClosedLoop(CMrvElement* element)
     element->GetSamplePoints(samples);
     RingOfSamples(samples, ring);
     MeasureRing();
+    double outlineArea = 0.0, outlineLength = 0.0;
+    if (MeasureOuterOutline(outlineArea, outlineLength)) {
+        m_Area = std::fabs(outlineArea);
+        m_Perimeter = outlineLength;
+    }
     m_Envelope = element->m_Extents.IsEmpty() || ring.empty()
                      ? bg::return_envelope<LoopBox>(m_Polygon)
                      : BoxOfExtents(element->m_Extents);
@@ -313,33 +353,73 @@ void CMrvClosedLoop::BuildOuterOutline(VertexList& vertices) const
     }
 }
 
-double CMrvClosedLoop::OuterOutlineArea() const
+CurveExcess CMrvClosedLoop::OuterOutlineExcess() const
+{
+    if (m_Element != nullptr)
+        return ClosedElementExcess(*m_Element);
+    if (m_TracedLoop.size() > 1)
+        return WalkedCurveExcess(m_TracedLoop);
+    if (m_TracedLoop.size() == 1)
+        return ClosedElementExcess(*m_TracedLoop.right.begin()->second.GetElement());
+    return CurveExcess();
+}
+
+bool CMrvClosedLoop::MeasureOuterOutline(double& signedArea, double& length) const
 {
     VertexList outline;
     BuildOuterOutline(outline);
-    return outline.empty() ? -1.0 : std::fabs(VertexListSignedArea(outline));
+    if (outline.empty())
+        return false;
+    const CurveExcess excess = OuterOutlineExcess();
+    signedArea = VertexListSignedArea(outline) + excess.area;
+    length = VertexListLength(outline) + excess.length;
+    return true;
+}
+
+double CMrvClosedLoop::OuterOutlineArea() const
+{
+    double signedArea = 0.0, length = 0.0;
+    return MeasureOuterOutline(signedArea, length) ? std::fabs(signedArea) : -1.0;
+}
+
+double CMrvClosedLoop::IslandOutlinesArea() const
+{
+    // An island outline that is the outline of one island object is measured on that object's
+    // curves; an outline traced around a group of islands keeps its chords.
+    std::vector<std::pair<VertexList, double>> measured;
+    for (const ClosedLoopList::iterator& island : m_Islands) {
+        VertexList outline;
+        island->BuildOuterOutline(outline);
+        measured.emplace_back(std::move(outline), island->OuterOutlineArea());
+    }
+    double holes = 0.0;
+    for (const VertexList& island : m_IslandOutlines) {
+        const auto same = std::find_if(measured.begin(), measured.end(), [&island](const auto& item) {
+            return item.second > 0.0 && SameOutline(item.first, island);
+        });
+        holes += same != measured.end() ? same->second : std::fabs(VertexListSignedArea(island));
+    }
+    return holes;
 }
 
 void CMrvClosedLoop::AreaAndPerimeterByPolyline(double& area, double& perimeter) const
 {
     area = -1.0;
     perimeter = -1.0;
-    VertexList outline;
-    BuildOuterOutline(outline);
-    if (outline.empty())
+    double outerArea = 0.0, outerLength = 0.0;
+    if (!MeasureOuterOutline(outerArea, outerLength))
         return;
     double holes = 0.0;
     if (!m_IslandOutlines.empty()) {
-        for (const VertexList& island : m_IslandOutlines)
-            holes += std::fabs(VertexListSignedArea(island));
+        holes = IslandOutlinesArea();
     } else {
         for (const ClosedLoopList::iterator& island : m_Islands) {
             const double islandArea = island->OuterOutlineArea();
             holes += islandArea > 0.0 ? islandArea : std::fabs(island->m_Area);
         }
     }
-    area = std::fabs(VertexListSignedArea(outline)) - holes;
-    perimeter = VertexListLength(outline);
+    area = std::fabs(outerArea) - holes;
+    perimeter = outerLength;
 }
 
 double CMrvClosedLoop::GetArea()

@@ -10,6 +10,7 @@
 #include <boost/container/deque.hpp>
 #include <boost/container/list.hpp>
 
+#include "engine/curvemeasures.h"
 #include "engine/element.h"
 #include "engine/looptrace.h"
 #include "engine/ringgeometry.h"
@@ -54,8 +55,9 @@ public:
     // outlines whenever they can be had, the ring's otherwise; -1.0 when nothing is positive.
     double GetArea();
     double GetPerimeter();
-    // Exact measures of the bulged outlines: outer area less the holes, and the outer length;
-    // both -1.0 when the object has no outline.
+    // Exact measures of the outlines, arcs by their bulges and splines and ellipses on their
+    // own curves: outer area less the holes, and the outer length; both -1.0 when the object
+    // has no outline.
     void AreaAndPerimeterByPolyline(double& area, double& perimeter) const;
     void ResetCachedMeasures();
 
@@ -107,6 +109,11 @@ private:
     void MeasureRing();
     void PlaceInsidePoint(const std::vector<const LoopRing*>& holes);
     double OuterOutlineArea() const;
+    // The outer outline's signed area and length, its spline and ellipse stretches measured on
+    // the curves themselves; false when the object has no outline.
+    bool MeasureOuterOutline(double& signedArea, double& length) const;
+    CurveExcess OuterOutlineExcess() const;
+    double IslandOutlinesArea() const;
 };
 
 // Appends the map's points in key order (forward) or reversed, then the first point again.
