@@ -13,6 +13,10 @@ namespace gecurve_detail {
 // so that lengths agree with closed forms to double precision where those exist.
 constexpr double kLengthRelTol = 1.0e-13;
 constexpr int kMaxQuadDepth = 40;
+// The most subintervals one length may add by splitting. Far from the origin a curve's speed
+// carries rounding noise above the relative target, so without a budget every branch would be
+// split down to the depth limit; ordinary curves need a few dozen.
+constexpr int kMaxQuadSplits = 1024;
 
 // Eval must offer: void evaluate(double t, int numDeriv, P& p, V* derivs) const
 template <class Eval, class P, class V>
@@ -53,15 +57,17 @@ void gaussKronrod15(const Eval& ev, double a, double b, double& kronrod, double&
 }
 
 template <class Eval, class P, class V>
-double adaptiveLength(const Eval& ev, double a, double b, double absTol, int depth)
+double adaptiveLength(const Eval& ev, double a, double b, double absTol, int depth, int& splitsLeft)
 {
     double k = 0.0, g = 0.0;
     gaussKronrod15<Eval, P, V>(ev, a, b, k, g);
-    if (std::fabs(k - g) <= absTol || depth >= kMaxQuadDepth || b - a <= 1.0e-15 * std::max(1.0, std::fabs(a)))
+    if (std::fabs(k - g) <= absTol || depth >= kMaxQuadDepth || splitsLeft <= 0 ||
+        b - a <= 1.0e-15 * std::max(1.0, std::fabs(a)))
         return k;
+    --splitsLeft;
     const double m = 0.5 * (a + b);
-    return adaptiveLength<Eval, P, V>(ev, a, m, 0.5 * absTol, depth + 1)
-        + adaptiveLength<Eval, P, V>(ev, m, b, 0.5 * absTol, depth + 1);
+    return adaptiveLength<Eval, P, V>(ev, a, m, 0.5 * absTol, depth + 1, splitsLeft)
+        + adaptiveLength<Eval, P, V>(ev, m, b, 0.5 * absTol, depth + 1, splitsLeft);
 }
 
 // Length between two parameters; breaks are the parameters where the curve may lose smoothness
@@ -87,9 +93,10 @@ double curveLength(const Eval& ev, const std::vector<double>& breaks, double fro
     }
     const double absTol = std::max(coarse, 1.0e-300) * kLengthRelTol;
     double total = 0.0;
+    int splitsLeft = kMaxQuadSplits;
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
         const double share = absTol * (cuts[i + 1] - cuts[i]) / (to - from);
-        total += adaptiveLength<Eval, P, V>(ev, cuts[i], cuts[i + 1], share, 0);
+        total += adaptiveLength<Eval, P, V>(ev, cuts[i], cuts[i + 1], share, 0, splitsLeft);
     }
     return total;
 }

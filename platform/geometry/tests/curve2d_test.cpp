@@ -369,3 +369,17 @@ TEST(Curve2d, ClosestPointsBetweenTwoCurves)
     EXPECT_TRUE(pointsNear(onCircle, AcGePoint2d(0, 1), 1e-9));
     EXPECT_TRUE(pointsNear(onLine, AcGePoint2d(0, 1.5), 1e-9));
 }
+
+// A rational quadratic circle far from the origin: its speed carries rounding noise larger
+// than the length's relative target, which must not split the quadrature without end.
+TEST(Nurb2d, LengthFarFromTheOriginEndsAndStaysAccurate)
+{
+    const double cx = -4.0e5, cy = 7.0e5, r = 3.0, w = std::sqrt(0.5);
+    AcGePoint2dArray cps{{cx + r, cy},     {cx + r, cy + r}, {cx, cy + r},     {cx - r, cy + r}, {cx - r, cy},
+                         {cx - r, cy - r}, {cx, cy - r},     {cx + r, cy - r}, {cx + r, cy}};
+    AcGeDoubleArray knots{0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+    AcGeDoubleArray weights{1, w, 1, w, 1, w, 1, w, 1};
+    const AcGeNurbCurve2d circle(2, AcGeKnotVector(knots), cps, weights);
+    EXPECT_NEAR(circle.length(0.0, 4.0), 2.0 * M_PI * r, 1e-7);
+    EXPECT_NEAR(circle.length(1.0, 3.0), M_PI * r, 1e-7);
+}
