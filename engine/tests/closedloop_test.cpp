@@ -24,15 +24,7 @@ protected:
     }
 
     // Traces the first face of the elements built so far.
-    CTracedLoop TraceFirst(int mode = TRACE_MODE_FACE)
-    {
-        BuildNodeMap(map, elements.list);
-        CTracedLoop loop;
-        bool trimmed = false;
-        CTraceCursor cursor;
-        TraceLoop(map, loop, mode, trimmed, cursor);
-        return loop;
-    }
+    CTracedLoop TraceFirst(int mode = TRACE_MODE_FACE) { return graphtest::TraceFirstLoop(map, elements.list, mode); }
 
     OwnedElements elements;
     NodeMap map;

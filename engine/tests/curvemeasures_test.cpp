@@ -67,16 +67,7 @@ class CurveMeasuresTest : public ::testing::Test {
 protected:
     void SetUp() override { g_CancelFlag = false; }
 
-    CTracedLoop TraceFirst()
-    {
-        BuildNodeMap(map, elements.list);
-        CTracedLoop loop;
-        bool trimmed = false;
-        CTraceCursor cursor;
-        int mode = TRACE_MODE_FACE;
-        TraceLoop(map, loop, mode, trimmed, cursor);
-        return loop;
-    }
+    CTracedLoop TraceFirst() { return graphtest::TraceFirstLoop(map, elements.list); }
 
     OwnedElements elements;
     NodeMap map;

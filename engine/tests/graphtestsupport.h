@@ -10,6 +10,8 @@
 
 #include "engine/element.h"
 #include "engine/elementlist.h"
+#include "engine/looptrace.h"
+#include "engine/nodegraph.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
 
@@ -66,5 +68,16 @@ public:
 
     ElementList list;
 };
+
+// Builds the node graph of the elements into map and traces its first loop.
+inline CTracedLoop TraceFirstLoop(NodeMap& map, ElementList& elements, int mode = TRACE_MODE_FACE)
+{
+    BuildNodeMap(map, elements);
+    CTracedLoop loop;
+    bool trimmed = false;
+    CTraceCursor cursor;
+    TraceLoop(map, loop, mode, trimmed, cursor);
+    return loop;
+}
 
 }  // namespace graphtest

@@ -51,16 +51,7 @@ protected:
         g_CancelFlag = false;
     }
 
-    CTracedLoop TraceFirstFace()
-    {
-        BuildNodeMap(map, elements.list);
-        CTracedLoop loop;
-        bool trimmed = false;
-        CTraceCursor cursor;
-        int mode = TRACE_MODE_FACE;
-        TraceLoop(map, loop, mode, trimmed, cursor);
-        return loop;
-    }
+    CTracedLoop TraceFirstFace() { return graphtest::TraceFirstLoop(map, elements.list); }
 
     OwnedElements elements;
     NodeMap map;
