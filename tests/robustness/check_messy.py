@@ -16,7 +16,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from check_areas import PYTHON, Failure, check  # noqa: E402
+from check_areas import PYTHON, check, report  # noqa: E402
 
 SCRIPT = "PLANIVO\nALL\n\n"
 TEMPORARY_BLOCK = "Mrv_Tmp_Btr_1"
@@ -124,13 +124,12 @@ def main():
     subprocess.run([PYTHON, os.path.join(HERE, "make_messy.py"), case, drawing, expectation], check=True)
     with open(expectation) as f:
         wanted = json.load(f)
-    try:
+
+    def checks():
         check_areas_tool(tool, drawing, wanted)
         check_host(host, drawing, wanted, workdir)
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("passed")
+
+    report(checks)
 
 
 if __name__ == "__main__":

@@ -28,6 +28,16 @@ def check(condition, message):
         raise Failure(message)
 
 
+def report(checks):
+    """Runs the checks; prints "passed", or the failure and exits with status 1."""
+    try:
+        checks()
+    except Failure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print("passed")
+
+
 def generate(workdir, name, *options):
     drawing = os.path.join(workdir, name + ".dxf")
     areas = os.path.join(workdir, name + ".json")
@@ -176,12 +186,7 @@ def main():
         sys.exit(__doc__)
     case, tool, workdir = sys.argv[1:]
     os.makedirs(workdir, exist_ok=True)
-    try:
-        CASES[case](tool, workdir)
-    except Failure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("passed")
+    report(lambda: CASES[case](tool, workdir))
 
 
 if __name__ == "__main__":
