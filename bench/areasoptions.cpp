@@ -20,8 +20,8 @@ bool ParsePositiveNumber(const std::string& text, double& value)
 }
 
 // "--name=value" or "--name value"; false with an error when the value is missing.
-bool TakeValue(int argc, const char* const* argv, int& i, const std::string& name, std::string& value,
-               std::string& error)
+bool TakeValue(int argc, const char* const* argv, int& i, const std::string& name,
+               std::string& value, std::string& error)
 {
     const std::string arg = argv[i];
     if (arg.size() > name.size() && arg[name.size()] == '=') {
@@ -43,7 +43,8 @@ bool IsOption(const std::string& arg, const std::string& name)
 
 }  // namespace
 
-AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& options, std::string& error)
+AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& options,
+                               std::string& error)
 {
     options = AreasOptions();
     error.clear();
@@ -71,7 +72,8 @@ AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& 
             } else if (ParsePositiveNumber(value, options.tolerance)) {
                 options.automaticTolerance = false;
             } else {
-                error = "--tolerance takes auto or a positive number of drawing units, not \"" + value + "\"";
+                error = "--tolerance takes auto or a positive number of drawing units, not \"" +
+                        value + "\"";
                 return AreasCommand::Error;
             }
             continue;
@@ -91,7 +93,8 @@ AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& 
             return AreasCommand::Error;
         }
         if (!options.drawing.empty()) {
-            error = "only one drawing can be given (\"" + options.drawing + "\" and \"" + arg + "\")";
+            error =
+                "only one drawing can be given (\"" + options.drawing + "\" and \"" + arg + "\")";
             return AreasCommand::Error;
         }
         options.drawing = arg;
@@ -105,22 +108,28 @@ AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& 
 
 std::string AreasUsageLine()
 {
-    return "Usage: planivo-areas DRAWING.dxf [--tolerance auto|VALUE] [--islands on|off] [--json]\n";
+    return "Usage: planivo-areas DRAWING.dxf [--tolerance auto|VALUE] [--islands on|off] "
+           "[--json]\n";
 }
 
 std::string AreasUsage()
 {
-    return AreasUsageLine() + "\n"
-           "Loads the drawing, selects every object of model space (not on frozen layers), collects\n"
+    return AreasUsageLine() +
+           "\n"
+           "Loads the drawing, selects every object of model space (not on frozen layers), "
+           "collects\n"
            "its curves and finds every closed area among them on the calling thread, as the\n"
            "Planivo command does.\n"
            "\n"
-           "  --tolerance auto|VALUE  the gap tolerance: derived from the curves (auto, the default)\n"
+           "  --tolerance auto|VALUE  the gap tolerance: derived from the curves (auto, the "
+           "default)\n"
            "                          or VALUE drawing units, a positive number\n"
-           "  --islands on|off        islands are holes of the areas around them (on, the default),\n"
+           "  --islands on|off        islands are holes of the areas around them (on, the "
+           "default),\n"
            "                          or only the outermost areas are kept, whole (off)\n"
            "  --json                  one JSON object a line:\n"
-           "                          {\"index\":1,\"area\":..,\"perimeter\":..,\"x\":..,\"y\":..}\n"
+           "                          "
+           "{\"index\":1,\"area\":..,\"perimeter\":..,\"x\":..,\"y\":..}\n"
            "\n"
            "Standard output: one line per area, index, net area, perimeter and a point inside the\n"
            "area (world x and y), in drawing units at full precision. Standard error: messages,\n"

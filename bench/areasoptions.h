@@ -5,14 +5,14 @@
 #include <string>
 
 // Exit codes of the tool.
-const int kAreasExitDone = 0;          // ran to its end, with or without areas
-const int kAreasExitFailed = 1;        // the drawing could not be read or the run failed
-const int kAreasExitUsage = 2;         // the command line is wrong
+const int kAreasExitDone = 0;    // ran to its end, with or without areas
+const int kAreasExitFailed = 1;  // the drawing could not be read or the run failed
+const int kAreasExitUsage = 2;   // the command line is wrong
 
 struct AreasOptions {
     std::string drawing;
     bool automaticTolerance = true;
-    double tolerance = 0.0;            // the gap tolerance in drawing units when not automatic
+    double tolerance = 0.0;  // the gap tolerance in drawing units when not automatic
     bool islands = true;
     bool json = false;
 };
@@ -20,7 +20,8 @@ struct AreasOptions {
 enum class AreasCommand { Run, Help, Error };
 
 // Reads the arguments (argv[0] is the program). Error: `error` says what is wrong in one line.
-AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& options, std::string& error);
+AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& options,
+                               std::string& error);
 
 // The first line of the --help text.
 std::string AreasUsageLine();

@@ -20,12 +20,14 @@ std::string AreaTextHeader()
 std::string FormatAreaText(const FoundAreaRow& row)
 {
     return std::to_string(row.index) + "\t" + FormatFullPrecision(row.area) + "\t" +
-           FormatFullPrecision(row.perimeter) + "\t" + FormatFullPrecision(row.x) + "\t" + FormatFullPrecision(row.y);
+           FormatFullPrecision(row.perimeter) + "\t" + FormatFullPrecision(row.x) + "\t" +
+           FormatFullPrecision(row.y);
 }
 
 std::string FormatAreaJson(const FoundAreaRow& row)
 {
-    return "{\"index\":" + std::to_string(row.index) + ",\"area\":" + FormatFullPrecision(row.area) +
-           ",\"perimeter\":" + FormatFullPrecision(row.perimeter) + ",\"x\":" + FormatFullPrecision(row.x) +
-           ",\"y\":" + FormatFullPrecision(row.y) + "}";
+    return "{\"index\":" + std::to_string(row.index) +
+           ",\"area\":" + FormatFullPrecision(row.area) +
+           ",\"perimeter\":" + FormatFullPrecision(row.perimeter) +
+           ",\"x\":" + FormatFullPrecision(row.x) + ",\"y\":" + FormatFullPrecision(row.y) + "}";
 }

@@ -5,10 +5,10 @@
 #include <string>
 
 struct FoundAreaRow {
-    int index = 0;          // from 1, in the order of the run's list of found areas
-    double area = 0.0;      // net area: the outer area less the islands when they are holes
-    double perimeter = 0.0; // length of the outer outline
-    double x = 0.0;         // a point strictly inside the net area, world coordinates
+    int index = 0;           // from 1, in the order of the run's list of found areas
+    double area = 0.0;       // net area: the outer area less the islands when they are holes
+    double perimeter = 0.0;  // length of the outer outline
+    double x = 0.0;          // a point strictly inside the net area, world coordinates
     double y = 0.0;
 };
 

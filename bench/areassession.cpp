@@ -35,10 +35,10 @@ void WriteToStandardError(const std::string& text)
 // What a command run has around it: the drawing as the working database of an open
 // document, the command line on standard error with no input (so every box takes its default
 // button at once), the text table and the settings of this invocation. Undone in reverse.
-class ToolEnvironment
-{
+class ToolEnvironment {
 public:
-    ToolEnvironment(AcDbDatabase* database, const std::wstring& fileName, const AreasOptions& options)
+    ToolEnvironment(AcDbDatabase* database, const std::wstring& fileName,
+                    const AreasOptions& options)
         : m_App(static_cast<int>(acrxProductLocale()))
     {
         PlvCmdLineSetSink(WriteToStandardError);
@@ -49,7 +49,8 @@ public:
         PlvOpenDocument(database, fileName);
         g_ProgramTolerance.setEqualPoint(kProgramTolerance);
         g_ProgramTolerance.setEqualVector(kProgramTolerance);
-        m_Settings.m_ToleranceMode = options.automaticTolerance ? TOLERANCE_AUTOMATIC : TOLERANCE_CUSTOM;
+        m_Settings.m_ToleranceMode =
+            options.automaticTolerance ? TOLERANCE_AUTOMATIC : TOLERANCE_CUSTOM;
         if (!options.automaticTolerance)
             m_Settings.m_CustomTolerance = options.tolerance;
         m_Settings.m_IslandDetection = options.islands ? 1 : 0;
@@ -77,15 +78,20 @@ private:
 };
 
 // Times the pipeline's stages on the clock while it lives; no pointer to it outlives the run.
-class PipelineStageTimer : public PipelineStageObserver
-{
+class PipelineStageTimer : public PipelineStageObserver {
 public:
-    explicit PipelineStageTimer(StageClock& clock) : m_Clock(clock) { SetPipelineStageObserver(this); }
+    explicit PipelineStageTimer(StageClock& clock) : m_Clock(clock)
+    {
+        SetPipelineStageObserver(this);
+    }
     ~PipelineStageTimer() override { SetPipelineStageObserver(nullptr); }
     PipelineStageTimer(const PipelineStageTimer&) = delete;
     PipelineStageTimer& operator=(const PipelineStageTimer&) = delete;
 
-    void StageBegin(const wchar_t* stage) override { m_Clock.Begin(PlvToUtf8(stage ? stage : L"")); }
+    void StageBegin(const wchar_t* stage) override
+    {
+        m_Clock.Begin(PlvToUtf8(stage ? stage : L""));
+    }
     void StageEnd(const wchar_t* stage) override { m_Clock.End(PlvToUtf8(stage ? stage : L"")); }
 
 private:
@@ -96,7 +102,8 @@ std::unique_ptr<AcDbDatabase> ReadDrawing(const std::wstring& fileName, std::str
 {
     std::unique_ptr<AcDbDatabase> database(new AcDbDatabase(false, true));
     if (database->readDxfFile(fileName.c_str()) != Acad::eOk) {
-        error = "cannot read the drawing " + PlvToUtf8(fileName) + ": " + PlvToUtf8(database->lastDxfError());
+        error = "cannot read the drawing " + PlvToUtf8(fileName) + ": " +
+                PlvToUtf8(database->lastDxfError());
         return nullptr;
     }
     for (const std::wstring& message : database->xrefMessages())

@@ -47,7 +47,8 @@ void BM_ReadDrawing(benchmark::State& state)
         AcDbDatabase db(false);
         benchmark::DoNotOptimize(db.readDxfString(text));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadDrawing)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,8 @@ namespace {
 
 void AddLine(ElementList& elements, double x0, double y0, double x1, double y1)
 {
-    elements.push_back(new CMrvElement(std::vector<AcGePoint2d>{AcGePoint2d(x0, y0), AcGePoint2d(x1, y1)}));
+    elements.push_back(
+        new CMrvElement(std::vector<AcGePoint2d>{AcGePoint2d(x0, y0), AcGePoint2d(x1, y1)}));
 }
 
 // n by n cells of size 10, every wall drawn once, each cell holding a square island of size 2.

@@ -33,22 +33,25 @@ std::vector<std::unique_ptr<AcGeCurve2d>> makeDrawing(int count, unsigned seed, 
         const double a = ang(rng);
         switch (kind) {
         case 0:
-            out.push_back(std::make_unique<AcGeLineSeg2d>(c, c + AcGeVector2d(std::cos(a), std::sin(a)) * size * 2.0));
+            out.push_back(std::make_unique<AcGeLineSeg2d>(
+                c, c + AcGeVector2d(std::cos(a), std::sin(a)) * size * 2.0));
             break;
         case 1:
             out.push_back(std::make_unique<AcGeCircArc2d>(c, size, a, a + 1.0 + 5.0 * unit(rng)));
             break;
         case 2:
-            out.push_back(std::make_unique<AcGeEllipArc2d>(c, AcGeVector2d(std::cos(a), std::sin(a)),
-                                                           AcGeVector2d(-std::sin(a), std::cos(a)), size,
-                                                           size * (0.2 + 0.7 * unit(rng)), a, a + 1.0 + 5.0 * unit(rng)));
+            out.push_back(std::make_unique<AcGeEllipArc2d>(
+                c, AcGeVector2d(std::cos(a), std::sin(a)), AcGeVector2d(-std::sin(a), std::cos(a)),
+                size, size * (0.2 + 0.7 * unit(rng)), a, a + 1.0 + 5.0 * unit(rng)));
             break;
         default: {
             AcGePoint2dArray cps;
             AcGePoint2d p = c;
             for (int i = 0; i < 7; ++i) {
                 cps.append(p);
-                p += AcGeVector2d(std::cos(a + 1.2 * (unit(rng) - 0.5)), std::sin(a + 1.2 * (unit(rng) - 0.5))) * (size * 0.4);
+                p += AcGeVector2d(std::cos(a + 1.2 * (unit(rng) - 0.5)),
+                                  std::sin(a + 1.2 * (unit(rng) - 0.5))) *
+                     (size * 0.4);
             }
             AcGeDoubleArray knots{0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
             out.push_back(std::make_unique<AcGeNurbCurve2d>(3, AcGeKnotVector(knots), cps));
@@ -79,7 +82,8 @@ Box boxOf(const AcGeCurve2d& c)
 }
 
 // Pairs whose boxes overlap, by a sweep over x: the candidates an index would give the engine.
-std::vector<std::pair<int, int>> candidatePairs(const std::vector<std::unique_ptr<AcGeCurve2d>>& curves)
+std::vector<std::pair<int, int>>
+candidatePairs(const std::vector<std::unique_ptr<AcGeCurve2d>>& curves)
 {
     std::vector<Box> boxes;
     for (const auto& c : curves)
@@ -87,7 +91,9 @@ std::vector<std::pair<int, int>> candidatePairs(const std::vector<std::unique_pt
     std::vector<int> order(curves.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return boxes[static_cast<size_t>(a)].x0 < boxes[static_cast<size_t>(b)].x0; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return boxes[static_cast<size_t>(a)].x0 < boxes[static_cast<size_t>(b)].x0;
+    });
     std::vector<std::pair<int, int>> pairs;
     for (size_t i = 0; i < order.size(); ++i) {
         const Box& a = boxes[static_cast<size_t>(order[i])];
@@ -110,19 +116,30 @@ void intersectAll(benchmark::State& state, int kindMask)
     for (auto _ : state) {
         points = 0;
         for (const auto& [a, b] : pairs) {
-            const AcGeCurveCurveInt2d x(*curves[static_cast<size_t>(a)], *curves[static_cast<size_t>(b)]);
+            const AcGeCurveCurveInt2d x(*curves[static_cast<size_t>(a)],
+                                        *curves[static_cast<size_t>(b)]);
             points += x.numIntPoints();
         }
         benchmark::DoNotOptimize(points);
     }
     state.counters["pairs"] = static_cast<double>(pairs.size());
     state.counters["points"] = static_cast<double>(points);
-    state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(pairs.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pairs/s"] = benchmark::Counter(static_cast<double>(pairs.size()),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_IntersectLinesAndArcs(benchmark::State& state) { intersectAll(state, 0b0011); }
-void BM_IntersectEllipsesAndSplines(benchmark::State& state) { intersectAll(state, 0b1100); }
-void BM_IntersectMixedDrawing(benchmark::State& state) { intersectAll(state, 0b1111); }
+void BM_IntersectLinesAndArcs(benchmark::State& state)
+{
+    intersectAll(state, 0b0011);
+}
+void BM_IntersectEllipsesAndSplines(benchmark::State& state)
+{
+    intersectAll(state, 0b1100);
+}
+void BM_IntersectMixedDrawing(benchmark::State& state)
+{
+    intersectAll(state, 0b1111);
+}
 
 void BM_SelfIntersectSpline(benchmark::State& state)
 {
@@ -170,7 +187,8 @@ void BM_ClosestPoint(benchmark::State& state)
                 sum += c->closestPointTo(q).x;
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(curves.size() * queries.size()));
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<int64_t>(curves.size() * queries.size()));
 }
 
 void BM_Length(benchmark::State& state)

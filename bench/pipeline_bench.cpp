@@ -30,7 +30,9 @@ const double kRoomSide = 10.0;
 // A drawing made the working database of an open document, as a run finds it.
 class OpenDrawing {
 public:
-    OpenDrawing() : m_Database(new AcDbDatabase(true)), m_Previous(acdbHostApplicationServices()->workingDatabase())
+    OpenDrawing()
+        : m_Database(new AcDbDatabase(true)),
+          m_Previous(acdbHostApplicationServices()->workingDatabase())
     {
         acdbHostApplicationServices()->setWorkingDatabase(m_Database.get());
         PlvOpenDocument(m_Database.get(), L"pipeline-bench.dxf");
@@ -77,7 +79,8 @@ private:
 
 void AppendSquare(OpenDrawing& drawing, AcDbObjectId block, double x, double y, double side)
 {
-    const AcGePoint3d corners[] = {{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}};
+    const AcGePoint3d corners[] = {
+        {x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}};
     for (int i = 0; i < 4; ++i)
         drawing.Append(block, new AcDbLine(corners[i], corners[(i + 1) % 4]));
 }
@@ -100,7 +103,8 @@ void BM_CollectBlockReferences(benchmark::State& state)
         std::deque<AcDbObjectId> selected;
         for (int i = 0; i < references; ++i) {
             const AcGePoint3d at((i % side) * 2 * kRoomSide, (i / side) * 2 * kRoomSide, 0);
-            selected.push_back(drawing.Append(drawing.ModelSpace(), new AcDbBlockReference(at, room)));
+            selected.push_back(
+                drawing.Append(drawing.ModelSpace(), new AcDbBlockReference(at, room)));
         }
         CreateTemporaryBlock(L"Mrv_Tmp_Btr_1");
         CollectedCurveMap collected;
@@ -128,9 +132,11 @@ void BM_OutlinePass(benchmark::State& state)
     DeriveTolerancesFromLengths(record, std::deque<double>{kRoomSide}, TOLERANCE_AUTOMATIC, 0.0);
     ElementList elements;
     auto square = [&](double x, double y, double length) {
-        const AcGePoint2d corners[] = {{x, y}, {x + length, y}, {x + length, y + length}, {x, y + length}};
+        const AcGePoint2d corners[] = {
+            {x, y}, {x + length, y}, {x + length, y + length}, {x, y + length}};
         for (int i = 0; i < 4; ++i)
-            elements.push_back(new CMrvElement(std::vector<AcGePoint2d>{corners[i], corners[(i + 1) % 4]}));
+            elements.push_back(
+                new CMrvElement(std::vector<AcGePoint2d>{corners[i], corners[(i + 1) % 4]}));
     };
     for (int i = 0; i < rooms; ++i)
         square((i % side) * 2 * kRoomSide, (i / side) * 2 * kRoomSide, kRoomSide);
@@ -160,5 +166,13 @@ void BM_OutlinePass(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_CollectBlockReferences)->RangeMultiplier(4)->Range(256, 4096)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_OutlinePass)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_CollectBlockReferences)
+    ->RangeMultiplier(4)
+    ->Range(256, 4096)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_OutlinePass)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();

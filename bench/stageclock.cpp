@@ -56,7 +56,8 @@ void StageClock::EndAt(size_t openIndex, bool byName)
     CreditPeak();
     while (m_Open.size() > openIndex) {
         StageRecord& record = m_Records[m_Open.back()];
-        record.milliseconds = std::chrono::duration<double, std::milli>(now - m_Started.back()).count();
+        record.milliseconds =
+            std::chrono::duration<double, std::milli>(now - m_Started.back()).count();
         record.ended = byName && m_Open.size() == openIndex + 1;
         m_Open.pop_back();
         m_Started.pop_back();
@@ -70,20 +71,21 @@ std::string StageClock::Report() const
         width = std::max(width, record.name.size() + 2 * record.depth);
     std::string report;
     char line[512];
-    std::snprintf(line, sizeof(line), "%-*s %12s %14s\n", static_cast<int>(width), "stage", "time [ms]",
-                  m_PeaksPerStage ? "peak RSS [KiB]" : "peak so far");
+    std::snprintf(line, sizeof(line), "%-*s %12s %14s\n", static_cast<int>(width), "stage",
+                  "time [ms]", m_PeaksPerStage ? "peak RSS [KiB]" : "peak so far");
     report += line;
     double total = 0.0;
     for (const StageRecord& record : m_Records) {
         const std::string name = std::string(2 * record.depth, ' ') + record.name;
-        std::snprintf(line, sizeof(line), "%-*s %12.3f %14lld%s\n", static_cast<int>(width), name.c_str(),
-                      record.milliseconds, static_cast<long long>(record.peakKib), record.ended ? "" : " (not ended)");
+        std::snprintf(line, sizeof(line), "%-*s %12.3f %14lld%s\n", static_cast<int>(width),
+                      name.c_str(), record.milliseconds, static_cast<long long>(record.peakKib),
+                      record.ended ? "" : " (not ended)");
         report += line;
         if (record.depth == 0)
             total += record.milliseconds;
     }
-    std::snprintf(line, sizeof(line), "%-*s %12.3f %14lld\n", static_cast<int>(width), "total", total,
-                  static_cast<long long>(m_ProcessPeakKib));
+    std::snprintf(line, sizeof(line), "%-*s %12.3f %14lld\n", static_cast<int>(width), "total",
+                  total, static_cast<long long>(m_ProcessPeakKib));
     report += line;
     return report;
 }

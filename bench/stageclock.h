@@ -10,14 +10,13 @@
 
 struct StageRecord {
     std::string name;
-    int depth = 0;              // 0 for a stage of the tool, one more for each enclosing stage
+    int depth = 0;  // 0 for a stage of the tool, one more for each enclosing stage
     double milliseconds = 0.0;
-    int64_t peakKib = -1;       // the peak resident size while the stage ran; -1 unknown
-    bool ended = false;         // false: cut short, by the end of its enclosing stage or of the run
+    int64_t peakKib = -1;  // the peak resident size while the stage ran; -1 unknown
+    bool ended = false;    // false: cut short, by the end of its enclosing stage or of the run
 };
 
-class StageClock
-{
+class StageClock {
 public:
     StageClock();
 
@@ -45,8 +44,8 @@ private:
     void EndAt(size_t openIndex, bool byName);
 
     std::vector<StageRecord> m_Records;
-    std::vector<size_t> m_Open;                 // indices into m_Records, innermost last
-    std::vector<Clock::time_point> m_Started;   // beside m_Open
+    std::vector<size_t> m_Open;                // indices into m_Records, innermost last
+    std::vector<Clock::time_point> m_Started;  // beside m_Open
     int64_t m_ProcessPeakKib = -1;
     bool m_PeaksPerStage = true;
 };

@@ -47,8 +47,10 @@ void DrawRoomGrid(int curves, ElementList& list)
     std::uniform_real_distribution<double> slack(-kWallSlack, kWallSlack);
     for (int i = 0; i <= k; ++i) {
         for (int j = 0; j < k; ++j) {
-            AddLine(list, j * kRoomSide + slack(random), i * kRoomSide, (j + 1) * kRoomSide + slack(random), i * kRoomSide);
-            AddLine(list, i * kRoomSide, j * kRoomSide + slack(random), i * kRoomSide, (j + 1) * kRoomSide + slack(random));
+            AddLine(list, j * kRoomSide + slack(random), i * kRoomSide,
+                    (j + 1) * kRoomSide + slack(random), i * kRoomSide);
+            AddLine(list, i * kRoomSide, j * kRoomSide + slack(random), i * kRoomSide,
+                    (j + 1) * kRoomSide + slack(random));
         }
     }
 }
@@ -175,6 +177,14 @@ void BM_StageSequence(benchmark::State& state)
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_StageSequence, DrawRoomGrid)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 BENCHMARK_TEMPLATE(BM_StageSequence, DrawRandomSegments)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);

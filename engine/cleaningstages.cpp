@@ -224,7 +224,8 @@ int FlattenShallowArcs(ElementList& list)
         const AcGeInterval interval = CurveInterval(*arc->m_Curve);
         const AcGePoint2d start = arc->m_Curve->evalPoint(interval.lowerBound());
         const AcGePoint2d end = arc->m_Curve->evalPoint(interval.upperBound());
-        const AcGePoint2d middle = arc->m_Curve->evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
+        const AcGePoint2d middle =
+            arc->m_Curve->evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
         const AcGeLineSeg2d chord(start, end);
         if (middle.distanceTo(chord.closestPointTo(middle, AcGeContext::gTol)) > m_SubFuzz)
             continue;
@@ -260,7 +261,8 @@ bool SplitAtLeftmostPoint(const CMrvElement& element, ElementList& output)
         double leftX = 0.0;
         bool found = false;
         for (const CMrvElement::SampleEntry& sample : element.m_Samples) {
-            const CMrvElement::SampleValue* const* value = boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
+            const CMrvElement::SampleValue* const* value =
+                boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
             const double x = value && *value ? CMrvElement::SampleValuePoint(**value).x
                                              : element.m_Curve->evalPoint(sample.first).x;
             if (!found || x < leftX) {

@@ -25,7 +25,10 @@ namespace {
 
 const double kPi = boost::math::constants::pi<double>();
 
-AcGePoint2d To2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+AcGePoint2d To2d(const AcGePoint3d& p)
+{
+    return AcGePoint2d(p.x, p.y);
+}
 
 // One entry of a loop in walking order, and whether the walk skips sequence numbers after
 // it: then the element's own far end is not where the walk goes on.
@@ -40,7 +43,8 @@ std::vector<WalkedEntry> EntriesInWalkingOrder(const CTracedLoop& loop)
     entries.reserve(loop.size());
     for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
         const auto next = std::next(it);
-        entries.push_back(WalkedEntry{&it->second, next != loop.right.end() && next->first > it->first + 1.0f});
+        entries.push_back(
+            WalkedEntry{&it->second, next != loop.right.end() && next->first > it->first + 1.0f});
     }
     return entries;
 }
@@ -87,8 +91,9 @@ void ArcRunOfEntry(const CMrvBoundaryNode& entry, const CMrvBoundaryNode* nextAf
     const AcGePoint3d nearPoint = entry.GetElementEndPoint(entry.NearEnd());
     std::deque<AcGePoint3d> division;
     if (nextAfterGap != nullptr) {
-        const std::vector<AcGePoint3d> through{nearPoint, entry.GetElementEndPoint(entry.m_FarEnd),
-                                               nextAfterGap->GetElementEndPoint(nextAfterGap->NearEnd())};
+        const std::vector<AcGePoint3d> through{
+            nearPoint, entry.GetElementEndPoint(entry.m_FarEnd),
+            nextAfterGap->GetElementEndPoint(nextAfterGap->NearEnd())};
         CMrvElement bridge(through);
         bridge.GetDivisionPoints3d(m_DivPolygonLength, division);
     } else {
@@ -138,7 +143,8 @@ CurveExcess WalkedCurveExcess(const CTracedLoop& loop)
         const CurveExcess own = SampledElementExcess(*element);
         if (To2d(entry.GetElementEndPoint(entry.NearEnd())).distanceTo(samples.front()) < m_SubFuzz)
             excess += own;
-        else if (To2d(entry.GetElementEndPoint(entry.m_FarEnd)).distanceTo(samples.front()) < m_SubFuzz)
+        else if (To2d(entry.GetElementEndPoint(entry.m_FarEnd)).distanceTo(samples.front()) <
+                 m_SubFuzz)
             excess += own.Reversed();
     }
     return excess;
@@ -151,10 +157,11 @@ CurveExcess ClosedElementExcess(const CMrvElement& element)
 
 bool SameOutline(const VertexList& a, const VertexList& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const PolylineVertex& u, const PolylineVertex& v) {
-               return u.x == v.x && u.y == v.y && u.bulge == v.bulge;
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const PolylineVertex& u, const PolylineVertex& v) {
+                                                  return u.x == v.x && u.y == v.y &&
+                                                         u.bulge == v.bulge;
+                                              });
 }
 
 }  // namespace
@@ -278,19 +285,11 @@ CMrvClosedLoop::CMrvClosedLoop(CMrvElement* element)
 }
 
 CMrvClosedLoop::CMrvClosedLoop(const CMrvClosedLoop& other)
-    : m_Polygon(other.m_Polygon),
-      m_TracedLoop(other.m_TracedLoop),
-      m_IslandOutlines(other.m_IslandOutlines),
-      m_Element(other.m_Element),
-      m_Area(other.m_Area),
-      m_Centroid(other.m_Centroid),
-      m_Perimeter(other.m_Perimeter),
-      m_Envelope(other.m_Envelope),
-      m_Filled(other.m_Filled),
-      m_RemovalMark(other.m_RemovalMark),
-      m_Id(++g_LoopCounter)
-{
-}
+    : m_Polygon(other.m_Polygon), m_TracedLoop(other.m_TracedLoop),
+      m_IslandOutlines(other.m_IslandOutlines), m_Element(other.m_Element), m_Area(other.m_Area),
+      m_Centroid(other.m_Centroid), m_Perimeter(other.m_Perimeter), m_Envelope(other.m_Envelope),
+      m_Filled(other.m_Filled), m_RemovalMark(other.m_RemovalMark), m_Id(++g_LoopCounter)
+{}
 
 CMrvClosedLoop::~CMrvClosedLoop() = default;
 
@@ -394,9 +393,10 @@ double CMrvClosedLoop::IslandOutlinesArea() const
     }
     double holes = 0.0;
     for (const VertexList& island : m_IslandOutlines) {
-        const auto same = std::find_if(measured.begin(), measured.end(), [&island](const auto& item) {
-            return item.second > 0.0 && SameOutline(item.first, island);
-        });
+        const auto same =
+            std::find_if(measured.begin(), measured.end(), [&island](const auto& item) {
+                return item.second > 0.0 && SameOutline(item.first, island);
+            });
         holes += same != measured.end() ? same->second : std::fabs(VertexListSignedArea(island));
     }
     return holes;

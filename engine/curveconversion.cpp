@@ -18,15 +18,31 @@ namespace {
 // Splines are sampled for straightness up to this share of their length from the start.
 constexpr double kStraightnessSpan = 0.9;
 
-bool IsFinite(double value) { return std::isfinite(value); }
-bool IsFiniteXY(const AcGePoint3d& p) { return IsFinite(p.x) && IsFinite(p.y); }
-bool IsFiniteXY(const AcGeVector3d& v) { return IsFinite(v.x) && IsFinite(v.y); }
-AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+bool IsFinite(double value)
+{
+    return std::isfinite(value);
+}
+bool IsFiniteXY(const AcGePoint3d& p)
+{
+    return IsFinite(p.x) && IsFinite(p.y);
+}
+bool IsFiniteXY(const AcGeVector3d& v)
+{
+    return IsFinite(v.x) && IsFinite(v.y);
+}
+AcGePoint2d Flat(const AcGePoint3d& p)
+{
+    return AcGePoint2d(p.x, p.y);
+}
 
-bool IsExactly(const AcRxObject* object, AcRxClass* cls) { return object->isA() == cls; }
+bool IsExactly(const AcRxObject* object, AcRxClass* cls)
+{
+    return object->isA() == cls;
+}
 
 // Sets the element's curve with the database curve's own parameter interval.
-void AdoptCurve(CMrvElement& element, AcGeCurve2d* curve, short type, double startParam, double endParam)
+void AdoptCurve(CMrvElement& element, AcGeCurve2d* curve, short type, double startParam,
+                double endParam)
 {
     curve->setInterval(AcGeInterval(startParam, endParam, 1e-12));
     element.m_Curve.reset(curve);
@@ -34,8 +50,8 @@ void AdoptCurve(CMrvElement& element, AcGeCurve2d* curve, short type, double sta
 }
 
 // One curve longer than m_SubFuzz, by its exact class. Returns false when nothing was built.
-bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double startParam, double endParam,
-                        const AcGePoint3d& start, const AcGePoint3d& end)
+bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double startParam,
+                        double endParam, const AcGePoint3d& start, const AcGePoint3d& end)
 {
     AcRxClass* cls = curve->isA();
     if (cls == AcDbLine::desc()) {
@@ -48,10 +64,12 @@ bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double sta
     if (cls == AcDbArc::desc()) {
         const AcDbArc* arc = static_cast<const AcDbArc*>(curve);
         const AcGePoint3d c = arc->center();
-        if (!IsFinite(arc->startAngle()) || !IsFinite(arc->endAngle()) || !IsFinite(arc->radius()) || !IsFiniteXY(c))
+        if (!IsFinite(arc->startAngle()) || !IsFinite(arc->endAngle()) ||
+            !IsFinite(arc->radius()) || !IsFiniteXY(c))
             return false;
         AdoptCurve(element,
-                   new AcGeCircArc2d(Flat(c), arc->radius(), arc->startAngle(), arc->endAngle(), AcGeVector2d::kXAxis, false),
+                   new AcGeCircArc2d(Flat(c), arc->radius(), arc->startAngle(), arc->endAngle(),
+                                     AcGeVector2d::kXAxis, false),
                    ELEMENT_ARC, startParam, endParam);
         return true;
     }
@@ -71,7 +89,8 @@ bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double sta
             element.DropSourceLink();
             return true;
         }
-        std::unique_ptr<AcGeNurbCurve2d> nurbs = SplineToNurbs2d(static_cast<const AcDbSpline*>(curve));
+        std::unique_ptr<AcGeNurbCurve2d> nurbs =
+            SplineToNurbs2d(static_cast<const AcDbSpline*>(curve));
         if (!nurbs) {
             ShowWarningBox(L"Error 33-456");
             return false;
@@ -81,7 +100,8 @@ bool BuildCurveGeometry(CMrvElement& element, const AcDbCurve* curve, double sta
     }
     if (cls == AcDbEllipse::desc()) {
         const AcDbEllipse* ellipse = static_cast<const AcDbEllipse*>(curve);
-        if (!IsFiniteXY(ellipse->minorAxis()) || !IsFiniteXY(ellipse->majorAxis()) || !IsFiniteXY(ellipse->center()))
+        if (!IsFiniteXY(ellipse->minorAxis()) || !IsFiniteXY(ellipse->majorAxis()) ||
+            !IsFiniteXY(ellipse->center()))
             return false;
         std::unique_ptr<AcGeEllipArc2d> arc = EllipseToEllipArc2d(ellipse);
         if (!arc) {
@@ -99,8 +119,9 @@ bool BuildFromCurve(CMrvElement& element, const AcDbCurve* curve)
 {
     double startParam = 0.0, endParam = 0.0;
     AcGePoint3d start, end;
-    if (curve->getStartParam(startParam) != Acad::eOk || curve->getEndParam(endParam) != Acad::eOk ||
-        curve->getStartPoint(start) != Acad::eOk || curve->getEndPoint(end) != Acad::eOk)
+    if (curve->getStartParam(startParam) != Acad::eOk ||
+        curve->getEndParam(endParam) != Acad::eOk || curve->getStartPoint(start) != Acad::eOk ||
+        curve->getEndPoint(end) != Acad::eOk)
         return false;
     if (!IsFiniteXY(start) || !IsFiniteXY(end))
         return false;
@@ -150,7 +171,8 @@ bool IsSplineStraight(const AcDbCurve* spline)
     if (!spline || spline->isClosed())
         return false;
     double endParam = 0.0, length = 0.0;
-    if (spline->getEndParam(endParam) != Acad::eOk || spline->getDistAtParam(endParam, length) != Acad::eOk)
+    if (spline->getEndParam(endParam) != Acad::eOk ||
+        spline->getDistAtParam(endParam, length) != Acad::eOk)
         return false;
     AcGePoint3d start, end;
     spline->getStartPoint(start);
@@ -163,7 +185,8 @@ bool IsSplineStraight(const AcDbCurve* spline)
     for (double d = step; kStraightnessSpan * length > d;) {
         double param = 0.0;
         AcGePoint3d onCurve;
-        if (spline->getParamAtDist(d, param) == Acad::eOk && spline->getPointAtParam(param, onCurve) == Acad::eOk) {
+        if (spline->getParamAtDist(d, param) == Acad::eOk &&
+            spline->getPointAtParam(param, onCurve) == Acad::eOk) {
             const AcGePoint2d p = Flat(onCurve);
             if (p.distanceTo(chord.closestPointTo(p, AcGeContext::gTol)) > m_SubFuzz)
                 return false;
@@ -181,7 +204,8 @@ std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2d(const AcDbSpline* spline)
     return SplineToNurbs2dInPlane(spline, nullptr);
 }
 
-std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2dInPlane(const AcDbSpline* spline, const AcGePlane* plane)
+std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2dInPlane(const AcDbSpline* spline,
+                                                        const AcGePlane* plane)
 {
     if (!spline || spline->isNull()) {
         ShowWarningBox(L"Error 33-488");
@@ -223,7 +247,8 @@ std::unique_ptr<AcGeEllipArc2d> EllipseToEllipArc2d(const AcDbEllipse* ellipse)
     const AcGeVector3d major = ellipse->majorAxis();
     const AcGeVector3d minor = ellipse->minorAxis();
     std::unique_ptr<AcGeEllipArc2d> arc(new AcGeEllipArc2d());
-    arc->set(Flat(ellipse->center()), AcGeVector2d(major.x, major.y), AcGeVector2d(minor.x, minor.y), major.length(),
-             minor.length(), ellipse->startAngle(), ellipse->endAngle());
+    arc->set(Flat(ellipse->center()), AcGeVector2d(major.x, major.y),
+             AcGeVector2d(minor.x, minor.y), major.length(), minor.length(), ellipse->startAngle(),
+             ellipse->endAngle());
     return arc;
 }

@@ -23,6 +23,7 @@ bool IsSplineStraight(const AcDbCurve* spline);
 // usable NURBS data.
 std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2d(const AcDbSpline* spline);
 // The same in the coordinates of `plane` (its origin and axes); null means the XY plane.
-std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2dInPlane(const AcDbSpline* spline, const AcGePlane* plane);
+std::unique_ptr<AcGeNurbCurve2d> SplineToNurbs2dInPlane(const AcDbSpline* spline,
+                                                        const AcGePlane* plane);
 
 std::unique_ptr<AcGeEllipArc2d> EllipseToEllipArc2d(const AcDbEllipse* ellipse);

@@ -14,8 +14,8 @@ namespace {
 // for polynomials up to degree 15, so for every polynomial span of a cubic or quintic spline.
 const std::array<double, 4> kGaussNodes{0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
                                         0.9602898564975363};
-const std::array<double, 4> kGaussWeights{0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
-                                          0.1012285362903763};
+const std::array<double, 4> kGaussWeights{0.3626837833783620, 0.3137066458778873,
+                                          0.2223810344533745, 0.1012285362903763};
 
 // Pieces each knot span is cut into, so that the rule stays exact to rounding on the rational
 // spans of a NURBS circle or conic as well.
@@ -31,7 +31,8 @@ double SweptArea(const AcGeCurve2d& curve, const AcGePoint2d& origin, double fro
     AcGeVector2dArray derivatives;
     for (size_t i = 0; i < kGaussNodes.size(); ++i) {
         for (const double side : {-1.0, 1.0}) {
-            const AcGePoint2d p = curve.evalPoint(middle + side * half * kGaussNodes[i], 1, derivatives);
+            const AcGePoint2d p =
+                curve.evalPoint(middle + side * half * kGaussNodes[i], 1, derivatives);
             if (derivatives.length() < 1)
                 return 0.0;
             sum += kGaussWeights[i] * (p - origin).crossProduct(derivatives[0]);
@@ -113,7 +114,8 @@ CurveExcess ExcessOverChords(const AcGeCurve2d& curve, const std::vector<double>
         excess.area += ChordToCurveArea(curve, params[i], params[i + 1]);
         previous = next;
     }
-    excess.length = curve.length(params.front(), params.back(), g_EngineTolerance.equalPoint()) - chords;
+    excess.length =
+        curve.length(params.front(), params.back(), g_EngineTolerance.equalPoint()) - chords;
     return excess;
 }
 
@@ -121,7 +123,8 @@ std::vector<double> SampleParamsOfElement(const CMrvElement& element)
 {
     std::vector<double> params;
     for (const CMrvElement::SampleEntry& entry : element.m_Samples) {
-        const CMrvElement::SampleValue* const* value = boost::any_cast<const CMrvElement::SampleValue*>(&entry.second);
+        const CMrvElement::SampleValue* const* value =
+            boost::any_cast<const CMrvElement::SampleValue*>(&entry.second);
         if (value && *value)
             params.push_back(entry.first);
     }

@@ -21,8 +21,14 @@ constexpr double kParamToleranceShare = 0.45;
 // Splines and ellipses are sampled every this many gap tolerances of length.
 constexpr double kSampleSpacingInMainFuzz = 3.0;
 
-bool IsFinite(double value) { return std::isfinite(value); }
-bool IsFinitePoint(const AcGePoint2d& p) { return IsFinite(p.x) && IsFinite(p.y); }
+bool IsFinite(double value)
+{
+    return std::isfinite(value);
+}
+bool IsFinitePoint(const AcGePoint2d& p)
+{
+    return IsFinite(p.x) && IsFinite(p.y);
+}
 
 }  // namespace
 
@@ -110,7 +116,8 @@ void CMrvElement::BuildFromPoints(const std::vector<AcGePoint2d>& points)
     if (m_Invalid)
         return;
     // Three points on one line give no circle to run on.
-    if (m_Type == ELEMENT_ARC && !(static_cast<const AcGeCircArc2d*>(m_Curve.get())->radius() > 0.0)) {
+    if (m_Type == ELEMENT_ARC &&
+        !(static_cast<const AcGeCircArc2d*>(m_Curve.get())->radius() > 0.0)) {
         MarkInvalid();
         return;
     }
@@ -118,7 +125,8 @@ void CMrvElement::BuildFromPoints(const std::vector<AcGePoint2d>& points)
     MeasureCurve(m_Curve.get(), m_Length, m_ParamTolerance);
 }
 
-CMrvElement::CMrvElement(const AcGePoint2d& point) : m_Type(ELEMENT_POINT), m_Point(new AcGePoint2d(point))
+CMrvElement::CMrvElement(const AcGePoint2d& point)
+    : m_Type(ELEMENT_POINT), m_Point(new AcGePoint2d(point))
 {
     AssignNewId();
     if (!IsFinitePoint(point)) {
@@ -129,13 +137,9 @@ CMrvElement::CMrvElement(const AcGePoint2d& point) : m_Type(ELEMENT_POINT), m_Po
 }
 
 CMrvElement::CMrvElement(const CMrvElement& other)
-    : m_Samples(),
-      m_Type(other.m_Type),
-      m_Curve(other.m_Curve ? other.m_Curve->copy() : nullptr),
+    : m_Samples(), m_Type(other.m_Type), m_Curve(other.m_Curve ? other.m_Curve->copy() : nullptr),
       m_Point(other.m_Point ? new AcGePoint2d(*other.m_Point) : nullptr),
-      m_Invalid(other.m_Invalid),
-      m_Extents(other.m_Extents),
-      m_Length(other.m_Length),
+      m_Invalid(other.m_Invalid), m_Extents(other.m_Extents), m_Length(other.m_Length),
       m_ParamTolerance(other.m_ParamTolerance)
 {
     if (!other.m_Samples.empty()) {
@@ -181,14 +185,15 @@ void CMrvElement::CheckCurveNumbers()
         case ELEMENT_CIRCLE: {
             const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(m_Curve.get());
             finite = arc && IsFinite(arc->radius()) && IsFinitePoint(arc->center()) &&
-                     (m_Type == ELEMENT_CIRCLE || (IsFinite(arc->startAng()) && IsFinite(arc->endAng())));
+                     (m_Type == ELEMENT_CIRCLE ||
+                      (IsFinite(arc->startAng()) && IsFinite(arc->endAng())));
             break;
         }
         case ELEMENT_ELLIPSE: {
             const AcGeEllipArc2d* ellipse = dynamic_cast<const AcGeEllipArc2d*>(m_Curve.get());
-            finite = ellipse && IsFinite(ellipse->minorAxis().x) && IsFinite(ellipse->minorAxis().y) &&
-                     IsFinite(ellipse->majorAxis().x) && IsFinite(ellipse->majorAxis().y) &&
-                     IsFinitePoint(ellipse->center());
+            finite = ellipse && IsFinite(ellipse->minorAxis().x) &&
+                     IsFinite(ellipse->minorAxis().y) && IsFinite(ellipse->majorAxis().x) &&
+                     IsFinite(ellipse->majorAxis().y) && IsFinitePoint(ellipse->center());
             break;
         }
         default: {
@@ -244,7 +249,8 @@ void ComputeExtents(CMrvElement& element)
             box.Add(p);
         const AcGePoint2d c = arc->center();
         const double r = arc->radius();
-        const AcGePoint2d extremes[4] = {{c.x - r, c.y}, {c.x + r, c.y}, {c.x, c.y - r}, {c.x, c.y + r}};
+        const AcGePoint2d extremes[4] = {
+            {c.x - r, c.y}, {c.x + r, c.y}, {c.x, c.y - r}, {c.x, c.y + r}};
         for (const AcGePoint2d& p : extremes) {
             if (arc->isOn(p, g_EngineTolerance))
                 box.Add(p);

@@ -79,7 +79,8 @@ public:
     // ellipses have samples, and every other element is built without a heap block for them.
     typedef boost::container::deque<SampleEntry> SampleDeque;
     typedef std::pair<SamplePoint, SampleDeque::iterator> SampleValue;
-    typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>> SampleIndex;
+    typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>>
+        SampleIndex;
     typedef std::map<int, std::pair<AcGePoint2d, boost::any>> CirclePointMap;
 
     // The element of `curve`, whose ownership passes to the element.
@@ -173,7 +174,8 @@ void MeasureCurve(const AcGeCurve2d* curve, double& length, double& paramToleran
 // The curve's interval, read with the bound tolerance the engine always uses.
 AcGeInterval CurveInterval(const AcGeCurve2d& curve);
 
-int DivideParameterRange(const CMrvElement& element, double divisionLength, std::set<double>& params);
+int DivideParameterRange(const CMrvElement& element, double divisionLength,
+                         std::set<double>& params);
 int ThinSampleParams(const CMrvElement& element, std::set<double>& params);
 void BuildSampleIndex(CMrvElement& element, const std::set<double>& params);
 void ComputeExtents(CMrvElement& element);

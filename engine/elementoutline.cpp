@@ -51,7 +51,9 @@ int CMrvElement::SplitCircleIntoArcs(ElementList& target) const
     const double r = circle->radius();
     const AcGePoint2d right(c.x + r, c.y);
     const AcGePoint2d left(c.x - r, c.y);
-    target.push_back(new CMrvElement(new AcGeCircArc2d(right, left, kHalfCircleBulge, false), ELEMENT_ARC));
-    target.push_back(new CMrvElement(new AcGeCircArc2d(left, right, kHalfCircleBulge, false), ELEMENT_ARC));
+    target.push_back(
+        new CMrvElement(new AcGeCircArc2d(right, left, kHalfCircleBulge, false), ELEMENT_ARC));
+    target.push_back(
+        new CMrvElement(new AcGeCircArc2d(left, right, kHalfCircleBulge, false), ELEMENT_ARC));
     return RESULT_DONE;
 }

@@ -17,13 +17,17 @@ const AcDbCurve* SourceCurve(const CMrvElement& element)
     return AcDbCurve::cast(element.GetSourceEntity());
 }
 
-AcGePoint2d Flat(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+AcGePoint2d Flat(const AcGePoint3d& p)
+{
+    return AcGePoint2d(p.x, p.y);
+}
 
 }  // namespace
 
 AcRxObject* CMrvElement::GetSourceEntity() const
 {
-    const CollectedCurveList::iterator* position = boost::any_cast<CollectedCurveList::iterator>(&m_Source);
+    const CollectedCurveList::iterator* position =
+        boost::any_cast<CollectedCurveList::iterator>(&m_Source);
     return position ? **position : nullptr;
 }
 
@@ -43,7 +47,8 @@ bool CMrvElement::IsInnerParam(double param) const
     if (IsElementClosed())
         return true;
     const AcGeInterval interval = CurveInterval(*m_Curve);
-    return interval.lowerBound() + m_ParamTolerance < param && param < interval.upperBound() - m_ParamTolerance;
+    return interval.lowerBound() + m_ParamTolerance < param &&
+           param < interval.upperBound() - m_ParamTolerance;
 }
 
 int CMrvElement::GetEndPoints(ElementEnds& ends) const
@@ -105,7 +110,8 @@ bool CMrvElement::GetParamAtPoint(const AcGePoint2d& point, double& param) const
         return false;
     if (HasSourceLink()) {
         const AcDbCurve* source = SourceCurve(*this);
-        return source && source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), param) == Acad::eOk;
+        return source &&
+               source->getParamAtPoint(AcGePoint3d(point.x, point.y, 0.0), param) == Acad::eOk;
     }
     if (!m_Curve->isOn(point, g_EngineTolerance))
         return false;
@@ -122,7 +128,8 @@ AcGePoint2d CMrvElement::GetMidPoint() const
         double start = 0.0, end = 0.0;
         bool found = false;
         AcGePoint3d middle;
-        if (source && source->getStartParam(start) == Acad::eOk && source->getEndParam(end) == Acad::eOk) {
+        if (source && source->getStartParam(start) == Acad::eOk &&
+            source->getEndParam(end) == Acad::eOk) {
             if (m_Type == ELEMENT_SPLINE) {
                 double length = 0.0, param = 0.0;
                 found = source->getDistAtParam(end, length) == Acad::eOk &&
@@ -142,7 +149,8 @@ AcGePoint2d CMrvElement::GetMidPoint() const
     const double a = interval.lowerBound();
     const double b = interval.upperBound();
     if (m_Type == ELEMENT_SPLINE)
-        return m_Curve->evalPoint(m_Curve->paramAtLength(a, m_Length * 0.5, true, AcGeContext::gTol.equalPoint()));
+        return m_Curve->evalPoint(
+            m_Curve->paramAtLength(a, m_Length * 0.5, true, AcGeContext::gTol.equalPoint()));
     return m_Curve->evalPoint((a + b) * 0.5);
 }
 
@@ -201,7 +209,8 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
 CMrvElement::SampleDeque::const_iterator CMrvElement::NearestSample(const AcGePoint2d& point) const
 {
     std::vector<SampleValue> found;
-    m_SampleIndex.query(boost::geometry::index::nearest(SamplePoint(point.x, point.y), 1), std::back_inserter(found));
+    m_SampleIndex.query(boost::geometry::index::nearest(SamplePoint(point.x, point.y), 1),
+                        std::back_inserter(found));
     if (found.empty())
         return m_Samples.end();
     return found.front().second;

@@ -26,7 +26,8 @@ double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGeP
 
 }  // namespace
 
-int DivideParameterRange(const CMrvElement& element, double divisionLength, std::set<double>& params)
+int DivideParameterRange(const CMrvElement& element, double divisionLength,
+                         std::set<double>& params)
 {
     params.clear();
     if (!element.m_Curve)
@@ -38,7 +39,8 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength, std:
     if (!element.IsElementClosed())
         params.insert(b);
     // A division length that is no distance, or an interval without extent, gives no step.
-    if (divisionLength > 0.0 && std::isfinite(divisionLength) && element.m_Length > divisionLength && b > a) {
+    if (divisionLength > 0.0 && std::isfinite(divisionLength) &&
+        element.m_Length > divisionLength && b > a) {
         const double step = (b - a) * divisionLength / element.m_Length;
         const double end = b - kDivisionEndShare * step;
         for (double t = a + step; t < end;) {
@@ -52,8 +54,9 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength, std:
     if (params.size() == 1 && element.m_Type == ELEMENT_SPLINE) {
         if (element.IsElementClosed()) {
             const double measured = element.m_Curve->length(a, b, AcGeContext::gTol.equalPoint());
-            WriteDebugOutput(L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, UpperBound: %f",
-                             divisionLength, element.m_Length, measured, a, b);
+            WriteDebugOutput(
+                L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, UpperBound: %f",
+                divisionLength, element.m_Length, measured, a, b);
             WriteDebugOutput(L"\nClosed");
         } else {
             WriteDebugOutput(L"\nNot Closed");
@@ -193,7 +196,8 @@ int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& 
         const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
         if (!arc)
             return RESULT_DONE;
-        temporary.reset(new CMrvElement(new AcGeCircArc2d(arc->center(), arc->radius()), ELEMENT_CIRCLE));
+        temporary.reset(
+            new CMrvElement(new AcGeCircArc2d(arc->center(), arc->radius()), ELEMENT_CIRCLE));
         circle = temporary.get();
     } else {
         return RESULT_DONE;

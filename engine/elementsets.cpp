@@ -26,7 +26,8 @@ bool CompareByAbsoluteArea(const CMrvElement* a, const CMrvElement* b)
     return grownArea(a) < grownArea(b);
 }
 
-void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, const SegmentBox& box, ElementSet& set)
+void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, const SegmentBox& box,
+                        ElementSet& set)
 {
     if (tree.empty())
         return;
@@ -73,7 +74,8 @@ void AddBox(SegmentBox& box, const ElementExtents& extents)
 // A box that holds at least one point; a box of a horizontal line has no area but still counts.
 bool HasExtent(const SegmentBox& box)
 {
-    return box.min_corner().x() <= box.max_corner().x() && box.min_corner().y() <= box.max_corner().y();
+    return box.min_corner().x() <= box.max_corner().x() &&
+           box.min_corner().y() <= box.max_corner().y();
 }
 
 SegmentBox Grown(const SegmentBox& box, double margin)
@@ -138,7 +140,8 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
         CMrvElement& element = **it;
         if (element.m_Type == ELEMENT_POINT) {
             pointPositions.push_back(it);
-            pointValues.emplace_back(SegmentPoint(element.m_Point->x, element.m_Point->y), pointPositions.size() - 1);
+            pointValues.emplace_back(SegmentPoint(element.m_Point->x, element.m_Point->y),
+                                     pointPositions.size() - 1);
             continue;
         }
         traits.emplace_back(it, boost::any());

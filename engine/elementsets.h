@@ -21,7 +21,8 @@ struct ElementComparator2 {
     {
         return (*a)->m_Id < (*b)->m_Id;
     }
-    bool operator()(const ElementList::const_iterator& a, const ElementList::const_iterator& b) const
+    bool operator()(const ElementList::const_iterator& a,
+                    const ElementList::const_iterator& b) const
     {
         return (*a)->m_Id < (*b)->m_Id;
     }
@@ -32,18 +33,23 @@ typedef boost::container::set<ElementList::iterator, ElementComparator2> Element
 typedef std::list<ElementSet> ElementSetList;
 
 // The final box of every set grown from a seed, as a counter-clockwise closed polygon.
-typedef boost::geometry::model::polygon<SegmentPoint, false, true, std::deque, std::deque> OutlinePolygon;
+typedef boost::geometry::model::polygon<SegmentPoint, false, true, std::deque, std::deque>
+    OutlinePolygon;
 typedef std::deque<OutlinePolygon> OutlineList;
 
 // Point elements by their point; the value's second member indexes a deque of list positions.
 typedef std::pair<SegmentPoint, std::size_t> PointTreeValue;
-typedef boost::geometry::index::rtree<PointTreeValue, boost::geometry::index::rstar<16, 4, 4, 32>> PointTree;
+typedef boost::geometry::index::rtree<PointTreeValue, boost::geometry::index::rstar<16, 4, 4, 32>>
+    PointTree;
 typedef std::deque<ElementList::iterator> PointPositionDeque;
 
 // True when the first element's box, grown by m_ElementalFuzz, has the smaller area.
 bool CompareByAbsoluteArea(const CMrvElement* a, const CMrvElement* b);
 struct AbsoluteAreaLess {
-    bool operator()(const CMrvElement* a, const CMrvElement* b) const { return CompareByAbsoluteArea(a, b); }
+    bool operator()(const CMrvElement* a, const CMrvElement* b) const
+    {
+        return CompareByAbsoluteArea(a, b);
+    }
 };
 
 // Invalid and geometry-less elements are freed first, so every set holds cleanable elements.

@@ -31,7 +31,8 @@ int SplitLine(const CMrvElement& element, std::list<double>& params, ElementList
 {
     BracketAndThin(element, params);
     for (auto a = params.begin(), b = std::next(a); b != params.end(); ++a, ++b)
-        output.push_back(new CMrvElement(std::vector<AcGePoint2d>{element.GetPointAtParam(*a), element.GetPointAtParam(*b)}));
+        output.push_back(new CMrvElement(
+            std::vector<AcGePoint2d>{element.GetPointAtParam(*a), element.GetPointAtParam(*b)}));
     params.clear();
     return RESULT_DONE;
 }
@@ -53,7 +54,8 @@ void ThinCircleParams(std::list<double>& params, double period, double e)
         params.pop_back();
 }
 
-CMrvElement* CirclePiece(const CMrvElement& element, const AcGeCircArc2d& circle, double s, double t, double lo, double hi)
+CMrvElement* CirclePiece(const CMrvElement& element, const AcGeCircArc2d& circle, double s,
+                         double t, double lo, double hi)
 {
     const AcGePoint2d c = circle.center();
     const AcGePoint2d p1 = element.GetPointAtParam(s);
@@ -159,7 +161,8 @@ int ThinParameterList(std::list<double>& params, double tolerance)
     return RESULT_DONE;
 }
 
-int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& params, ElementList& output)
+int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& params,
+                                 ElementList& output)
 {
     if (!element.m_Curve || params.empty())
         return RESULT_EMPTY;
@@ -182,7 +185,8 @@ int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& 
     return SplitOwnCurve(element, params, output);
 }
 
-int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params, CollectedCurveList& pieces)
+int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params,
+                       CollectedCurveList& pieces)
 {
     const AcDbCurve* curve = AcDbCurve::cast(object);
     if (params.empty() || !curve)
@@ -216,7 +220,8 @@ int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params, Coll
 // Cuts the remaining tail at one parameter after another. A cut that cannot give two pieces
 // (a parameter at the tail's end) leaves the tail whole, and whatever tail is left after the
 // last cut is the final piece: the result always reaches the curve's end.
-int SplitCurve2d(const AcGeCurve2d& curve, std::list<double>& params, std::deque<AcGeCurve2d*>& pieces)
+int SplitCurve2d(const AcGeCurve2d& curve, std::list<double>& params,
+                 std::deque<AcGeCurve2d*>& pieces)
 {
     if (params.empty())
         return RESULT_EMPTY;

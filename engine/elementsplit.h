@@ -13,12 +13,15 @@ int ThinParameterList(std::list<double>& params, double tolerance);
 
 // Appends a new element for every piece of `element` cut at `params`, in parameter order:
 // 100 when pieces were appended (the list is then empty), 700 when nothing was cut.
-int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& params, ElementList& output);
+int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& params,
+                                 ElementList& output);
 
 // Cuts the database curve at the parameters (its exact start and end parameter are skipped)
 // and appends the new, non-resident pieces to `pieces`, which the caller owns. 100 or 700.
-int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params, CollectedCurveList& pieces);
+int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params,
+                       CollectedCurveList& pieces);
 
 // Cuts a 2D curve at the parameters into new pieces that the caller takes over; the curve
 // itself is not changed. The pieces always cover the curve's whole interval. 100 or 700.
-int SplitCurve2d(const AcGeCurve2d& curve, std::list<double>& params, std::deque<AcGeCurve2d*>& pieces);
+int SplitCurve2d(const AcGeCurve2d& curve, std::list<double>& params,
+                 std::deque<AcGeCurve2d*>& pieces);

@@ -25,8 +25,14 @@ const double kSizeGroupFactor = 1.3;  // hulls whose box areas differ by less sh
 
 typedef std::deque<HullPoint> OutlinePoints;
 
-AcGePoint2d ToAcGe(const HullPoint& p) { return AcGePoint2d(bg::get<0>(p), bg::get<1>(p)); }
-HullPoint ToHull(const AcGePoint2d& p) { return HullPoint(p.x, p.y); }
+AcGePoint2d ToAcGe(const HullPoint& p)
+{
+    return AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+}
+HullPoint ToHull(const AcGePoint2d& p)
+{
+    return HullPoint(p.x, p.y);
+}
 
 // The outline as a point sequence: the outer ring (first point repeated) or the open polyline.
 OutlinePoints& Outline(CMrvConvexHull& hull)
@@ -50,8 +56,8 @@ HullLinestring OutlineLine(const CMrvConvexHull& hull)
 
 // Crossing of segments p0-p1 and q0-q1 strictly inside neither's continuation; parallel
 // segments give none.
-bool CrossSegments(const HullPoint& p0, const HullPoint& p1, const HullPoint& q0, const HullPoint& q1,
-                   double& s, double& t)
+bool CrossSegments(const HullPoint& p0, const HullPoint& p1, const HullPoint& q0,
+                   const HullPoint& q1, double& s, double& t)
 {
     double rx = bg::get<0>(p1) - bg::get<0>(p0), ry = bg::get<1>(p1) - bg::get<1>(p0);
     double ux = bg::get<0>(q1) - bg::get<0>(q0), uy = bg::get<1>(q1) - bg::get<1>(q0);
@@ -66,7 +72,8 @@ bool CrossSegments(const HullPoint& p0, const HullPoint& p1, const HullPoint& q0
 
 // Inserts, edge by edge, the points of `cuts` (edge index to points ordered along the edge) that
 // lie farther than the tolerance from both ends of the edge part they fall into.
-int InsertPointsIntoOutline(OutlinePoints& outline, const std::map<std::size_t, std::multimap<double, HullPoint>>& cuts,
+int InsertPointsIntoOutline(OutlinePoints& outline,
+                            const std::map<std::size_t, std::multimap<double, HullPoint>>& cuts,
                             double tolerance)
 {
     if (cuts.empty())
@@ -97,7 +104,8 @@ typedef std::list<HullTree> HullTreeList;
 
 // Hulls in groups of similar box area, one tree per group; `holders` keeps each hull's
 // registry position.
-void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& holders, HullTreeList& trees)
+void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& holders,
+                         HullTreeList& trees)
 {
     // Each hull's box is measured once, not at every comparison of the sort.
     struct SizedHull {
@@ -134,7 +142,8 @@ CMrvConvexHull* HolderHull(const boost::container::deque<boost::any>& holders, s
     return boost::any_cast<HullRegistryPosition>(holders[position])->second;
 }
 
-void RecordCrossings(HullSplitTable& splits, ElementList::iterator element, std::list<double>& params)
+void RecordCrossings(HullSplitTable& splits, ElementList::iterator element,
+                     std::list<double>& params)
 {
     auto entry = splits.find(element);
     if (entry == splits.end()) {
@@ -155,14 +164,17 @@ void RecordCrossings(HullSplitTable& splits, ElementList::iterator element, std:
 // reached. `m_Seen` marks, per element entry, the last hull that took it.
 class HullCandidates {
 public:
-    explicit HullCandidates(const TraitsDeque& traits) : m_Traits(traits), m_Seen(traits.size(), 0) {}
+    explicit HullCandidates(const TraitsDeque& traits) : m_Traits(traits), m_Seen(traits.size(), 0)
+    {}
 
     const std::vector<ElementList::iterator>& Find(const MainTreeList& trees, const HullBox& box)
     {
         ++m_Stamp;
         m_Elements.clear();
-        const SegmentBox grown(SegmentPoint(bg::get<bg::min_corner, 0>(box) - m_MainFuzz, bg::get<bg::min_corner, 1>(box) - m_MainFuzz),
-                               SegmentPoint(bg::get<bg::max_corner, 0>(box) + m_MainFuzz, bg::get<bg::max_corner, 1>(box) + m_MainFuzz));
+        const SegmentBox grown(SegmentPoint(bg::get<bg::min_corner, 0>(box) - m_MainFuzz,
+                                            bg::get<bg::min_corner, 1>(box) - m_MainFuzz),
+                               SegmentPoint(bg::get<bg::max_corner, 0>(box) + m_MainFuzz,
+                                            bg::get<bg::max_corner, 1>(box) + m_MainFuzz));
         for (const SegmentTree& tree : trees) {
             m_Found.clear();
             tree.query(bgi::intersects(grown), std::back_inserter(m_Found));
@@ -218,7 +230,8 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
     working.splice(working.end(), side);
 }
 
-void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::any>& holders, ElementList& bridges)
+void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::any>& holders,
+                    ElementList& bridges)
 {
     double reach = m_MainFuzz + m_ElementalFuzz;
     std::vector<HullTreeValue> found;
@@ -228,8 +241,10 @@ void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::an
         while (!first.empty()) {
             HullTreeValue value = *first.begin();
             CMrvConvexHull* h1 = HolderHull(holders, value.second);
-            HullBox grown(HullPoint(bg::get<bg::min_corner, 0>(value.first) - reach, bg::get<bg::min_corner, 1>(value.first) - reach),
-                          HullPoint(bg::get<bg::max_corner, 0>(value.first) + reach, bg::get<bg::max_corner, 1>(value.first) + reach));
+            HullBox grown(HullPoint(bg::get<bg::min_corner, 0>(value.first) - reach,
+                                    bg::get<bg::min_corner, 1>(value.first) - reach),
+                          HullPoint(bg::get<bg::max_corner, 0>(value.first) + reach,
+                                    bg::get<bg::max_corner, 1>(value.first) + reach));
             found.clear();
             for (HullTree& tree : trees)
                 tree.query(bgi::intersects(grown), std::back_inserter(found));
@@ -250,7 +265,8 @@ void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::an
                 }
                 MatchNearestHullPoints(*h1, *h2, nearest);
                 if (nearest.size() == 2 && nearest[0].distanceTo(nearest[1]) < reach)
-                    bridges.push_back(new CMrvElement(std::vector<AcGePoint2d>{nearest[0], nearest[1]}));
+                    bridges.push_back(
+                        new CMrvElement(std::vector<AcGePoint2d>{nearest[0], nearest[1]}));
             }
         }
         trees.pop_front();
@@ -263,7 +279,10 @@ struct BridgeItem {
     char m_Visited = 0;
 };
 
-bool CompareByAngle(double a, double b) { return a < b; }
+bool CompareByAngle(double a, double b)
+{
+    return a < b;
+}
 
 // Of several bridge lines that leave one point in the same direction only the shortest stays.
 void FilterBridges(ElementList& bridges)
@@ -303,7 +322,8 @@ void FilterBridges(ElementList& bridges)
             for (RingRecord* record : found)
                 near.push_back(boost::any_cast<std::size_t>(record->payload));
             if (near.size() >= 2) {
-                std::multimap<double, std::size_t, decltype(&CompareByAngle)> byAngle(&CompareByAngle);
+                std::multimap<double, std::size_t, decltype(&CompareByAngle)> byAngle(
+                    &CompareByAngle);
                 for (std::size_t n : near) {
                     double angle = items[n].m_Direction.angle();
                     if (angle >= 6.283185307179586)
@@ -314,14 +334,16 @@ void FilterBridges(ElementList& bridges)
                     auto front = byAngle.begin();
                     auto second = std::next(front);
                     const AcGeVector2d& direction = items[front->second].m_Direction;
-                    if (!direction.isCodirectionalTo(items[second->second].m_Direction, AcGeContext::gTol)) {
+                    if (!direction.isCodirectionalTo(items[second->second].m_Direction,
+                                                     AcGeContext::gTol)) {
                         byAngle.erase(front);
                         continue;
                     }
                     std::multimap<double, ElementList::iterator> byLength;
                     auto member = front;
                     while (member != byAngle.end() &&
-                           direction.isCodirectionalTo(items[member->second].m_Direction, AcGeContext::gTol)) {
+                           direction.isCodirectionalTo(items[member->second].m_Direction,
+                                                       AcGeContext::gTol)) {
                         ElementList::iterator line = items[member->second].m_Line;
                         byLength.emplace((*line)->GetLength(), line);
                         member = byAngle.erase(member);
@@ -343,7 +365,8 @@ void FilterBridges(ElementList& bridges)
 
 }  // namespace
 
-int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element, std::list<double>& params)
+int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
+                           std::list<double>& params)
 {
     if (!hull.m_IsClosed || !element.GetCurve())
         return 100;
@@ -381,7 +404,8 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element, std
         }
         for (const auto& entry : onEdge) {
             AcGePoint2d from = ToAcGe(ring[i]);
-            if (entry.second.distanceTo(from) > m_ElementalFuzz && entry.second.distanceTo(end) > m_ElementalFuzz) {
+            if (entry.second.distanceTo(from) > m_ElementalFuzz &&
+                entry.second.distanceTo(end) > m_ElementalFuzz) {
                 ring.insert(ring.begin() + i + 1, ToHull(entry.second));
                 ++i;
             }
@@ -411,8 +435,9 @@ int InsertOutlineCrossings(CMrvConvexHull& a, CMrvConvexHull& b)
             double s = 0.0, t = 0.0;
             if (!CrossSegments(first[i], first[i + 1], second[j], second[j + 1], s, t))
                 continue;
-            HullPoint point(bg::get<0>(first[i]) + s * (bg::get<0>(first[i + 1]) - bg::get<0>(first[i])),
-                            bg::get<1>(first[i]) + s * (bg::get<1>(first[i + 1]) - bg::get<1>(first[i])));
+            HullPoint point(
+                bg::get<0>(first[i]) + s * (bg::get<0>(first[i + 1]) - bg::get<0>(first[i])),
+                bg::get<1>(first[i]) + s * (bg::get<1>(first[i + 1]) - bg::get<1>(first[i])));
             cutsA[i].emplace(s, point);
             cutsB[j].emplace(t, point);
         }
@@ -421,7 +446,8 @@ int InsertOutlineCrossings(CMrvConvexHull& a, CMrvConvexHull& b)
            InsertPointsIntoOutline(second, cutsB, m_ElementalFuzz);
 }
 
-int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b, std::deque<AcGePoint2d>& points)
+int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b,
+                           std::deque<AcGePoint2d>& points)
 {
     typedef std::pair<HullPoint, std::size_t> PointValue;
     typedef bgi::rtree<PointValue, bgi::rstar<16, 4, 4, 32>> PointTree;

@@ -18,18 +18,22 @@ struct CompareElementPositionsById {
     }
 };
 // Element position to a holder of std::list<double>: the parameters at which outlines cross it.
-typedef boost::container::map<ElementList::iterator, boost::any, CompareElementPositionsById> HullSplitTable;
+typedef boost::container::map<ElementList::iterator, boost::any, CompareElementPositionsById>
+    HullSplitTable;
 
 // 700 for an empty hull list, else 100: fills the split table, inserts crossing points into the
 // outlines and appends the bridge lines to the end of `output`.
-int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output, HullSplitTable& splits);
+int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output,
+                 HullSplitTable& splits);
 // 100; appends the parameters on the element's curve where the closed outline crosses it, and
 // inserts the crossing points into the outline.
-int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element, std::list<double>& params);
+int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
+                           std::list<double>& params);
 // True when the two outlines share any point: touching edges and overlapping interiors alike.
 bool HullsTouch(const CMrvConvexHull& a, const CMrvConvexHull& b);
 // Inserts the points where the two outlines cross into both of them, so the segments made from
 // them meet in common vertices; returns the number of points inserted.
 int InsertOutlineCrossings(CMrvConvexHull& a, CMrvConvexHull& b);
 // 100; `points` receives the point of b nearest to a's outline, then the point of a nearest to it.
-int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b, std::deque<AcGePoint2d>& points);
+int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b,
+                           std::deque<AcGePoint2d>& points);

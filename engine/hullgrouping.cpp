@@ -13,11 +13,15 @@ namespace bg = boost::geometry;
 
 namespace {
 
-const double kOpenHullSpread = 0.05;     // share of the extreme distance a point may stray and stay open
-const double kReflexAngleLimit = 3.1;    // bends flatter than this keep their vertex
+const double kOpenHullSpread =
+    0.05;  // share of the extreme distance a point may stray and stay open
+const double kReflexAngleLimit = 3.1;  // bends flatter than this keep their vertex
 const double kTwoPi = 6.283185307179586476925286766559;
 
-AcGePoint2d ToAcGe(const HullPoint& p) { return AcGePoint2d(bg::get<0>(p), bg::get<1>(p)); }
+AcGePoint2d ToAcGe(const HullPoint& p)
+{
+    return AcGePoint2d(bg::get<0>(p), bg::get<1>(p));
+}
 
 double DistanceToSegment(const HullPoint& p, const HullPoint& s, const HullPoint& e)
 {
@@ -56,13 +60,17 @@ bool FollowsOneLine(const HullGroup& group, const HullPoint& start, const HullPo
     double length = std::sqrt(axisX * axisX + axisY * axisY);
     if (!(length > 0.0))
         return true;
-    std::vector<std::pair<double, double>> byDistance;  // (squared distance from start, position along the axis)
+    std::vector<std::pair<double, double>>
+        byDistance;  // (squared distance from start, position along the axis)
     for (const auto& item : group) {
-        double dx = bg::get<0>(item->first) - bg::get<0>(start), dy = bg::get<1>(item->first) - bg::get<1>(start);
+        double dx = bg::get<0>(item->first) - bg::get<0>(start),
+               dy = bg::get<1>(item->first) - bg::get<1>(start);
         byDistance.emplace_back(dx * dx + dy * dy, (dx * axisX + dy * axisY) / length);
     }
     std::stable_sort(byDistance.begin(), byDistance.end(),
-                     [](const std::pair<double, double>& a, const std::pair<double, double>& b) { return a.first < b.first; });
+                     [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                         return a.first < b.first;
+                     });
     for (std::size_t i = 1; i < byDistance.size(); ++i) {
         if (!(byDistance[i].second - byDistance[i - 1].second > m_ElementalFuzz))
             return false;
@@ -100,12 +108,17 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
     for (const auto& entry : group) {
         const HullGroupItem* item = entry.get();
         double x = bg::get<0>(item->first), y = bg::get<1>(item->first);
-        if (!minX || x < bg::get<0>(minX->first)) minX = item;
-        if (!maxX || x > bg::get<0>(maxX->first)) maxX = item;
-        if (!minY || y < bg::get<1>(minY->first)) minY = item;
-        if (!maxY || y > bg::get<1>(maxY->first)) maxY = item;
+        if (!minX || x < bg::get<0>(minX->first))
+            minX = item;
+        if (!maxX || x > bg::get<0>(maxX->first))
+            maxX = item;
+        if (!minY || y < bg::get<1>(minY->first))
+            minY = item;
+        if (!maxY || y > bg::get<1>(maxY->first))
+            maxY = item;
     }
-    bool useX = SquaredDistance(minX->first, maxX->first) > SquaredDistance(minY->first, maxY->first);
+    bool useX =
+        SquaredDistance(minX->first, maxX->first) > SquaredDistance(minY->first, maxY->first);
     const HullPoint& start = useX ? minX->first : minY->first;
     const HullPoint& end = useX ? maxX->first : maxY->first;
     double spread = kOpenHullSpread * std::sqrt(SquaredDistance(start, end));

@@ -39,7 +39,8 @@ int GroupOverlappingLoops(ClosedLoopList& loops, LoopPositionDeque& representati
     if (loops.empty())
         return RESULT_EMPTY;
     if (loops.size() > 1)
-        loops.sort([](const CMrvClosedLoop& a, const CMrvClosedLoop& b) { return a.m_Area > b.m_Area; });
+        loops.sort(
+            [](const CMrvClosedLoop& a, const CMrvClosedLoop& b) { return a.m_Area > b.m_Area; });
 
     std::vector<ClosedLoopList::iterator> order;
     std::vector<EnvelopeValue> values;

@@ -13,7 +13,10 @@ namespace {
 
 const double kTwoPi = boost::math::constants::two_pi<double>();
 
-AcGePoint2d To2d(const AcGePoint3d& p) { return AcGePoint2d(p.x, p.y); }
+AcGePoint2d To2d(const AcGePoint3d& p)
+{
+    return AcGePoint2d(p.x, p.y);
+}
 
 // The angle swept from `from` to `to` about `centre`, turning counter-clockwise when
 // `counterClockwise`, clockwise otherwise; in [0, 2pi).

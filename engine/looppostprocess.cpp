@@ -77,9 +77,10 @@ public:
         std::vector<RingBoxValue> candidates;
         m_Index.query(bgi::intersects(point), std::back_inserter(candidates));
         const AcGePoint2d at(point.x(), point.y());
-        return std::any_of(candidates.begin(), candidates.end(), [&](const RingBoxValue& candidate) {
-            return IsPointInRing(m_Rings[candidate.second], at);
-        });
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&](const RingBoxValue& candidate) {
+                               return IsPointInRing(m_Rings[candidate.second], at);
+                           });
     }
 
 private:
@@ -155,7 +156,8 @@ void CollectIslandElements(const CMrvClosedLoop& loop, ElementList& traced,
     }
     if (traced.size() > 1) {
         traced.sort([](const CMrvElement* a, const CMrvElement* b) { return a->m_Id < b->m_Id; });
-        traced.unique([](const CMrvElement* a, const CMrvElement* b) { return a->m_Id == b->m_Id; });
+        traced.unique(
+            [](const CMrvElement* a, const CMrvElement* b) { return a->m_Id == b->m_Id; });
     }
 }
 
@@ -170,8 +172,7 @@ public:
 
 OutlineIndex::OutlineIndex(const ClosedLoopList& loops)
     : m_Loops(loops), m_LastIndexed(loops.end()), m_Tree(new BoxTree)
-{
-}
+{}
 
 OutlineIndex::~OutlineIndex() = default;
 
@@ -181,7 +182,8 @@ void OutlineIndex::IndexAppendedLoops()
         m_Tree->m_Tree.clear();
         m_IndexedCount = 0;
     }
-    ClosedLoopList::const_iterator next = m_IndexedCount == 0 ? m_Loops.begin() : std::next(m_LastIndexed);
+    ClosedLoopList::const_iterator next =
+        m_IndexedCount == 0 ? m_Loops.begin() : std::next(m_LastIndexed);
     for (; next != m_Loops.end(); ++next) {
         if (!next->m_Polygon.outer().empty())
             m_Tree->m_Tree.insert(BoxTree::Value(next->m_Envelope, &*next));
@@ -196,15 +198,17 @@ bool OutlineIndex::HoldsStrictly(const LoopPoint& point)
     std::vector<BoxTree::Value>& hits = m_Tree->m_Hits;
     hits.clear();
     m_Tree->m_Tree.query(bgi::intersects(point), std::back_inserter(hits));
-    return std::any_of(hits.begin(), hits.end(),
-                       [&](const BoxTree::Value& hit) { return IsStrictlyInsideLoop(*hit.second, point); });
+    return std::any_of(hits.begin(), hits.end(), [&](const BoxTree::Value& hit) {
+        return IsStrictlyInsideLoop(*hit.second, point);
+    });
 }
 
 int RemoveNodesInsideLoops(NodeMap& map, const ClosedLoopList& loops)
 {
     RemoveFirstNodesWhileInside(map, [&](const LoopPoint& p) {
-        return std::any_of(loops.begin(), loops.end(),
-                           [&](const CMrvClosedLoop& loop) { return IsStrictlyInsideLoop(loop, p); });
+        return std::any_of(loops.begin(), loops.end(), [&](const CMrvClosedLoop& loop) {
+            return IsStrictlyInsideLoop(loop, p);
+        });
     });
     return RESULT_DONE;
 }
@@ -243,7 +247,8 @@ int FindIslands(ClosedLoopList& loops)
     if (loops.empty())
         return RESULT_EMPTY;
     if (loops.size() > 1)
-        loops.sort([](const CMrvClosedLoop& a, const CMrvClosedLoop& b) { return a.m_Area < b.m_Area; });
+        loops.sort(
+            [](const CMrvClosedLoop& a, const CMrvClosedLoop& b) { return a.m_Area < b.m_Area; });
 
     std::vector<ClosedLoopList::iterator> order;
     std::vector<CentroidValue> values;
@@ -263,8 +268,9 @@ int FindIslands(ClosedLoopList& loops)
         hits.clear();
         index.query(bgi::covered_by(container.m_Envelope), std::back_inserter(hits));
         // Islands in list order, whatever order the index reports them in.
-        std::sort(hits.begin(), hits.end(),
-                  [](const CentroidValue& a, const CentroidValue& b) { return a.second < b.second; });
+        std::sort(hits.begin(), hits.end(), [](const CentroidValue& a, const CentroidValue& b) {
+            return a.second < b.second;
+        });
         std::vector<CentroidValue> islands;
         for (const CentroidValue& hit : hits) {
             CMrvClosedLoop& candidate = *order[hit.second];

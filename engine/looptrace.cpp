@@ -61,8 +61,9 @@ EndHeading HeadingOf(const CMrvBoundaryNode& entry, short end)
 // one that curves further left lies further counter-clockwise; then by element id.
 void SortTurnOrder(std::vector<TurnCandidate>& candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const TurnCandidate& a, const TurnCandidate& b) { return a.angle < b.angle; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const TurnCandidate& a, const TurnCandidate& b) { return a.angle < b.angle; });
     auto byCurvature = [](const TurnCandidate& a, const TurnCandidate& b) {
         return a.curvature < b.curvature || (a.curvature == b.curvature && a.id < b.id);
     };
@@ -266,7 +267,8 @@ int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTra
                 ThrowIfCancelled();
                 continue;
             }
-            if (repeated->second == 0 && walk.size() >= 2 && next.GetNodeId() == first.GetNodeId()) {
+            if (repeated->second == 0 && walk.size() >= 2 &&
+                next.GetNodeId() == first.GetNodeId()) {
                 // Closed at the start: the last element walked is the one that runs back into
                 // the first entry's node.
                 loop.insert(CTracedLoop::value_type(walk.back(), 0.0f));
@@ -392,7 +394,8 @@ public:
         for (const auto& node : map)
             for (const CMrvBoundaryNode& entry : node.second) {
                 const CMrvElement* element = entry.GetElement();
-                if (node.first < entry.m_FarNodeId && IsConvexCurve(*element) && !element->m_Extents.IsEmpty())
+                if (node.first < entry.m_FarNodeId && IsConvexCurve(*element) &&
+                    !element->m_Extents.IsEmpty())
                     m_Queue.push(Item{element->m_Extents.m_Min.x, node.first, entry.m_ElementRef});
             }
     }

@@ -39,9 +39,10 @@ public:
     {
         std::sort(m_Entries.begin(), m_Entries.end(),
                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
-        m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end(),
-                                    [](const Entry& a, const Entry& b) { return a.first == b.first; }),
-                        m_Entries.end());
+        m_Entries.erase(
+            std::unique(m_Entries.begin(), m_Entries.end(),
+                        [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+            m_Entries.end());
     }
     std::vector<Entry>::iterator begin() { return m_Entries.begin(); }
     std::vector<Entry>::iterator end() { return m_Entries.end(); }
@@ -52,11 +53,12 @@ private:
 
 SegmentBox BoxAround(const AcGePoint2d& p, double margin)
 {
-    return SegmentBox(SegmentPoint(p.x - margin, p.y - margin), SegmentPoint(p.x + margin, p.y + margin));
+    return SegmentBox(SegmentPoint(p.x - margin, p.y - margin),
+                      SegmentPoint(p.x + margin, p.y + margin));
 }
 
-void QueryCandidates(const std::list<SegmentTree>& trees, const TraitsDeque& traits, const SegmentBox& box,
-                     CandidateMap& candidates)
+void QueryCandidates(const std::list<SegmentTree>& trees, const TraitsDeque& traits,
+                     const SegmentBox& box, CandidateMap& candidates)
 {
     std::vector<SegmentEntry> found;
     for (const SegmentTree& tree : trees) {
@@ -91,7 +93,8 @@ void SplitNear(CMrvElement& element, const AcGePoint2d& point)
         AddClosestParam(element, closest);
 }
 
-void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees, const TraitsDeque& traits)
+void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees,
+                       const TraitsDeque& traits)
 {
     CandidateMap candidates;
     for (const CMrvElement* pointElement : points) {
@@ -106,7 +109,8 @@ void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& 
     }
 }
 
-void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPosition, IntersectionList& intersections)
+void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPosition,
+                 IntersectionList& intersections)
 {
     CMrvElement& v = **vPosition;
     CMrvElement& a = **aPosition;
@@ -159,8 +163,8 @@ struct PairSearchBuffers {
 
 // Takes the first element of the front tree, examines it against every element whose segments
 // reach into its grown box, and removes its segments from the trees.
-void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits, IntersectionList& intersections,
-                         PairSearchBuffers& buffers)
+void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits,
+                         IntersectionList& intersections, PairSearchBuffers& buffers)
 {
     SegmentTree& front = trees.front();
     const std::size_t ownIndex = front.begin()->second;
@@ -222,8 +226,8 @@ void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const Tra
 
 // Elements that pass within the gap tolerance of a crossing are cut there too, so that every
 // element near the crossing ends at it.
-void MarkNearIntersections(const IntersectionList& intersections, const std::list<SegmentTree>& copies,
-                           const TraitsDeque& traits)
+void MarkNearIntersections(const IntersectionList& intersections,
+                           const std::list<SegmentTree>& copies, const TraitsDeque& traits)
 {
     CandidateMap candidates;
     for (const IntersectionPoint& record : intersections) {
@@ -338,7 +342,8 @@ int MergeIntersectionPoints(IntersectionList& points)
                     ElementSet joined;
                     for (const RingRecord* record : found) {
                         IntersectionPoint& other = points[boost::any_cast<size_t>(record->payload)];
-                        if (const ElementSet* members = boost::any_cast<ElementSet>(&other.m_Elements))
+                        if (const ElementSet* members =
+                                boost::any_cast<ElementSet>(&other.m_Elements))
                             joined.insert(members->begin(), members->end());
                         other.m_Elements = boost::any();
                     }

@@ -14,13 +14,15 @@
 #include "shell/mrvexception.h"
 #include "shell/settingsdata.h"
 
-MergeGroup::MergeGroup(MergeGroup&& other)
-    : m_AreaIds(std::move(other.m_AreaIds))
+MergeGroup::MergeGroup(MergeGroup&& other) : m_AreaIds(std::move(other.m_AreaIds))
 {
     m_Elements.splice(m_Elements.end(), other.m_Elements);
 }
 
-MergeGroup::~MergeGroup() { FreeElementList(m_Elements); }
+MergeGroup::~MergeGroup()
+{
+    FreeElementList(m_Elements);
+}
 
 namespace {
 
@@ -130,7 +132,8 @@ std::vector<std::set<int>> ConnectedGroups(LinkTable links)
 
 // The group's elements that occur once, replaced by new ones: a circle by its two half arcs,
 // any other element by a copy that carries the id of the element it replaces.
-void FillGroupElements(const std::set<int>& areaIds, const SelectedAreas& selected, ElementList& target)
+void FillGroupElements(const std::set<int>& areaIds, const SelectedAreas& selected,
+                       ElementList& target)
 {
     ElementList gathered;
     for (int id : areaIds)
@@ -224,7 +227,8 @@ int BuildMergeGroups(LoopPositionDeque& selection, MergeGroupList& groups)
     return RESULT_DONE;
 }
 
-int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements, ClosedLoopList& newAreas)
+int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements,
+                        ClosedLoopList& newAreas)
 {
     MergeGroupList groups;
     try {

@@ -43,4 +43,5 @@ int BuildMergeGroups(LoopPositionDeque& selection, MergeGroupList& groups);
 // are replaced and no other selected area is lost. A failure other than the cancel ends the
 // merge with what earlier groups gave. 100. Raises the cancel with the outputs holding what
 // earlier groups gave and the selection reduced to their areas.
-int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements, ClosedLoopList& newAreas);
+int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements,
+                        ClosedLoopList& newAreas);

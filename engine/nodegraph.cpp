@@ -24,8 +24,7 @@ bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNo
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
     : m_NodeLink(node), m_FarNodeId(farNodeId), m_ElementRef(element), m_FarEnd(farEnd)
-{
-}
+{}
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
 {
@@ -52,7 +51,10 @@ void ReadInterval(const AcGeCurve2d& curve, double& lower, double& upper)
     upper = interval.upperBound();
 }
 
-AcGePoint3d To3d(const AcGePoint2d& p) { return AcGePoint3d(p.x, p.y, 0.0); }
+AcGePoint3d To3d(const AcGePoint2d& p)
+{
+    return AcGePoint3d(p.x, p.y, 0.0);
+}
 
 AcGePoint2d EvalCurvePoint(const AcGeCurve2d& curve, double param)
 {
@@ -186,7 +188,10 @@ struct EndRecord {
     short end = 0;
 };
 
-bool IsFinitePoint(const AcGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFinitePoint(const AcGePoint2d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Step 2: the two end points of every element that has a curve with two finite ends. An
 // element without geometry never reaches the graph.
@@ -321,7 +326,10 @@ void ClearNodeMap(NodeMap& map)
     map.clear();
 }
 
-bool IsNodeMapEmpty(const NodeMap& map) { return map.empty(); }
+bool IsNodeMapEmpty(const NodeMap& map)
+{
+    return map.empty();
+}
 
 int EraseAllNodes(NodeMap& map)
 {

@@ -98,7 +98,8 @@ bool IsPointInRing(const PointMap& ring, const AcGePoint2d& point)
     for (auto it = ring.begin(); it != ring.end(); previous = it, ++it) {
         const double xi = it->second.x, yi = it->second.y;
         const double xj = previous->second.x, yj = previous->second.y;
-        if ((yi > point.y) != (yj > point.y) && point.x < (xj - xi) * (point.y - yi) / (yj - yi) + xi)
+        if ((yi > point.y) != (yj > point.y) &&
+            point.x < (xj - xi) * (point.y - yi) / (yj - yi) + xi)
             inside = !inside;
     }
     return inside;

@@ -72,7 +72,8 @@ int CMrvClosedLoop::CreatePolyline(const VertexList& vertices, EntityList& entit
 {
     if (vertices.empty())
         return RESULT_DONE;
-    std::unique_ptr<AcDbPolyline> polyline(new AcDbPolyline(static_cast<unsigned int>(vertices.size())));
+    std::unique_ptr<AcDbPolyline> polyline(
+        new AcDbPolyline(static_cast<unsigned int>(vertices.size())));
     unsigned int index = 0;
     for (const PolylineVertex& vertex : vertices) {
         polyline->addVertexAt(index, VertexPoint(vertex));

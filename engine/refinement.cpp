@@ -72,11 +72,12 @@ void ReportNonFiniteEnd(const CMrvElement& element, const AcGePoint2d& point, st
     for (double coordinate : {point.x, point.y}) {
         if (std::isfinite(coordinate))
             continue;
-        WriteDebugOutput(L"\n---Type: <%d>, Id: <%d>, DequeSize: <%d>", element.m_Type, element.m_Id,
-                         static_cast<int>(endCount));
+        WriteDebugOutput(L"\n---Type: <%d>, Id: <%d>, DequeSize: <%d>", element.m_Type,
+                         element.m_Id, static_cast<int>(endCount));
         if (element.IsElementArc() && element.GetCurve()) {
             AcGeInterval interval = CurveInterval(*element.GetCurve());
-            WriteDebugOutput(L"\n---Interval1: <%f>, Interval2: <%f>", interval.lowerBound(), interval.upperBound());
+            WriteDebugOutput(L"\n---Interval1: <%f>, Interval2: <%f>", interval.lowerBound(),
+                             interval.upperBound());
         }
     }
 }
@@ -202,10 +203,12 @@ int RemoveRedundantElements(ElementList& list, double& tolerance)
                         continue;
                     const AcGePoint2d& ca = ownEnds.front();
                     const AcGePoint2d& cb = ownEnds.back();
-                    std::sort(otherEnds.begin(), otherEnds.end(), [&](const AcGePoint2d& a, const AcGePoint2d& b) {
-                        return NearerToPoint(ca, a, b);
-                    });
-                    if (ca.distanceTo(otherEnds.front()) < tolerance && cb.distanceTo(otherEnds.back()) < tolerance)
+                    std::sort(otherEnds.begin(), otherEnds.end(),
+                              [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+                                  return NearerToPoint(ca, a, b);
+                              });
+                    if (ca.distanceTo(otherEnds.front()) < tolerance &&
+                        cb.distanceTo(otherEnds.back()) < tolerance)
                         other->m_Mark = 1;
                 }
             }
@@ -290,17 +293,20 @@ int RemoveDuplicateClosedElements(ElementList& list)
         std::size_t next = 0;
         for (ElementList::iterator element : closed) {
             std::size_t first = next;
-            while (next < samples.size() && *boost::any_cast<ElementList::iterator>(&samples[next].payload) == element)
+            while (next < samples.size() &&
+                   *boost::any_cast<ElementList::iterator>(&samples[next].payload) == element)
                 ++next;
             if (removal.count(element) == 0) {
                 std::map<int, std::pair<ElementList::iterator, int>> pairs;
                 for (std::size_t s = first; s < next; ++s) {
                     QueryOne(index, samples[s], m_ElementalFuzz, found);
                     for (RingRecord* record : found) {
-                        ElementList::iterator other = *boost::any_cast<ElementList::iterator>(&record->payload);
+                        ElementList::iterator other =
+                            *boost::any_cast<ElementList::iterator>(&record->payload);
                         if (other == element)
                             continue;
-                        auto& count = pairs.emplace((*other)->m_Id, std::make_pair(other, 0)).first->second;
+                        auto& count =
+                            pairs.emplace((*other)->m_Id, std::make_pair(other, 0)).first->second;
                         ++count.second;
                     }
                 }

@@ -12,7 +12,8 @@ namespace bg = boost::geometry;
 namespace {
 
 // Every ring that bounds the region, outer first.
-std::vector<const LoopRing*> AllRings(const LoopRing& outer, const std::vector<const LoopRing*>& holes)
+std::vector<const LoopRing*> AllRings(const LoopRing& outer,
+                                      const std::vector<const LoopRing*>& holes)
 {
     std::vector<const LoopRing*> rings;
     rings.reserve(holes.size() + 1);

@@ -25,9 +25,15 @@ namespace {
 // indexes at once, so the shared map is guarded.
 std::mutex g_ThreadOriginsMutex;
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+uint32_t CurrentThreadId()
+{
+    return static_cast<uint32_t>(::syscall(SYS_gettid));
+}
 
-bool IsFiniteRecord(const RingRecord& record) { return std::isfinite(record.x) && std::isfinite(record.y); }
+bool IsFiniteRecord(const RingRecord& record)
+{
+    return std::isfinite(record.x) && std::isfinite(record.y);
+}
 
 // Column or row of a local coordinate: clamped into the grid, so points on or beyond the far
 // edge fall into the last column and points below the origin into the first.
@@ -176,7 +182,8 @@ void CRingIndex::ScanBucket(uint64_t cell, const RingRecord& query, double toler
 void CRingIndex::ScanRing(uint64_t ix, uint64_t iy, const RingRecord& query, double tolerance,
                           RingRecordDeque& out) const
 {
-    static const int kRing[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 1}, {-1, 0}, {1, 0}};
+    static const int kRing[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1},
+                                    {1, -1},  {1, 1},  {-1, 0}, {1, 0}};
     try {
         const int64_t n = static_cast<int64_t>(m_GridSize);
         for (const auto& step : kRing) {

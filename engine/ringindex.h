@@ -51,7 +51,8 @@ public:
 
 private:
     void BuildBuckets();
-    void ScanBucket(uint64_t cell, const RingRecord& query, double tolerance, RingRecordDeque& out) const;
+    void ScanBucket(uint64_t cell, const RingRecord& query, double tolerance,
+                    RingRecordDeque& out) const;
     void ScanRing(uint64_t ix, uint64_t iy, const RingRecord& query, double tolerance,
                   RingRecordDeque& out) const;
     void ReportEmptyQuery(const RingRecord& query);

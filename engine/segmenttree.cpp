@@ -19,7 +19,10 @@ const double kSizeClassFactor = 1.2;
 const double kChordOffsetFactor = 1.4;
 const double kSimplifyShare = 0.7;
 
-SegmentPoint ToSegmentPoint(const AcGePoint2d& p) { return SegmentPoint(p.x, p.y); }
+SegmentPoint ToSegmentPoint(const AcGePoint2d& p)
+{
+    return SegmentPoint(p.x, p.y);
+}
 
 AcGePoint2d ClosestOnChord(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& p)
 {
@@ -115,7 +118,8 @@ int BuildCurveSegments(const CMrvElement& element, std::deque<Segment>& segments
             chain.emplace_back(record.point, boost::any_cast<double>(record.payload));
     } else {
         for (const CMrvElement::SampleEntry& sample : element.m_Samples) {
-            const CMrvElement::SampleValue* const* value = boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
+            const CMrvElement::SampleValue* const* value =
+                boost::any_cast<const CMrvElement::SampleValue*>(&sample.second);
             if (!value || !*value) {
                 WriteDebugOutput(L"\nEmpty!");
                 chain.emplace_back(curve.evalPoint(sample.first), sample.first);
@@ -135,8 +139,8 @@ int BuildCurveSegments(const CMrvElement& element, std::deque<Segment>& segments
     return RESULT_DONE;
 }
 
-int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries, std::size_t traitsIndex,
-                         double& arcMinimum, double& circleMinimum)
+int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
+                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum)
 {
     CMrvElement& element = **position;
     // Segments go straight into the caller's deque: a line, by far the most common element,
@@ -146,7 +150,8 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entr
         ElementEnds ends;
         element.GetEndPoints(ends);
         if (ends.IsPair())
-            entries.emplace_back(Segment(ToSegmentPoint(ends.front()), ToSegmentPoint(ends.back())), traitsIndex);
+            entries.emplace_back(Segment(ToSegmentPoint(ends.front()), ToSegmentPoint(ends.back())),
+                                 traitsIndex);
     } else if (element.m_Type == ELEMENT_POINT) {
         ShowWarningBox(L"Error 32-46");
     } else {

@@ -29,7 +29,8 @@ typedef std::deque<TraitsEntry> TraitsDeque;
 typedef std::pair<Segment, std::size_t> SegmentEntry;
 typedef std::deque<SegmentEntry> SegmentEntryDeque;
 
-typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>> SegmentTree;
+typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>>
+    SegmentTree;
 
 // One tree per size class of the elements, in ascending class order.
 typedef std::list<SegmentTree> MainTreeList;
@@ -51,8 +52,8 @@ const double TREE_CIRCLE_CHORDS = 10.0;
 // their end points when at least one was made. Arcs and circles get chords on a radius grown by
 // half a chord's sagitta, so the chords straddle the curve; splines and ellipses get each chord
 // together with a parallel copy beyond the curve's middle. 100.
-int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries, std::size_t traitsIndex,
-                         double& arcMinimum, double& circleMinimum);
+int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
+                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum);
 
 // The segments of a spline or ellipse element from its samples (a closed curve's chain is
 // closed back to its start). 100.

@@ -19,7 +19,8 @@ constexpr double kParamToleranceShare = 0.45;
 
 }  // namespace
 
-int SplitSelfIntersectingSpline(const AcRxObject* object, CollectedCurveList& pieces, double elementalFuzz)
+int SplitSelfIntersectingSpline(const AcRxObject* object, CollectedCurveList& pieces,
+                                double elementalFuzz)
 {
     const AcDbSpline* spline = AcDbSpline::cast(object);
     if (!spline)
@@ -28,8 +29,10 @@ int SplitSelfIntersectingSpline(const AcRxObject* object, CollectedCurveList& pi
     // seen as drawn, whether or not it was already moved into the working plane.
     AcGePlane plane;
     AcDb::Planarity planarity = AcDb::kNonPlanar;
-    const bool planar = spline->getPlane(plane, planarity) == Acad::eOk && planarity == AcDb::kPlanar;
-    std::unique_ptr<AcGeNurbCurve2d> curve = SplineToNurbs2dInPlane(spline, planar ? &plane : nullptr);
+    const bool planar =
+        spline->getPlane(plane, planarity) == Acad::eOk && planarity == AcDb::kPlanar;
+    std::unique_ptr<AcGeNurbCurve2d> curve =
+        SplineToNurbs2dInPlane(spline, planar ? &plane : nullptr);
     if (!curve) {
         WriteDebugOutput(L"\n*** Null NURBS! ***");
         return RESULT_DONE;

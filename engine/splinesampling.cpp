@@ -58,8 +58,7 @@ int ThinList(List& items, double tolerance, PointOf pointOf)
 {
     if (items.size() < 3)
         return RESULT_EMPTY;
-    while (ThinOnePass(items, tolerance, pointOf) && items.size() >= 3) {
-    }
+    while (ThinOnePass(items, tolerance, pointOf) && items.size() >= 3) {}
     return RESULT_DONE;
 }
 
@@ -116,7 +115,8 @@ int SampleSplinePoints(const AcDbSpline* spline, SplinePointList& points)
 
 int SimplifyPointList(SplinePointList& points, double tolerance)
 {
-    return ThinList(points, tolerance, [](const AcGePoint2d& p) -> const AcGePoint2d& { return p; });
+    return ThinList(points, tolerance,
+                    [](const AcGePoint2d& p) -> const AcGePoint2d& { return p; });
 }
 
 int SimplifySampleList(SampleRecordList& records, double tolerance)

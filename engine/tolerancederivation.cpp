@@ -21,7 +21,8 @@ bool MeasureEntity(const AcRxObject* entity, double& length)
     if (!curve)
         return false;
     double endParam = 0.0;
-    if (curve->getEndParam(endParam) != Acad::eOk || curve->getDistAtParam(endParam, length) != Acad::eOk) {
+    if (curve->getEndParam(endParam) != Acad::eOk ||
+        curve->getDistAtParam(endParam, length) != Acad::eOk) {
         WriteDebugOutput(L"\nError Length");
         length = 0.0;
         return false;
@@ -50,14 +51,16 @@ double CustomToleranceOf(const CSettingsData* settings)
     return settings ? settings->m_CustomTolerance : 0.0;
 }
 
-int ComputeWithSettings(CurveLengthStatistics& record, const CollectedCurveList& curves, const CSettingsData* settings)
+int ComputeWithSettings(CurveLengthStatistics& record, const CollectedCurveList& curves,
+                        const CSettingsData* settings)
 {
     m_ElementalFuzz = kBaseElementalFuzz;
     std::deque<double> lengths = CollectLengths(curves);
     const int mode = ToleranceModeOf(settings);
     const double custom = CustomToleranceOf(settings);
     std::vector<double> statistics;
-    const int gatherStatus = ComputeTrimmedStatistics(lengths, EffectiveToleranceMode(mode, custom), statistics);
+    const int gatherStatus =
+        ComputeTrimmedStatistics(lengths, EffectiveToleranceMode(mode, custom), statistics);
     return ApplyToleranceSet(gatherStatus, statistics, mode, custom, record);
 }
 
@@ -70,19 +73,23 @@ double GetCurveLength(const AcRxObject* entity)
     return length;
 }
 
-int GatherCurveLengths(const CollectedCurveList& curves, const CSettingsData& settings, std::vector<double>& statistics)
+int GatherCurveLengths(const CollectedCurveList& curves, const CSettingsData& settings,
+                       std::vector<double>& statistics)
 {
     std::deque<double> lengths = CollectLengths(curves);
     return ComputeTrimmedStatistics(
-        lengths, EffectiveToleranceMode(settings.m_ToleranceMode, settings.m_CustomTolerance), statistics);
+        lengths, EffectiveToleranceMode(settings.m_ToleranceMode, settings.m_CustomTolerance),
+        statistics);
 }
 
-int ComputeLengthStatistics(CurveLengthStatistics& record, const CollectedCurveList& curves, const CSettingsData& settings)
+int ComputeLengthStatistics(CurveLengthStatistics& record, const CollectedCurveList& curves,
+                            const CSettingsData& settings)
 {
     return ComputeWithSettings(record, curves, &settings);
 }
 
-CurveLengthStatistics& DeriveTolerances(CurveLengthStatistics& record, const CollectedCurveList& curves)
+CurveLengthStatistics& DeriveTolerances(CurveLengthStatistics& record,
+                                        const CollectedCurveList& curves)
 {
     g_FineTolerance.setEqualPoint(kFineTolerance);
     g_FineTolerance.setEqualVector(kFineTolerance);
@@ -90,7 +97,8 @@ CurveLengthStatistics& DeriveTolerances(CurveLengthStatistics& record, const Col
     return record;
 }
 
-CurveLengthStatistics DeriveTolerances(const CollectedCurveList& curves, const CSettingsData* settings)
+CurveLengthStatistics DeriveTolerances(const CollectedCurveList& curves,
+                                       const CSettingsData* settings)
 {
     g_FineTolerance.setEqualPoint(kFineTolerance);
     g_FineTolerance.setEqualVector(kFineTolerance);

@@ -25,5 +25,7 @@ int ComputeLengthStatistics(CurveLengthStatistics& record, const CollectedCurveL
 
 // What the boundary pipeline calls once per run, with the settings of g_Settings; the status
 // is also stored in the record. Without a settings record the mode is automatic.
-CurveLengthStatistics& DeriveTolerances(CurveLengthStatistics& record, const CollectedCurveList& curves);
-CurveLengthStatistics DeriveTolerances(const CollectedCurveList& curves, const CSettingsData* settings);
+CurveLengthStatistics& DeriveTolerances(CurveLengthStatistics& record,
+                                        const CollectedCurveList& curves);
+CurveLengthStatistics DeriveTolerances(const CollectedCurveList& curves,
+                                       const CSettingsData* settings);

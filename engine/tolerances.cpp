@@ -32,7 +32,10 @@ constexpr double kSubFuzzDivisor = 10.0;
 constexpr double kElementalFromSubFuzz = 0.1;
 constexpr double kFineTolerance = 1e-8;
 
-bool IsUsableDistance(double value) { return std::isfinite(value) && value > 0.0; }
+bool IsUsableDistance(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
 
 // Trimmed maximum: the longest length for short lists, otherwise the mean of the n/50 lengths
 // that lie below the top n/200, which keeps a few stray giant curves from setting the scale.
@@ -125,7 +128,8 @@ int ApplyToleranceSet(int gatherStatus, const std::vector<double>& statistics, i
         record.m_AverageLength = average;
         record.m_MaxLength = maximum;
         // Kept in this order of evaluation so that the values match bit for bit.
-        const double base = average * (maximum / average) / kLengthsPerMainFuzz1 / kLengthsPerMainFuzz2;
+        const double base =
+            average * (maximum / average) / kLengthsPerMainFuzz1 / kLengthsPerMainFuzz2;
         m_DivPolygonLength = maximum / kPolygonDivisor;
         m_DivCurveLength = base * kDivCurveFactor;
         if (effectiveMode == TOLERANCE_CUSTOM) {
@@ -145,8 +149,8 @@ int ApplyToleranceSet(int gatherStatus, const std::vector<double>& statistics, i
     return status;
 }
 
-int DeriveTolerancesFromLengths(CurveLengthStatistics& record, std::deque<double> lengths,
-                                int mode, double customTolerance)
+int DeriveTolerancesFromLengths(CurveLengthStatistics& record, std::deque<double> lengths, int mode,
+                                double customTolerance)
 {
     g_FineTolerance.setEqualPoint(kFineTolerance);
     g_FineTolerance.setEqualVector(kFineTolerance);

@@ -49,5 +49,5 @@ int ApplyToleranceSet(int gatherStatus, const std::vector<double>& statistics, i
 
 // The whole derivation from already measured lengths (non-positive and non-finite lengths are
 // ignored): what the curve-based derivation does once the curves are measured.
-int DeriveTolerancesFromLengths(CurveLengthStatistics& record, std::deque<double> lengths,
-                                int mode, double customTolerance);
+int DeriveTolerancesFromLengths(CurveLengthStatistics& record, std::deque<double> lengths, int mode,
+                                double customTolerance);

@@ -2,12 +2,18 @@
 
 #include <cmath>
 
-double BulgeOfSweep(double sweep) { return std::tan(sweep / 4.0); }
+double BulgeOfSweep(double sweep)
+{
+    return std::tan(sweep / 4.0);
+}
 
 namespace {
 
 // Included angle of a bulged segment, signed like the bulge.
-double SweepOfBulge(double bulge) { return 4.0 * std::atan(bulge); }
+double SweepOfBulge(double bulge)
+{
+    return 4.0 * std::atan(bulge);
+}
 
 }  // namespace
 

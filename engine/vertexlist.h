@@ -23,7 +23,10 @@ inline PolylineVertex MakeVertex(const AcGePoint2d& point, double bulge)
     return vertex;
 }
 
-inline AcGePoint2d VertexPoint(const PolylineVertex& vertex) { return AcGePoint2d(vertex.x, vertex.y); }
+inline AcGePoint2d VertexPoint(const PolylineVertex& vertex)
+{
+    return AcGePoint2d(vertex.x, vertex.y);
+}
 
 // The bulge of an arc that sweeps `sweep` radians; negative sweeps run clockwise.
 double BulgeOfSweep(double sweep);

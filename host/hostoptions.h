@@ -5,13 +5,13 @@
 
 struct HostOptions {
     std::wstring drawing;
-    std::wstring script;      // empty: read the console
-    std::wstring save;        // empty: the drawing is not saved
-    bool overwrite = false;   // --save may name the drawing itself
+    std::wstring script;     // empty: read the console
+    std::wstring save;       // empty: the drawing is not saved
+    bool overwrite = false;  // --save may name the drawing itself
     unsigned long locale = 1033;
     std::wstring settingsDir;
     std::wstring debugLog;
-    std::wstring module;      // empty: libplanivo.so beside the host
+    std::wstring module;  // empty: libplanivo.so beside the host
 };
 
 // Answers false with a message for the user when the arguments are not usable.

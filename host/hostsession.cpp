@@ -129,7 +129,8 @@ void commandLoop(const std::wstring& modulePath)
         std::wstring rest;
         const std::wstring word = PlvFirstWord(input, &rest);
         if (word == L"unload") {
-            if (!acrxDynamicLinker->unloadModule(rest.empty() ? modulePath.c_str() : rest.c_str(), true))
+            if (!acrxDynamicLinker->unloadModule(rest.empty() ? modulePath.c_str() : rest.c_str(),
+                                                 true))
                 PlvReportScriptError(L"the module was not unloaded.");
             continue;
         }
@@ -156,7 +157,8 @@ void commandLoop(const std::wstring& modulePath)
         const std::wstring name = input.substr(0, blank);
         AcEdCommand* command = acedRegCmds->lookupTyped(name.c_str());
         if (!command) {
-            PlvCmdLineWrite(L"\nUnknown command \"" + PlvToUpper(name) + L"\".  Press F1 for help.");
+            PlvCmdLineWrite(L"\nUnknown command \"" + PlvToUpper(name) +
+                            L"\".  Press F1 for help.");
             PlvReportScriptError(L"unknown command " + name + L".");
             continue;
         }
@@ -166,7 +168,8 @@ void commandLoop(const std::wstring& modulePath)
             size_t pos = 0;
             while (pos < tail.size()) {
                 const size_t sp = tail.find_first_of(L" \t", pos);
-                inputs.push_back(tail.substr(pos, sp == std::wstring::npos ? std::wstring::npos : sp - pos));
+                inputs.push_back(
+                    tail.substr(pos, sp == std::wstring::npos ? std::wstring::npos : sp - pos));
                 pos = sp == std::wstring::npos ? tail.size() : tail.find_first_not_of(L" \t", sp);
             }
             for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)

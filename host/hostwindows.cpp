@@ -78,17 +78,18 @@ bool HostWindows::create(const std::wstring& drawingName)
         return false;
     resbuf screen{};
     int viewWidth = 1280, viewHeight = 720;
-    if (acedGetVar(L"SCREENSIZE", &screen) == RTNORM && screen.resval.rpoint[0] > 0 && screen.resval.rpoint[1] > 0) {
+    if (acedGetVar(L"SCREENSIZE", &screen) == RTNORM && screen.resval.rpoint[0] > 0 &&
+        screen.resval.rpoint[1] > 0) {
         viewWidth = static_cast<int>(screen.resval.rpoint[0]);
         viewHeight = static_cast<int>(screen.resval.rpoint[1]);
     }
     HWND frame = CreateWindowExW(0, kFrameClass, (L"AutoCAD - [" + drawingName + L"]").c_str(),
-                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, viewWidth, viewHeight + 80,
-                                 nullptr, nullptr, nullptr, nullptr);
+                                 WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, viewWidth,
+                                 viewHeight + 80, nullptr, nullptr, nullptr, nullptr);
     if (!frame)
         return false;
-    HWND view = CreateWindowExW(0, kViewClass, drawingName.c_str(), WS_CHILD | WS_VISIBLE, 0, 40, viewWidth,
-                                viewHeight, frame, nullptr, nullptr, nullptr);
+    HWND view = CreateWindowExW(0, kViewClass, drawingName.c_str(), WS_CHILD | WS_VISIBLE, 0, 40,
+                                viewWidth, viewHeight, frame, nullptr, nullptr, nullptr);
     if (!view) {
         DestroyWindow(frame);
         return false;
@@ -96,8 +97,9 @@ bool HostWindows::create(const std::wstring& drawingName)
     ShowWindow(frame, SW_SHOW);
     PlvSetHostWindows(frame, view);
     PlvSetMessagePump(serveMessages);
-    g_ScriptPump.reset(new PlvInputPump(
-        [frame](const std::wstring& line) { return !IsWindowEnabled(frame) && IsWindowVerbLine(line); }));
+    g_ScriptPump.reset(new PlvInputPump([frame](const std::wstring& line) {
+        return !IsWindowEnabled(frame) && IsWindowVerbLine(line);
+    }));
     SetTimer(frame, kScriptPumpTimer, kScriptPumpIntervalMs, nullptr);
     m_created = true;
     return true;

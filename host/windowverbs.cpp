@@ -40,7 +40,8 @@ bool ParsePoint(const std::wstring& text, POINT& point)
     const std::wstring word = PlvTrim(text);
     const std::size_t comma = word.find(L',');
     long x = 0, y = 0;
-    if (comma == std::wstring::npos || !ParseInt(word.substr(0, comma), x) || !ParseInt(word.substr(comma + 1), y))
+    if (comma == std::wstring::npos || !ParseInt(word.substr(0, comma), x) ||
+        !ParseInt(word.substr(comma + 1), y))
         return false;
     point = POINT{x, y};
     return true;
@@ -101,7 +102,8 @@ bool Click(const std::wstring& args)
     if (!ParseInt(what, id))
         return Fail(L"click needs a control id, a point x,y or CLOSE.");
     HWND control = GetDlgItem(target, static_cast<int>(id));
-    PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
     return true;
 }
 
@@ -188,7 +190,8 @@ bool Report(bool ok, const wchar_t* verb)
 
 void RegisterWindowVerbs()
 {
-    PlvRegisterScriptVerb(L"click", [](const std::wstring& a) { return Report(Click(a), L"click"); });
+    PlvRegisterScriptVerb(L"click",
+                          [](const std::wstring& a) { return Report(Click(a), L"click"); });
     PlvRegisterScriptVerb(L"key", [](const std::wstring& a) { return Report(Key(a), L"key"); });
     PlvRegisterScriptVerb(L"wait", [](const std::wstring& a) { return Report(Wait(a), L"wait"); });
     PlvRegisterScriptVerb(L"shot", [](const std::wstring& a) { return Report(Shot(a), L"shot"); });

@@ -19,11 +19,13 @@ HBRUSH CreateParentBackgroundBrush(HWND child, HWND topWindow)
     RECT topRect{};
     GetWindowRect(topWindow, &topRect);
     HDC topCopyDc = CreateCompatibleDC(topDc);
-    HBITMAP topCopy = CreateCompatibleBitmap(topDc, topRect.right - topRect.left, topRect.bottom - topRect.top);
+    HBITMAP topCopy =
+        CreateCompatibleBitmap(topDc, topRect.right - topRect.left, topRect.bottom - topRect.top);
     HGDIOBJ oldTopBitmap = SelectObject(topCopyDc, topCopy);
 
     SendMessageW(topWindow, WM_ERASEBKGND, (WPARAM)topCopyDc, 0);
-    SendMessageW(topWindow, WM_PRINTCLIENT, (WPARAM)topCopyDc, PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(topWindow, WM_PRINTCLIENT, (WPARAM)topCopyDc,
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
 
     RECT childRect{};
     GetWindowRect(child, &childRect);

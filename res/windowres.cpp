@@ -3,7 +3,6 @@
 // drawn by images/draw_images.py; the cursors carry their hot spots in front of the PNG.
 #include "res/resources.h"
 
-
 #include <cstring>
 
 #ifndef PLANIVO_RES_IMAGES
@@ -14,26 +13,22 @@
 #define PLV_RES_STR(x) PLV_RES_STR2(x)
 #define PLV_IMAGE(file) PLV_RES_STR(PLANIVO_RES_IMAGES) "/" file
 
-#define PLV_EMBED(symbol, prefix, file)      \
-    ".balign 16\n" #symbol "_begin:\n" prefix \
-    ".incbin \"" PLV_IMAGE(file) "\"\n" #symbol "_end:\n"
+#define PLV_EMBED(symbol, prefix, file)                                                            \
+    ".balign 16\n" #symbol "_begin:\n" prefix ".incbin \"" PLV_IMAGE(file) "\"\n" #symbol "_end:"  \
+                                                                                          "\n"
 
-asm(".section .rodata\n"
-    PLV_EMBED(plv_png130, "", "progress130.png")
-    PLV_EMBED(plv_png131, "", "progress131.png")
-    PLV_EMBED(plv_png132, "", "progress132.png")
-    PLV_EMBED(plv_png133, "", "progress133.png")
-    PLV_EMBED(plv_png134, "", "progress134.png")
-    PLV_EMBED(plv_png135, "", "progress135.png")
-    PLV_EMBED(plv_png136, "", "progress136.png")
-    PLV_EMBED(plv_png137, "", "progress137.png")
-    PLV_EMBED(plv_png138, "", "progress138.png")
-    PLV_EMBED(plv_png139, "", "progress139.png")
-    PLV_EMBED(plv_bmp304, "", "imagestrip304.png")
-    PLV_EMBED(plv_cur302, ".ascii \"PLVCURSOR 15 15\\n\"\n", "divider302.png")
-    PLV_EMBED(plv_cur303, ".ascii \"PLVCURSOR 6 0\\n\"\n", "hand303.png")
-    PLV_EMBED(plv_ico128, "", "results128.png")
-    ".previous\n");
+asm(".section .rodata\n" PLV_EMBED(plv_png130, "", "progress130.png") PLV_EMBED(
+    plv_png131, "", "progress131.png") PLV_EMBED(plv_png132, "", "progress132.png")
+        PLV_EMBED(plv_png133, "", "progress133.png") PLV_EMBED(plv_png134, "", "progress134.png")
+            PLV_EMBED(plv_png135, "", "progress135.png") PLV_EMBED(plv_png136, "",
+                                                                   "progress136.png")
+                PLV_EMBED(plv_png137, "", "progress137.png") PLV_EMBED(plv_png138, "",
+                                                                       "progress138.png")
+                    PLV_EMBED(plv_png139, "", "progress139.png") PLV_EMBED(plv_bmp304, "",
+                                                                           "imagestrip304.png")
+                        PLV_EMBED(plv_cur302, ".ascii \"PLVCURSOR 15 15\\n\"\n", "divider302.png")
+                            PLV_EMBED(plv_cur303, ".ascii \"PLVCURSOR 6 0\\n\"\n", "hand303.png")
+                                PLV_EMBED(plv_ico128, "", "results128.png") ".previous\n");
 
 #define PLV_DECLARE(symbol) extern "C" const unsigned char symbol##_begin[], symbol##_end[];
 PLV_DECLARE(plv_png130)
@@ -92,12 +87,15 @@ BEGIN
 END
 )";
 
-PlvResource Bytes(LPCWSTR type, WORD id, const unsigned char* begin, const unsigned char* end) {
+PlvResource Bytes(LPCWSTR type, WORD id, const unsigned char* begin, const unsigned char* end)
+{
     return PlvResource{type, MAKEINTRESOURCEW(id), 0, begin, static_cast<DWORD>(end - begin)};
 }
 
-PlvResource Text(WORD id, const char* text) {
-    return PlvResource{RT_DIALOG, MAKEINTRESOURCEW(id), 0, text, static_cast<DWORD>(std::strlen(text))};
+PlvResource Text(WORD id, const char* text)
+{
+    return PlvResource{RT_DIALOG, MAKEINTRESOURCEW(id), 0, text,
+                       static_cast<DWORD>(std::strlen(text))};
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ void TakeOutPlainEntities(std::list<AcDbEntity*>& collected)
 
 // One reference of an external reference's definition: its curves moved by the external
 // reference's transform.
-void CollectExternalEntity(AcDbObjectId entityId, const AcGeMatrix3d& transform, CollectedCurveMap& curves)
+void CollectExternalEntity(AcDbObjectId entityId, const AcGeMatrix3d& transform,
+                           CollectedCurveMap& curves)
 {
     AcDbEntity* entity = nullptr;
     if (acdbOpenObject(entity, entityId, AcDb::kForRead) != Acad::eOk || !entity)
@@ -127,8 +128,7 @@ void CollectExternalEntity(AcDbObjectId entityId, const AcGeMatrix3d& transform,
     if (entity->isA() == AcDbBlockReference::desc()) {
         entity->close();
         ExplodeBlockReference(entityId, pieces);
-    }
-    else {
+    } else {
         ExplodeToCurves(entity, pieces);
         for (AcDbEntity*& piece : pieces)
             if (piece && !piece->blockId().isNull())
@@ -144,8 +144,8 @@ void CollectExternalEntity(AcDbObjectId entityId, const AcGeMatrix3d& transform,
     pieces.clear();
 }
 
-void CollectExternalReference(const AcDbBlockReference* reference, const AcDbBlockTableRecord* record,
-                              CollectedCurveMap& curves)
+void CollectExternalReference(const AcDbBlockReference* reference,
+                              const AcDbBlockTableRecord* record, CollectedCurveMap& curves)
 {
     if (!IsUniformlyScaled(reference))
         return;
@@ -167,7 +167,8 @@ void CollectOneReference(AcDbObjectId referenceId, CollectedCurveMap& curves)
     if (acdbOpenObject(reference, referenceId, AcDb::kForRead) != Acad::eOk || !reference)
         return;
     AcDbBlockTableRecord* record = nullptr;
-    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk || !record) {
+    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk ||
+        !record) {
         reference->close();
         return;
     }
@@ -184,8 +185,7 @@ void CollectOneReference(AcDbObjectId referenceId, CollectedCurveMap& curves)
     }
     try {
         CollectExternalReference(reference, record, curves);
-    }
-    catch (...) {
+    } catch (...) {
         record->close();
         reference->close();
         throw;
@@ -224,7 +224,8 @@ void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& out
     std::list<AcDbEntity*> collected;
     EntityListGuard guard(collected);
     AcDbDatabase* database = g_TemporaryBlockId.database();
-    if (database && database->deepCloneObjects(ids, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
+    if (database &&
+        database->deepCloneObjects(ids, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
         std::map<AcDbObjectId, int> depths;
         std::set<AcDbObjectId> content = TemporaryBlockContent();
         bool cutOff = false;
@@ -232,9 +233,11 @@ void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& out
             ThrowIfCancelled();
             if (!ExplodeFirstReference(depths) && !cutOff) {
                 cutOff = true;
-                WriteDebugOutput(L"\nBlock reference %ls: blocks nested deeper than %d levels (a block that holds "
-                                 L"itself, directly or through an external reference) are left out.",
-                                 referenceId.handle().asString().c_str(), MAX_BLOCK_NESTING);
+                WriteDebugOutput(
+                    L"\nBlock reference %ls: blocks nested deeper than %d levels (a block that "
+                    L"holds "
+                    L"itself, directly or through an external reference) are left out.",
+                    referenceId.handle().asString().c_str(), MAX_BLOCK_NESTING);
             }
             TakeOutPlainEntities(collected);
             std::set<AcDbObjectId> next = TemporaryBlockContent();
@@ -260,7 +263,8 @@ int ExplodeAssociativeArrays(std::deque<AcDbObjectId>& ids)
             ++it;
             continue;
         }
-        const bool isArray = entity->isKindOf(AcDbBlockReference::desc()) && AcDbAssocArrayActionBody::isAssociativeArray(entity);
+        const bool isArray = entity->isKindOf(AcDbBlockReference::desc()) &&
+                             AcDbAssocArrayActionBody::isAssociativeArray(entity);
         if (!isArray) {
             entity->close();
             ++it;
@@ -291,12 +295,14 @@ int CloneNestedArrays(AcDbObjectId referenceId, std::deque<AcDbObjectId>& output
         return RESULT_DONE;
     AcDbObjectIdArray arrays;
     AcDbBlockTableRecord* record = nullptr;
-    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) == Acad::eOk && record) {
+    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) == Acad::eOk &&
+        record) {
         for (const AcDbObjectId& id : record->entityIds()) {
             AcDbEntity* entity = nullptr;
             if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
                 continue;
-            if (entity->isA() == AcDbBlockReference::desc() && AcDbAssocArrayActionBody::isAssociativeArray(entity))
+            if (entity->isA() == AcDbBlockReference::desc() &&
+                AcDbAssocArrayActionBody::isAssociativeArray(entity))
                 arrays.append(id);
             entity->close();
         }
@@ -308,7 +314,8 @@ int CloneNestedArrays(AcDbObjectId referenceId, std::deque<AcDbObjectId>& output
     const std::set<AcDbObjectId> before = TemporaryBlockContent();
     AcDbIdMapping mapping;
     AcDbDatabase* database = g_TemporaryBlockId.database();
-    if (database && database->deepCloneObjects(arrays, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
+    if (database &&
+        database->deepCloneObjects(arrays, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
         std::deque<AcDbObjectId> now;
         CollectTemporaryBlockIds(nullptr, now, false);
         for (const AcDbObjectId& id : now)
@@ -323,7 +330,8 @@ int GetBlockTransform(const AcDbBlockReference* reference, AcGeMatrix3d& transfo
     if (!reference || !reference->isKindOf(AcDbBlockReference::desc()))
         return RESULT_DONE;
     AcDbBlockTableRecord* record = nullptr;
-    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk || !record)
+    if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk ||
+        !record)
         return RESULT_DONE;
     // The block transform already carries the base point to the insertion point.
     transform = reference->blockTransform();

@@ -243,8 +243,8 @@ void AbandonRun(PipelineWork& work)
 void ReportRunEnd(const CDivData* run)
 {
     WriteDebugOutput(L"\nBoundary pipeline: %d areas, %d outer loops, run state %d\n",
-                     static_cast<int>(run->m_FoundAreas.size()), static_cast<int>(run->m_OuterLoops.size()),
-                     g_RunState.load());
+                     static_cast<int>(run->m_FoundAreas.size()),
+                     static_cast<int>(run->m_OuterLoops.size()), g_RunState.load());
 }
 
 int RunPipelineSteps(PipelineWork& work)
@@ -297,7 +297,8 @@ int RunBoundaryPipeline(CDivData* run)
         WriteDebugOutput(L"\nThe boundary pipeline failed: %d", GetMrvCode(e));
     } catch (const std::exception& e) {
         const std::string what = e.what();
-        WriteDebugOutput(L"\nThe boundary pipeline failed: %ls", std::wstring(what.begin(), what.end()).c_str());
+        WriteDebugOutput(L"\nThe boundary pipeline failed: %ls",
+                         std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
         WriteDebugOutput(L"\nThe boundary pipeline failed");
     }

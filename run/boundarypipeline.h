@@ -9,8 +9,7 @@
 
 // Told when each named step of the pipeline begins and ends; for measuring tools. Calls come
 // from the thread that runs the pipeline.
-class PipelineStageObserver
-{
+class PipelineStageObserver {
 public:
     virtual ~PipelineStageObserver() = default;
     virtual void StageBegin(const wchar_t* stage) = 0;

@@ -26,9 +26,9 @@ namespace {
 
 // Classes the host explodes but this database may not model as C++ types; the exact class is
 // told by its registered name.
-const wchar_t* const kExplodedClassNames[] = {
-    L"AcDbMPolygon", L"AcDb2dPolyline", L"AcDb3dPolyline", L"AcDbPolyline", L"AcDbRegion",
-    L"AcDbSpline", L"AcDbMline", L"AcDbTable"};
+const wchar_t* const kExplodedClassNames[] = {L"AcDbMPolygon", L"AcDb2dPolyline", L"AcDb3dPolyline",
+                                              L"AcDbPolyline", L"AcDbRegion",     L"AcDbSpline",
+                                              L"AcDbMline",    L"AcDbTable"};
 
 const wchar_t* const kCurveClassNames[] = {L"AcDbLine", L"AcDbArc", L"AcDbCircle", L"AcDbEllipse"};
 
@@ -198,8 +198,7 @@ int CollectCurves(CDivData* run, const ads_name selection, CollectedCurveMap& cu
         SortSelection(selection, objects, references);
         CollectObjects(objects, curves);
         CollectBlockReferences(references, curves);
-    }
-    catch (const mrv_exception& e) {
+    } catch (const mrv_exception& e) {
         DeleteCollectedCurves(curves);
         if (!IsCancel(e))
             throw;

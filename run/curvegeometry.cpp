@@ -103,29 +103,23 @@ int PlaneOfCurve(const AcRxObject* curve, AcGePlane& plane)
     }
     if (const AcDbLine* line = AcDbLine::cast(curve)) {
         PlaneOfLine(line, plane);
-    }
-    else if (const AcDbArc* arc = AcDbArc::cast(curve)) {
+    } else if (const AcDbArc* arc = AcDbArc::cast(curve)) {
         plane.set(arc->center(), arc->normal());
-    }
-    else if (const AcDbCircle* circle = AcDbCircle::cast(curve)) {
+    } else if (const AcDbCircle* circle = AcDbCircle::cast(curve)) {
         plane.set(circle->center(), circle->normal());
-    }
-    else if (const AcDbEllipse* ellipse = AcDbEllipse::cast(curve)) {
+    } else if (const AcDbEllipse* ellipse = AcDbEllipse::cast(curve)) {
         plane.set(ellipse->center(), ellipse->normal());
-    }
-    else if (const AcDbPolyline* polyline = AcDbPolyline::cast(curve)) {
+    } else if (const AcDbPolyline* polyline = AcDbPolyline::cast(curve)) {
         AcGePoint3d first;
         polyline->getPointAt(0, first);
         plane.set(first, polyline->normal());
         MoveOriginToWorldOrigin(plane);
-    }
-    else if (const AcDb2dPolyline* polyline2d = AcDb2dPolyline::cast(curve)) {
+    } else if (const AcDb2dPolyline* polyline2d = AcDb2dPolyline::cast(curve)) {
         AcGePoint3d first;
         if (polyline2d->getPointAtParam(0.0, first) != Acad::eOk)
             WriteDebugOutput(L"\ngetPointAtParam 9 Error");
         plane.set(first, polyline2d->normal());
-    }
-    else if (const AcDbSpline* spline = AcDbSpline::cast(curve)) {
+    } else if (const AcDbSpline* spline = AcDbSpline::cast(curve)) {
         PlaneOfSpline(spline, plane);
     }
     return RESULT_DONE;
@@ -151,7 +145,8 @@ int PlaneOfCurveGroup(const CurveList& curves, AcGePlane& plane)
     for (auto it = std::next(curves.begin()); it != curves.end(); ++it) {
         AcGePoint3d p1, p2;
         GetCurveEndPoints(CurveOf(*it), p1, p2);
-        if (!p1.isEqualTo(p2, g_ProgramTolerance) && AcGeLine3d(p1, p2).isColinearTo(firstLine, g_ProgramTolerance))
+        if (!p1.isEqualTo(p2, g_ProgramTolerance) &&
+            AcGeLine3d(p1, p2).isColinearTo(firstLine, g_ProgramTolerance))
             continue;
         AcGePoint3d off = AcGePoint3d::kOrigin;
         if (!firstLine.isOn(p1, g_ProgramTolerance))
@@ -199,7 +194,7 @@ int GetCurveMidPoint(const AcRxObject* object, AcGePoint3d& point)
     }
     if (curve->getPointAtParam((start + end) * 0.5, point) != Acad::eOk)
         WriteDebugOutput(L"\nMidPoint Error. StartParam: %f, EndParam: %f, Name: <%ls>", start, end,
-                            curve->isA()->name());
+                         curve->isA()->name());
     return RESULT_DONE;
 }
 
@@ -235,19 +230,16 @@ bool IsCurveDataFinite(const AcRxObject* object)
         const AcDbArc* arc = AcDbArc::cast(curve);
         numbers.insert(numbers.end(), {arc->startAngle(), arc->endAngle(), arc->radius()});
         AddPoint(numbers, arc->center());
-    }
-    else if (cls == AcDbCircle::desc()) {
+    } else if (cls == AcDbCircle::desc()) {
         const AcDbCircle* circle = AcDbCircle::cast(curve);
         numbers.push_back(circle->radius());
         AddPoint(numbers, circle->center());
-    }
-    else if (cls == AcDbEllipse::desc()) {
+    } else if (cls == AcDbEllipse::desc()) {
         const AcDbEllipse* ellipse = AcDbEllipse::cast(curve);
         AddVector(numbers, ellipse->minorAxis());
         AddVector(numbers, ellipse->majorAxis());
         AddPoint(numbers, ellipse->center());
-    }
-    else if (cls == AcDbSpline::desc()) {
+    } else if (cls == AcDbSpline::desc()) {
         const AcDbSpline* spline = AcDbSpline::cast(curve);
         int degree = 0;
         Adesk::Boolean rational = false, closed = false, periodic = false;
@@ -330,8 +322,7 @@ int AlignCurveNormal(CDivData*, AcDbEntity* curve, const AcGeVector3d& normal)
         AcDbLine* line = AcDbLine::cast(curve);
         if (!line->normal().isCodirectionalTo(normal, g_ProgramTolerance))
             line->setNormal(normal);
-    }
-    else if (cls == AcDbArc::desc()) {
+    } else if (cls == AcDbArc::desc()) {
         AcDbArc* arc = AcDbArc::cast(curve);
         if (!arc->normal().isCodirectionalTo(normal, g_ProgramTolerance)) {
             const double start = arc->startAngle();
@@ -340,8 +331,7 @@ int AlignCurveNormal(CDivData*, AcDbEntity* curve, const AcGeVector3d& normal)
             arc->setEndAngle(ReducedAngle((kTwoPi - start) + kPi));
             arc->setNormal(normal);
         }
-    }
-    else if (cls == AcDbCircle::desc()) {
+    } else if (cls == AcDbCircle::desc()) {
         AcDbCircle* circle = AcDbCircle::cast(curve);
         if (!circle->normal().isCodirectionalTo(normal, g_ProgramTolerance))
             circle->setNormal(normal);
@@ -393,11 +383,10 @@ int MovePlaneEntityToWorkPlane(AcRxObject* object)
         g_WorkPlane.getCoordSystem(origin, xAxis, yAxis);
         AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
         AcGeMatrix3d transform;
-        transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin, xAxis, yAxis,
-                                     g_WorkPlane.normal());
+        transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin,
+                                     xAxis, yAxis, g_WorkPlane.normal());
         entity->transformBy(transform);
-    }
-    catch (const std::exception&) {
+    } catch (const std::exception&) {
         ShowWarningBox(L"Error #886-07");
     }
     return RESULT_DONE;

@@ -71,7 +71,8 @@ void SleepMs(int ms)
 // worker sets it on itself before its work: set from the controller, it could come after a short
 // work had already ended, when the thread takes no priority any more and the trace would be
 // written for nothing.
-boost::thread StartWorker(const wchar_t* name, int priority, const wchar_t* diagnostic, std::function<void()> work)
+boost::thread StartWorker(const wchar_t* name, int priority, const wchar_t* diagnostic,
+                          std::function<void()> work)
 {
     return boost::thread([name, priority, diagnostic, work] {
         if (!SetThreadPriority(GetCurrentThread(), priority))
@@ -117,7 +118,8 @@ CDataDialog::CDataDialog(int mode) : m_Mode(mode)
     m_CurrentFrame = m_Frames.begin();
     m_FrameBitmap = (*m_CurrentFrame)->m_pBitmap;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    m_BackgroundBrush = new Gdiplus::SolidBrush(Gdiplus::Color(255, GetRValue(face), GetGValue(face), GetBValue(face)));
+    m_BackgroundBrush = new Gdiplus::SolidBrush(
+        Gdiplus::Color(255, GetRValue(face), GetGValue(face), GetBValue(face)));
 }
 
 CDataDialog::~CDataDialog()
@@ -138,9 +140,11 @@ CDataDialog::~CDataDialog()
 
 void CDataDialog::PlaceDialog()
 {
-    const RECT* remembered = g_AppData ? boost::any_cast<RECT>(&g_AppData->m_ProgressDialogRect) : nullptr;
+    const RECT* remembered =
+        g_AppData ? boost::any_cast<RECT>(&g_AppData->m_ProgressDialogRect) : nullptr;
     if (remembered) {
-        SetWindowPos(nullptr, remembered->left, remembered->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(nullptr, remembered->left, remembered->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
     CenterWindow(adsw_acadMainWnd());
@@ -265,12 +269,14 @@ int CDataDialog::DrawFrame()
         Gdiplus::Graphics bufferGraphics(&buffer);
         bufferGraphics.FillRectangle(m_BackgroundBrush, 0, 0, width, height);
         const Gdiplus::RectF destination(0.0f, 0.0f, static_cast<float>(width),
-                                         static_cast<float>(width) * (bounds.Height / bounds.Width));
-        bufferGraphics.DrawImage(frame, destination, bounds.X, bounds.Y, bounds.Width, bounds.Height,
-                                 Gdiplus::UnitPixel);
+                                         static_cast<float>(width) *
+                                             (bounds.Height / bounds.Width));
+        bufferGraphics.DrawImage(frame, destination, bounds.X, bounds.Y, bounds.Width,
+                                 bounds.Height, Gdiplus::UnitPixel);
         target.DrawImage(&buffer, 0, 0);
     }
-    BitBlt(dialogDc, m_AnimationRect.left, m_AnimationRect.top, width, height, memoryDc, 0, 0, SRCCOPY);
+    BitBlt(dialogDc, m_AnimationRect.left, m_AnimationRect.top, width, height, memoryDc, 0, 0,
+           SRCCOPY);
     SelectObject(memoryDc, oldBitmap);
     DeleteObject(memoryBitmap);
     DeleteDC(memoryDc);
@@ -292,7 +298,8 @@ void CDataDialog::RunWorkerThreads()
 
     if (m_Mode == PROGRESS_MODE_RUN) {
         PostStatus(kPreparationTextId);
-        JoinWorker(StartWorker(L"CollectSelectionThread", THREAD_PRIORITY_NORMAL, L"\nTHREAD_ERROR 2",
+        JoinWorker(StartWorker(L"CollectSelectionThread", THREAD_PRIORITY_NORMAL,
+                               L"\nTHREAD_ERROR 2",
                                [&workers, run] {
                                    if (workers.collectSelection)
                                        workers.collectSelection(run);
@@ -301,7 +308,8 @@ void CDataDialog::RunWorkerThreads()
 
         if (g_RunState == 1) {
             PostStatus(kProcessingTextId);
-            JoinWorker(StartWorker(L"FindBoundariesThread", THREAD_PRIORITY_HIGHEST, L"\nTHREAD_ERROR 1",
+            JoinWorker(StartWorker(L"FindBoundariesThread", THREAD_PRIORITY_HIGHEST,
+                                   L"\nTHREAD_ERROR 1",
                                    [&workers, run] {
                                        if (workers.findBoundaries)
                                            workers.findBoundaries(run);

@@ -36,14 +36,14 @@ public:
     bool IsWorking() const { return m_Running; }
 
     BEGIN_MSG_MAP(CDataDialog)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
-        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
-        MESSAGE_HANDLER(WM_PROGRESS_NEXTFRAME, OnNextFrame)
-        MESSAGE_HANDLER(WM_PROGRESS_STATUS, OnStatus)
-        MESSAGE_HANDLER(WM_PROGRESS_ELAPSED, OnElapsed)
-        REFLECT_NOTIFICATIONS()
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    MESSAGE_HANDLER(WM_PROGRESS_NEXTFRAME, OnNextFrame)
+    MESSAGE_HANDLER(WM_PROGRESS_STATUS, OnStatus)
+    MESSAGE_HANDLER(WM_PROGRESS_ELAPSED, OnElapsed)
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
     // The thread bodies; public so that the threads can be bound to the dialog.

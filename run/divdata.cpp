@@ -20,7 +20,7 @@ const std::wstring g_TemporaryBlockName = L"Mrv_Tmp_Btr_1";
 namespace {
 
 const wchar_t* const kExplodeClassNames[] = {
-    L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
+    L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment",  L"AeccDbSurfaceTin",
     L"AcmPartList",   L"AmgStdPart",        L"AcDbZombieEntity",
 };
 
@@ -34,7 +34,8 @@ void RunGuardedStep(const wchar_t* stepName, Step step)
         step();
     } catch (const std::exception& error) {
         const std::string what = error.what();
-        WriteDebugOutput(L"\nRun context: %ls failed: %ls", stepName, std::wstring(what.begin(), what.end()).c_str());
+        WriteDebugOutput(L"\nRun context: %ls failed: %ls", stepName,
+                         std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
         WriteDebugOutput(L"\nRun context: %ls failed", stepName);
     }
@@ -52,10 +53,12 @@ CDivData::CDivData()
 {
     ads_name_clear(m_WorkingSet);
     ads_name_clear(m_PickfirstSet);
-    RunGuardedStep(L"creating the temporary block", [] { CreateTemporaryBlock(g_TemporaryBlockName); });
+    RunGuardedStep(L"creating the temporary block",
+                   [] { CreateTemporaryBlock(g_TemporaryBlockName); });
     g_CurrentRun = this;
     g_CancelFlag = false;
-    RunGuardedStep(L"taking the pickfirst selection", [this] { TakePickfirstSelection(m_PickfirstSet); });
+    RunGuardedStep(L"taking the pickfirst selection",
+                   [this] { TakePickfirstSelection(m_PickfirstSet); });
     RunGuardedStep(L"listing the classes to explode", [] {
         g_ExplodeClassNames.assign(std::begin(kExplodeClassNames), std::end(kExplodeClassNames));
     });

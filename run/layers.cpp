@@ -134,7 +134,8 @@ int MakeLayerUsable(AcDbObjectId layerId)
     if (!lock.IsLocked())
         return 100;
     AcDbObject* object = nullptr;
-    if (layerId.isNull() || acdbOpenObject(object, layerId, AcDb::kForRead) != Acad::eOk || object == nullptr)
+    if (layerId.isNull() || acdbOpenObject(object, layerId, AcDb::kForRead) != Acad::eOk ||
+        object == nullptr)
         return 100;
     AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(object);
     if (layer == nullptr || layer->upgradeOpen() != Acad::eOk) {

@@ -54,8 +54,8 @@ void AlignEllipseNormal(AcDbEllipse* ellipse, const AcGeVector3d& normal)
         end = kTwoPi - start;
         start = reversedStart;
     }
-    ellipse->setByParams(ellipse->center(), normal.normal(), ellipse->majorAxis(), ellipse->radiusRatio(), start,
-                         end);
+    ellipse->setByParams(ellipse->center(), normal.normal(), ellipse->majorAxis(),
+                         ellipse->radiusRatio(), start, end);
 }
 
 }  // namespace
@@ -147,8 +147,9 @@ int ProjectCurveGroup(CDivData* run, CurveList& group, const AcGePlane& plane)
     for (auto it = group.begin(); it != group.end();) {
         const AcDbCurve* curve = AcDbCurve::cast(CurveOf(*it));
         AcDbCurve* projected = nullptr;
-        const Acad::ErrorStatus status =
-            curve != nullptr ? curve->getOrthoProjectedCurve(plane, projected) : Acad::eNotApplicable;
+        const Acad::ErrorStatus status = curve != nullptr
+                                             ? curve->getOrthoProjectedCurve(plane, projected)
+                                             : Acad::eNotApplicable;
         if (status != Acad::eOk || projected == nullptr) {
             WriteDebugOutput(L"\ngetOrthoProjectedCurve Error: (%d)", static_cast<int>(status));
             delete projected;
@@ -205,7 +206,9 @@ int SplitSelfIntersectingSplines(CDivData* run, CollectedCurveList& engineCurves
         it = engineCurves.erase(it);
         for (AcRxObject* piece : pieces) {
             AcDbEntity* entity = AcDbEntity::cast(piece);
-            if (entity == nullptr || !run->m_Curves.left.insert(CollectedCurveMap::left_value_type(sourceId, entity)).second) {
+            if (entity == nullptr ||
+                !run->m_Curves.left.insert(CollectedCurveMap::left_value_type(sourceId, entity))
+                     .second) {
                 delete piece;
                 continue;
             }

@@ -27,7 +27,8 @@ const double kSplineThinningShare = 0.7;
 
 bool IsSampledSpline(const AcRxObject* curve)
 {
-    const bool accelerated = g_Settings != nullptr && g_Settings->m_SplineMode == kAcceleratedSplineMode;
+    const bool accelerated =
+        g_Settings != nullptr && g_Settings->m_SplineMode == kAcceleratedSplineMode;
     return !accelerated && curve != nullptr && curve->isA() == AcDbSpline::desc();
 }
 

@@ -15,7 +15,8 @@ namespace {
 // A traced loop of one element or none cannot enclose anything; only a developer hears of it.
 void ReportShortLoop(const wchar_t* code, const CTracedLoop& loop)
 {
-    ShowDebugWarning(PlvFormat(L"\nCritical error %ls. Bimap size: %d", code, static_cast<int>(loop.size())));
+    ShowDebugWarning(
+        PlvFormat(L"\nCritical error %ls. Bimap size: %d", code, static_cast<int>(loop.size())));
 }
 
 // Appends the area of the loop unless it runs the wrong way (negative signed area).

@@ -50,7 +50,8 @@ void SetOwnerBlock(CDivData* run)
 {
     ads_name first;
     AcDbObjectId id;
-    if (acedSSName(run->m_WorkingSet, 0, first) != RTNORM || acdbGetObjectId(id, first) != Acad::eOk)
+    if (acedSSName(run->m_WorkingSet, 0, first) != RTNORM ||
+        acdbGetObjectId(id, first) != Acad::eOk)
         return;
     AcDbObject* object = nullptr;
     if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk || object == nullptr)
@@ -97,7 +98,8 @@ void CollectSelectionThread(CDivData* run)
     if (run == nullptr)
         return;
     Adesk::Int32 length = 0;
-    if (!ads_name_nil(run->m_PickfirstSet) && acedSSLength(run->m_PickfirstSet, &length) == RTNORM && length != 0) {
+    if (!ads_name_nil(run->m_PickfirstSet) &&
+        acedSSLength(run->m_PickfirstSet, &length) == RTNORM && length != 0) {
         ads_name_set(run->m_PickfirstSet, run->m_WorkingSet);
         ads_name_clear(run->m_PickfirstSet);
     }

@@ -8,14 +8,14 @@
 #include <functional>
 
 // The collection of the chosen objects into curves; answers its status.
-typedef std::function<int(CDivData* run, const ads_name selection, CollectedCurveMap& curves)> CollectCurvesWork;
+typedef std::function<int(CDivData* run, const ads_name selection, CollectedCurveMap& curves)>
+    CollectCurvesWork;
 // The search for closed areas among the collected curves; answers its status.
 typedef std::function<int(CDivData* run)> BoundaryPipelineWork;
 // The merge of the results dialog's selected areas.
 typedef std::function<void()> MergeWork;
 
-struct ProgressWorkers
-{
+struct ProgressWorkers {
     // The worker bodies of mode 100, run one after the other on their own threads.
     std::function<void(CDivData* run)> collectSelection;
     std::function<void(CDivData* run)> findBoundaries;

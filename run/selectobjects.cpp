@@ -89,7 +89,7 @@ struct resbuf* OnSelectKeyword(const ACHAR* keyword)
     } catch (const std::exception& error) {
         const std::string what = error.what();
         WriteDebugOutput(L"\nKeyword %ls failed: %ls", keyword != nullptr ? keyword : L"",
-                            std::wstring(what.begin(), what.end()).c_str());
+                         std::wstring(what.begin(), what.end()).c_str());
     } catch (...) {
         WriteDebugOutput(L"\nKeyword %ls failed", keyword != nullptr ? keyword : L"");
     }

@@ -62,7 +62,10 @@ AcDbObjectId AddBlockRecord(AcDbDatabase* database, const std::wstring& name)
 class TemporaryBlockReader {
 public:
     TemporaryBlockReader() : m_Block(g_TemporaryBlockId, AcDb::kForRead) {}
-    AcDbBlockTableRecord* Block() const { return m_Block.openStatus() == Acad::eOk ? m_Block.object() : nullptr; }
+    AcDbBlockTableRecord* Block() const
+    {
+        return m_Block.openStatus() == Acad::eOk ? m_Block.object() : nullptr;
+    }
 
 private:
     AcDbObjectPointer<AcDbBlockTableRecord> m_Block;
@@ -281,7 +284,8 @@ int CollectTemporaryBlockIds(AcRxClass* entityClass, std::deque<AcDbObjectId>& i
         return 100;
     ForEachLiveEntity(reader.Block(), [&](AcDbObjectId entityId) {
         AcDbObjectPointer<AcDbEntity> entity(entityId, AcDb::kForRead);
-        if (entity.openStatus() == Acad::eOk && IsTakenByClassFilter(entity.object(), entityClass, exclude))
+        if (entity.openStatus() == Acad::eOk &&
+            IsTakenByClassFilter(entity.object(), entityClass, exclude))
             ids.push_back(entityId);
         return true;
     });

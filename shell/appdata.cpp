@@ -15,8 +15,7 @@
 
 CAppData* g_AppData = nullptr;
 
-namespace
-{
+namespace {
 const double kMinSavedTolerance = 1e-4;
 const double kProgramTolerance = 0.001;
 const int kUnitsBeforeAnyDrawing = 4;
@@ -26,7 +25,8 @@ void LogProcessorCount()
     SYSTEM_INFO info = {};
     GetSystemInfo(&info);
     char line[64];
-    std::snprintf(line, sizeof(line), "\nNum Threads: %d", static_cast<int>(info.dwNumberOfProcessors));
+    std::snprintf(line, sizeof(line), "\nNum Threads: %d",
+                  static_cast<int>(info.dwNumberOfProcessors));
     OutputDebugStringA(line);
 }
 
@@ -37,14 +37,13 @@ void ReadDrawingUnits()
     g_DrawingUnits = database ? database->insunits() : kUnitsBeforeAnyDrawing;
     g_DrawingUnitsFactor = GetUnitsFactor(g_DrawingUnits);
 }
-}
+}  // namespace
 
 CAppData::CAppData()
 {
     LogProcessorCount();
     g_AppData = this;
-    try
-    {
+    try {
         g_ProgramTolerance.setEqualPoint(kProgramTolerance);
         g_ProgramTolerance.setEqualVector(kProgramTolerance);
         m_LocaleId = static_cast<int>(acrxProductLocale());
@@ -53,9 +52,7 @@ CAppData::CAppData()
         g_Settings = m_Settings.get();
         LoadSettings(*m_Settings);
         ReadDrawingUnits();
-    }
-    catch (...)
-    {
+    } catch (...) {
         // No destructor runs for a context that failed to build: leave nothing pointing at it.
         ClearGlobalPointers();
         throw;

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-class CAppData
-{
+class CAppData {
 public:
     static const int kRussianLocale = 1049;
 

@@ -12,8 +12,7 @@ int CopyToClipboard(const std::wstring& text)
     if (!memory)
         return static_cast<int>(GetLastError());
     void* target = GlobalLock(memory);
-    if (!target)
-    {
+    if (!target) {
         const DWORD error = GetLastError();
         GlobalFree(memory);
         return static_cast<int>(error);
@@ -21,8 +20,7 @@ int CopyToClipboard(const std::wstring& text)
     std::memcpy(target, text.c_str(), bytes);
     GlobalUnlock(memory);
 
-    if (!OpenClipboard(nullptr))
-    {
+    if (!OpenClipboard(nullptr)) {
         const DWORD error = GetLastError();
         GlobalFree(memory);
         return static_cast<int>(error);
@@ -31,8 +29,7 @@ int CopyToClipboard(const std::wstring& text)
     const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
     const DWORD error = taken ? 0 : GetLastError();
     CloseClipboard();
-    if (!taken)
-    {
+    if (!taken) {
         GlobalFree(memory);
         return static_cast<int>(error);
     }

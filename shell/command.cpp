@@ -15,16 +15,14 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 const int kProductNameId = 1050;
 const DWORD kPauseBeforePickMs = 150;
 const int kNothingCollectedState = 0;
 const int kFoundAreasState = 2;
 
 // Saves the live settings once: when asked, or when the run is left by an exception.
-class SettingsSave
-{
+class SettingsSave {
 public:
     explicit SettingsSave(const CAppData& app) : m_App(app) {}
     ~SettingsSave()
@@ -49,8 +47,7 @@ private:
 
 // Owns the run context: whatever way the run is left, its destructor erases the temporary
 // block and locks the layers again.
-struct RunDeleter
-{
+struct RunDeleter {
     void operator()(CDivData* run) const
     {
         const RunHooks& hooks = GetRunHooks();
@@ -62,7 +59,8 @@ typedef std::unique_ptr<CDivData, RunDeleter> RunPtr;
 
 void PrintStartLine(const CAppData& app)
 {
-    acutPrintf(L"\n%s v. %s started...", app.GetText(kProductNameId).c_str(), GetModuleVersion().c_str());
+    acutPrintf(L"\n%s v. %s started...", app.GetText(kProductNameId).c_str(),
+               GetModuleVersion().c_str());
 }
 
 bool HasObjectsToProcess(CDivData* run, const RunHooks& hooks)
@@ -75,10 +73,10 @@ bool HasObjectsToProcess(CDivData* run, const RunHooks& hooks)
 
 void ProcessObjects(CDivData* run, const RunHooks& hooks)
 {
-    const int endCode =
-        hooks.RunProgressDialog ? hooks.RunProgressDialog(PROGRESS_MODE_RUN, GetActiveWindow()) : PROGRESS_CANCELLED;
-    if (endCode != PROGRESS_CANCELLED)
-    {
+    const int endCode = hooks.RunProgressDialog
+                            ? hooks.RunProgressDialog(PROGRESS_MODE_RUN, GetActiveWindow())
+                            : PROGRESS_CANCELLED;
+    if (endCode != PROGRESS_CANCELLED) {
         // A selection without a single usable curve runs no search, so nothing else would
         // tell the user why the run ended.
         if (g_RunState == kNothingCollectedState)
@@ -106,7 +104,7 @@ void RunCommandFrame()
     settings.Save();
     run.reset();
 }
-}
+}  // namespace
 
 void RunMainCommand()
 {

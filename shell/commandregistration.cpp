@@ -8,12 +8,10 @@
 
 const wchar_t* const kCommandGroupName = L"MRVN_PLANIVO";
 
-namespace
-{
+namespace {
 const Adesk::Int32 kCommandFlags = ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW;
 
-struct CommandNames
-{
+struct CommandNames {
     const wchar_t* global;
     const wchar_t* local;
 };
@@ -26,7 +24,7 @@ AcEdCommandStack* CommandStack()
 {
     return AcEdCommandStack::cast(acrxSysRegistry()->at(ACRX_COMMAND_DOCK));
 }
-}
+}  // namespace
 
 void RegisterCommands()
 {
@@ -34,8 +32,9 @@ void RegisterCommands()
     if (!stack)
         return;
     for (const CommandNames& names : kCommands)
-        stack->addCommand(kCommandGroupName, names.global, names.local, kCommandFlags, RunMainCommand, nullptr, -1,
-                          AcRxResourceInstance(g_ModuleInstance), nullptr);
+        stack->addCommand(kCommandGroupName, names.global, names.local, kCommandFlags,
+                          RunMainCommand, nullptr, -1, AcRxResourceInstance(g_ModuleInstance),
+                          nullptr);
 }
 
 void UnregisterCommands()

@@ -12,8 +12,10 @@ void RestoreDialogRect(std::deque<int>& out)
     POINT cursor = {};
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
-    if (GetCursorPos(&cursor) && GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info))
-        FitDialogRect(rect, info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top);
+    if (GetCursorPos(&cursor) &&
+        GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info))
+        FitDialogRect(rect, info.rcWork.right - info.rcWork.left,
+                      info.rcWork.bottom - info.rcWork.top);
     out.clear();
     out.insert(out.end(), rect.begin(), rect.end());
 }

@@ -11,13 +11,13 @@
 
 extern HINSTANCE g_ModuleInstance;
 
-extern const std::wstring g_ProductName;      // "Planivo"
-extern const std::wstring g_WebSiteHost;      // host of the product's web site
-extern const std::wstring g_MakerDomain;      // the maker's domain, home of the product's forum board
-extern const std::wstring g_KeywordSettings;  // "SEttings", global keyword of the settings sheet
-extern const std::wstring g_KeywordAbout;     // "ABout", global keyword of the about box
-extern const std::wstring g_HostName;         // "AutoCAD"
-extern const std::wstring g_DefaultLayerName; // "Planivo"
+extern const std::wstring g_ProductName;  // "Planivo"
+extern const std::wstring g_WebSiteHost;  // host of the product's web site
+extern const std::wstring g_MakerDomain;  // the maker's domain, home of the product's forum board
+extern const std::wstring g_KeywordSettings;   // "SEttings", global keyword of the settings sheet
+extern const std::wstring g_KeywordAbout;      // "ABout", global keyword of the about box
+extern const std::wstring g_HostName;          // "AutoCAD"
+extern const std::wstring g_DefaultLayerName;  // "Planivo"
 
 // Texts of the info window that follows the cursor.
 extern std::wstring g_InfoAreaText;

@@ -10,8 +10,7 @@
 #include "windows/msgbox.h"
 #include "windows/taskdialog.h"
 
-namespace
-{
+namespace {
 const int kCaptionId = 1050;
 const int kMessageId = 10;
 const int kClosedAreaNotFoundId = 1500;
@@ -49,17 +48,16 @@ const wchar_t* NullWhenEmpty(const std::wstring& text)
     return text.empty() ? nullptr : text.c_str();
 }
 
-HRESULT OnTaskDialogNotify(HWND window, UINT notification, WPARAM wParam, LPARAM lParam, LONG_PTR data)
+HRESULT OnTaskDialogNotify(HWND window, UINT notification, WPARAM wParam, LPARAM lParam,
+                           LONG_PTR data)
 {
     if (notification != TDN_HYPERLINK_CLICKED || lParam == 0)
         return S_OK;
-    try
-    {
+    try {
         RunTaskDialogLink(reinterpret_cast<LPCWSTR>(lParam));
-    }
-    catch (...)
-    {
-        DebugLog(L"\nA task-dialog link failed: <" + std::wstring(reinterpret_cast<LPCWSTR>(lParam)) + L">");
+    } catch (...) {
+        DebugLog(L"\nA task-dialog link failed: <" +
+                 std::wstring(reinterpret_cast<LPCWSTR>(lParam)) + L">");
     }
     return S_OK;
 }
@@ -75,9 +73,10 @@ TASKDIALOGCONFIG BaseConfig(HWND parent)
     return config;
 }
 
-}
+}  // namespace
 
-void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, LPCWSTR icon, HWND parent)
+void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, LPCWSTR icon,
+                    HWND parent)
 {
     const std::wstring title = MessageCaption();
     TASKDIALOGCONFIG config = BaseConfig(parent);
@@ -95,9 +94,7 @@ void ShowWarningBox(const std::wstring& text)
     MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONWARNING);
 }
 
-void ShowDebugWarning(const std::wstring& text)
-{
-}
+void ShowDebugWarning(const std::wstring& text) {}
 
 void ShowClosedAreaNotFound()
 {
@@ -113,8 +110,8 @@ void ShowAboutBox(HWND parent)
 {
     const std::wstring title = Text(kAboutTitleId);
     const std::wstring instruction = Text(kAboutInstructionId);
-    const std::wstring content = ReplaceAll(Text(kAboutVersionId), L"$d1", GetModuleVersion()) + L"\n" +
-                                 Text(kAboutWebsiteId) + L"\n" + Text(kAboutFeedbackId);
+    const std::wstring content = ReplaceAll(Text(kAboutVersionId), L"$d1", GetModuleVersion()) +
+                                 L"\n" + Text(kAboutWebsiteId) + L"\n" + Text(kAboutFeedbackId);
     TASKDIALOGCONFIG config = BaseConfig(parent);
     config.hInstance = g_ModuleInstance;
     config.pszWindowTitle = title.c_str();

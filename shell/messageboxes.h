@@ -19,7 +19,8 @@ void ShowClosedAreaNotFound();
 
 // A task dialog with links enabled and one Close button; an empty text means none. `icon` is one
 // of the system's task-dialog icons.
-void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, LPCWSTR icon, HWND parent);
+void ShowTaskDialog(const std::wstring& instruction, const std::wstring& content, LPCWSTR icon,
+                    HWND parent);
 
 // Each holder holds an int (a text id) or a wide string; an empty holder means no text.
 void ShowInfoTaskDialog(const boost::any& instruction, const boost::any& content, HWND parent);

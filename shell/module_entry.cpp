@@ -13,8 +13,7 @@
 
 #define PLANIVO_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace
-{
+namespace {
 const DWORD kProcessAttach = 1;
 const DWORD kProcessDetach = 0;
 
@@ -24,21 +23,18 @@ AcRxDynamicLinker* DynamicLinker()
 {
     return AcRxDynamicLinker::cast(acrxSysRegistry()->at(ACRX_DYNAMIC_LINKER));
 }
-}
+}  // namespace
 
 PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
-    if (reason == kProcessAttach)
-    {
+    if (reason == kProcessAttach) {
         DefWindowProcW(nullptr, 0, 0, 0);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         g_ModuleInstance = instance;
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&g_GdiplusToken, &input, nullptr);
-    }
-    else if (reason == kProcessDetach)
-    {
+    } else if (reason == kProcessDetach) {
         Gdiplus::GdiplusShutdown(g_GdiplusToken);
         g_GdiplusToken = 0;
     }
@@ -47,11 +43,9 @@ PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 
 PLANIVO_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
 {
-    switch (msg)
-    {
+    switch (msg) {
     case AcRx::kInitAppMsg:
-        if (AcRxDynamicLinker* linker = DynamicLinker())
-        {
+        if (AcRxDynamicLinker* linker = DynamicLinker()) {
             linker->unlockApplication(appId);
             linker->registerAppMDIAware(appId);
         }

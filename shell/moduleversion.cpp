@@ -8,16 +8,14 @@
 #include <cstdio>
 #include <vector>
 
-namespace
-{
+namespace {
 const DWORD kMaxPath = 260;
 
-struct LanguageAndCodePage
-{
+struct LanguageAndCodePage {
     WORD language;
     WORD codePage;
 };
-}
+}  // namespace
 
 std::wstring GetModuleVersion()
 {
@@ -35,13 +33,15 @@ std::wstring GetModuleVersion()
 
     LPVOID translation = nullptr;
     UINT translationSize = 0;
-    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation, &translationSize) ||
+    if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation,
+                        &translationSize) ||
         !translation || translationSize < sizeof(LanguageAndCodePage))
         return std::wstring();
     const LanguageAndCodePage* first = static_cast<const LanguageAndCodePage*>(translation);
 
     wchar_t query[64];
-    std::swprintf(query, sizeof(query) / sizeof(query[0]), L"\\StringFileInfo\\%04X%04X\\FileVersion",
+    std::swprintf(query, sizeof(query) / sizeof(query[0]),
+                  L"\\StringFileInfo\\%04X%04X\\FileVersion",
                   static_cast<unsigned>(first->language), static_cast<unsigned>(first->codePage));
     LPVOID value = nullptr;
     UINT valueSize = 0;

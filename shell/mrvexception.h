@@ -15,19 +15,12 @@ const int PROGRESS_CANCELLED = 333;  // end code of a progress dialog the user c
 // Kept as an enumeration because older loops threw its value bare; the program now throws only
 // mrv_exception, so that one handler catches every cancel. The enumerator also serves as the
 // cancel code carried by mrv_exception.
-enum MrvExceptions
-{
-    ERROR_CANCELLED_BY_USER = 755
-};
+enum MrvExceptions { ERROR_CANCELLED_BY_USER = 755 };
 
-struct tag_mrv_info
-{
-};
+struct tag_mrv_info {};
 typedef boost::error_info<tag_mrv_info, int> mrv_error_code;
 
-struct mrv_exception : virtual boost::exception, virtual std::exception
-{
-};
+struct mrv_exception : virtual boost::exception, virtual std::exception {};
 
 // The code attached to the exception, or 0 when none is attached.
 inline int GetMrvCode(const mrv_exception& e)

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <string>
 
-namespace
-{
+namespace {
 const int kMaxDecimalPlaces = 12;
 const int kTrimmedDecimals = 10;
 
@@ -52,7 +51,7 @@ std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
 }
-}
+}  // namespace
 
 std::wstring FormatInteger(int value)
 {
@@ -74,7 +73,8 @@ std::wstring FormatWithPrecision(double value, int decimalPlaces, bool suppressT
 {
     if (!std::isfinite(value))
         return FormatNonFinite(value);
-    const int decimals = (decimalPlaces >= 1 && decimalPlaces <= kMaxDecimalPlaces) ? decimalPlaces : 0;
+    const int decimals =
+        (decimalPlaces >= 1 && decimalPlaces <= kMaxDecimalPlaces) ? decimalPlaces : 0;
     std::string text = FormatFixed(value, decimals);
     if (suppressTrailingZeros)
         RemoveTrailingZeros(text);
@@ -86,7 +86,8 @@ std::wstring FormatByPrecision(double value)
 {
     if (!g_Settings)
         return FormatWithPrecision(value, CSettingsData().m_DecimalPlaces, true);
-    return FormatWithPrecision(value, g_Settings->m_DecimalPlaces, g_Settings->m_SuppressTrailingZeros > 0);
+    return FormatWithPrecision(value, g_Settings->m_DecimalPlaces,
+                               g_Settings->m_SuppressTrailingZeros > 0);
 }
 
 double GetUnitsFactor(int insunits)
@@ -99,6 +100,7 @@ double GetUnitScale(double exponent)
 {
     if (!g_Settings)
         return 1.0;
-    const int outputUnits = g_Settings->m_UseDrawingUnits != 0 ? g_DrawingUnits : g_Settings->m_Units;
+    const int outputUnits =
+        g_Settings->m_UseDrawingUnits != 0 ? g_DrawingUnits : g_Settings->m_Units;
     return std::pow(g_DrawingUnitsFactor / GetUnitsFactor(outputUnits), exponent);
 }

@@ -1,13 +1,12 @@
 #include "shell/runhooks.h"
 
-namespace
-{
+namespace {
 RunHooks& Hooks()
 {
     static RunHooks hooks;
     return hooks;
 }
-}
+}  // namespace
 
 void SetRunHooks(const RunHooks& hooks)
 {

@@ -7,8 +7,7 @@
 
 class CDivData;
 
-struct RunHooks
-{
+struct RunHooks {
     // Builds the run context (clears the cancel flag, takes the pickfirst selection).
     CDivData* (*CreateRun)() = nullptr;
     // Destroys it: erases the temporary block, locks the remembered layers again.

@@ -7,41 +7,21 @@
 
 CSettingsData* g_Settings = nullptr;
 
-namespace
-{
+namespace {
 const std::deque<int> kDefaultColumnWidths = {70, 85, 85, 70, 85, 85};
 const int kMinColumnWidth = 10;
 const double kMaxColumnShareOfDialog = 0.7;
-}
+}  // namespace
 
 CSettingsData::CSettingsData()
-    : m_Version(kVersion),
-      m_CustomTolerance(0.001),
-      m_PolylineWidth(0.1),
-      m_ColorMode(1),
-      m_UseCustomLayer(1),
-      m_FavoriteColor(255),
-      m_ToleranceMode(10),
-      m_IslandDetection(1),
-      m_Reserved1(1),
-      m_Reserved2(1),
-      m_Reserved3(2),
-      m_CustomLayerName(g_DefaultLayerName),
-      m_SplineMode(0),
-      m_DialogRect{0, 0, 0, 0},
-      m_ColumnWidths(kDefaultColumnWidths),
-      m_UseDrawingUnits(1),
-      m_Units(4),
-      m_DecimalPlaces(3),
-      m_SuppressTrailingZeros(1),
-      m_IndexPrefix(L"Area_"),
-      m_IndexStart(1),
-      m_LabelHeightMode(10),
-      m_TableHeightMode(10),
-      m_LabelHeight(1.0),
-      m_TableHeight(1.0)
-{
-}
+    : m_Version(kVersion), m_CustomTolerance(0.001), m_PolylineWidth(0.1), m_ColorMode(1),
+      m_UseCustomLayer(1), m_FavoriteColor(255), m_ToleranceMode(10), m_IslandDetection(1),
+      m_Reserved1(1), m_Reserved2(1), m_Reserved3(2), m_CustomLayerName(g_DefaultLayerName),
+      m_SplineMode(0), m_DialogRect{0, 0, 0, 0}, m_ColumnWidths(kDefaultColumnWidths),
+      m_UseDrawingUnits(1), m_Units(4), m_DecimalPlaces(3), m_SuppressTrailingZeros(1),
+      m_IndexPrefix(L"Area_"), m_IndexStart(1), m_LabelHeightMode(10), m_TableHeightMode(10),
+      m_LabelHeight(1.0), m_TableHeight(1.0)
+{}
 
 CSettingsData::CSettingsData(const CSettingsData& other)
 {
@@ -120,8 +100,7 @@ void FitDialogRect(std::array<int32_t, 4>& rect, int workWidth, int workHeight)
         rect[0] = w / 2;
     if (rect[1] > h)
         rect[1] = h / 3;
-    if (rect[2] > w || rect[3] > h)
-    {
+    if (rect[2] > w || rect[3] > h) {
         rect[2] = 0;
         rect[3] = 0;
     }
@@ -133,16 +112,14 @@ void StoreColumnWidths(const std::deque<int>& widths)
         return;
     std::deque<int>& stored = g_Settings->m_ColumnWidths;
     stored.clear();
-    if (widths.size() != kDefaultColumnWidths.size())
-    {
+    if (widths.size() != kDefaultColumnWidths.size()) {
         stored = kDefaultColumnWidths;
         return;
     }
     // A dialog width that could not be read (0) must not squeeze every column to nothing.
     const int dialogWidth = g_Settings->m_DialogRect[2];
     const bool capByDialog = dialogWidth > kMinColumnWidth;
-    for (int width : widths)
-    {
+    for (int width : widths) {
         if (width < kMinColumnWidth)
             width = kMinColumnWidth;
         else if (capByDialog && width >= dialogWidth)

@@ -29,8 +29,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Far above what a sound record needs (a few hundred bytes).
 const std::uintmax_t kMaxFileSize = 64 * 1024;
 const std::uint64_t kMaxTextLength = 1024;
@@ -46,15 +45,13 @@ const uint32_t kMaxColor = 0xFFFFFF;
 // std::length_error instead of allocating and zeroing gigabytes. The bytes are those of a
 // plain std::deque<int>.
 template <class T>
-struct BoundedAllocator
-{
+struct BoundedAllocator {
     typedef T value_type;
 
     BoundedAllocator() = default;
     template <class U>
     BoundedAllocator(const BoundedAllocator<U>&)
-    {
-    }
+    {}
 
     T* allocate(std::size_t n)
     {
@@ -77,14 +74,13 @@ struct BoundedAllocator
     }
 };
 typedef std::deque<int, BoundedAllocator<int>> ColumnWidthDeque;
-}
+}  // namespace
 
 // Read in the collection form of a plain std::deque<int>, which has no class information.
 BOOST_CLASS_IMPLEMENTATION(ColumnWidthDeque, boost::serialization::object_serializable)
 BOOST_CLASS_TRACKING(ColumnWidthDeque, boost::serialization::track_never)
 
-namespace
-{
+namespace {
 
 // Wide strings go into the archive as their length and their UTF-16 code units, little-endian,
 // whatever the width of wchar_t.
@@ -95,18 +91,15 @@ std::string EncodeUtf16(const std::wstring& text)
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
     };
-    for (wchar_t ch : text)
-    {
+    for (wchar_t ch : text) {
         uint32_t cp = static_cast<uint32_t>(ch);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             cp = 0xFFFD;
-        if (cp >= 0x10000)
-        {
+        if (cp >= 0x10000) {
             cp -= 0x10000;
             put(0xD800 + (cp >> 10));
             put(0xDC00 + (cp & 0x3FF));
-        }
-        else
+        } else
             put(cp);
     }
     return bytes;
@@ -120,15 +113,13 @@ std::wstring DecodeUtf16(const std::string& bytes)
         return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
                (static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8);
     };
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const uint32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count)
-        {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
             const uint32_t low = unitAt(i + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                text.push_back(
+                    static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 ++i;
                 continue;
             }
@@ -168,35 +159,35 @@ void LoadText(boost::archive::binary_iarchive& ar, std::wstring& text)
 template <class Archive, class Widths, class Text>
 void VisitFieldsAfterVersion(Archive& ar, CSettingsData& r, Widths& widths, Text text)
 {
-    ar & r.m_CustomTolerance;
-    ar & r.m_PolylineWidth;
-    ar & r.m_ColorMode;
-    ar & r.m_UseCustomLayer;
-    ar & r.m_FavoriteColor;
-    ar & r.m_ToleranceMode;
-    ar & r.m_IslandDetection;
-    ar & r.m_Reserved1;
-    ar & r.m_Reserved2;
-    ar & r.m_Reserved3;
+    ar& r.m_CustomTolerance;
+    ar& r.m_PolylineWidth;
+    ar& r.m_ColorMode;
+    ar& r.m_UseCustomLayer;
+    ar& r.m_FavoriteColor;
+    ar& r.m_ToleranceMode;
+    ar& r.m_IslandDetection;
+    ar& r.m_Reserved1;
+    ar& r.m_Reserved2;
+    ar& r.m_Reserved3;
     text(ar, r.m_CustomLayerName);
-    ar & r.m_SplineMode;
-    ar & r.m_DialogRect[0];
-    ar & r.m_DialogRect[1];
-    ar & r.m_DialogRect[2];
-    ar & r.m_DialogRect[3];
-    ar & widths;
-    ar & r.m_IndexStart;
-    ar & r.m_DecimalPlaces;
-    ar & r.m_UseDrawingUnits;
-    ar & r.m_Units;
+    ar& r.m_SplineMode;
+    ar& r.m_DialogRect[0];
+    ar& r.m_DialogRect[1];
+    ar& r.m_DialogRect[2];
+    ar& r.m_DialogRect[3];
+    ar& widths;
+    ar& r.m_IndexStart;
+    ar& r.m_DecimalPlaces;
+    ar& r.m_UseDrawingUnits;
+    ar& r.m_Units;
     text(ar, r.m_IndexPrefix);
     text(ar, r.m_AreaUnitName);
     text(ar, r.m_PerimeterUnitName);
-    ar & r.m_SuppressTrailingZeros;
-    ar & r.m_LabelHeightMode;
-    ar & r.m_TableHeightMode;
-    ar & r.m_LabelHeight;
-    ar & r.m_TableHeight;
+    ar& r.m_SuppressTrailingZeros;
+    ar& r.m_LabelHeightMode;
+    ar& r.m_TableHeightMode;
+    ar& r.m_LabelHeight;
+    ar& r.m_TableHeight;
 }
 
 // The archive starts with the length of its signature and the signature. A damaged length
@@ -268,11 +259,9 @@ std::wstring Widen(const char* text)
 bool WriteWhole(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
-    while (done < bytes.size())
-    {
+    while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-        {
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
@@ -284,15 +273,14 @@ bool WriteWhole(int fd, const std::string& bytes)
 
 // Writes a temporary file beside the target and renames it over the target, so that a crash or
 // a full disk never leaves half a settings file.
-bool ReplaceFileContents(const boost::filesystem::path& file, const std::string& bytes, std::wstring& problem)
+bool ReplaceFileContents(const boost::filesystem::path& file, const std::string& bytes,
+                         std::wstring& problem)
 {
     boost::system::error_code ec;
     const boost::filesystem::path folder = file.parent_path();
-    if (!folder.empty())
-    {
+    if (!folder.empty()) {
         boost::filesystem::create_directories(folder, ec);
-        if (ec)
-        {
+        if (ec) {
             problem = L"cannot create the folder: " + Widen(ec.message().c_str());
             return false;
         }
@@ -300,29 +288,26 @@ bool ReplaceFileContents(const boost::filesystem::path& file, const std::string&
     const boost::filesystem::path temporary =
         file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
+    if (fd < 0) {
         problem = L"cannot create " + temporary.wstring() + L": " + Widen(std::strerror(errno));
         return false;
     }
     const bool written = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed)
-    {
+    if (!written || !closed) {
         problem = L"cannot write " + temporary.wstring() + L": " + Widen(std::strerror(writeError));
         ::unlink(temporary.c_str());
         return false;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0)
-    {
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
         problem = L"cannot replace " + file.wstring() + L": " + Widen(std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
 }
-}
+}  // namespace
 
 std::string SerializeSettings(const CSettingsData& source)
 {
@@ -334,8 +319,9 @@ std::string SerializeSettings(const CSettingsData& source)
     {
         boost::archive::binary_oarchive ar(stream);
         ar << record.m_Version;
-        VisitFieldsAfterVersion(ar, record, widths,
-                                [](boost::archive::binary_oarchive& a, const std::wstring& t) { SaveText(a, t); });
+        VisitFieldsAfterVersion(
+            ar, record, widths,
+            [](boost::archive::binary_oarchive& a, const std::wstring& t) { SaveText(a, t); });
     }
     return stream.str();
 }
@@ -343,36 +329,31 @@ std::string SerializeSettings(const CSettingsData& source)
 bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::wstring& problem)
 {
     CSettingsData loaded;
-    if (!StartsWithArchiveSignature(bytes))
-    {
+    if (!StartsWithArchiveSignature(bytes)) {
         problem = L"the archive is damaged: invalid signature";
         record = CSettingsData();
         return false;
     }
-    try
-    {
+    try {
         std::istringstream stream(bytes, std::ios::binary);
         boost::archive::binary_iarchive ar(stream);
         ar >> loaded.m_Version;
-        if (loaded.m_Version != CSettingsData::kVersion)
-        {
+        if (loaded.m_Version != CSettingsData::kVersion) {
             problem = L"the record has another version";
             record = CSettingsData();
             return false;
         }
         ColumnWidthDeque widths;
-        VisitFieldsAfterVersion(ar, loaded, widths,
-                                [](boost::archive::binary_iarchive& a, std::wstring& t) { LoadText(a, t); });
+        VisitFieldsAfterVersion(
+            ar, loaded, widths,
+            [](boost::archive::binary_iarchive& a, std::wstring& t) { LoadText(a, t); });
         loaded.m_ColumnWidths.assign(widths.begin(), widths.end());
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         problem = L"the archive is damaged: " + Widen(e.what());
         record = CSettingsData();
         return false;
     }
-    if (const wchar_t* field = FindOutOfRange(loaded))
-    {
+    if (const wchar_t* field = FindOutOfRange(loaded)) {
         problem = std::wstring(L"a value is out of range: ") + field;
         record = CSettingsData();
         return false;
@@ -385,13 +366,10 @@ int SaveSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
 {
     record.m_Version = CSettingsData::kVersion;
     std::wstring problem;
-    try
-    {
+    try {
         if (!ReplaceFileContents(file, SerializeSettings(record), problem))
             DebugLog(L"\nSettings were not saved: " + problem);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         DebugLog(L"\nSettings were not saved: " + Widen(e.what()));
     }
     return 100;
@@ -405,8 +383,7 @@ int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
     const std::uintmax_t size = boost::filesystem::file_size(file, ec);
     if (ec || size == 0)
         return 100;
-    if (size > kMaxFileSize)
-    {
+    if (size > kMaxFileSize) {
         DebugLog(L"\nSettings file too large, defaults used: " + file.wstring());
         record = CSettingsData();
         return 100;

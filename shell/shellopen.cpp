@@ -9,14 +9,11 @@
 
 #include <cwctype>
 
-namespace
-{
+namespace {
 bool IsWebAddress(const std::wstring& target)
 {
-    for (const wchar_t* scheme : {L"https://", L"http://"})
-    {
-        if (boost::algorithm::istarts_with(target, scheme))
-        {
+    for (const wchar_t* scheme : {L"https://", L"http://"}) {
+        if (boost::algorithm::istarts_with(target, scheme)) {
             const std::wstring rest = target.substr(std::wcslen(scheme));
             if (rest.empty() || rest[0] == L'/')
                 return false;
@@ -34,7 +31,7 @@ bool IsExistingFile(const std::wstring& target)
     boost::system::error_code ec;
     return boost::filesystem::is_regular_file(boost::filesystem::path(target), ec);
 }
-}
+}  // namespace
 
 bool IsOpenableTarget(const std::wstring& target)
 {
@@ -43,8 +40,7 @@ bool IsOpenableTarget(const std::wstring& target)
 
 int ShellOpen(const std::wstring& target)
 {
-    if (!IsOpenableTarget(target))
-    {
+    if (!IsOpenableTarget(target)) {
         DebugLog(L"\nNot opened: <" + target + L">");
         return 100;
     }

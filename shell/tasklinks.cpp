@@ -5,15 +5,13 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 bool ParseDecimal(const std::wstring& text, int& value)
 {
     if (text.empty())
         return false;
     long long result = 0;
-    for (wchar_t ch : text)
-    {
+    for (wchar_t ch : text) {
         if (ch < L'0' || ch > L'9')
             return false;
         result = result * 10 + (ch - L'0');
@@ -23,7 +21,7 @@ bool ParseDecimal(const std::wstring& text, int& value)
     value = static_cast<int>(result);
     return true;
 }
-}
+}  // namespace
 
 bool ParseTaskDialogLink(const std::wstring& link, TaskDialogLink& parsed)
 {

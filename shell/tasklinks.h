@@ -5,8 +5,7 @@
 
 const int LINK_ACTION_SHELL_OPEN = 101;
 
-struct TaskDialogLink
-{
+struct TaskDialogLink {
     int code = 0;
     std::wstring target;
 };

@@ -6,10 +6,8 @@
 
 #include <locale>
 
-namespace
-{
-struct TextRow
-{
+namespace {
+struct TextRow {
     int id;
     const wchar_t* english;
     const wchar_t* russian;
@@ -81,7 +79,8 @@ const TextRow kTexts[] = {
     {1257, L"Standard mode (recommended)", L"Стандартный режим (рекомендуется)"},
     {1259, L"Accelerated mode", L"Ускоренный режим"},
     {1400, L"The polyline has been successfully created", L"Полилиния успешно создана"},
-    {1401, L"The solid filled shape has been successfully created", L"Сплошная заливка успешно создана"},
+    {1401, L"The solid filled shape has been successfully created",
+     L"Сплошная заливка успешно создана"},
     {1405, L"- Area:", L"- Площадь:"},
     {1410, L"- Number of vertex:", L"- Количество вершин:"},
     {1415, L"- Number of internal islands:", L"- Количество внутренних островков:"},
@@ -190,15 +189,13 @@ const TextRow kTexts[] = {
     {16000, L"Save data as *.TXT", L"Сохранить данные в *.TXT"},
     {16005, L"Save data as *.CSV", L"Сохранить данные в *.CSV"},
 };
-}
+}  // namespace
 
 void CAppData::BuildTextTable()
 {
     const bool russian = IsRussian();
-    for (const TextRow& row : kTexts)
-    {
-        switch (row.id)
-        {
+    for (const TextRow& row : kTexts) {
+        switch (row.id) {
         case kProductNameUpperId:
             SetText(row.id, boost::algorithm::to_upper_copy(g_ProductName, std::locale::classic()));
             break;
@@ -210,8 +207,7 @@ void CAppData::BuildTextTable()
             break;
         }
 
-        switch (row.id)
-        {
+        switch (row.id) {
         case 250:
             BindPlaceholder(1, 200);
             BindPlaceholder(2, 205);
@@ -287,8 +283,7 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& marker, const std
     if (marker.empty())
         return text;
     std::wstring::size_type at = 0;
-    while ((at = text.find(marker, at)) != std::wstring::npos)
-    {
+    while ((at = text.find(marker, at)) != std::wstring::npos) {
         text.replace(at, marker.size(), value);
         at += value.size();
     }

@@ -15,38 +15,22 @@
 template <class Work>
 int RunGuarded(const wchar_t* name, Work&& work) noexcept
 {
-    try
-    {
+    try {
         work();
         return RESULT_DONE;
-    }
-    catch (const mrv_exception& e)
-    {
+    } catch (const mrv_exception& e) {
         if (!IsCancel(e))
-            DebugLog(std::wstring(L"\n") + name + L": program error " + std::to_wstring(GetMrvCode(e)));
-    }
-    catch (MrvExceptions)
-    {
-    }
-    catch (const std::exception& e)
-    {
-        try
-        {
+            DebugLog(std::wstring(L"\n") + name + L": program error " +
+                     std::to_wstring(GetMrvCode(e)));
+    } catch (MrvExceptions) {
+    } catch (const std::exception& e) {
+        try {
             DebugLog(std::wstring(L"\n") + name + L": " + PlvFromUtf8(e.what()));
-        }
-        catch (...)
-        {
-        }
-    }
-    catch (...)
-    {
-        try
-        {
+        } catch (...) {}
+    } catch (...) {
+        try {
             DebugLog(std::wstring(L"\n") + name + L": unknown exception");
-        }
-        catch (...)
-        {
-        }
+        } catch (...) {}
     }
     return ERROR_CANCELLED_BY_USER;
 }

@@ -29,10 +29,22 @@ struct Pt {
     double x = 0.0, y = 0.0;
 };
 
-Pt operator-(const Pt& a, const Pt& b) { return Pt{a.x - b.x, a.y - b.y}; }
-double Cross(const Pt& a, const Pt& b) { return a.x * b.y - a.y * b.x; }
-double Dot(const Pt& a, const Pt& b) { return a.x * b.x + a.y * b.y; }
-double Dist(const Pt& a, const Pt& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+Pt operator-(const Pt& a, const Pt& b)
+{
+    return Pt{a.x - b.x, a.y - b.y};
+}
+double Cross(const Pt& a, const Pt& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double Dot(const Pt& a, const Pt& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double Dist(const Pt& a, const Pt& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 double NormalizeFrom(double angle, double base)
 {
@@ -142,7 +154,8 @@ bool CarrierPoints(const Curve& u, const Curve& v, std::vector<Pt>& points)
 }
 
 // Random curves whose crossings are all proper; false when this draw is degenerate.
-bool DrawArrangement(std::mt19937& random, std::vector<Curve>& curves, std::vector<Crossing>& crossings)
+bool DrawArrangement(std::mt19937& random, std::vector<Curve>& curves,
+                     std::vector<Crossing>& crossings)
 {
     std::uniform_real_distribution<double> coordinate(0.0, 10.0);
     std::uniform_real_distribution<double> centre(2.0, 8.0);
@@ -178,21 +191,24 @@ bool DrawArrangement(std::mt19937& random, std::vector<Curve>& curves, std::vect
                 const bool onI = curves[i].ParamOf(p, ti);
                 const bool onJ = curves[j].ParamOf(p, tj);
                 // A carrier point near a curve's end is a near miss or a touch: degenerate.
-                for (const auto& [curve, t, on] : {std::make_tuple(&curves[i], ti, onI),
-                                                   std::make_tuple(&curves[j], tj, onJ)}) {
+                for (const auto& [curve, t, on] :
+                     {std::make_tuple(&curves[i], ti, onI), std::make_tuple(&curves[j], tj, onJ)}) {
                     const double fromEnds =
-                        std::min(std::fabs(t - curve->Lower()), std::fabs(curve->Upper() - t)) * curve->Speed();
+                        std::min(std::fabs(t - curve->Lower()), std::fabs(curve->Upper() - t)) *
+                        curve->Speed();
                     if (fromEnds < kFeature)
                         return false;
                     if (!on && curve->arc) {
-                        const double back = std::fabs(NormalizeFrom(t, curve->a0) - kTwoPi - curve->a0) * curve->r;
+                        const double back =
+                            std::fabs(NormalizeFrom(t, curve->a0) - kTwoPi - curve->a0) * curve->r;
                         if (back < kFeature)
                             return false;
                     }
                 }
                 if (!onI || !onJ)
                     continue;
-                const double crossingAngle = std::fabs(Cross(curves[i].Tangent(ti), curves[j].Tangent(tj)));
+                const double crossingAngle =
+                    std::fabs(Cross(curves[i].Tangent(ti), curves[j].Tangent(tj)));
                 if (crossingAngle < std::sin(kMinCrossingAngle))
                     return false;
                 crossings.push_back(Crossing{p, {int(i), int(j)}, {ti, tj}});
@@ -237,7 +253,9 @@ void PruneDanglingPieces(std::vector<Piece>& pieces, size_t vertexCount)
         }
         const size_t before = pieces.size();
         pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                    [&degree](const Piece& p) { return degree[p.v0] < 2 || degree[p.v1] < 2; }),
+                                    [&degree](const Piece& p) {
+                                        return degree[p.v0] < 2 || degree[p.v1] < 2;
+                                    }),
                      pieces.end());
         pruned = pieces.size() < before;
     }
@@ -249,7 +267,8 @@ void PruneDanglingPieces(std::vector<Piece>& pieces, size_t vertexCount)
 // of the drawing): the face pass takes such a piece out on its own, so the faces are compared
 // only on drawings without one.
 bool ReferenceFaceAreas(const std::vector<Curve>& curves, const std::vector<Crossing>& crossings,
-                        std::vector<Piece>& pieces, std::vector<Pt>& vertices, std::vector<double>& areas)
+                        std::vector<Piece>& pieces, std::vector<Pt>& vertices,
+                        std::vector<double>& areas)
 {
     vertices.clear();
     pieces.clear();
@@ -267,7 +286,8 @@ bool ReferenceFaceAreas(const std::vector<Curve>& curves, const std::vector<Cros
                     stops.push_back({crossings[k].param[side], int(k)});
         std::sort(stops.begin(), stops.end());
         for (size_t s = 0; s + 1 < stops.size(); ++s)
-            pieces.push_back(Piece{int(i), stops[s].first, stops[s + 1].first, stops[s].second, stops[s + 1].second});
+            pieces.push_back(Piece{int(i), stops[s].first, stops[s + 1].first, stops[s].second,
+                                   stops[s + 1].second});
     }
     std::vector<Piece> live = pieces;
     PruneDanglingPieces(live, vertices.size());
@@ -393,9 +413,11 @@ std::string Describe(int draw, const std::vector<Curve>& curves)
     text << "draw " << draw;
     for (const Curve& c : curves) {
         if (c.arc)
-            text << "\n  arc centre (" << c.c.x << ", " << c.c.y << ") radius " << c.r << " angles " << c.a0 << " to " << c.a1;
+            text << "\n  arc centre (" << c.c.x << ", " << c.c.y << ") radius " << c.r << " angles "
+                 << c.a0 << " to " << c.a1;
         else
-            text << "\n  line (" << c.a.x << ", " << c.a.y << ") to (" << c.b.x << ", " << c.b.y << ")";
+            text << "\n  line (" << c.a.x << ", " << c.a.y << ") to (" << c.b.x << ", " << c.b.y
+                 << ")";
     }
     return text.str();
 }

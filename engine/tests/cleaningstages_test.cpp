@@ -49,10 +49,15 @@ TEST_F(CleaningStagesTest, TinyElementsCollapseIntoPoints)
         {"tiny circle", [this, e] { Circle(3, 4, 0.5 * e); }, {{3, 4}}},
         {"small circle", [this] { Circle(0, 0, 0.7); }, {{0.7, 0}, {0, 0.7}, {-0.7, 0}, {0, -0.7}}},
         {"circle that stays", [this] { Circle(0, 0, 0.75); }, {}},
-        {"short arc", [this] { Arc(0, 0, 5, 0, 0.09 / 5); }, {{5 * std::cos(0.009), 5 * std::sin(0.009)}}},
+        {"short arc",
+         [this] { Arc(0, 0, 5, 0, 0.09 / 5); },
+         {{5 * std::cos(0.009), 5 * std::sin(0.009)}}},
         {"narrow arc", [this] { Arc(0, 0, 1, -0.2, M_PI + 0.2); }, {}},
-        {"arc near its start", [this] { Arc(0, 0, 1, 0, 2 * std::asin(0.4)); },
-         {{std::cos(std::asin(0.4)), 0.4}, {1, 0}, {std::cos(2 * std::asin(0.4)), std::sin(2 * std::asin(0.4))}}},
+        {"arc near its start",
+         [this] { Arc(0, 0, 1, 0, 2 * std::asin(0.4)); },
+         {{std::cos(std::asin(0.4)), 0.4},
+          {1, 0},
+          {std::cos(2 * std::asin(0.4)), std::sin(2 * std::asin(0.4))}}},
         {"short line", [this] { Line(0, 0, 0.9, 0); }, {{0, 0}, {0.45, 0}, {0.9, 0}}},
         {"line that stays", [this] { Line(0, 0, 2, 0); }, {}},
     };
@@ -128,7 +133,8 @@ TEST_F(CleaningStagesTest, ArcsAreCutAtTheirLeftmostPoint)
         double start, end;
         size_t pieces;
     };
-    for (const Row& row : {Row{M_PI / 2, 3 * M_PI / 2, 2}, Row{-M_PI / 3, M_PI / 3, 1}, Row{0, M_PI + 1e-9, 1}}) {
+    for (const Row& row :
+         {Row{M_PI / 2, 3 * M_PI / 2, 2}, Row{-M_PI / 3, M_PI / 3, 1}, Row{0, M_PI + 1e-9, 1}}) {
         SCOPED_TRACE(row.start);
         FreeElementList(m_List);
         Arc(0, 0, 10, row.start, row.end);

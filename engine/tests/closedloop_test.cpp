@@ -24,7 +24,10 @@ protected:
     }
 
     // Traces the first face of the elements built so far.
-    CTracedLoop TraceFirst(int mode = TRACE_MODE_FACE) { return graphtest::TraceFirstLoop(map, elements.list, mode); }
+    CTracedLoop TraceFirst(int mode = TRACE_MODE_FACE)
+    {
+        return graphtest::TraceFirstLoop(map, elements.list, mode);
+    }
 
     OwnedElements elements;
     NodeMap map;
@@ -95,7 +98,8 @@ CMrvElement* ClockwiseRectangleSpline(OwnedElements& elements, double dx, double
         knots.append(i);
     }
     knots.append(4.0);
-    return elements.Add(new CMrvElement(new AcGeNurbCurve2d(1, AcGeKnotVector(knots), controls), ELEMENT_SPLINE));
+    return elements.Add(
+        new CMrvElement(new AcGeNurbCurve2d(1, AcGeKnotVector(knots), controls), ELEMENT_SPLINE));
 }
 
 TEST_F(ClosedLoopTest, ClosedSplineDrawnClockwiseKeepsItsArea)
@@ -199,7 +203,8 @@ TEST_F(ClosedLoopTest, HoleNearlyFillingItsContainerKeepsTheExactNetArea)
 TEST_F(ClosedLoopTest, InsidePointMovesOffAnIslandThatCoversIt)
 {
     ClosedLoopList list;
-    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
+    elements.Polygon(
+        {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
     CTracedLoop loop = TraceFirst();
     list.push_back(CMrvClosedLoop(loop));
     list.push_back(CMrvClosedLoop(elements.Circle(5, 5, 4.5)));

@@ -39,7 +39,10 @@ protected:
         return std::prev(m_Curves.end());
     }
 
-    CMrvElement* Convert(AcRxObject* object) { return Keep(ConvertEntityToElement(Add(object)).release()); }
+    CMrvElement* Convert(AcRxObject* object)
+    {
+        return Keep(ConvertEntityToElement(Add(object)).release());
+    }
 
     static AcDbSpline* Spline(std::initializer_list<AcGePoint3d> controlPoints, bool closed = false)
     {
@@ -69,7 +72,10 @@ protected:
         return polyline;
     }
 
-    static AcGeInterval IntervalOf(const CMrvElement& element) { return CurveInterval(*element.GetCurve()); }
+    static AcGeInterval IntervalOf(const CMrvElement& element)
+    {
+        return CurveInterval(*element.GetCurve());
+    }
 
     CollectedCurveList m_Curves;
 };
@@ -95,12 +101,14 @@ TEST_F(ConversionTest, EachCurveClassKeepsItsExactGeometry)
     EXPECT_DOUBLE_EQ(e, IntervalOf(*arc).upperBound());
     EXPECT_NEAR(10.0 * kPi / 2, arc->GetLength(), 1e-9);
 
-    const CMrvElement* circle = Convert(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.0));
+    const CMrvElement* circle =
+        Convert(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.0));
     EXPECT_EQ(ELEMENT_CIRCLE, circle->m_Type);
     EXPECT_TRUE(circle->IsElementClosed());
     EXPECT_NEAR(4 * kPi, circle->GetLength(), 1e-9);
 
-    AcDbEllipse* dbEllipse = new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(20, 0, 0), 0.5, 0.0, kPi);
+    AcDbEllipse* dbEllipse = new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                             AcGeVector3d(20, 0, 0), 0.5, 0.0, kPi);
     const CMrvElement* ellipse = Convert(dbEllipse);
     EXPECT_EQ(ELEMENT_ELLIPSE, ellipse->m_Type);
     dbEllipse->getStartParam(s);
@@ -124,7 +132,8 @@ TEST_F(ConversionTest, CurvesNotLongerThanSubFuzzBecomePointsAtTheirStart)
     } cases[] = {
         {new AcDbLine(AcGePoint3d(1, 1, 0), AcGePoint3d(1 + tiny, 1, 0)), AcGePoint2d(1, 1)},
         {new AcDbArc(AcGePoint3d(0, 0, 0), tiny, 0.0, kPi / 2), AcGePoint2d(tiny, 0)},
-        {new AcDbCircle(AcGePoint3d(2, 0, 0), AcGeVector3d::kZAxis, tiny / 7), AcGePoint2d(2 + tiny / 7, 0)},
+        {new AcDbCircle(AcGePoint3d(2, 0, 0), AcGeVector3d::kZAxis, tiny / 7),
+         AcGePoint2d(2 + tiny / 7, 0)},
     };
     for (const Case& c : cases) {
         const CMrvElement* element = Convert(c.object);
@@ -303,7 +312,8 @@ TEST_F(ConversionTest, DerivationMeasuresTheCollectedCurves)
 TEST_F(ConversionTest, NurbsKeepsWeightsAndClosedness)
 {
     AcGePoint3dArray points;
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0)})
         points.append(p);
     AcGeDoubleArray knots;
     for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0})
@@ -328,7 +338,8 @@ TEST_F(ConversionTest, NurbsKeepsWeightsAndClosedness)
 TEST_F(ConversionTest, SplineMiddleIsByLength)
 {
     // Control points crowded at the start: the middle parameter is far from the middle length.
-    CMrvElement* spline = Convert(Spline({{0, 0, 0}, {1, 20, 0}, {2, 0, 0}, {3, 20, 0}, {60, 40, 0}, {120, 0, 0}}));
+    CMrvElement* spline =
+        Convert(Spline({{0, 0, 0}, {1, 20, 0}, {2, 0, 0}, {3, 20, 0}, {60, 40, 0}, {120, 0, 0}}));
     ASSERT_EQ(ELEMENT_SPLINE, spline->m_Type);
     const AcGePoint2d linked = spline->GetMidPoint();
     spline->DropSourceLink();
@@ -337,7 +348,8 @@ TEST_F(ConversionTest, SplineMiddleIsByLength)
     const AcGeInterval interval = IntervalOf(*spline);
     double param = 0.0;
     ASSERT_TRUE(spline->GetParamAtPoint(own, param));
-    EXPECT_NEAR(spline->GetLength() / 2, spline->GetCurve()->length(interval.lowerBound(), param), 1e-6);
+    EXPECT_NEAR(spline->GetLength() / 2, spline->GetCurve()->length(interval.lowerBound(), param),
+                1e-6);
 }
 
 // The same drawing far from the origin gives the same elements, moved.
@@ -349,8 +361,8 @@ TEST_F(ConversionTest, ConversionIsTheSameFarFromTheOrigin)
     for (int i = 0; i < 2; ++i) {
         const double o = offsets[i];
         elements[i][0] = Convert(new AcDbArc(AcGePoint3d(o, o, 0), 10.0, 0.25, 2.0));
-        elements[i][1] = Convert(new AcDbEllipse(AcGePoint3d(o, o, 0), AcGeVector3d::kZAxis, AcGeVector3d(20, 5, 0),
-                                                 0.5, 0.0, 2 * kPi));
+        elements[i][1] = Convert(new AcDbEllipse(AcGePoint3d(o, o, 0), AcGeVector3d::kZAxis,
+                                                 AcGeVector3d(20, 5, 0), 0.5, 0.0, 2 * kPi));
     }
     EXPECT_NEAR(10.0 * 1.75, elements[1][0]->GetLength(), 1e-9);
     for (int k = 0; k < 2; ++k) {
@@ -365,7 +377,8 @@ TEST_F(ConversionTest, ConversionIsTheSameFarFromTheOrigin)
 
 TEST_F(ConversionTest, ClosedSplineNeedsTwoInnerCuts)
 {
-    CMrvElement* spline = Convert(Spline({{0, 0, 0}, {40, -10, 0}, {50, 30, 0}, {10, 40, 0}, {-10, 20, 0}, {0, 0, 0}}, true));
+    CMrvElement* spline = Convert(
+        Spline({{0, 0, 0}, {40, -10, 0}, {50, 30, 0}, {10, 40, 0}, {-10, 20, 0}, {0, 0, 0}}, true));
     ASSERT_EQ(ELEMENT_SPLINE, spline->m_Type);
     ASSERT_TRUE(spline->IsElementClosed());
     const AcGeInterval interval = IntervalOf(*spline);

@@ -20,21 +20,23 @@ const double kEllipse21Perimeter = 9.688448220547675;
 // Agreement asked of an exact measure, relative to the measure itself.
 const double kRelative = 1e-9;
 
-CMrvElement* EllipseArc(OwnedElements& elements, const AcGePoint2d& centre, double angle, double a, double b,
-                        bool minorClockwise, double from, double to)
+CMrvElement* EllipseArc(OwnedElements& elements, const AcGePoint2d& centre, double angle, double a,
+                        double b, bool minorClockwise, double from, double to)
 {
     const AcGeVector2d major(std::cos(angle), std::sin(angle));
     AcGeVector2d minor(-major.y, major.x);
     if (minorClockwise)
         minor = -minor;
-    return elements.Add(new CMrvElement(new AcGeEllipArc2d(centre, major, minor, a, b, from, to), ELEMENT_ELLIPSE));
+    return elements.Add(
+        new CMrvElement(new AcGeEllipArc2d(centre, major, minor, a, b, from, to), ELEMENT_ELLIPSE));
 }
 
 // The rational quadratic NURBS circle: nine control points on the square around it, corner
 // weights sqrt(2)/2.
 CMrvElement* NurbsCircle(OwnedElements& elements, const AcGePoint2d& c, double r)
 {
-    const double corners[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const double corners[9][2] = {{1, 0},   {1, 1},  {0, 1},  {-1, 1}, {-1, 0},
+                                  {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
     AcGePoint2dArray controls;
     AcGeDoubleArray weights;
     for (int i = 0; i < 9; ++i) {
@@ -44,8 +46,8 @@ CMrvElement* NurbsCircle(OwnedElements& elements, const AcGePoint2d& c, double r
     AcGeDoubleArray knots;
     for (double k : {0.0, 0.0, 0.0, 1.0, 1.0, 2.0, 2.0, 3.0, 3.0, 4.0, 4.0, 4.0})
         knots.append(k);
-    return elements.Add(
-        new CMrvElement(new AcGeNurbCurve2d(2, AcGeKnotVector(knots), controls, weights), ELEMENT_SPLINE));
+    return elements.Add(new CMrvElement(
+        new AcGeNurbCurve2d(2, AcGeKnotVector(knots), controls, weights), ELEMENT_SPLINE));
 }
 
 // A counter-clockwise square of degree-1 NURBS, closed on its first control point.
@@ -60,7 +62,8 @@ CMrvElement* NurbsSquare(OwnedElements& elements, double x, double y, double sid
         knots.append(i);
     }
     knots.append(4.0);
-    return elements.Add(new CMrvElement(new AcGeNurbCurve2d(1, AcGeKnotVector(knots), controls), ELEMENT_SPLINE));
+    return elements.Add(
+        new CMrvElement(new AcGeNurbCurve2d(1, AcGeKnotVector(knots), controls), ELEMENT_SPLINE));
 }
 
 class CurveMeasuresTest : public ::testing::Test {
@@ -81,13 +84,15 @@ struct EllipseCase {
     bool minorClockwise;
 };
 
-class FullEllipseTest : public CurveMeasuresTest, public ::testing::WithParamInterface<EllipseCase> {};
+class FullEllipseTest : public CurveMeasuresTest,
+                        public ::testing::WithParamInterface<EllipseCase> {};
 
 TEST_P(FullEllipseTest, AreaAndPerimeterAreThoseOfTheEllipseNotOfItsSamples)
 {
     const EllipseCase& c = GetParam();
     graphtest::DeriveTolerancesFor(10.0 * c.scale);
-    CMrvElement* ellipse = EllipseArc(elements, c.centre, c.angle, 2.0 * c.scale, c.scale, c.minorClockwise, 0.0, 2.0 * kPi);
+    CMrvElement* ellipse = EllipseArc(elements, c.centre, c.angle, 2.0 * c.scale, c.scale,
+                                      c.minorClockwise, 0.0, 2.0 * kPi);
     ASSERT_TRUE(ellipse->IsElementClosed());
     CMrvClosedLoop loop(ellipse);
     const double area = 2.0 * kPi * c.scale * c.scale;
@@ -127,11 +132,13 @@ TEST_F(CurveMeasuresTest, HalfEllipseClosedByALineIsHalfTheEllipse)
 TEST_F(CurveMeasuresTest, EllipseIslandIsSubtractedExactly)
 {
     graphtest::DeriveTolerancesFor(10.0);
-    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
+    elements.Polygon(
+        {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
     CTracedLoop traced = TraceFirst();
     ClosedLoopList list;
     list.push_back(CMrvClosedLoop(traced));
-    list.push_back(CMrvClosedLoop(EllipseArc(elements, AcGePoint2d(5, 5), 0.3, 2.0, 1.0, false, 0.0, 2.0 * kPi)));
+    list.push_back(CMrvClosedLoop(
+        EllipseArc(elements, AcGePoint2d(5, 5), 0.3, 2.0, 1.0, false, 0.0, 2.0 * kPi)));
     CMrvClosedLoop& square = list.front();
     square.m_Islands.push_back(std::prev(list.end()));
     const double net = 100.0 - 2.0 * kPi;
@@ -153,7 +160,8 @@ struct SplineCase {
     double perimeter;
 };
 
-class ClosedSplineTest : public CurveMeasuresTest, public ::testing::WithParamInterface<SplineCase> {};
+class ClosedSplineTest : public CurveMeasuresTest,
+                         public ::testing::WithParamInterface<SplineCase> {};
 
 TEST_P(ClosedSplineTest, KnownShapeKeepsItsArea)
 {
@@ -170,16 +178,19 @@ TEST_P(ClosedSplineTest, KnownShapeKeepsItsArea)
 INSTANTIATE_TEST_SUITE_P(
     KnownShapes, ClosedSplineTest,
     ::testing::Values(
-        SplineCase{"rational_circle", [](OwnedElements& e) { return NurbsCircle(e, AcGePoint2d(1, 2), 3.0); },
+        SplineCase{"rational_circle",
+                   [](OwnedElements& e) { return NurbsCircle(e, AcGePoint2d(1, 2), 3.0); },
                    9.0 * kPi, 6.0 * kPi},
-        SplineCase{"linear_square", [](OwnedElements& e) { return NurbsSquare(e, 2.0, -1.0, 3.0); }, 9.0, 12.0}),
+        SplineCase{"linear_square", [](OwnedElements& e) { return NurbsSquare(e, 2.0, -1.0, 3.0); },
+                   9.0, 12.0}),
     [](const ::testing::TestParamInfo<SplineCase>& info) { return std::string(info.param.name); });
 
 TEST(ChordToCurveArea, EllipseSegmentAndNurbsQuarterCircleAgree)
 {
     // A quarter of the unit circle over its chord: pi/4 - 1/2, from the ellipse's closed form
     // and from the quadrature of a rational quadratic arc alike.
-    const AcGeEllipArc2d circle(AcGePoint2d(0, 0), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 1.0, 1.0);
+    const AcGeEllipArc2d circle(AcGePoint2d(0, 0), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 1.0,
+                                1.0);
     EXPECT_NEAR(ChordToCurveArea(circle, 0.0, kPi / 2.0), kPi / 4.0 - 0.5, 1e-14);
     EXPECT_NEAR(ChordToCurveArea(circle, kPi / 2.0, 0.0), -(kPi / 4.0 - 0.5), 1e-14);
 

@@ -35,7 +35,8 @@ TEST_F(ElementTest, InvalidElementsAreFullyDefined)
 {
     std::vector<CMrvElement*> invalid = {
         Keep(new CMrvElement(std::vector<AcGePoint2d>{{0, 0}, {kNaN, 1}})),
-        Keep(new CMrvElement(std::vector<AcGePoint3d>{{0, 0, 0}, {1, 1, 0}, {std::numeric_limits<double>::infinity(), 0, 0}})),
+        Keep(new CMrvElement(std::vector<AcGePoint3d>{
+            {0, 0, 0}, {1, 1, 0}, {std::numeric_limits<double>::infinity(), 0, 0}})),
         Keep(new CMrvElement(AcGePoint2d(kNaN, 0))),
         Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(kNaN, 0), 1.0), ELEMENT_CIRCLE)),
         Keep(new CMrvElement(nullptr, ELEMENT_LINE)),
@@ -58,7 +59,8 @@ TEST_F(ElementTest, MeasuresAndExtentsByType)
 {
     const CMrvElement* line = Line(0, 0, 3, 4);
     EXPECT_DOUBLE_EQ(5.0, line->GetLength());
-    EXPECT_DOUBLE_EQ(m_ElementalFuzz / 5.0 * CurveInterval(*line->GetCurve()).length() * 0.45, line->m_ParamTolerance);
+    EXPECT_DOUBLE_EQ(m_ElementalFuzz / 5.0 * CurveInterval(*line->GetCurve()).length() * 0.45,
+                     line->m_ParamTolerance);
     EXPECT_POINT_NEAR(AcGePoint2d(0, 0), line->GetExtents().m_Min, 0.0);
     EXPECT_POINT_NEAR(AcGePoint2d(3, 4), line->GetExtents().m_Max, 0.0);
 
@@ -106,7 +108,8 @@ TEST_F(ElementTest, DivisionParametersKeepAwayFromTheEnd)
     std::set<double> params;
     DivideParameterRange(*line, 1.0, params);
     ASSERT_EQ(3u, params.size());
-    EXPECT_POINT_NEAR(AcGePoint2d(1.0, 0.0), line->GetPointAtParam(*std::next(params.begin())), 1e-12);
+    EXPECT_POINT_NEAR(AcGePoint2d(1.0, 0.0), line->GetPointAtParam(*std::next(params.begin())),
+                      1e-12);
 
     // Not longer than the division length: the ends only.
     DivideParameterRange(*line, 2.85, params);
@@ -125,7 +128,8 @@ TEST_F(ElementTest, DivisionParametersKeepAwayFromTheEnd)
 TEST_F(ElementTest, DivisionLengthThatIsNoDistanceGivesTheEndsOnly)
 {
     const CMrvElement* line = Line(0, 0, 10, 0);
-    for (double d : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min()}) {
+    for (double d : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::denorm_min()}) {
         std::set<double> params;
         EXPECT_EQ(RESULT_DONE, DivideParameterRange(*line, d, params));
         EXPECT_EQ(2u, params.size()) << d;
@@ -170,8 +174,9 @@ TEST_F(ElementTest, EllipseSamplesAreThinnedAndIndexed)
 
 TEST_F(ElementTest, CopyIsIndependentOfItsOriginal)
 {
-    CMrvElement* original = new CMrvElement(new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis,
-                                                               AcGeVector2d::kYAxis, 40, 20), ELEMENT_ELLIPSE);
+    CMrvElement* original = new CMrvElement(
+        new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 40, 20),
+        ELEMENT_ELLIPSE);
     original->m_SplitParams.insert(0.5);
     std::deque<AcGePoint2d> originalSamples;
     original->GetSamplePoints(originalSamples);
@@ -250,7 +255,8 @@ TEST_F(ElementTest, BulgeFollowsTheSignedSweep)
         {{r, 0}, {-d, d}, {0, -r}, std::tan(3 * kPi / 8)},   // counter-clockwise three quarters
     };
     for (const Case& c : cases) {
-        const CMrvElement* arc = Keep(new CMrvElement(std::vector<AcGePoint2d>{c.start, c.middle, c.end}));
+        const CMrvElement* arc =
+            Keep(new CMrvElement(std::vector<AcGePoint2d>{c.start, c.middle, c.end}));
         ASSERT_EQ(ELEMENT_ARC, arc->m_Type);
         const double bulge = arc->GetArcBulge();
         EXPECT_NEAR(c.bulge, bulge, 1e-9) << c.middle.x << " " << c.middle.y;
@@ -272,7 +278,8 @@ TEST_F(ElementTest, CircleSamplingAndOutline)
     SampleCirclePoints(*Circle(0, 0, 1), small);  // 2 pi < 3 * 10: three points a third apart
     ASSERT_EQ(3u, small.size());
     EXPECT_POINT_NEAR(AcGePoint2d(1, 0), small.at(0).first, 1e-12);
-    EXPECT_POINT_NEAR(AcGePoint2d(std::cos(2 * kPi / 3), std::sin(2 * kPi / 3)), small.at(1).first, 1e-12);
+    EXPECT_POINT_NEAR(AcGePoint2d(std::cos(2 * kPi / 3), std::sin(2 * kPi / 3)), small.at(1).first,
+                      1e-12);
 
     m_DivPolygonLength = 1.0;
     CMrvElement::CirclePointMap ofArc;

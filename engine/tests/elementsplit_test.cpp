@@ -32,7 +32,9 @@ protected:
 // answer for a parameter it cannot cut at.
 class UncuttableAtLine : public AcGeLineSeg2d {
 public:
-    UncuttableAtLine(const AcGePoint2d& a, const AcGePoint2d& b, double badParam) : AcGeLineSeg2d(a, b), m_Bad(badParam) {}
+    UncuttableAtLine(const AcGePoint2d& a, const AcGePoint2d& b, double badParam)
+        : AcGeLineSeg2d(a, b), m_Bad(badParam)
+    {}
     UncuttableAtLine* copy() const override { return new UncuttableAtLine(*this); }
     void getSplitCurves(double param, AcGeCurve2d*& piece1, AcGeCurve2d*& piece2) const override
     {
@@ -58,8 +60,10 @@ TEST(ThinParameterList, KeepsTheEndsAndSpacesTheRest)
     } cases[] = {
         {{0.5, 0.0, 1.0}, 0.1, {0.0, 0.5, 1.0}},
         {{0.0, 0.05, 0.5, 1.0}, 0.1, {0.0, 0.5, 1.0}},
-        {{0.0, 0.5, 0.95, 1.0}, 0.1, {0.0, 0.5, 1.0}},  // the last stays, its too-near predecessor goes
-        {{0.0, 0.05}, 0.1, {0.0, 0.05}},                // first and last both stay
+        {{0.0, 0.5, 0.95, 1.0},
+         0.1,
+         {0.0, 0.5, 1.0}},                // the last stays, its too-near predecessor goes
+        {{0.0, 0.05}, 0.1, {0.0, 0.05}},  // first and last both stay
         {{0.3, 0.3, 0.3}, 0.0, {0.3, 0.3, 0.3}},
     };
     for (Case& c : cases) {
@@ -108,7 +112,8 @@ TEST_F(ElementSplitTest, NothingToCut)
     std::list<double> none;
     EXPECT_EQ(RESULT_EMPTY, SplitElementsAtIntersections(*Line(0, 0, 1, 0), none, m_Output));
     std::list<double> one{0.5};
-    EXPECT_EQ(RESULT_EMPTY, SplitElementsAtIntersections(*Keep(new CMrvElement(AcGePoint2d(1, 1))), one, m_Output));
+    EXPECT_EQ(RESULT_EMPTY, SplitElementsAtIntersections(*Keep(new CMrvElement(AcGePoint2d(1, 1))),
+                                                         one, m_Output));
     EXPECT_EQ(RESULT_EMPTY, SplitElementsAtIntersections(*Circle(0, 0, 5), one, m_Output));
     EXPECT_TRUE(m_Output.empty());
 }
@@ -200,16 +205,20 @@ TEST(SplitCurve2d, PiecesCoverTheWholeCurveEvenWhenACutFails)
         size_t pieces;
     } cases[] = {
         {{lo + 0.2 * span, lo + 0.7 * span}, 3},
-        {{lo + 0.2 * span, 0.5}, 2},                 // the failed cut leaves the tail whole
-        {{lo, lo + 0.2 * span, lo + span}, 2},       // exact interval ends are skipped
-        {{lo + 0.2 * span, lo + span + 5e-13}, 2},   // at the end, within the bound tolerance
+        {{lo + 0.2 * span, 0.5}, 2},                // the failed cut leaves the tail whole
+        {{lo, lo + 0.2 * span, lo + span}, 2},      // exact interval ends are skipped
+        {{lo + 0.2 * span, lo + span + 5e-13}, 2},  // at the end, within the bound tolerance
     };
     for (Case& c : cases) {
         std::deque<AcGeCurve2d*> pieces;
         ASSERT_EQ(RESULT_DONE, SplitCurve2d(line, c.params, pieces));
         ASSERT_EQ(c.pieces, pieces.size());
-        EXPECT_POINT_NEAR(AcGePoint2d(0, 0), pieces.front()->evalPoint(CurveInterval(*pieces.front()).lowerBound()), 1e-9);
-        EXPECT_POINT_NEAR(AcGePoint2d(10, 0), pieces.back()->evalPoint(CurveInterval(*pieces.back()).upperBound()), 1e-9);
+        EXPECT_POINT_NEAR(AcGePoint2d(0, 0),
+                          pieces.front()->evalPoint(CurveInterval(*pieces.front()).lowerBound()),
+                          1e-9);
+        EXPECT_POINT_NEAR(AcGePoint2d(10, 0),
+                          pieces.back()->evalPoint(CurveInterval(*pieces.back()).upperBound()),
+                          1e-9);
         double total = 0.0;
         for (AcGeCurve2d* piece : pieces) {
             const AcGeInterval own = CurveInterval(*piece);

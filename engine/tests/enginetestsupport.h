@@ -38,14 +38,17 @@ protected:
     {
         return Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(cx, cy), r), ELEMENT_CIRCLE));
     }
-    CMrvElement* Arc(double cx, double cy, double r, double startAngle, double endAngle, bool clockwise = false)
+    CMrvElement* Arc(double cx, double cy, double r, double startAngle, double endAngle,
+                     bool clockwise = false)
     {
-        return Keep(new CMrvElement(
-            new AcGeCircArc2d(AcGePoint2d(cx, cy), r, startAngle, endAngle, AcGeVector2d::kXAxis, clockwise), ELEMENT_ARC));
+        return Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(cx, cy), r, startAngle, endAngle,
+                                                      AcGeVector2d::kXAxis, clockwise),
+                                    ELEMENT_ARC));
     }
     CMrvElement* Ellipse(double cx, double cy, double a, double b)
     {
-        return Keep(new CMrvElement(new AcGeEllipArc2d(AcGePoint2d(cx, cy), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, a, b),
+        return Keep(new CMrvElement(new AcGeEllipArc2d(AcGePoint2d(cx, cy), AcGeVector2d::kXAxis,
+                                                       AcGeVector2d::kYAxis, a, b),
                                     ELEMENT_ELLIPSE));
     }
 
@@ -59,8 +62,8 @@ protected:
     ElementList m_List;
 };
 
-#define EXPECT_POINT_NEAR(expected, actual, tol)         \
-    do {                                                 \
-        EXPECT_NEAR((expected).x, (actual).x, tol);      \
-        EXPECT_NEAR((expected).y, (actual).y, tol);      \
+#define EXPECT_POINT_NEAR(expected, actual, tol)                                                   \
+    do {                                                                                           \
+        EXPECT_NEAR((expected).x, (actual).x, tol);                                                \
+        EXPECT_NEAR((expected).y, (actual).y, tol);                                                \
     } while (0)

@@ -34,7 +34,8 @@ public:
 
     CMrvElement* Line(double x0, double y0, double x1, double y1)
     {
-        return Add(new CMrvElement(std::vector<AcGePoint2d>{AcGePoint2d(x0, y0), AcGePoint2d(x1, y1)}));
+        return Add(
+            new CMrvElement(std::vector<AcGePoint2d>{AcGePoint2d(x0, y0), AcGePoint2d(x1, y1)}));
     }
     // Counter-clockwise arc of the circle (cx, cy, r) from angle a0 to angle a1 (a1 > a0).
     CMrvElement* Arc(double cx, double cy, double r, double a0, double a1)

@@ -71,7 +71,8 @@ TEST_F(BridgeFixture, EmptyHullListChangesNothing)
 TEST_F(BridgeFixture, OnlyClosedOutlinesRecordCurveCrossings)
 {
     CMrvConvexHull* open = MakeHull({AcGePoint2d(0, 0.5), AcGePoint2d(0, -0.5)});
-    CMrvConvexHull* closed = MakeHull({AcGePoint2d(10, -0.5), AcGePoint2d(11, -0.5), AcGePoint2d(10.5, 0.5)});
+    CMrvConvexHull* closed =
+        MakeHull({AcGePoint2d(10, -0.5), AcGePoint2d(11, -0.5), AcGePoint2d(10.5, 0.5)});
     // The line crosses both outlines; its crossing with the closed one at x = 10.25 lies
     // inside an edge, the one at x = 10.75 too.
     ElementList::iterator line = AddLine(AcGePoint2d(-1, 0), AcGePoint2d(12, 0));
@@ -107,9 +108,7 @@ TEST_F(BridgeFixture, BridgeOnlyBelowTheReach)
         double gap;
         std::size_t bridges;
     } cases[] = {
-        {0.101, 0},
-        {0.0995, 1},
-        {0.0, 0},  // touching: never bridged
+        {0.101, 0}, {0.0995, 1}, {0.0, 0},  // touching: never bridged
     };
     for (const Case& c : cases) {
         FreeElementList(output);
@@ -127,8 +126,10 @@ TEST_F(BridgeFixture, BridgeOnlyBelowTheReach)
 
 TEST_F(BridgeFixture, OverlappingHullsGetNoBridgeButCommonVertices)
 {
-    CMrvConvexHull* a = MakeHull({AcGePoint2d(0, 0), AcGePoint2d(0.08, 0), AcGePoint2d(0.04, 0.06)});
-    CMrvConvexHull* b = MakeHull({AcGePoint2d(0.04, -0.02), AcGePoint2d(0.12, -0.02), AcGePoint2d(0.08, 0.04)});
+    CMrvConvexHull* a =
+        MakeHull({AcGePoint2d(0, 0), AcGePoint2d(0.08, 0), AcGePoint2d(0.04, 0.06)});
+    CMrvConvexHull* b =
+        MakeHull({AcGePoint2d(0.04, -0.02), AcGePoint2d(0.12, -0.02), AcGePoint2d(0.08, 0.04)});
     EXPECT_TRUE(HullsTouch(*a, *b));
     std::size_t before = a->m_HullPolygon.outer().size() + b->m_HullPolygon.outer().size();
     ProcessHulls(hulls, working, output, splits);

@@ -103,7 +103,8 @@ TEST_F(HullFixture, DiagonalGroupTakesTheYExtremesAndRunsInOrder)
 // from the start would run from one to the other and back over the line; the group is closed.
 TEST_F(HullFixture, PointsLevelAlongTheLineMakeAClosedHull)
 {
-    CMrvConvexHull* hull = MakeHull({AddPoint(0, 0), AddPoint(1, 0), AddPoint(0.5, 0.03), AddPoint(0.5, -0.03)});
+    CMrvConvexHull* hull =
+        MakeHull({AddPoint(0, 0), AddPoint(1, 0), AddPoint(0.5, 0.03), AddPoint(0.5, -0.03)});
     ASSERT_EQ(1, hull->m_IsClosed);
     EXPECT_EQ(5u, hull->m_HullPolygon.outer().size());  // four vertices, closed
     for (std::size_t i = 0; i < 4; ++i)
@@ -115,8 +116,8 @@ TEST_F(HullFixture, InnerPointsAreUsedUpAndFlatBendsStay)
 {
     // A square with a point inside and a point bent inwards by far less than the reflex limit
     // on its bottom edge.
-    CMrvConvexHull* hull = MakeHull({AddPoint(0, 0), AddPoint(1, 0.0), AddPoint(1, 1), AddPoint(0, 1),
-                                     AddPoint(0.5, 0.5), AddPoint(0.5, 0.001)});
+    CMrvConvexHull* hull = MakeHull({AddPoint(0, 0), AddPoint(1, 0.0), AddPoint(1, 1),
+                                     AddPoint(0, 1), AddPoint(0.5, 0.5), AddPoint(0.5, 0.001)});
     ASSERT_EQ(1, hull->m_IsClosed);
     EXPECT_TRUE(boost::any_cast<bool>(slots[4]));
     EXPECT_TRUE(SlotOnHull(5, hull));

@@ -44,8 +44,9 @@ TEST_P(GroupingTest, LargestFreeOutlineClaimsWhatItMeets)
 // Two L shapes whose envelopes overlap while the outlines keep apart.
 const std::vector<AcGePoint2d> kLowerL{AcGePoint2d(0, 0), AcGePoint2d(6, 0), AcGePoint2d(6, 1),
                                        AcGePoint2d(1, 1), AcGePoint2d(1, 6), AcGePoint2d(0, 6)};
-const std::vector<AcGePoint2d> kUpperL{AcGePoint2d(2, 2), AcGePoint2d(7, 2), AcGePoint2d(7, 7),
-                                       AcGePoint2d(2.5, 7), AcGePoint2d(2.5, 2.5), AcGePoint2d(2, 2.5)};
+const std::vector<AcGePoint2d> kUpperL{AcGePoint2d(2, 2),     AcGePoint2d(7, 2),
+                                       AcGePoint2d(7, 7),     AcGePoint2d(2.5, 7),
+                                       AcGePoint2d(2.5, 2.5), AcGePoint2d(2, 2.5)};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GroupingTest,
@@ -58,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {Rectangle(0, 0, 4, 4), Rectangle(3, 0, 6, 3), Rectangle(5.5, 0, 7.5, 2)},
                      {16.0, 4.0}},
         GroupingCase{"InterlockingWithoutContact", {kLowerL, kUpperL}, {22.75, 11.0}}),
-    [](const ::testing::TestParamInfo<GroupingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GroupingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(GroupingListTest, EmptyListLeavesTheOutputAlone)
 {

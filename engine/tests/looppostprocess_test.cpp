@@ -27,7 +27,8 @@ struct NestedCase {
     std::vector<double> netAreas;
 };
 
-class NestedSquaresTest : public LoopPostProcessTest, public ::testing::WithParamInterface<NestedCase> {};
+class NestedSquaresTest : public LoopPostProcessTest,
+                          public ::testing::WithParamInterface<NestedCase> {};
 
 TEST_P(NestedSquaresTest, NetAreasFollowTheIslandSetting)
 {
@@ -65,7 +66,8 @@ TEST_P(NestedSquaresTest, NetAreasFollowTheIslandSetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(IslandSetting, NestedSquaresTest,
-                         ::testing::Values(NestedCase{true, {1.0, 3.0, 5.0}}, NestedCase{false, {9.0}}));
+                         ::testing::Values(NestedCase{true, {1.0, 3.0, 5.0}},
+                                           NestedCase{false, {9.0}}));
 
 TEST_F(LoopPostProcessTest, TouchingIslandsGiveOneHoleOutline)
 {
@@ -114,7 +116,8 @@ struct CircleCase {
     std::vector<double> perimeters;
 };
 
-class CircleInSquareTest : public LoopPostProcessTest, public ::testing::WithParamInterface<CircleCase> {};
+class CircleInSquareTest : public LoopPostProcessTest,
+                           public ::testing::WithParamInterface<CircleCase> {};
 
 TEST_P(CircleInSquareTest, MeasuresFollowTheIslandSetting)
 {
@@ -152,7 +155,8 @@ TEST_F(LoopPostProcessTest, ClosedCurveIslandIsAHoleOutline)
     BoundaryRun run;
     run.open.Polygon(Rectangle(0, 0, 100, 100));
     CMrvElement* ellipse = run.closed.Add(new CMrvElement(
-        new AcGeEllipArc2d(AcGePoint2d(50, 50), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 30, 10), ELEMENT_ELLIPSE));
+        new AcGeEllipArc2d(AcGePoint2d(50, 50), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 30, 10),
+        ELEMENT_ELLIPSE));
     ASSERT_TRUE(ellipse->IsElementClosed());
     run.Run(true);
 
@@ -206,13 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SmallLoopCase{"BelowTheFixedCut", 1.8, Rectangle(0, 0, 0.003, 0.003), false},
         SmallLoopCase{"AtTheFixedCut", 1.8, Rectangle(0, 0, 0.00316228, 0.00316228), true},
-        SmallLoopCase{"HullTriangle", 1800.0, {AcGePoint2d(0, 0), AcGePoint2d(0.8, 0.1), AcGePoint2d(0.3, 0.7)}, false},
-        SmallLoopCase{"HullTriangleInALargeDrawing", 180000.0,
-                      {AcGePoint2d(5e5, 5e5), AcGePoint2d(5e5 + 80, 5e5 + 10), AcGePoint2d(5e5 + 30, 5e5 + 70)}, false},
+        SmallLoopCase{"HullTriangle",
+                      1800.0,
+                      {AcGePoint2d(0, 0), AcGePoint2d(0.8, 0.1), AcGePoint2d(0.3, 0.7)},
+                      false},
+        SmallLoopCase{"HullTriangleInALargeDrawing",
+                      180000.0,
+                      {AcGePoint2d(5e5, 5e5), AcGePoint2d(5e5 + 80, 5e5 + 10),
+                       AcGePoint2d(5e5 + 30, 5e5 + 70)},
+                      false},
         SmallLoopCase{"ThinLongStrip", 1800.0, Rectangle(0, 0, 50, 0.01), true},
         SmallLoopCase{"SquareWiderThanTheGap", 1800.0, Rectangle(0, 0, 1.5, 1.5), true},
         SmallLoopCase{"SmallRoomOfALargeDrawing", 180000.0, Rectangle(0, 0, 150, 150), true}),
-    [](const ::testing::TestParamInfo<SmallLoopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SmallLoopCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(LoopListTest, FindIslandsEdgeCases)
 {

@@ -226,7 +226,8 @@ TEST_F(LoopTraceTest, FacePassEndsOnAGraphThatTracesNothing)
     // Break the graph: the first node's far ends point to a node that is gone.
     map.erase(std::prev(map.end()));
     std::vector<double> areas;
-    RunFacePass(map, [&areas](CTracedLoop& loop) { areas.push_back(CMrvClosedLoop(loop).GetArea()); });
+    RunFacePass(map,
+                [&areas](CTracedLoop& loop) { areas.push_back(CMrvClosedLoop(loop).GetArea()); });
     EXPECT_TRUE(IsNodeMapEmpty(map));
 }
 

@@ -124,7 +124,8 @@ TEST_F(MainTreeListTest, ConcurrentLinesMergeIntoOneRecord)
         ElementSet set;
         set.insert(positions[pair[0]]);
         set.insert(positions[pair[1]]);
-        records.push_back(IntersectionPoint{AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6), set});
+        records.push_back(
+            IntersectionPoint{AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6), set});
     }
     EXPECT_EQ(MergeIntersectionPoints(records), RESULT_DONE);
     int kept = 0;
@@ -158,8 +159,9 @@ TEST_F(MainTreeListTest, ElementsOfDifferentSizeClassesAreStillExaminedOnce)
 
 TEST_F(MainTreeListTest, ClosestPointOnASplineKnowsItsParameter)
 {
-    CMrvElement* spline =
-        Keep(new CMrvElement(new AcGeNurbCurve2d(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(100, 0))), ELEMENT_SPLINE));
+    CMrvElement* spline = Keep(
+        new CMrvElement(new AcGeNurbCurve2d(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(100, 0))),
+                        ELEMENT_SPLINE));
     ASSERT_GE(spline->m_Samples.size(), 2u);
     for (double x : {0.0, 0.2, 37.3, 61.0, 99.99, 100.0, 120.0}) {
         SCOPED_TRACE(x);
@@ -167,7 +169,8 @@ TEST_F(MainTreeListTest, ClosestPointOnASplineKnowsItsParameter)
         EXPECT_NEAR(onSpline.m_Point.x, std::min(x, 100.0), 1e-3);
         EXPECT_NEAR(onSpline.m_Point.y, 0, 1e-9);
         ASSERT_FALSE(onSpline.m_Param.empty());
-        const AcGePoint2d again = spline->GetPointAtParam(boost::any_cast<double>(onSpline.m_Param));
+        const AcGePoint2d again =
+            spline->GetPointAtParam(boost::any_cast<double>(onSpline.m_Param));
         EXPECT_NEAR(again.x, onSpline.m_Point.x, 1e-9);
     }
     CMrvElement* line = Line(0, 0, 100, 0);

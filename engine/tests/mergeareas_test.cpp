@@ -20,7 +20,8 @@ using islandtest::Rectangle;
 const double kPi = 3.14159265358979323846;
 
 // Cells of `size` in `columns` by `rows`, every wall drawn once.
-void Grid(graphtest::OwnedElements& elements, double x0, double y0, int columns, int rows, double size)
+void Grid(graphtest::OwnedElements& elements, double x0, double y0, int columns, int rows,
+          double size)
 {
     for (int j = 0; j <= rows; ++j)
         for (int i = 0; i < columns; ++i)
@@ -53,7 +54,10 @@ protected:
         return selection;
     }
 
-    int Merge(LoopPositionDeque& selection) { return TraceMergedBoundary(selection, newElements, merged); }
+    int Merge(LoopPositionDeque& selection)
+    {
+        return TraceMergedBoundary(selection, newElements, merged);
+    }
 
     std::vector<CMrvClosedLoop*> MergedAreas(bool islands)
     {
@@ -89,7 +93,8 @@ TEST_F(MergeTest, TwoSquaresSharingASideBecomeOneRectangle)
     ASSERT_EQ(newElements.size(), 6u);
     for (const CMrvElement* element : newElements) {
         EXPECT_EQ(originalIds.count(element->m_Id), 1u);
-        EXPECT_TRUE(std::find(run.open.list.begin(), run.open.list.end(), element) == run.open.list.end());
+        EXPECT_TRUE(std::find(run.open.list.begin(), run.open.list.end(), element) ==
+                    run.open.list.end());
     }
 }
 
@@ -108,7 +113,8 @@ TEST_F(MergeTest, ThreeSquaresInARow)
     EXPECT_TRUE(newElements.empty());
     EXPECT_EQ(outer, before);
 
-    LoopPositionDeque all = Select({AcGePoint2d(0.5, 0.5), AcGePoint2d(1.5, 0.5), AcGePoint2d(2.5, 0.5)});
+    LoopPositionDeque all =
+        Select({AcGePoint2d(0.5, 0.5), AcGePoint2d(1.5, 0.5), AcGePoint2d(2.5, 0.5)});
     Merge(all);
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_NEAR(merged.front().GetArea(), 3.0, 1e-9);
@@ -165,7 +171,8 @@ TEST_P(MergeIslandTest, IslandOfAMergedAreaStaysAHole)
         break;
     case IslandCase::ELLIPSE:
         run.closed.Add(new CMrvElement(
-            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 3, 1), ELEMENT_ELLIPSE));
+            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, 3, 1),
+            ELEMENT_ELLIPSE));
         break;
     }
     run.Run(true);
@@ -209,7 +216,8 @@ TEST_P(MergeOwnIslandTest, AreaMergedWithItsOwnIslandHasNoHoleThere)
     graphtest::DeriveTolerancesFor(10.0);
     auto ellipse = [&](double a, double b) {
         run.closed.Add(new CMrvElement(
-            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, a, b), ELEMENT_ELLIPSE));
+            new AcGeEllipArc2d(AcGePoint2d(5, 5), AcGeVector2d::kXAxis, AcGeVector2d::kYAxis, a, b),
+            ELEMENT_ELLIPSE));
     };
     if (GetParam().ellipseContainer)
         ellipse(8, 6);
@@ -237,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OwnIslandCase{"TracedInTraced", false, false, 100.0, 1e-9},
                       OwnIslandCase{"EllipseInTraced", false, true, 100.0, 1e-9},
                       OwnIslandCase{"TracedInEllipse", true, false, 48.0 * kPi, 1.0}),
-    [](const ::testing::TestParamInfo<OwnIslandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OwnIslandCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct CourtyardCase {
     bool islandDetection;
@@ -271,7 +281,8 @@ TEST_P(MergeCourtyardTest, RingAroundAnUnselectedCellFollowsTheIslandSetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(IslandSetting, MergeCourtyardTest,
-                         ::testing::Values(CourtyardCase{true, 8.0, 1u}, CourtyardCase{false, 9.0, 0u}));
+                         ::testing::Values(CourtyardCase{true, 8.0, 1u},
+                                           CourtyardCase{false, 9.0, 0u}));
 
 TEST_F(MergeTest, GroupsFarApartMergeGroupByGroup)
 {
@@ -280,8 +291,9 @@ TEST_F(MergeTest, GroupsFarApartMergeGroupByGroup)
     Grid(run.open, 0, 0, 2, 1, 1.0);
     Grid(run.open, 10, 0, 1, 3, 1.0);
     run.Run(true);
-    LoopPositionDeque selection = Select({AcGePoint2d(10.5, 0.5), AcGePoint2d(0.5, 0.5), AcGePoint2d(1.5, 0.5),
-                                          AcGePoint2d(10.5, 1.5), AcGePoint2d(10.5, 2.5)});
+    LoopPositionDeque selection =
+        Select({AcGePoint2d(10.5, 0.5), AcGePoint2d(0.5, 0.5), AcGePoint2d(1.5, 0.5),
+                AcGePoint2d(10.5, 1.5), AcGePoint2d(10.5, 2.5)});
     Merge(selection);
     ASSERT_EQ(merged.size(), 2u);
     std::vector<double> areas;
@@ -303,8 +315,8 @@ TEST_F(MergeTest, GroupThatGivesNothingKeepsItsAreasOutOfTheMerge)
     run.open.Polygon(Rectangle(50, 0, 50.5, 0.5));
     run.open.Line(50, 0, 50.5, 0.5);
     run.Trace();
-    LoopPositionDeque selection = Select({AcGePoint2d(50.4, 0.1), AcGePoint2d(5, 5), AcGePoint2d(50.1, 0.4),
-                                          AcGePoint2d(15, 5)});
+    LoopPositionDeque selection = Select(
+        {AcGePoint2d(50.4, 0.1), AcGePoint2d(5, 5), AcGePoint2d(50.1, 0.4), AcGePoint2d(15, 5)});
     ASSERT_EQ(selection.size(), 4u);
     const ClosedLoopList::iterator left = selection[1];
     const ClosedLoopList::iterator right = selection[3];

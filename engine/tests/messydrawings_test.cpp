@@ -40,7 +40,8 @@ public:
     // Arc from the first point through the second to the third.
     void Arc(double x0, double y0, double xm, double ym, double x1, double y1)
     {
-        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(xm, ym), At(x1, y1)}));
+        m_List.push_back(
+            new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(xm, ym), At(x1, y1)}));
     }
     // Counter-clockwise arc of the circle (cx, cy, r) from angle a0 to angle a1.
     void ArcOfCircle(double cx, double cy, double r, double a0, double a1)
@@ -157,7 +158,10 @@ void ExpectFaces(const Row& row)
 }
 
 // A 100 x 100 room, the tolerances of which give a gap tolerance of about 0.0556.
-void Room(Sketch& s) { s.Square(0, 0, 100); }
+void Room(Sketch& s)
+{
+    s.Square(0, 0, 100);
+}
 
 // The 100 x 100 room with its floor drawn as two pieces that overlap from 40 to 60.
 void RoomWithOverlappingFloor(Sketch& s)
@@ -209,7 +213,10 @@ void RoomsEachOnItsOwn(Sketch& s, int rows, int columns, double gap)
 }
 
 // Area of the circular segment cut off by a chord that subtends `angle` at the centre.
-double SegmentArea(double radius, double angle) { return 0.5 * radius * radius * (angle - std::sin(angle)); }
+double SegmentArea(double radius, double angle)
+{
+    return 0.5 * radius * radius * (angle - std::sin(angle));
+}
 
 TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
 {
@@ -219,7 +226,8 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
     const auto bowl = [](Sketch& s, double r) {
         const double a0 = 200.0 * kPi / 180.0, a1 = 340.0 * kPi / 180.0;
         s.ArcOfCircle(50, 40, r, a0, a1);
-        s.Line(50 + r * std::cos(a1), 40 + r * std::sin(a1), 50 + r * std::cos(a0), 40 + r * std::sin(a0));
+        s.Line(50 + r * std::cos(a1), 40 + r * std::sin(a1), 50 + r * std::cos(a0),
+               40 + r * std::sin(a0));
     };
     const double bowlAngle = 140.0 * kPi / 180.0;
 
@@ -288,12 +296,17 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
              s.Point(40, 40);
          },
          {10000.0}},
-        {"far from the origin", [](Sketch& s) {
+        {"far from the origin",
+         [](Sketch& s) {
              Room(s);
              s.Line(50, -0.03, 50, 100.03);
          },
-         {5000.0, 5000.0}, 1e6},
-        {"room with corner gaps far from the origin", [](Sketch& s) { RoomWithCornerGaps(s, 0.03); }, {10000.0}, 1e6},
+         {5000.0, 5000.0},
+         1e6},
+        {"room with corner gaps far from the origin",
+         [](Sketch& s) { RoomWithCornerGaps(s, 0.03); },
+         {10000.0},
+         1e6},
         {"overshoot at every corner of a room grid", [](Sketch& s) { RoomGrid(s, 2, 3, 0.03); },
          std::vector<double>(6, 10000.0)},
         {"duplicated wall in a grid of rooms",
@@ -360,15 +373,17 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
          {kPi * 400.0, 10000.0 - kPi * 400.0}},
         {"rooms each drawn on its own", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.0); },
          std::vector<double>(6, 10000.0)},
-        {"rooms each drawn on its own, short of every corner", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); },
-         std::vector<double>(6, 10000.0)},
-        {"rooms each drawn on its own, past every corner", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, -0.03); },
-         std::vector<double>(6, 10000.0)},
-        {"rooms each drawn on its own far from the origin", [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); },
+        {"rooms each drawn on its own, short of every corner",
+         [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); }, std::vector<double>(6, 10000.0)},
+        {"rooms each drawn on its own, past every corner",
+         [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, -0.03); }, std::vector<double>(6, 10000.0)},
+        {"rooms each drawn on its own far from the origin",
+         [](Sketch& s) { RoomsEachOnItsOwn(s, 2, 3, 0.03); }, std::vector<double>(6, 10000.0), 1e6},
+        {"room grid far from the origin", [](Sketch& s) { RoomGrid(s, 2, 3, 0.03); },
          std::vector<double>(6, 10000.0), 1e6},
-        {"room grid far from the origin", [](Sketch& s) { RoomGrid(s, 2, 3, 0.03); }, std::vector<double>(6, 10000.0),
-         1e6},
-        {"corner gaps just below the gap tolerance", [](Sketch& s) { RoomWithCornerGaps(s, 0.035); }, {10000.0}},
+        {"corner gaps just below the gap tolerance",
+         [](Sketch& s) { RoomWithCornerGaps(s, 0.035); },
+         {10000.0}},
         {"T-joint undershooting by just below the gap tolerance",
          [](Sketch& s) {
              Room(s);
@@ -459,7 +474,8 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
              s.Line(300.0, 0.005190080846659839, 300.0, 60.01189368427731);
              s.Line(300.0, 40.01189368427731, 300.0, 100.01859728782438);
          },
-         {10000.0, 10000.0, 20000.0}, 1e6},
+         {10000.0, 10000.0, 20000.0},
+         1e6},
     };
     for (const Row& row : rows)
         ExpectFaces(row);
@@ -523,7 +539,8 @@ TEST(MessyDrawings, RandomlyMessedRoomGridsKeepTheirRooms)
                     wall(c * 100.0, r * 100.0, c * 100.0, (r + 1) * 100.0);
             }
         };
-        ExpectFaces(Row{"seed " + std::to_string(seed), draw, std::vector<double>(9, 10000.0), seed % 3 == 0 ? 1e6 : 0.0});
+        ExpectFaces(Row{"seed " + std::to_string(seed), draw, std::vector<double>(9, 10000.0),
+                        seed % 3 == 0 ? 1e6 : 0.0});
     }
 }
 

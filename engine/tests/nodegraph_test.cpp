@@ -94,7 +94,8 @@ TEST_F(NodeGraphTest, SquareGivesFourNodesOrderedLeftThenLow)
     };
     EXPECT_EQ(described, expected);
     ExpectConsistent(map);
-    const CMrvBoundaryNode& leftAtOrigin = *map.at(0).find(CMrvBoundaryNode(map.find(0), -1, std::prev(elements.list.end()), 0));
+    const CMrvBoundaryNode& leftAtOrigin =
+        *map.at(0).find(CMrvBoundaryNode(map.find(0), -1, std::prev(elements.list.end()), 0));
     EXPECT_EQ(leftAtOrigin.m_FarNodeId, 1);
     EXPECT_EQ(leftAtOrigin.m_FarEnd, 0);  // the left side starts at (0, 1)
 }
@@ -209,17 +210,19 @@ TEST_F(NodeGraphTest, CancelEmptiesTheGraph)
 
 TEST(PointInRing, EvenOddWithStrictComparisons)
 {
-    std::map<int, AcGePoint3d> square{{0, AcGePoint3d(0, 0, 0)}, {1, AcGePoint3d(2, 0, 0)},
-                                      {2, AcGePoint3d(2, 2, 0)}, {3, AcGePoint3d(0, 2, 0)}};
+    std::map<int, AcGePoint3d> square{{0, AcGePoint3d(0, 0, 0)},
+                                      {1, AcGePoint3d(2, 0, 0)},
+                                      {2, AcGePoint3d(2, 2, 0)},
+                                      {3, AcGePoint3d(0, 2, 0)}};
     struct Case {
         double x, y;
         bool inside;
     } cases[] = {
-        {1, 1, true}, {3, 1, false}, {-1, 1, false}, {1, 3, false},
-        {1, 0, true},   // on the bottom edge: the edge's ends are not above the point
-        {1, 2, false},  // on the top edge
-        {0, 1, true},   // on the left edge: the crossing lies not left of the point
-        {2, 1, false},  // on the right edge
+        {1, 1, true},  {3, 1, false}, {-1, 1, false},
+        {1, 3, false}, {1, 0, true},  // on the bottom edge: the edge's ends are not above the point
+        {1, 2, false},                // on the top edge
+        {0, 1, true},                 // on the left edge: the crossing lies not left of the point
+        {2, 1, false},                // on the right edge
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPointInRing(square, AcGePoint2d(c.x, c.y)), c.inside) << c.x << ", " << c.y;

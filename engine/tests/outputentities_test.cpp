@@ -140,8 +140,9 @@ TEST_F(OutputEntitiesTest, ClockwiseArcsGetTheirBulgeSignFromTheirOwnSense)
 {
     // The same half disc with its arc built clockwise from (1, 0) to (-1, 0).
     elements.Line(-1, 0, 1, 0);
-    elements.Add(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, 0.0, kPi, AcGeVector2d::kXAxis, true),
-                                 ELEMENT_ARC));
+    elements.Add(new CMrvElement(
+        new AcGeCircArc2d(AcGePoint2d(0, 0), 1.0, 0.0, kPi, AcGeVector2d::kXAxis, true),
+        ELEMENT_ARC));
     CTracedLoop loop = TraceFirstFace();
     CMrvClosedLoop half(loop);
     EXPECT_NEAR(half.GetArea(), kPi / 2, 1e-12);
@@ -155,7 +156,8 @@ TEST_F(OutputEntitiesTest, ClockwiseArcsGetTheirBulgeSignFromTheirOwnSense)
 
 TEST_F(OutputEntitiesTest, IslandsBecomeHoleLoopsAndPolylines)
 {
-    elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
+    elements.Polygon(
+        {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)});
     CTracedLoop loop = TraceFirstFace();
     CMrvClosedLoop square(loop);
     for (double x : {3.0, 7.0}) {

@@ -61,9 +61,9 @@ TEST_F(RefinementTest, EmptyListLeavesTheRegistryAlone)
 TEST_F(RefinementTest, RepeatedPiecesGoAndDifferentPiecesStay)
 {
     Line(0, 0, 10, 0);
-    Line(10, 0, 0, 0);                    // the same line drawn backwards
-    Line(0.00001, 0, 10, 0.00001);        // within the tolerance of the first
-    Arc(5, 0, 5, 0, M_PI);                // same ends as the lines, middle far away
+    Line(10, 0, 0, 0);              // the same line drawn backwards
+    Line(0.00001, 0, 10, 0.00001);  // within the tolerance of the first
+    Arc(5, 0, 5, 0, M_PI);          // same ends as the lines, middle far away
     double tolerance = 0.1;
     EXPECT_EQ(2, RemoveRedundantElements(m_List, tolerance));
     ASSERT_EQ(2u, m_List.size());
@@ -75,8 +75,9 @@ TEST_F(RefinementTest, RepeatedClosedCurvesGoOnlyWhenTheyStartAlike)
 {
     Circle(0, 0, 5);
     Circle(0, 0, 5);
-    Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(0, 0), 5, 0, 2 * M_PI, AcGeVector2d::kYAxis, false),
-                         ELEMENT_CIRCLE));
+    Keep(new CMrvElement(
+        new AcGeCircArc2d(AcGePoint2d(0, 0), 5, 0, 2 * M_PI, AcGeVector2d::kYAxis, false),
+        ELEMENT_CIRCLE));
     EXPECT_EQ(1, RemoveDuplicateClosedElements(m_List));
     EXPECT_EQ(2u, m_List.size());
     ElementList none;
@@ -244,8 +245,10 @@ TEST(RefinementSequence, CornerGapOfASquareIsBridgedOnlyBelowTheMainTolerance)
             total += element->m_Length;
             std::deque<AcGePoint2d> ends;
             element->GetEndPoints(ends);
-            bool atCorner = ends.front().distanceTo(AcGePoint2d(0, 0)) < 1e-9 || ends.back().distanceTo(AcGePoint2d(0, 0)) < 1e-9;
-            bool atEnd = ends.front().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9 || ends.back().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9;
+            bool atCorner = ends.front().distanceTo(AcGePoint2d(0, 0)) < 1e-9 ||
+                            ends.back().distanceTo(AcGePoint2d(0, 0)) < 1e-9;
+            bool atEnd = ends.front().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9 ||
+                         ends.back().distanceTo(AcGePoint2d(0, c.gap)) < 1e-9;
             bridges += atCorner && atEnd;
         }
         EXPECT_EQ(c.bridges, bridges) << c.gap;

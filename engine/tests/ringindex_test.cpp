@@ -31,7 +31,8 @@ protected:
     }
 
     // Queries around the indexed record i with a one-record copy, as the engine's stages do.
-    static size_t QueryAround(CRingIndex& index, const RingRecord& record, double tolerance, RingRecordDeque& out)
+    static size_t QueryAround(CRingIndex& index, const RingRecord& record, double tolerance,
+                              RingRecordDeque& out)
     {
         RingRecordVector query(1, record);
         index.SetQueryPoints(&query);
@@ -87,7 +88,8 @@ TEST_F(RingIndexTest, NeighboursAcrossACellBoundaryFindEachOther)
     // border of the first column.
     RingRecordVector records;
     for (int i = 0; i < 12; ++i)
-        records.push_back(RingRecord{double(i % 4) * 10.0 + 5.0, double(i / 4) * 10.0 + 5.0, boost::any(100 + i)});
+        records.push_back(RingRecord{double(i % 4) * 10.0 + 5.0, double(i / 4) * 10.0 + 5.0,
+                                     boost::any(100 + i)});
     // The region runs from x = 3 (min x less the margin) over 34 units: the first column
     // ends at working-plane x = 3 + 34 / 4.
     const double border = 3.0 + 34.0 / 4.0;
@@ -97,7 +99,8 @@ TEST_F(RingIndexTest, NeighboursAcrossACellBoundaryFindEachOther)
     records.push_back(RingRecord{35.0, 25.0, boost::any(4)});
     CRingIndex index(records);
     ASSERT_EQ(4u, index.GetGridSize());
-    EXPECT_NE(index.CellOf(records[12].x, records[12].y), index.CellOf(records[13].x, records[13].y));
+    EXPECT_NE(index.CellOf(records[12].x, records[12].y),
+              index.CellOf(records[13].x, records[13].y));
 
     RingRecordDeque out;
     QueryAround(index, records[12], 0.05, out);
@@ -173,7 +176,8 @@ TEST_F(RingIndexTest, QueryFindingNothingReturnsZeroAndEmptiesTheResult)
     EXPECT_EQ(0u, QueryAround(index, lonely, 0.1, out));
     // Reported to the debugger output once per index, never in a box that would stop a worker.
     const std::wstring log = PlvDebugLogText();
-    const std::wstring line = L"\nERROR: querying out in rings found no points at all. Point: (25.000000, 25.000000).";
+    const std::wstring line =
+        L"\nERROR: querying out in rings found no points at all. Point: (25.000000, 25.000000).";
     EXPECT_EQ(line, log);
 }
 
@@ -183,7 +187,8 @@ TEST_F(RingIndexTest, NonFiniteRecordsStayOutOfTheGrid)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    RingRecordVector records = Records({{1.0, 1.0}, {nan, 2.0}, {3.0, inf}, {-inf, nan}, {2.0, 2.0}});
+    RingRecordVector records =
+        Records({{1.0, 1.0}, {nan, 2.0}, {3.0, inf}, {-inf, nan}, {2.0, 2.0}});
     CRingIndex index(records);
     EXPECT_EQ(1u, index.GetGridSize());
     EXPECT_EQ(-1.0, GetThreadOrigin().x);
@@ -215,7 +220,8 @@ TEST_F(RingIndexTest, CoincidentRecordsWithoutMarginAndOutsideQueriesStayInTheGr
     m_DoubleDivCurveLength = 2.0;
     RingRecordVector spread = Records({{0.0, 0.0}, {10.0, 0.0}, {0.0, 10.0}, {10.0, 10.0}});
     CRingIndex spreadIndex(spread);
-    for (const auto& p : {std::make_pair(-100.0, -100.0), std::make_pair(1e9, 1e9), std::make_pair(-5.0, 1e9)}) {
+    for (const auto& p :
+         {std::make_pair(-100.0, -100.0), std::make_pair(1e9, 1e9), std::make_pair(-5.0, 1e9)}) {
         const int64_t cell = spreadIndex.CellOf(p.first, p.second);
         EXPECT_GE(cell, 0);
         EXPECT_LT(cell, 4);

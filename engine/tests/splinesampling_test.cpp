@@ -12,7 +12,10 @@ namespace {
 
 using graphtest::OwnedElements;
 
-SplinePointList Points(std::initializer_list<AcGePoint2d> points) { return SplinePointList(points); }
+SplinePointList Points(std::initializer_list<AcGePoint2d> points)
+{
+    return SplinePointList(points);
+}
 
 struct SimplifyCase {
     const char* name;
@@ -26,8 +29,10 @@ TEST(SimplifyPointList, ThinsStraightRunsAndKeepsBothEnds)
 {
     const SimplifyCase cases[] = {
         {"too short", Points({{0, 0}, {1, 0}}), 0.1, RESULT_EMPTY, Points({{0, 0}, {1, 0}})},
-        {"three on a line", Points({{0, 0}, {1, 0}, {2, 0}}), 0.1, RESULT_DONE, Points({{0, 0}, {2, 0}})},
-        {"corner stays", Points({{0, 0}, {1, 1}, {2, 0}}), 0.1, RESULT_DONE, Points({{0, 0}, {1, 1}, {2, 0}})},
+        {"three on a line", Points({{0, 0}, {1, 0}, {2, 0}}), 0.1, RESULT_DONE,
+         Points({{0, 0}, {2, 0}})},
+        {"corner stays", Points({{0, 0}, {1, 1}, {2, 0}}), 0.1, RESULT_DONE,
+         Points({{0, 0}, {1, 1}, {2, 0}})},
         // The point after a removed one starts the next window; a later pass removes it.
         {"straight run", Points({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}), 0.1, RESULT_DONE,
          Points({{0, 0}, {4, 0}})},
@@ -173,8 +178,8 @@ TEST(SampleSplinePoints, ShortSplineGivesItsEnds)
 TEST(SampleSplinePoints, ClosedSplineReturnsToItsStart)
 {
     graphtest::DeriveTolerancesFor(18.0);
-    const AcDbSpline spline = StraightSpline({AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0),
-                                              AcGePoint3d(0, 0, 0)});
+    const AcDbSpline spline = StraightSpline(
+        {AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 0), AcGePoint3d(0, 0, 0)});
     ASSERT_TRUE(spline.isClosed());
     SplinePointList points;
     SampleSplinePoints(&spline, points);

@@ -29,12 +29,15 @@ public:
 
     void Line(double x0, double y0, double x1, double y1)
     {
-        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{{x0 + m_Offset, y0 + m_Offset}, {x1 + m_Offset, y1 + m_Offset}}));
+        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{{x0 + m_Offset, y0 + m_Offset},
+                                                                  {x1 + m_Offset, y1 + m_Offset}}));
     }
-    void Point(double x, double y) { m_List.push_back(new CMrvElement(AcGePoint2d(x + m_Offset, y + m_Offset))); }
+    void Point(double x, double y)
+    {
+        m_List.push_back(new CMrvElement(AcGePoint2d(x + m_Offset, y + m_Offset)));
+    }
 
 protected:
-
     // Tolerances are derived before the curves become elements, as in a run: the elements take
     // their parameter tolerance from them.
     static void DeriveTolerancesFromSides(std::deque<double> lengths)

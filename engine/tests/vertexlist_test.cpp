@@ -9,9 +9,15 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-VertexList Outline(std::initializer_list<PolylineVertex> vertices) { return VertexList(vertices); }
+VertexList Outline(std::initializer_list<PolylineVertex> vertices)
+{
+    return VertexList(vertices);
+}
 
-PolylineVertex V(double x, double y, double bulge = 0.0) { return MakeVertex(AcGePoint2d(x, y), bulge); }
+PolylineVertex V(double x, double y, double bulge = 0.0)
+{
+    return MakeVertex(AcGePoint2d(x, y), bulge);
+}
 
 struct MeasureCase {
     const char* name;

@@ -39,8 +39,9 @@ protected:
             return RegisterClassExW(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
-        m_Owner = CreateWindowExW(0, L"ThemedLabelTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
-                                  700, nullptr, nullptr, nullptr, nullptr);
+        m_Owner =
+            CreateWindowExW(0, L"ThemedLabelTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
         DLGTEMPLATE t;
         std::wstring error;
         ASSERT_TRUE(PlvParseDialogTemplate(kLabelDialog, t, &error));

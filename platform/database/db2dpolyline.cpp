@@ -23,7 +23,8 @@ namespace {
 // Vertex flags of the file.
 constexpr int kFitVertex = 1, kTangent = 2, kSplineVertex = 8, kFrameControl = 16;
 
-void writeVertexHead(DxfOutFiler& filer, Adesk::UInt64& handle, AcDbDatabase* db, const AcDbEntity* owner)
+void writeVertexHead(DxfOutFiler& filer, Adesk::UInt64& handle, AcDbDatabase* db,
+                     const AcDbEntity* owner)
 {
     if (handle == 0 && db)
         handle = db->reserveNextHandle();
@@ -44,8 +45,8 @@ void writeRawRecord(DxfOutFiler& filer, const char* name, Adesk::UInt64& handle,
     dxfWriteSubRecords(filer, db, list, owner->handle());
 }
 
-void writeSeqend(DxfOutFiler& filer, Adesk::UInt64& handle, AcDbDatabase* db, const AcDbEntity* owner,
-                 const DxfGroupList& raw, bool useRaw)
+void writeSeqend(DxfOutFiler& filer, Adesk::UInt64& handle, AcDbDatabase* db,
+                 const AcDbEntity* owner, const DxfGroupList& raw, bool useRaw)
 {
     if (useRaw && !raw.empty()) {
         writeRawRecord(filer, "SEQEND", handle, db, owner, raw);
@@ -112,7 +113,8 @@ Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(Vertex* vertex)
 }
 
 template <class Vertex>
-Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(AcDbObjectId& outVertexId, Vertex* vertex)
+Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(AcDbObjectId& outVertexId,
+                                                           Vertex* vertex)
 {
     outVertexId.setNull();
     if (!vertex)
@@ -127,7 +129,8 @@ Acad::ErrorStatus AcDbVertexPolyline<Vertex>::appendVertex(AcDbObjectId& outVert
 template <class Vertex>
 const Vertex* AcDbVertexPolyline<Vertex>::vertexAt(int index) const
 {
-    return (index >= 0 && index < vertexCount()) ? m_vertices[static_cast<size_t>(index)].get() : nullptr;
+    return (index >= 0 && index < vertexCount()) ? m_vertices[static_cast<size_t>(index)].get()
+                                                 : nullptr;
 }
 
 template <class Vertex>
@@ -159,7 +162,8 @@ bool AcDbVertexPolyline<Vertex>::readSubRecord(const DxfSubRecord& record, ReadG
 
 template <class Vertex>
 template <class WriteFields>
-void AcDbVertexPolyline<Vertex>::writeSubRecords(DxfOutFiler& filer, AcDbDatabase* db, WriteFields writeFields) const
+void AcDbVertexPolyline<Vertex>::writeSubRecords(DxfOutFiler& filer, AcDbDatabase* db,
+                                                 WriteFields writeFields) const
 {
     const bool raw = !isModifiedSinceRead();
     for (const auto& v : m_vertices) {
@@ -178,12 +182,11 @@ template class AcDbVertexPolyline<AcDb3dPolylineVertex>;
 
 // ---- Vertices -----------------------------------------------------------------------------------
 
-AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth, double endWidth,
-                           double tangent, Adesk::Int32 vertexIdentifier)
-    : m_position(position), m_bulge(bulge), m_startWidth(startWidth), m_endWidth(endWidth), m_tangent(tangent),
-      m_identifier(vertexIdentifier)
-{
-}
+AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& position, double bulge, double startWidth,
+                           double endWidth, double tangent, Adesk::Int32 vertexIdentifier)
+    : m_position(position), m_bulge(bulge), m_startWidth(startWidth), m_endWidth(endWidth),
+      m_tangent(tangent), m_identifier(vertexIdentifier)
+{}
 
 AcDb::Vertex2dType AcDb2dVertex::vertexType() const
 {
@@ -232,16 +235,17 @@ Acad::ErrorStatus AcDb3dPolylineVertex::setPosition(const AcGePoint3d& p)
 
 // ---- 2D polyline --------------------------------------------------------------------------------
 
-AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation,
-                               bool closed, double defStartWidth, double defEndWidth, const AcGeDoubleArray* bulges)
+AcDb2dPolyline::AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices,
+                               double elevation, bool closed, double defStartWidth,
+                               double defEndWidth, const AcGeDoubleArray* bulges)
     : m_elevation(elevation), m_defStartWidth(defStartWidth), m_defEndWidth(defEndWidth)
 {
     m_flags = closed ? 1 : 0;
     setPolyType(type);
     for (int i = 0; i < vertices.length(); ++i) {
         const double b = (bulges && i < bulges->length()) ? (*bulges)[i] : 0.0;
-        auto v = std::make_unique<AcDb2dVertex>(AcGePoint3d(vertices[i].x, vertices[i].y, elevation), b,
-                                                defStartWidth, defEndWidth);
+        auto v = std::make_unique<AcDb2dVertex>(
+            AcGePoint3d(vertices[i].x, vertices[i].y, elevation), b, defStartWidth, defEndWidth);
         m_vertices.push_back(std::move(v));
     }
 }
@@ -250,9 +254,9 @@ AcDb2dPolyline::~AcDb2dPolyline() = default;
 
 AcDb2dPolyline::AcDb2dPolyline(const AcDb2dPolyline& other)
     : AcDbVertexPolyline(other), m_elevation(other.m_elevation), m_thickness(other.m_thickness),
-      m_defStartWidth(other.m_defStartWidth), m_defEndWidth(other.m_defEndWidth), m_normal(other.m_normal)
-{
-}
+      m_defStartWidth(other.m_defStartWidth), m_defEndWidth(other.m_defEndWidth),
+      m_normal(other.m_normal)
+{}
 
 AcDb::Poly2dType AcDb2dPolyline::polyType() const
 {
@@ -289,7 +293,8 @@ Acad::ErrorStatus AcDb2dPolyline::setNormal(const AcGeVector3d& n)
 
 AcGePoint3d AcDb2dPolyline::vertexPosition(const AcDb2dVertex* vertex) const
 {
-    return dbocs::toWorld(m_normal, AcGePoint3d(vertex->m_position.x, vertex->m_position.y, m_elevation));
+    return dbocs::toWorld(m_normal,
+                          AcGePoint3d(vertex->m_position.x, vertex->m_position.y, m_elevation));
 }
 
 PlanarPath AcDb2dPolyline::path() const
@@ -392,18 +397,31 @@ Acad::ErrorStatus AcDb2dPolyline::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: m_elevation = filer.readPoint(g).z; break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
-        case 70: m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 40: m_defStartWidth = DxfInFiler::asDouble(g); break;
-        case 41: m_defEndWidth = DxfInFiler::asDouble(g); break;
-        case 75: m_curveType = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
+        case 10:
+            m_elevation = filer.readPoint(g).z;
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
+        case 70:
+            m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 40:
+            m_defStartWidth = DxfInFiler::asDouble(g);
+            break;
+        case 41:
+            m_defEndWidth = DxfInFiler::asDouble(g);
+            break;
+        case 75:
+            m_curveType = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;
@@ -432,14 +450,29 @@ bool AcDb2dPolyline::dxfInSubRecord(const DxfSubRecord& record)
     return readSubRecord(record, [](AcDb2dVertex& v, const DxfGroupList& groups, size_t& i) {
         const DxfGroup& g = groups[i];
         switch (g.code) {
-        case 10: v.m_position = readPointFrom(groups, i); break;
-        case 40: v.m_startWidth = DxfInFiler::asDouble(g); break;
-        case 41: v.m_endWidth = DxfInFiler::asDouble(g); break;
-        case 42: v.m_bulge = DxfInFiler::asDouble(g); break;
-        case 50: v.m_tangent = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
-        case 70: v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 91: v.m_identifier = DxfInFiler::asInt(g); break;
-        default: break;
+        case 10:
+            v.m_position = readPointFrom(groups, i);
+            break;
+        case 40:
+            v.m_startWidth = DxfInFiler::asDouble(g);
+            break;
+        case 41:
+            v.m_endWidth = DxfInFiler::asDouble(g);
+            break;
+        case 42:
+            v.m_bulge = DxfInFiler::asDouble(g);
+            break;
+        case 50:
+            v.m_tangent = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0;
+            break;
+        case 70:
+            v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 91:
+            v.m_identifier = DxfInFiler::asInt(g);
+            break;
+        default:
+            break;
         }
     });
 }
@@ -465,7 +498,8 @@ void AcDb2dPolyline::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) cons
 
 AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& vertices, bool closed)
 {
-    m_flags = static_cast<Adesk::Int16>(8 | (closed ? 1 : 0) | (type != AcDb::k3dSimplePoly ? 4 : 0));
+    m_flags =
+        static_cast<Adesk::Int16>(8 | (closed ? 1 : 0) | (type != AcDb::k3dSimplePoly ? 4 : 0));
     m_curveType = type == AcDb::k3dQuadSplinePoly ? 5 : (type == AcDb::k3dCubicSplinePoly ? 6 : 0);
     for (const AcGePoint3d& p : vertices)
         m_vertices.push_back(std::make_unique<AcDb3dPolylineVertex>(p));
@@ -550,7 +584,8 @@ double AcDb3dPolyline::closestParam(const AcGePoint3d& point) const
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const AcGeVector3d d = pts[i + 1] - pts[i];
         const double len2 = d.lengthSqrd();
-        const double f = len2 > 0.0 ? std::clamp((point - pts[i]).dotProduct(d) / len2, 0.0, 1.0) : 0.0;
+        const double f =
+            len2 > 0.0 ? std::clamp((point - pts[i]).dotProduct(d) / len2, 0.0, 1.0) : 0.0;
         const double dist = (pts[i] + d * f).distanceTo(point);
         if (dist < bestD) {
             bestD = dist;
@@ -565,7 +600,8 @@ AcDbCurve* AcDb3dPolyline::piece(double from, double to) const
     const std::vector<AcGePoint3d> pts = curvePoints();
     AcGePoint3dArray out;
     out.append(pointAt(from));
-    for (size_t i = static_cast<size_t>(std::floor(from)) + 1; static_cast<double>(i) < to && i < pts.size(); ++i)
+    for (size_t i = static_cast<size_t>(std::floor(from)) + 1;
+         static_cast<double>(i) < to && i < pts.size(); ++i)
         out.append(pts[i]);
     out.append(pointAt(to));
     auto* pl = new AcDb3dPolyline(AcDb::k3dSimplePoly, out, false);
@@ -615,7 +651,8 @@ Acad::ErrorStatus AcDb3dPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& pl
     }
     plane.set(pts.front(), normal);
     for (const AcGePoint3d& p : pts)
-        if (std::fabs((p - pts.front()).dotProduct(normal)) > 1e-10 * std::max(1.0, p.distanceTo(pts.front())))
+        if (std::fabs((p - pts.front()).dotProduct(normal)) >
+            1e-10 * std::max(1.0, p.distanceTo(pts.front())))
             return Acad::eOk;
     planarity = AcDb::kPlanar;
     return Acad::eOk;
@@ -658,13 +695,14 @@ void AcDb3dPolyline::dxfOutClassFields(DxfOutFiler& filer) const
 
 bool AcDb3dPolyline::dxfInSubRecord(const DxfSubRecord& record)
 {
-    return readSubRecord(record, [](AcDb3dPolylineVertex& v, const DxfGroupList& groups, size_t& i) {
-        const DxfGroup& g = groups[i];
-        if (g.code == 10)
-            v.m_position = readPointFrom(groups, i);
-        else if (g.code == 70)
-            v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
-    });
+    return readSubRecord(record,
+                         [](AcDb3dPolylineVertex& v, const DxfGroupList& groups, size_t& i) {
+                             const DxfGroup& g = groups[i];
+                             if (g.code == 10)
+                                 v.m_position = readPointFrom(groups, i);
+                             else if (g.code == 70)
+                                 v.m_flags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+                         });
 }
 
 void AcDb3dPolyline::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const

@@ -25,8 +25,8 @@ class AcDb2dVertex : public AcDbVertex {
 public:
     ACRX_DECLARE_MEMBERS(AcDb2dVertex);
     AcDb2dVertex() = default;
-    AcDb2dVertex(const AcGePoint3d& position, double bulge = 0.0, double startWidth = 0.0, double endWidth = 0.0,
-                 double tangent = 0.0, Adesk::Int32 vertexIdentifier = 0);
+    AcDb2dVertex(const AcGePoint3d& position, double bulge = 0.0, double startWidth = 0.0,
+                 double endWidth = 0.0, double tangent = 0.0, Adesk::Int32 vertexIdentifier = 0);
 
     AcDb::Vertex2dType vertexType() const;
     // In the object coordinate system of the polyline, z the elevation.
@@ -41,14 +41,19 @@ public:
     double tangent() const { return m_tangent; }
     bool isTangentUsed() const { return (m_flags & 2) != 0; }
     Adesk::Int16 vertexFlags() const { return m_flags; }
-    void setVertexFlags(Adesk::Int16 flags) { assertWriteEnabled(); m_flags = flags; }
+    void setVertexFlags(Adesk::Int16 flags)
+    {
+        assertWriteEnabled();
+        m_flags = flags;
+    }
 
 protected:
     AcDb2dVertex(const AcDb2dVertex&) = default;
 
 private:
     friend class AcDb2dPolyline;
-    template <class> friend class AcDbVertexPolyline;
+    template <class>
+    friend class AcDbVertexPolyline;
     AcGePoint3d m_position;
     double m_bulge = 0.0, m_startWidth = 0.0, m_endWidth = 0.0, m_tangent = 0.0;
     Adesk::Int16 m_flags = 0;
@@ -74,7 +79,8 @@ protected:
 
 private:
     friend class AcDb3dPolyline;
-    template <class> friend class AcDbVertexPolyline;
+    template <class>
+    friend class AcDbVertexPolyline;
     AcGePoint3d m_position;
     Adesk::Int16 m_flags = 32;
     Adesk::UInt64 m_fileHandle = 0;
@@ -165,7 +171,10 @@ protected:
     AcGePoint3d pointAt(double param) const override { return path().pointAt(param); }
     AcGeVector3d derivAt(double param) const override { return path().derivAt(param); }
     double lengthTo(double param) const override { return path().lengthTo(param); }
-    double closestParam(const AcGePoint3d& point) const override { return path().closestParam(point); }
+    double closestParam(const AcGePoint3d& point) const override
+    {
+        return path().closestParam(point);
+    }
     AcDbCurve* piece(double from, double to) const override;
 
 private:

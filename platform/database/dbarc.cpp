@@ -34,7 +34,8 @@ AcGeVector3d circleDeriv(const AcGeVector3d& n, double r, double t)
 }
 
 // Extents of the arc of angles [a, b] (b > a): its ends and the axis extremes it passes.
-void addArcExtents(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& n, double r, double a, double b)
+void addArcExtents(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& n, double r,
+                   double a, double b)
 {
     ext.addPoint(circlePoint(c, n, r, a));
     ext.addPoint(circlePoint(c, n, r, b));
@@ -52,7 +53,8 @@ void addArcExtents(AcDbExtents& ext, const AcGePoint3d& c, const AcGeVector3d& n
 }
 
 // The normal after a transform, and whether the transform reverses orientation.
-bool transformPlane(const AcGeMatrix3d& xform, AcGePoint3d& center, AcGeVector3d& normal, double& radius)
+bool transformPlane(const AcGeMatrix3d& xform, AcGePoint3d& center, AcGeVector3d& normal,
+                    double& radius)
 {
     if (!xform.isUniScaledOrtho())
         return false;
@@ -68,10 +70,10 @@ bool transformPlane(const AcGeMatrix3d& xform, AcGePoint3d& center, AcGeVector3d
 
 // ---- Circles and arcs alike ----------------------------------------------------------------
 
-AcDbCircularCurve::AcDbCircularCurve(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
+AcDbCircularCurve::AcDbCircularCurve(const AcGePoint3d& center, const AcGeVector3d& normal,
+                                     double radius)
     : m_center(center), m_radius(radius), m_normal(dbocs::unitNormal(normal))
-{
-}
+{}
 
 Acad::ErrorStatus AcDbCircularCurve::setCenter(const AcGePoint3d& c)
 {
@@ -93,9 +95,15 @@ Acad::ErrorStatus AcDbCircularCurve::setThickness(double t)
     return acdbSetField(*this, m_thickness, t);
 }
 
-AcGePoint3d AcDbCircularCurve::pointAt(double t) const { return circlePoint(m_center, m_normal, m_radius, t); }
+AcGePoint3d AcDbCircularCurve::pointAt(double t) const
+{
+    return circlePoint(m_center, m_normal, m_radius, t);
+}
 
-AcGeVector3d AcDbCircularCurve::derivAt(double t) const { return circleDeriv(m_normal, m_radius, t); }
+AcGeVector3d AcDbCircularCurve::derivAt(double t) const
+{
+    return circleDeriv(m_normal, m_radius, t);
+}
 
 Acad::ErrorStatus AcDbCircularCurve::transformBy(const AcGeMatrix3d& xform)
 {
@@ -113,7 +121,9 @@ Acad::ErrorStatus AcDbCircularCurve::transformBy(const AcGeMatrix3d& xform)
     return Acad::eOk;
 }
 
-void AcDbCircularCurve::transformAngles(const AcGeMatrix3d&, const AcGePoint3d&, const AcGeVector3d&) {}
+void AcDbCircularCurve::transformAngles(const AcGeMatrix3d&, const AcGePoint3d&,
+                                        const AcGeVector3d&)
+{}
 
 Acad::ErrorStatus AcDbCircularCurve::getGeomExtents(AcDbExtents& extents) const
 {
@@ -129,7 +139,8 @@ Acad::ErrorStatus AcDbCircularCurve::getPlane(AcGePlane& plane, AcDb::Planarity&
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCircularCurve::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
+Acad::ErrorStatus AcDbCircularCurve::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                            AcDbCurve*& projCurve) const
 {
     projCurve = nullptr;
     const AcGeMatrix3d proj = AcGeMatrix3d::projection(plane, plane.normal());
@@ -161,22 +172,33 @@ Acad::ErrorStatus AcDbCircularCurve::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: ocsCenter = filer.readPoint(g); break;
-        case 40: m_radius = DxfInFiler::asDouble(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
+        case 10:
+            ocsCenter = filer.readPoint(g);
+            break;
+        case 40:
+            m_radius = DxfInFiler::asDouble(g);
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        default: readOwnGroup(g); break;
+        default:
+            readOwnGroup(g);
+            break;
         }
     }
     m_center = dbocs::toWorld(m_normal, ocsCenter);
     return Acad::eOk;
 }
 
-bool AcDbCircularCurve::readOwnGroup(const DxfGroup&) { return false; }
+bool AcDbCircularCurve::readOwnGroup(const DxfGroup&)
+{
+    return false;
+}
 
 void AcDbCircularCurve::dxfOutClassFields(DxfOutFiler& filer) const
 {
@@ -193,12 +215,17 @@ void AcDbCircularCurve::dxfOutClassFields(DxfOutFiler& filer) const
 
 AcDbCircle::AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius)
     : AcDbCircularCurve(center, normal, radius)
+{}
+
+double AcDbCircle::circumference() const
 {
+    return kTwoPi * m_radius;
 }
 
-double AcDbCircle::circumference() const { return kTwoPi * m_radius; }
-
-double AcDbCircle::endParam() const { return kTwoPi; }
+double AcDbCircle::endParam() const
+{
+    return kTwoPi;
+}
 
 double AcDbCircle::closestParam(const AcGePoint3d& point) const
 {
@@ -211,7 +238,8 @@ double AcDbCircle::closestParam(const AcGePoint3d& point) const
 
 AcDbCurve* AcDbCircle::piece(double from, double to) const
 {
-    auto* arc = new AcDbArc(m_center, m_normal, m_radius, dbmath::normalizeAngle(from), dbmath::normalizeAngle(to));
+    auto* arc = new AcDbArc(m_center, m_normal, m_radius, dbmath::normalizeAngle(from),
+                            dbmath::normalizeAngle(to));
     arc->setThickness(m_thickness);
     return arc;
 }
@@ -226,15 +254,13 @@ Acad::ErrorStatus AcDbCircle::getArea(double& area) const
 
 AcDbArc::AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle)
     : AcDbArc(center, AcGeVector3d::kZAxis, radius, startAngle, endAngle)
-{
-}
+{}
 
-AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
-                 double endAngle)
+AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius,
+                 double startAngle, double endAngle)
     : AcDbCircularCurve(center, normal, radius), m_startAngle(dbmath::normalizeAngle(startAngle)),
       m_endAngle(dbmath::normalizeAngle(endAngle))
-{
-}
+{}
 
 Acad::ErrorStatus AcDbArc::setStartAngle(double a)
 {
@@ -276,7 +302,8 @@ AcDbCurve* AcDbArc::piece(double from, double to) const
     return arc;
 }
 
-void AcDbArc::transformAngles(const AcGeMatrix3d& xform, const AcGePoint3d& newCenter, const AcGeVector3d& newNormal)
+void AcDbArc::transformAngles(const AcGeMatrix3d& xform, const AcGePoint3d& newCenter,
+                              const AcGeVector3d& newNormal)
 {
     AcGePoint3d s = pointAt(startParam()), e = pointAt(endParam());
     s.transformBy(xform);
@@ -286,15 +313,21 @@ void AcDbArc::transformAngles(const AcGeMatrix3d& xform, const AcGePoint3d& newC
         std::swap(s, e);
     const double sweep = totalAngle();
     m_startAngle = dbocs::angleInOcs(newNormal, s - newCenter);
-    m_endAngle = sweep >= kTwoPi - 1e-14 ? m_startAngle : dbocs::angleInOcs(newNormal, e - newCenter);
+    m_endAngle =
+        sweep >= kTwoPi - 1e-14 ? m_startAngle : dbocs::angleInOcs(newNormal, e - newCenter);
 }
 
 bool AcDbArc::readOwnGroup(const DxfGroup& g)
 {
     switch (g.code) {
-    case 50: m_startAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); return true;
-    case 51: m_endAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0); return true;
-    default: return false;
+    case 50:
+        m_startAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0);
+        return true;
+    case 51:
+        m_endAngle = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * kPi / 180.0);
+        return true;
+    default:
+        return false;
     }
 }
 

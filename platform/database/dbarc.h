@@ -23,7 +23,8 @@ public:
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
     bool isPlanar() const override { return true; }
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCurve) const override;
 
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
@@ -78,7 +79,8 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbArc);
     AcDbArc() = default;
     AcDbArc(const AcGePoint3d& center, double radius, double startAngle, double endAngle);
-    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle, double endAngle);
+    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
+            double endAngle);
 
     // Angles about the normal from the object x axis, in [0, 2pi).
     double startAngle() const { return m_startAngle; }

@@ -22,7 +22,8 @@ AcDbObjectId arrayBodiesDictionary(AcDbDatabase* db, bool create)
 {
     AcDbObjectId id;
     AcDbDictionary* named = nullptr;
-    if (!db || db->getNamedObjectsDictionary(named, create ? AcDb::kForWrite : AcDb::kForRead) != Acad::eOk)
+    if (!db || db->getNamedObjectsDictionary(named, create ? AcDb::kForWrite : AcDb::kForRead) !=
+                   Acad::eOk)
         return id;
     if (named->getAt(kArrayBodies, id) != Acad::eOk && create) {
         auto* bodies = new AcDbDictionary;
@@ -36,7 +37,8 @@ AcDbObjectId arrayBodiesDictionary(AcDbDatabase* db, bool create)
 }
 
 // A new anonymous block of the drawing.
-Acad::ErrorStatus addAnonymousBlock(AcDbDatabase* db, const AcGePoint3d& origin, AcDbObjectId& blockId)
+Acad::ErrorStatus addAnonymousBlock(AcDbDatabase* db, const AcGePoint3d& origin,
+                                    AcDbObjectId& blockId)
 {
     AcDbBlockTable* table = nullptr;
     Acad::ErrorStatus es = db->getBlockTable(table, AcDb::kForWrite);
@@ -60,10 +62,12 @@ Acad::ErrorStatus addAnonymousBlock(AcDbDatabase* db, const AcGePoint3d& origin,
 
 // A reference to the source block that shows its contents through the transform (which takes
 // them relative to the source's base point).
-AcDbBlockReference* itemReference(AcDbObjectId sourceBlock, const AcGePoint3d& sourceOrigin, const AcGeMatrix3d& transform)
+AcDbBlockReference* itemReference(AcDbObjectId sourceBlock, const AcGePoint3d& sourceOrigin,
+                                  const AcGeMatrix3d& transform)
 {
     auto reference = std::make_unique<AcDbBlockReference>(AcGePoint3d::kOrigin, sourceBlock);
-    const AcGeMatrix3d toItem = transform * AcGeMatrix3d::translation(AcGePoint3d::kOrigin - sourceOrigin);
+    const AcGeMatrix3d toItem =
+        transform * AcGeMatrix3d::translation(AcGePoint3d::kOrigin - sourceOrigin);
     if (reference->setBlockTransform(toItem) != Acad::eOk)
         return nullptr;
     return reference.release();
@@ -101,18 +105,18 @@ Acad::ErrorStatus AcDbAssocArrayItem::getTransform(AcGeMatrix3d& transform, bool
     return Acad::eOk;
 }
 
-AcDbAssocArrayRectangularParameters::AcDbAssocArrayRectangularParameters(double columnSpacing, double rowSpacing,
-                                                                         double levelSpacing, int columnCount,
-                                                                         int rowCount, int levelCount)
+AcDbAssocArrayRectangularParameters::AcDbAssocArrayRectangularParameters(
+    double columnSpacing, double rowSpacing, double levelSpacing, int columnCount, int rowCount,
+    int levelCount)
     : m_columnSpacing(columnSpacing), m_rowSpacing(rowSpacing), m_levelSpacing(levelSpacing),
       m_columnCount(columnCount), m_rowCount(rowCount), m_levelCount(levelCount)
-{
-}
+{}
 
 bool AcDbAssocArrayRectangularParameters::isValid() const
 {
-    return m_columnCount > 0 && m_rowCount > 0 && m_levelCount > 0 && std::isfinite(m_columnSpacing) &&
-           std::isfinite(m_rowSpacing) && std::isfinite(m_levelSpacing);
+    return m_columnCount > 0 && m_rowCount > 0 && m_levelCount > 0 &&
+           std::isfinite(m_columnSpacing) && std::isfinite(m_rowSpacing) &&
+           std::isfinite(m_levelSpacing);
 }
 
 std::vector<AcDbAssocArrayItem> AcDbAssocArrayRectangularParameters::items() const
@@ -123,8 +127,10 @@ std::vector<AcDbAssocArrayItem> AcDbAssocArrayRectangularParameters::items() con
     for (int level = 0; level < m_levelCount; ++level)
         for (int row = 0; row < m_rowCount; ++row)
             for (int column = 0; column < m_columnCount; ++column) {
-                const AcGeVector3d offset(column * m_columnSpacing, row * m_rowSpacing, level * m_levelSpacing);
-                result.emplace_back(AcDbItemLocator(column, row, level), AcGeMatrix3d::translation(offset));
+                const AcGeVector3d offset(column * m_columnSpacing, row * m_rowSpacing,
+                                          level * m_levelSpacing);
+                result.emplace_back(AcDbItemLocator(column, row, level),
+                                    AcGeMatrix3d::translation(offset));
             }
     return result;
 }
@@ -139,10 +145,10 @@ void AcDbAssocArrayRectangularParameters::dxfOut(DxfOutFiler& filer) const
     filer.writeDouble(42, m_levelSpacing);
 }
 
-AcDbAssocArrayPolarParameters::AcDbAssocArrayPolarParameters(double angleBetweenItems, int itemCount)
+AcDbAssocArrayPolarParameters::AcDbAssocArrayPolarParameters(double angleBetweenItems,
+                                                             int itemCount)
     : m_angle(angleBetweenItems), m_itemCount(itemCount)
-{
-}
+{}
 
 bool AcDbAssocArrayPolarParameters::isValid() const
 {
@@ -155,7 +161,8 @@ std::vector<AcDbAssocArrayItem> AcDbAssocArrayPolarParameters::items() const
     if (!isValid())
         return result;
     for (int i = 0; i < m_itemCount; ++i)
-        result.emplace_back(AcDbItemLocator(i, 0, 0), AcGeMatrix3d::rotation(i * m_angle, AcGeVector3d::kZAxis));
+        result.emplace_back(AcDbItemLocator(i, 0, 0),
+                            AcGeMatrix3d::rotation(i * m_angle, AcGeVector3d::kZAxis));
     return result;
 }
 
@@ -182,12 +189,12 @@ AcDbAssocArrayParameters* AcDbAssocArrayParameters::fromFile(int kind, const Dxf
     };
     std::unique_ptr<AcDbAssocArrayParameters> parameters;
     if (kind == 0 && has({70, 71, 72, 40, 41, 42}))
-        parameters.reset(new AcDbAssocArrayRectangularParameters(values[40], values[41], values[42],
-                                                                 static_cast<int>(values[70]),
-                                                                 static_cast<int>(values[71]),
-                                                                 static_cast<int>(values[72])));
+        parameters.reset(new AcDbAssocArrayRectangularParameters(
+            values[40], values[41], values[42], static_cast<int>(values[70]),
+            static_cast<int>(values[71]), static_cast<int>(values[72])));
     else if (kind == 1 && has({70, 40}))
-        parameters.reset(new AcDbAssocArrayPolarParameters(values[40], static_cast<int>(values[70])));
+        parameters.reset(
+            new AcDbAssocArrayPolarParameters(values[40], static_cast<int>(values[70])));
     if (!parameters || !parameters->isValid())
         return nullptr;
     return parameters.release();
@@ -196,11 +203,12 @@ AcDbAssocArrayParameters* AcDbAssocArrayParameters::fromFile(int kind, const Dxf
 AcDbAssocArrayActionBody::AcDbAssocArrayActionBody(const AcDbAssocArrayActionBody& other)
     : AcDbObject(other), m_arrayBlock(other.m_arrayBlock), m_sourceBlock(other.m_sourceBlock),
       m_arrayBlockHandle(other.m_arrayBlockHandle), m_sourceBlockHandle(other.m_sourceBlockHandle),
-      m_parameters(other.m_parameters ? other.m_parameters->clone() : nullptr), m_deleted(other.m_deleted)
-{
-}
+      m_parameters(other.m_parameters ? other.m_parameters->clone() : nullptr),
+      m_deleted(other.m_deleted)
+{}
 
-AcDbObjectId AcDbAssocArrayActionBody::resolved(const AcDbObjectId& id, Adesk::UInt64 fileHandle) const
+AcDbObjectId AcDbAssocArrayActionBody::resolved(const AcDbObjectId& id,
+                                                Adesk::UInt64 fileHandle) const
 {
     if (!id.isNull() || fileHandle == 0 || !database())
         return id;
@@ -280,7 +288,8 @@ AcDbObjectId AcDbAssocArrayActionBody::getControllingActionBody(const AcDbEntity
     const AcDbObjectId block = reference->blockTableRecord();
     const AcDbObjectId bodiesId = arrayBodiesDictionary(block.database(), false);
     AcDbDictionary* bodies = nullptr;
-    if (block.isNull() || bodiesId.isNull() || acdbOpenObject(bodies, bodiesId, AcDb::kForRead) != Acad::eOk)
+    if (block.isNull() || bodiesId.isNull() ||
+        acdbOpenObject(bodies, bodiesId, AcDb::kForRead) != Acad::eOk)
         return AcDbObjectId();
     AcDbObjectId found;
     std::unique_ptr<AcDbDictionaryIterator> it(bodies->newIterator());
@@ -340,10 +349,9 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::explode(AcDbEntity* entity, AcDbObje
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(const AcDbObjectIdArray& sourceEntities,
-                                                           const AcGePoint3d& basePoint,
-                                                           const AcDbAssocArrayParameters& parameters,
-                                                           AcDbObjectId& arrayId, AcDbObjectId& actionBodyId)
+Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(
+    const AcDbObjectIdArray& sourceEntities, const AcGePoint3d& basePoint,
+    const AcDbAssocArrayParameters& parameters, AcDbObjectId& arrayId, AcDbObjectId& actionBodyId)
 {
     arrayId.setNull();
     actionBodyId.setNull();
@@ -392,7 +400,8 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::createInstance(const AcDbObjectIdArr
     body->m_sourceBlock = sourceBlock;
     body->m_parameters.reset(parameters.clone());
     AcDbDictionary* bodies = nullptr;
-    if ((es = acdbOpenObject(bodies, arrayBodiesDictionary(db, true), AcDb::kForWrite)) != Acad::eOk) {
+    if ((es = acdbOpenObject(bodies, arrayBodiesDictionary(db, true), AcDb::kForWrite)) !=
+        Acad::eOk) {
         delete body;
         return es;
     }
@@ -429,20 +438,34 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::dxfInFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 100: break;
-        case 90: format = DxfInFiler::asInt(g); break;
-        case 280: kind = DxfInFiler::asInt(g); break;
-        case 340: handles.push_back(DxfInFiler::asHandle(g)); break;
-        case 91: locator[0] = DxfInFiler::asInt(g); break;
-        case 92: locator[1] = DxfInFiler::asInt(g); break;
+        case 100:
+            break;
+        case 90:
+            format = DxfInFiler::asInt(g);
+            break;
+        case 280:
+            kind = DxfInFiler::asInt(g);
+            break;
+        case 340:
+            handles.push_back(DxfInFiler::asHandle(g));
+            break;
+        case 91:
+            locator[0] = DxfInFiler::asInt(g);
+            break;
+        case 92:
+            locator[1] = DxfInFiler::asInt(g);
+            break;
         case 93:
             locator[2] = DxfInFiler::asInt(g);
             deleted.insert(AcDbItemLocator(locator[0], locator[1], locator[2]));
             break;
-        default: layout.push_back(g); break;
+        default:
+            layout.push_back(g);
+            break;
         }
     }
-    std::unique_ptr<AcDbAssocArrayParameters> parameters(AcDbAssocArrayParameters::fromFile(kind, layout));
+    std::unique_ptr<AcDbAssocArrayParameters> parameters(
+        AcDbAssocArrayParameters::fromFile(kind, layout));
     if (format != kFileFormat || handles.size() != 2 || !parameters)
         return Acad::eOk;
     m_arrayBlockHandle = handles[0];

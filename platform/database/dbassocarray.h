@@ -14,7 +14,9 @@
 // Where an item stands: its column, row and level.
 class AcDbItemLocator {
 public:
-    AcDbItemLocator(int itemIndex = 0, int rowIndex = 0, int levelIndex = 0) : m_indices{itemIndex, rowIndex, levelIndex} {}
+    AcDbItemLocator(int itemIndex = 0, int rowIndex = 0, int levelIndex = 0)
+        : m_indices{itemIndex, rowIndex, levelIndex}
+    {}
     int operator[](int i) const { return m_indices[i]; }
     bool operator<(const AcDbItemLocator& other) const;
     bool operator==(const AcDbItemLocator& other) const;
@@ -27,8 +29,10 @@ private:
 // (relative to the source's base point) to the item, in the array block's coordinates.
 class AcDbAssocArrayItem {
 public:
-    AcDbAssocArrayItem(const AcDbItemLocator& locator, const AcGeMatrix3d& transform, bool erased = false)
-        : m_locator(locator), m_transform(transform), m_erased(erased) {}
+    AcDbAssocArrayItem(const AcDbItemLocator& locator, const AcGeMatrix3d& transform,
+                       bool erased = false)
+        : m_locator(locator), m_transform(transform), m_erased(erased)
+    {}
     const AcDbItemLocator& locator() const { return m_locator; }
     Acad::ErrorStatus getTransform(AcGeMatrix3d& transform, bool compounded = true) const;
     bool isErased() const { return m_erased; }
@@ -56,15 +60,19 @@ public:
 // Columns along the array's x axis, rows along its y axis, levels along its z axis.
 class AcDbAssocArrayRectangularParameters : public AcDbAssocArrayParameters {
 public:
-    AcDbAssocArrayRectangularParameters(double columnSpacing = 1.0, double rowSpacing = 1.0, double levelSpacing = 1.0,
-                                        int columnCount = 1, int rowCount = 1, int levelCount = 1);
+    AcDbAssocArrayRectangularParameters(double columnSpacing = 1.0, double rowSpacing = 1.0,
+                                        double levelSpacing = 1.0, int columnCount = 1,
+                                        int rowCount = 1, int levelCount = 1);
     int columnCount() const { return m_columnCount; }
     int rowCount() const { return m_rowCount; }
     int levelCount() const { return m_levelCount; }
     double columnSpacing() const { return m_columnSpacing; }
     double rowSpacing() const { return m_rowSpacing; }
     double levelSpacing() const { return m_levelSpacing; }
-    AcDbAssocArrayParameters* clone() const override { return new AcDbAssocArrayRectangularParameters(*this); }
+    AcDbAssocArrayParameters* clone() const override
+    {
+        return new AcDbAssocArrayRectangularParameters(*this);
+    }
     bool isValid() const override;
     // Every item, level by level, row by row, column by column.
     std::vector<AcDbAssocArrayItem> items() const override;
@@ -84,7 +92,10 @@ public:
     AcDbAssocArrayPolarParameters(double angleBetweenItems = 1.0471975511965976, int itemCount = 6);
     double angleBetweenItems() const { return m_angle; }
     int itemCount() const { return m_itemCount; }
-    AcDbAssocArrayParameters* clone() const override { return new AcDbAssocArrayPolarParameters(*this); }
+    AcDbAssocArrayParameters* clone() const override
+    {
+        return new AcDbAssocArrayPolarParameters(*this);
+    }
     bool isValid() const override;
     std::vector<AcDbAssocArrayItem> items() const override;
     int fileKind() const override { return 1; }
@@ -112,7 +123,8 @@ public:
     // Makes an array of the entities (all in one block): they move into a new anonymous source
     // block whose base point is the given point, the array block gets its items and a reference
     // to it at the base point joins the entities' block.
-    static Acad::ErrorStatus createInstance(const AcDbObjectIdArray& sourceEntities, const AcGePoint3d& basePoint,
+    static Acad::ErrorStatus createInstance(const AcDbObjectIdArray& sourceEntities,
+                                            const AcGePoint3d& basePoint,
                                             const AcDbAssocArrayParameters& parameters,
                                             AcDbObjectId& arrayId, AcDbObjectId& actionBodyId);
 

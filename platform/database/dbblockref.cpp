@@ -51,7 +51,8 @@ AcDbEntity* circularImage(const AcDbEntity* ent, const AcGeMatrix3d& xform)
     c.transformBy(xform);
     const double ru = u.length(), rv = v.length();
     AcDbCurve* curve = nullptr;
-    if (ru > 0.0 && std::fabs(ru - rv) <= 1e-12 * ru && std::fabs(u.dotProduct(v)) <= 1e-12 * ru * rv) {
+    if (ru > 0.0 && std::fabs(ru - rv) <= 1e-12 * ru &&
+        std::fabs(u.dotProduct(v)) <= 1e-12 * ru * rv) {
         const AcGeVector3d normal = u.crossProduct(v).normal();
         if (full) {
             curve = new AcDbCircle(c, normal, ru);
@@ -79,9 +80,10 @@ AcDbBlockReference::AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId
 
 AcDbBlockReference::AcDbBlockReference(const AcDbBlockReference& other)
     // A copy outside any database still knows its block, also when the original found it by name.
-    : AcDbEntity(other), m_block(other.blockTableRecord()), m_blockName(other.m_blockName), m_position(other.m_position),
-      m_scale(other.m_scale), m_rotation(other.m_rotation), m_normal(other.m_normal),
-      m_hasAttributes(other.m_hasAttributes), m_attributes(other.m_attributes)
+    : AcDbEntity(other), m_block(other.blockTableRecord()), m_blockName(other.m_blockName),
+      m_position(other.m_position), m_scale(other.m_scale), m_rotation(other.m_rotation),
+      m_normal(other.m_normal), m_hasAttributes(other.m_hasAttributes),
+      m_attributes(other.m_attributes)
 {
     for (DxfSubRecord& r : m_attributes)
         r.handle = 0;
@@ -178,7 +180,8 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xfor
     if (n.isZeroLength())
         return Acad::eInvalidInput;
     // Only scalings along the block's own axes can be kept; a shear cannot.
-    const double skew = std::fabs(x.dotProduct(y)) / (sx * sy) + std::fabs(x.dotProduct(z)) / (sx * sz) +
+    const double skew = std::fabs(x.dotProduct(y)) / (sx * sy) +
+                        std::fabs(x.dotProduct(z)) / (sx * sz) +
                         std::fabs(y.dotProduct(z)) / (sy * sz);
     if (skew > 1e-9)
         return Acad::eCannotScaleNonUniformly;
@@ -291,20 +294,37 @@ Acad::ErrorStatus AcDbBlockReference::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 100: break;
-        case 66: m_hasAttributes = DxfInFiler::asInt(g) != 0; break;
-        case 2: m_blockName = DxfInFiler::asString(g); break;
-        case 10: ocsPosition = filer.readPoint(g); break;
-        case 41: m_scale.sx = DxfInFiler::asDouble(g); break;
-        case 42: m_scale.sy = DxfInFiler::asDouble(g); break;
-        case 43: m_scale.sz = DxfInFiler::asDouble(g); break;
-        case 50: m_rotation = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * dbmath::kPi / 180.0); break;
+        case 100:
+            break;
+        case 66:
+            m_hasAttributes = DxfInFiler::asInt(g) != 0;
+            break;
+        case 2:
+            m_blockName = DxfInFiler::asString(g);
+            break;
+        case 10:
+            ocsPosition = filer.readPoint(g);
+            break;
+        case 41:
+            m_scale.sx = DxfInFiler::asDouble(g);
+            break;
+        case 42:
+            m_scale.sy = DxfInFiler::asDouble(g);
+            break;
+        case 43:
+            m_scale.sz = DxfInFiler::asDouble(g);
+            break;
+        case 50:
+            m_rotation = dbmath::normalizeAngle(DxfInFiler::asDouble(g) * dbmath::kPi / 180.0);
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        default: dxfInArrayGroup(g); break;
+        default:
+            dxfInArrayGroup(g);
+            break;
         }
     }
     m_position = dbocs::toWorld(m_normal, ocsPosition);
@@ -390,10 +410,19 @@ void AcDbMInsertBlock::dxfOutArrayFields(DxfOutFiler& filer) const
 bool AcDbMInsertBlock::dxfInArrayGroup(const DxfGroup& g)
 {
     switch (g.code) {
-    case 70: m_columns = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g)); return true;
-    case 71: m_rows = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g)); return true;
-    case 44: m_columnSpacing = DxfInFiler::asDouble(g); return true;
-    case 45: m_rowSpacing = DxfInFiler::asDouble(g); return true;
-    default: return false;
+    case 70:
+        m_columns = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g));
+        return true;
+    case 71:
+        m_rows = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g));
+        return true;
+    case 44:
+        m_columnSpacing = DxfInFiler::asDouble(g);
+        return true;
+    case 45:
+        m_rowSpacing = DxfInFiler::asDouble(g);
+        return true;
+    default:
+        return false;
     }
 }

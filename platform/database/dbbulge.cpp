@@ -23,7 +23,10 @@ AcGePoint2d BulgeSegment::center() const
     return mid + left * offset;
 }
 
-double BulgeSegment::length() const { return isArc() ? radius() * std::fabs(sweep()) : chord(); }
+double BulgeSegment::length() const
+{
+    return isArc() ? radius() * std::fabs(sweep()) : chord();
+}
 
 AcGePoint2d BulgeSegment::pointAt(double f) const
 {

@@ -11,7 +11,9 @@ struct BulgeSegment {
     double bulge = 0.0;
 
     BulgeSegment() = default;
-    BulgeSegment(const AcGePoint2d& a, const AcGePoint2d& b, double bulgeValue) : p0(a), p1(b), bulge(bulgeValue) {}
+    BulgeSegment(const AcGePoint2d& a, const AcGePoint2d& b, double bulgeValue)
+        : p0(a), p1(b), bulge(bulgeValue)
+    {}
 
     bool isArc() const { return bulge != 0.0 && std::isfinite(bulge) && p0.distanceTo(p1) > 0.0; }
     double chord() const { return p0.distanceTo(p1); }

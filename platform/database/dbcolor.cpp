@@ -13,7 +13,8 @@ Adesk::UInt32 paletteRGB(int index)
     if (index >= 0 && index <= 9)
         return named[index];
     if (index >= 250) {
-        static const Adesk::UInt32 greys[6] = {0x333333, 0x505050, 0x696969, 0x828282, 0xBEBEBE, 0xFFFFFF};
+        static const Adesk::UInt32 greys[6] = {0x333333, 0x505050, 0x696969,
+                                               0x828282, 0xBEBEBE, 0xFFFFFF};
         return greys[std::min(index - 250, 5)];
     }
     // Rings of 24 hues, ten shades each: full/half-saturated at five brightness levels.
@@ -27,20 +28,38 @@ Adesk::UInt32 paletteRGB(int index)
     const double hp = hue / 60.0;
     const double x = c * (1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0));
     double r = 0, g = 0, b = 0;
-    if (hp < 1) { r = c; g = x; }
-    else if (hp < 2) { r = x; g = c; }
-    else if (hp < 3) { g = c; b = x; }
-    else if (hp < 4) { g = x; b = c; }
-    else if (hp < 5) { r = x; b = c; }
-    else { r = c; b = x; }
+    if (hp < 1) {
+        r = c;
+        g = x;
+    } else if (hp < 2) {
+        r = x;
+        g = c;
+    } else if (hp < 3) {
+        g = c;
+        b = x;
+    } else if (hp < 4) {
+        g = x;
+        b = c;
+    } else if (hp < 5) {
+        r = x;
+        b = c;
+    } else {
+        r = c;
+        b = x;
+    }
     const double m = v - c;
-    auto to8 = [](double f) { return static_cast<Adesk::UInt32>(std::lround(std::clamp(f, 0.0, 1.0) * 255.0)); };
+    auto to8 = [](double f) {
+        return static_cast<Adesk::UInt32>(std::lround(std::clamp(f, 0.0, 1.0) * 255.0));
+    };
     return (to8(r + m) << 16) | (to8(g + m) << 8) | to8(b + m);
 }
 
 }  // namespace
 
-Adesk::UInt32 AcCmEntityColor::lookUpRGB(Adesk::UInt8 colorIndex) { return paletteRGB(colorIndex); }
+Adesk::UInt32 AcCmEntityColor::lookUpRGB(Adesk::UInt8 colorIndex)
+{
+    return paletteRGB(colorIndex);
+}
 
 Adesk::UInt8 AcCmEntityColor::lookUpACI(Adesk::UInt8 red, Adesk::UInt8 green, Adesk::UInt8 blue)
 {
@@ -63,12 +82,18 @@ Adesk::UInt8 AcCmEntityColor::lookUpACI(Adesk::UInt8 red, Adesk::UInt8 green, Ad
 Adesk::UInt16 AcCmColor::colorIndex() const
 {
     switch (m_method) {
-    case AcCmEntityColor::kByLayer: return 256;
-    case AcCmEntityColor::kByBlock: return 0;
-    case AcCmEntityColor::kForeground: return 7;
-    case AcCmEntityColor::kByColor: return AcCmEntityColor::lookUpACI(red(), green(), blue());
-    case AcCmEntityColor::kNone: return 257;
-    default: return m_index;
+    case AcCmEntityColor::kByLayer:
+        return 256;
+    case AcCmEntityColor::kByBlock:
+        return 0;
+    case AcCmEntityColor::kForeground:
+        return 7;
+    case AcCmEntityColor::kByColor:
+        return AcCmEntityColor::lookUpACI(red(), green(), blue());
+    case AcCmEntityColor::kNone:
+        return 257;
+    default:
+        return m_index;
     }
 }
 
@@ -103,9 +128,18 @@ Adesk::UInt32 AcCmColor::rgb() const
     return 0;
 }
 
-Adesk::UInt8 AcCmColor::red() const { return static_cast<Adesk::UInt8>((rgb() >> 16) & 0xFF); }
-Adesk::UInt8 AcCmColor::green() const { return static_cast<Adesk::UInt8>((rgb() >> 8) & 0xFF); }
-Adesk::UInt8 AcCmColor::blue() const { return static_cast<Adesk::UInt8>(rgb() & 0xFF); }
+Adesk::UInt8 AcCmColor::red() const
+{
+    return static_cast<Adesk::UInt8>((rgb() >> 16) & 0xFF);
+}
+Adesk::UInt8 AcCmColor::green() const
+{
+    return static_cast<Adesk::UInt8>((rgb() >> 8) & 0xFF);
+}
+Adesk::UInt8 AcCmColor::blue() const
+{
+    return static_cast<Adesk::UInt8>(rgb() & 0xFF);
+}
 
 void AcCmTransparency::setAlphaPercent(double alphaPercent)
 {
@@ -116,9 +150,12 @@ void AcCmTransparency::setAlphaPercent(double alphaPercent)
 Adesk::UInt32 AcCmTransparency::serializeOut() const
 {
     switch (m_method) {
-    case kByLayer: return 0;
-    case kByBlock: return 0x01000000u;
-    default: return 0x02000000u | m_alpha;
+    case kByLayer:
+        return 0;
+    case kByBlock:
+        return 0x01000000u;
+    default:
+        return 0x02000000u | m_alpha;
     }
 }
 

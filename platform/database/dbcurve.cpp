@@ -185,13 +185,15 @@ Acad::ErrorStatus AcDbCurve::getFirstDeriv(const AcGePoint3d& point, AcGeVector3
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve, bool) const
+Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& givenPoint,
+                                               AcGePoint3d& pointOnCurve, bool) const
 {
     pointOnCurve = pointAt(closestParam(givenPoint));
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params,
+                                            AcDbVoidPtrArray& curveSegments) const
 {
     const double lo = startParam(), hi = endParam();
     std::vector<double> values;
@@ -221,7 +223,8 @@ Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGeDoubleArray& params, AcDbV
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const
+Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points,
+                                            AcDbVoidPtrArray& curveSegments) const
 {
     AcGeDoubleArray params;
     for (const AcGePoint3d& p : points) {
@@ -233,7 +236,8 @@ Acad::ErrorStatus AcDbCurve::getSplitCurves(const AcGePoint3dArray& points, AcDb
     return getSplitCurves(params, curveSegments);
 }
 
-Acad::ErrorStatus AcDbCurve::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
+Acad::ErrorStatus AcDbCurve::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                    AcDbCurve*& projCurve) const
 {
     projCurve = nullptr;
     AcDbEntity* copy = nullptr;

@@ -25,15 +25,20 @@ public:
     virtual Acad::ErrorStatus getDistAtPoint(const AcGePoint3d& point, double& dist) const;
     virtual Acad::ErrorStatus getPointAtDist(double dist, AcGePoint3d& point) const;
     virtual Acad::ErrorStatus getFirstDeriv(double param, AcGeVector3d& firstDeriv) const;
-    virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point, AcGeVector3d& firstDeriv) const;
-    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint, AcGePoint3d& pointOnCurve,
+    virtual Acad::ErrorStatus getFirstDeriv(const AcGePoint3d& point,
+                                            AcGeVector3d& firstDeriv) const;
+    virtual Acad::ErrorStatus getClosestPointTo(const AcGePoint3d& givenPoint,
+                                                AcGePoint3d& pointOnCurve,
                                                 bool extend = false) const;
     // Pieces between the given parameters (those strictly inside the curve's range): n inner
     // parameters give n + 1 new curves outside any database, closed curves included.
-    virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params, AcDbVoidPtrArray& curveSegments) const;
-    virtual Acad::ErrorStatus getSplitCurves(const AcGePoint3dArray& points, AcDbVoidPtrArray& curveSegments) const;
+    virtual Acad::ErrorStatus getSplitCurves(const AcGeDoubleArray& params,
+                                             AcDbVoidPtrArray& curveSegments) const;
+    virtual Acad::ErrorStatus getSplitCurves(const AcGePoint3dArray& points,
+                                             AcDbVoidPtrArray& curveSegments) const;
     // The curve projected along the plane's normal onto the plane; a new curve.
-    virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const;
+    virtual Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                                     AcDbCurve*& projCurve) const;
     // The area enclosed by the curve and the chord from its end to its start.
     virtual Acad::ErrorStatus getArea(double& area) const;
 

@@ -113,10 +113,14 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& retId, bool create
     return Acad::eInvalidInput;
 }
 
-AcDbHandle AcDbDatabase::handseed() const { return AcDbHandle(m_nextHandle); }
+AcDbHandle AcDbDatabase::handseed() const
+{
+    return AcDbHandle(m_nextHandle);
+}
 
-Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
-                                                 AcDbIdMapping& idMap, bool)
+Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& objectIds,
+                                                 const AcDbObjectId& owner, AcDbIdMapping& idMap,
+                                                 bool)
 {
     if (owner.database() != this)
         return Acad::eWrongDatabase;
@@ -151,9 +155,15 @@ Acad::ErrorStatus AcDbDatabase::deepCloneObjects(const AcDbObjectIdArray& object
     return result;
 }
 
-AcDbObjectId AcDbDatabase::modelSpaceId() const { return findRecord(m_blockTableId, L"*Model_Space"); }
+AcDbObjectId AcDbDatabase::modelSpaceId() const
+{
+    return findRecord(m_blockTableId, L"*Model_Space");
+}
 
-AcDbObjectId AcDbDatabase::paperSpaceId() const { return findRecord(m_blockTableId, L"*Paper_Space"); }
+AcDbObjectId AcDbDatabase::paperSpaceId() const
+{
+    return findRecord(m_blockTableId, L"*Paper_Space");
+}
 
 AcDbObjectId AcDbDatabase::findRecord(AcDbObjectId tableId, const std::wstring& name) const
 {
@@ -333,7 +343,8 @@ void AcDbDatabase::swapContents(AcDbDatabase& other)
         s.database = &other;
 }
 
-Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict, AcDb::OpenMode mode)
+Acad::ErrorStatus AcDbDatabase::getNamedObjectsDictionary(AcDbDictionary*& dict,
+                                                          AcDb::OpenMode mode)
 {
     dict = nullptr;
     if (m_rootDictionaryId.isNull()) {

@@ -41,7 +41,8 @@ public:
                              bool saveThumbnailImage = false);
     const ACHAR* lastDxfError() const { return m_lastError.c_str(); }
     // Reads a drawing from text in memory (for tests and tools), with the same checks.
-    Acad::ErrorStatus readDxfString(const std::string& text, const std::wstring& sourceName = L"<memory>");
+    Acad::ErrorStatus readDxfString(const std::string& text,
+                                    const std::wstring& sourceName = L"<memory>");
     // The drawing as file text.
     Acad::ErrorStatus writeDxfString(std::string& text);
     const ACHAR* filename() const { return m_fileName.c_str(); }
@@ -53,21 +54,35 @@ public:
     // Tables.
     Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
     Acad::ErrorStatus getLayerTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
-    Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
-    Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getTextStyleTable(AcDbTextStyleTable*& table,
+                                        AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getLinetypeTable(AcDbLinetypeTable*& table,
+                                       AcDb::OpenMode mode = AcDb::kForRead);
     Acad::ErrorStatus getViewTable(AcDbViewTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
     Acad::ErrorStatus getRegAppTable(AcDbRegAppTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
-    Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getBlockTable(table, mode); }
-    Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getLayerTable(table, mode); }
-    Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& table, AcDb::OpenMode mode = AcDb::kForRead) { return getTextStyleTable(table, mode); }
+    Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead)
+    {
+        return getBlockTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode = AcDb::kForRead)
+    {
+        return getLayerTable(table, mode);
+    }
+    Acad::ErrorStatus getSymbolTable(AcDbTextStyleTable*& table,
+                                     AcDb::OpenMode mode = AcDb::kForRead)
+    {
+        return getTextStyleTable(table, mode);
+    }
     AcDbObjectId blockTableId() const { return m_blockTableId; }
     AcDbObjectId layerTableId() const { return m_layerTableId; }
     AcDbObjectId textStyleTableId() const { return m_textStyleTableId; }
     AcDbObjectId modelSpaceId() const;
     AcDbObjectId paperSpaceId() const;
-    Acad::ErrorStatus getNamedObjectsDictionary(class AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getNamedObjectsDictionary(class AcDbDictionary*& dict,
+                                                AcDb::OpenMode mode = AcDb::kForRead);
     // The dictionary of groups (ACAD_GROUP in the named objects), made when the drawing lacks it.
-    Acad::ErrorStatus getGroupDictionary(class AcDbDictionary*& dict, AcDb::OpenMode mode = AcDb::kForRead);
+    Acad::ErrorStatus getGroupDictionary(class AcDbDictionary*& dict,
+                                         AcDb::OpenMode mode = AcDb::kForRead);
     // The first object of the objects section, the dictionary every other object hangs from.
     AcDbObjectId namedObjectsDictionaryId() const { return m_rootDictionaryId; }
 
@@ -93,14 +108,15 @@ public:
     // Adds an object outside any database; it stays open for write until closed.
     Acad::ErrorStatus addAcDbObject(AcDbObjectId& objId, AcDbObject* obj);
     Acad::ErrorStatus addAcDbObject(AcDbObject* obj);
-    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, bool createIfNotFound, const AcDbHandle& objHandle,
-                                      Adesk::UInt32 xRefId = 0);
+    Acad::ErrorStatus getAcDbObjectId(AcDbObjectId& retId, bool createIfNotFound,
+                                      const AcDbHandle& objHandle, Adesk::UInt32 xRefId = 0);
     // The next handle to hand out; the file's $HANDSEED.
     AcDbHandle handseed() const;
     // Copies the objects with their contents (a block reference's own data, not its block)
     // into the owner; the id mapping tells which copy belongs to which original.
-    Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds, const AcDbObjectId& owner,
-                                       AcDbIdMapping& idMap, bool deferXlation = false);
+    Acad::ErrorStatus deepCloneObjects(const AcDbObjectIdArray& objectIds,
+                                       const AcDbObjectId& owner, AcDbIdMapping& idMap,
+                                       bool deferXlation = false);
     // The objects of the objects section in file order.
     const std::vector<AcDbObjectId>& objectSectionIds() const { return m_objectIds; }
     // Number of objects (erased included).
@@ -144,8 +160,8 @@ private:
 
     // Tables in file order, and the ones the database reaches by kind.
     std::vector<AcDbObjectId> m_tableIds;
-    AcDbObjectId m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId, m_viewTableId,
-        m_viewportTableId, m_ucsTableId, m_regAppTableId, m_dimStyleTableId;
+    AcDbObjectId m_blockTableId, m_layerTableId, m_textStyleTableId, m_linetypeTableId,
+        m_viewTableId, m_viewportTableId, m_ucsTableId, m_regAppTableId, m_dimStyleTableId;
     AcDbObjectId m_rootDictionaryId;
     std::vector<AcDbObjectId> m_objectIds;
 

@@ -17,8 +17,7 @@ AcDbObject* residentObject(const AcDbObjectId& id)
 
 AcDbDictionary::AcDbDictionary(const AcDbDictionary& other)
     : AcDbObject(other), m_hardOwnerFlag(other.m_hardOwnerFlag), m_cloning(other.m_cloning)
-{
-}
+{}
 
 Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObjectId& entryId) const
 {
@@ -33,7 +32,8 @@ Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObjectId& en
     return Acad::eKeyNotFound;
 }
 
-Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObject*& entryObj, AcDb::OpenMode mode) const
+Acad::ErrorStatus AcDbDictionary::getAt(const ACHAR* entryName, AcDbObject*& entryObj,
+                                        AcDb::OpenMode mode) const
 {
     entryObj = nullptr;
     AcDbObjectId id;
@@ -76,7 +76,8 @@ Adesk::UInt32 AcDbDictionary::numEntries() const
     return n;
 }
 
-Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* srchKey, AcDbObject* newValue, AcDbObjectId& retObjId)
+Acad::ErrorStatus AcDbDictionary::setAt(const ACHAR* srchKey, AcDbObject* newValue,
+                                        AcDbObjectId& retObjId)
 {
     retObjId.setNull();
     if (!srchKey || !*srchKey || !newValue)
@@ -149,7 +150,10 @@ std::wstring AcDbDictionary::uniqueAnonymousName() const
     }
 }
 
-AcDbDictionaryIterator* AcDbDictionary::newIterator() const { return new AcDbDictionaryIterator(this); }
+AcDbDictionaryIterator* AcDbDictionary::newIterator() const
+{
+    return new AcDbDictionaryIterator(this);
+}
 
 void AcDbDictionary::bindEntries(AcDbDatabase* db)
 {
@@ -165,15 +169,23 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 280: m_hardOwnerFlag = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 281: m_cloning = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 3: pendingName = DxfInFiler::asString(g); break;
+        case 280:
+            m_hardOwnerFlag = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 281:
+            m_cloning = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 3:
+            pendingName = DxfInFiler::asString(g);
+            break;
         case 350:
         case 360:
-            m_entries.push_back(Entry{pendingName, AcDbObjectId(), DxfInFiler::asHandle(g), g.code == 360});
+            m_entries.push_back(
+                Entry{pendingName, AcDbObjectId(), DxfInFiler::asHandle(g), g.code == 360});
             pendingName.clear();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;
@@ -202,16 +214,23 @@ bool AcDbDictionary::fileBodyIsCurrent() const
     return AcDbObject::fileBodyIsCurrent();
 }
 
-AcDbDictionaryIterator::AcDbDictionaryIterator(const AcDbDictionary* dict) : m_dict(dict) { skipErased(); }
+AcDbDictionaryIterator::AcDbDictionaryIterator(const AcDbDictionary* dict) : m_dict(dict)
+{
+    skipErased();
+}
 
 void AcDbDictionaryIterator::skipErased()
 {
     const auto& entries = m_dict->entries();
-    while (m_index < entries.size() && (entries[m_index].id.isNull() || entries[m_index].id.isErased()))
+    while (m_index < entries.size() &&
+           (entries[m_index].id.isNull() || entries[m_index].id.isErased()))
         ++m_index;
 }
 
-bool AcDbDictionaryIterator::done() const { return m_index >= m_dict->entries().size(); }
+bool AcDbDictionaryIterator::done() const
+{
+    return m_index >= m_dict->entries().size();
+}
 
 bool AcDbDictionaryIterator::next()
 {
@@ -354,11 +373,20 @@ Acad::ErrorStatus AcDbGroup::dxfInFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 300: m_description = DxfInFiler::asString(g); break;
-        case 70: m_anonymous = DxfInFiler::asInt(g) != 0; break;
-        case 71: m_selectable = DxfInFiler::asInt(g) != 0; break;
-        case 340: m_fileHandles.push_back(DxfInFiler::asHandle(g)); break;
-        default: break;
+        case 300:
+            m_description = DxfInFiler::asString(g);
+            break;
+        case 70:
+            m_anonymous = DxfInFiler::asInt(g) != 0;
+            break;
+        case 71:
+            m_selectable = DxfInFiler::asInt(g) != 0;
+            break;
+        case 340:
+            m_fileHandles.push_back(DxfInFiler::asHandle(g));
+            break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

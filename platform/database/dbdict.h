@@ -14,7 +14,8 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbDictionary);
     AcDbDictionary() = default;
 
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObject*& entryObj, AcDb::OpenMode mode) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObject*& entryObj,
+                            AcDb::OpenMode mode) const;
     Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& entryId) const;
     Acad::ErrorStatus nameAt(AcDbObjectId objId, std::wstring& name) const;
     bool has(const ACHAR* entryName) const;
@@ -75,7 +76,8 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbGroup);
     AcDbGroup() = default;
     explicit AcDbGroup(const ACHAR* description, bool selectable = true)
-        : m_description(description ? description : L""), m_selectable(selectable) {}
+        : m_description(description ? description : L""), m_selectable(selectable)
+    {}
 
     // The key under which the group dictionary holds the group.
     std::wstring name() const;

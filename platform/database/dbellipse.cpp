@@ -32,13 +32,17 @@ void normalizeRange(double& s, double& e)
 
 }  // namespace
 
-AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
-                         double radiusRatio, double startAngle, double endAngle)
+AcDbEllipse::AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
+                         const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                         double endAngle)
 {
     set(center, unitNormal, majorAxis, radiusRatio, startAngle, endAngle);
 }
 
-AcGeVector3d AcDbEllipse::minorAxis() const { return m_normal.crossProduct(m_major) * m_ratio; }
+AcGeVector3d AcDbEllipse::minorAxis() const
+{
+    return m_normal.crossProduct(m_major) * m_ratio;
+}
 
 Acad::ErrorStatus AcDbEllipse::setCenter(const AcGePoint3d& c)
 {
@@ -66,9 +70,15 @@ double AcDbEllipse::angleAtParam(double param) const
     return dbmath::normalizeAngle(std::atan2(m_ratio * std::sin(param), std::cos(param)));
 }
 
-Acad::ErrorStatus AcDbEllipse::setStartAngle(double angle) { return setStartParam(paramAtAngle(angle)); }
+Acad::ErrorStatus AcDbEllipse::setStartAngle(double angle)
+{
+    return setStartParam(paramAtAngle(angle));
+}
 
-Acad::ErrorStatus AcDbEllipse::setEndAngle(double angle) { return setEndParam(paramAtAngle(angle)); }
+Acad::ErrorStatus AcDbEllipse::setEndAngle(double angle)
+{
+    return setEndParam(paramAtAngle(angle));
+}
 
 Acad::ErrorStatus AcDbEllipse::setStartParam(double param)
 {
@@ -95,10 +105,11 @@ Acad::ErrorStatus AcDbEllipse::setEndParam(double param)
 }
 
 Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                                   const AcGeVector3d& majorAxis, double radiusRatio, double startAngle,
-                                   double endAngle)
+                                   const AcGeVector3d& majorAxis, double radiusRatio,
+                                   double startAngle, double endAngle)
 {
-    if (majorAxis.isZeroLength() || unitNormal.isZeroLength() || !(radiusRatio > 0.0 && radiusRatio <= 1.0) ||
+    if (majorAxis.isZeroLength() || unitNormal.isZeroLength() ||
+        !(radiusRatio > 0.0 && radiusRatio <= 1.0) ||
         !unitNormal.isPerpendicularTo(majorAxis, AcGeTol()))
         return Acad::eInvalidInput;
     assertWriteEnabled();
@@ -113,11 +124,13 @@ Acad::ErrorStatus AcDbEllipse::set(const AcGePoint3d& center, const AcGeVector3d
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::setByParams(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                                           const AcGeVector3d& majorAxis, double radiusRatio, double startParam,
-                                           double endParam)
+Acad::ErrorStatus AcDbEllipse::setByParams(const AcGePoint3d& center,
+                                           const AcGeVector3d& unitNormal,
+                                           const AcGeVector3d& majorAxis, double radiusRatio,
+                                           double startParam, double endParam)
 {
-    if (majorAxis.isZeroLength() || unitNormal.isZeroLength() || !(radiusRatio > 0.0 && radiusRatio <= 1.0))
+    if (majorAxis.isZeroLength() || unitNormal.isZeroLength() ||
+        !(radiusRatio > 0.0 && radiusRatio <= 1.0))
         return Acad::eInvalidInput;
     assertWriteEnabled();
     m_center = center;
@@ -130,14 +143,20 @@ Acad::ErrorStatus AcDbEllipse::setByParams(const AcGePoint3d& center, const AcGe
     return Acad::eOk;
 }
 
-bool AcDbEllipse::isClosed() const { return m_endParam - m_startParam >= kTwoPi - 1e-12; }
+bool AcDbEllipse::isClosed() const
+{
+    return m_endParam - m_startParam >= kTwoPi - 1e-12;
+}
 
 AcGePoint3d AcDbEllipse::pointAt(double t) const
 {
     return m_center + m_major * std::cos(t) + minorAxis() * std::sin(t);
 }
 
-AcGeVector3d AcDbEllipse::derivAt(double t) const { return m_major * -std::sin(t) + minorAxis() * std::cos(t); }
+AcGeVector3d AcDbEllipse::derivAt(double t) const
+{
+    return m_major * -std::sin(t) + minorAxis() * std::cos(t);
+}
 
 AcDbCurve* AcDbEllipse::piece(double from, double to) const
 {
@@ -173,8 +192,8 @@ Acad::ErrorStatus AcDbEllipse::transformBy(const AcGeMatrix3d& xform)
     return Acad::eOk;
 }
 
-AcDbCurve* AcDbEllipse::fromConjugateAxes(const AcGePoint3d& center, const AcGeVector3d& u, const AcGeVector3d& v,
-                                          double from, double to, bool full)
+AcDbCurve* AcDbEllipse::fromConjugateAxes(const AcGePoint3d& center, const AcGeVector3d& u,
+                                          const AcGeVector3d& v, double from, double to, bool full)
 {
     // Points c + u cos t + v sin t; the principal directions are at t0 with
     // tan(2 t0) = 2 u.v / (u.u - v.v).
@@ -253,7 +272,8 @@ Acad::ErrorStatus AcDbEllipse::getPlane(AcGePlane& plane, AcDb::Planarity& plana
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
+Acad::ErrorStatus AcDbEllipse::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                      AcDbCurve*& projCurve) const
 {
     projCurve = nullptr;
     const AcGeMatrix3d proj = AcGeMatrix3d::projection(plane, plane.normal());
@@ -275,7 +295,9 @@ Acad::ErrorStatus AcDbEllipse::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: m_center = filer.readPoint(g); break;
+        case 10:
+            m_center = filer.readPoint(g);
+            break;
         case 11: {
             AcGePoint3d p = filer.readPoint(g);
             m_major = AcGeVector3d(p.x, p.y, p.z);
@@ -286,10 +308,17 @@ Acad::ErrorStatus AcDbEllipse::dxfInClassFields(DxfInFiler& filer)
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        case 40: m_ratio = DxfInFiler::asDouble(g); break;
-        case 41: m_startParam = DxfInFiler::asDouble(g); break;
-        case 42: m_endParam = DxfInFiler::asDouble(g); break;
-        default: break;
+        case 40:
+            m_ratio = DxfInFiler::asDouble(g);
+            break;
+        case 41:
+            m_startParam = DxfInFiler::asDouble(g);
+            break;
+        case 42:
+            m_endParam = DxfInFiler::asDouble(g);
+            break;
+        default:
+            break;
         }
     }
     normalizeRange(m_startParam, m_endParam);

@@ -9,8 +9,9 @@ class AcDbEllipse : public AcDbCurve {
 public:
     ACRX_DECLARE_MEMBERS(AcDbEllipse);
     AcDbEllipse() = default;
-    AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
-                double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    AcDbEllipse(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
+                const AcGeVector3d& majorAxis, double radiusRatio, double startAngle = 0.0,
+                double endAngle = 6.28318530717958647692);
 
     AcGePoint3d center() const { return m_center; }
     Acad::ErrorStatus setCenter(const AcGePoint3d& c);
@@ -30,12 +31,13 @@ public:
     Acad::ErrorStatus setEndParam(double param);
     double paramAtAngle(double angle) const;
     double angleAtParam(double param) const;
-    Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal, const AcGeVector3d& majorAxis,
-                          double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    Acad::ErrorStatus set(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
+                          const AcGeVector3d& majorAxis, double radiusRatio,
+                          double startAngle = 0.0, double endAngle = 6.28318530717958647692);
     // Sets the range by parameters, as drawing files carry it.
     Acad::ErrorStatus setByParams(const AcGePoint3d& center, const AcGeVector3d& unitNormal,
-                                  const AcGeVector3d& majorAxis, double radiusRatio, double startParam,
-                                  double endParam);
+                                  const AcGeVector3d& majorAxis, double radiusRatio,
+                                  double startParam, double endParam);
     bool isNull() const { return m_major.isZeroLength() || !(m_ratio > 0.0); }
 
     bool isClosed() const override;
@@ -44,15 +46,16 @@ public:
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     Acad::ErrorStatus getPlane(AcGePlane& plane, AcDb::Planarity& planarity) const override;
     bool isPlanar() const override { return true; }
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCurve) const override;
 
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
 
     // An ellipse (or a line when the projection is flat) through the points
     // center + u cos t + v sin t for t in [from, to]; used for projections of circles too.
-    static AcDbCurve* fromConjugateAxes(const AcGePoint3d& center, const AcGeVector3d& u, const AcGeVector3d& v,
-                                        double from, double to, bool full);
+    static AcDbCurve* fromConjugateAxes(const AcGePoint3d& center, const AcGeVector3d& u,
+                                        const AcGeVector3d& v, double from, double to, bool full);
 
 protected:
     AcDbEllipse(const AcDbEllipse&) = default;

@@ -28,7 +28,8 @@ int firstInt(const DxfGroupList& groups, size_t begin, size_t end, int code, int
 
 }  // namespace
 
-AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList& groups, size_t begin, size_t end)
+AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList& groups,
+                                    size_t begin, size_t end)
 {
     if (name == "LINE")
         return new AcDbLine;
@@ -59,7 +60,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
     if (name == "HATCH")
         return new AcDbHatch;
     if (name == "INSERT") {
-        const bool multiple = firstInt(groups, begin, end, 70, 1) > 1 || firstInt(groups, begin, end, 71, 1) > 1;
+        const bool multiple =
+            firstInt(groups, begin, end, 70, 1) > 1 || firstInt(groups, begin, end, 71, 1) > 1;
         AcDbBlockReference* ref = multiple ? new AcDbMInsertBlock : new AcDbBlockReference;
         ref->setHasAttributes(firstInt(groups, begin, end, 66, 0) != 0);
         return ref;

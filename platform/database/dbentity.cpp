@@ -50,14 +50,16 @@ void AcDbExtents::transformBy(const AcGeMatrix3d& mat)
         return;
     AcDbExtents out;
     for (int i = 0; i < 8; ++i) {
-        AcGePoint3d p((i & 1) ? m_max.x : m_min.x, (i & 2) ? m_max.y : m_min.y, (i & 4) ? m_max.z : m_min.z);
+        AcGePoint3d p((i & 1) ? m_max.x : m_min.x, (i & 2) ? m_max.y : m_min.y,
+                      (i & 4) ? m_max.z : m_min.z);
         p.transformBy(mat);
         out.addPoint(p);
     }
     *this = out;
 }
 
-Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased)
 {
     return acdbOpenObject(ent, id, mode, openErased);
 }
@@ -223,7 +225,10 @@ Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool)
 
 void AcDbEntity::recordGraphicsModified(bool) {}
 
-Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&)
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& ent) const
 {
@@ -238,9 +243,15 @@ Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDb
     return es;
 }
 
-Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const
+{
+    return Acad::eNotApplicable;
+}
 
-Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const
+{
+    return Acad::eInvalidExtents;
+}
 
 Acad::ErrorStatus AcDbEntity::getPlane(AcGePlane&, AcDb::Planarity& planarity) const
 {
@@ -257,7 +268,9 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(DxfInFiler& filer)
         while (!filer.atEnd() && filer.peek().code != 100) {
             const DxfGroup& g = filer.next();
             switch (g.code) {
-            case 8: m_layerName = DxfInFiler::asString(g); break;
+            case 8:
+                m_layerName = DxfInFiler::asString(g);
+                break;
             case 62:
                 if (!trueColor) {
                     int idx = DxfInFiler::asInt(g);
@@ -270,14 +283,29 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(DxfInFiler& filer)
                 trueColor = true;
                 break;
             }
-            case 430: m_color.setNames(DxfInFiler::asString(g).c_str()); break;
-            case 440: m_transparency.serializeIn(static_cast<Adesk::UInt32>(DxfInFiler::asInt(g))); break;
-            case 60: m_visibility = DxfInFiler::asInt(g) ? AcDb::kInvisible : AcDb::kVisible; break;
-            case 370: m_lineWeight = static_cast<AcDb::LineWeight>(DxfInFiler::asInt(g)); break;
-            case 6: m_linetype = DxfInFiler::asString(g); break;
-            case 48: m_linetypeScale = DxfInFiler::asDouble(g); break;
-            case 67: break;  // paper space follows from the owner
-            default: m_commonKept.push_back(g); break;
+            case 430:
+                m_color.setNames(DxfInFiler::asString(g).c_str());
+                break;
+            case 440:
+                m_transparency.serializeIn(static_cast<Adesk::UInt32>(DxfInFiler::asInt(g)));
+                break;
+            case 60:
+                m_visibility = DxfInFiler::asInt(g) ? AcDb::kInvisible : AcDb::kVisible;
+                break;
+            case 370:
+                m_lineWeight = static_cast<AcDb::LineWeight>(DxfInFiler::asInt(g));
+                break;
+            case 6:
+                m_linetype = DxfInFiler::asString(g);
+                break;
+            case 48:
+                m_linetypeScale = DxfInFiler::asDouble(g);
+                break;
+            case 67:
+                break;  // paper space follows from the owner
+            default:
+                m_commonKept.push_back(g);
+                break;
             }
         }
     }
@@ -289,7 +317,8 @@ void AcDbEntity::dxfOutFields(DxfOutFiler& filer) const
     filer.writeSubclass("AcDbEntity");
     AcDbObjectId owner = ownerId();
     if (!owner.isNull() && owner.stub()->object) {
-        if (auto* btr = AcDbBlockTableRecord::cast(owner.stub()->object.get()); btr && btr->isPaperSpace())
+        if (auto* btr = AcDbBlockTableRecord::cast(owner.stub()->object.get());
+            btr && btr->isPaperSpace())
             filer.writeInt(67, 1);
     }
     for (const DxfGroup& g : m_commonKept)
@@ -319,6 +348,9 @@ void AcDbEntity::dxfOutFields(DxfOutFiler& filer) const
     dxfOutClassFields(filer);
 }
 
-Acad::ErrorStatus AcDbEntity::dxfInClassFields(DxfInFiler&) { return Acad::eOk; }
+Acad::ErrorStatus AcDbEntity::dxfInClassFields(DxfInFiler&)
+{
+    return Acad::eOk;
+}
 
 void AcDbEntity::dxfOutClassFields(DxfOutFiler&) const {}

@@ -38,8 +38,10 @@ public:
     ACHAR* layer() const;  // a copy the caller frees with free()
     std::wstring layerName() const;
     AcDbObjectId layerId() const { return m_layerId; }
-    Acad::ErrorStatus setLayer(const ACHAR* newVal, bool doSubents = true, bool allowHiddenLayer = false);
-    Acad::ErrorStatus setLayer(AcDbObjectId newVal, bool doSubents = true, bool allowHiddenLayer = false);
+    Acad::ErrorStatus setLayer(const ACHAR* newVal, bool doSubents = true,
+                               bool allowHiddenLayer = false);
+    Acad::ErrorStatus setLayer(AcDbObjectId newVal, bool doSubents = true,
+                               bool allowHiddenLayer = false);
 
     AcCmColor color() const { return m_color; }
     Adesk::UInt16 colorIndex() const { return m_color.colorIndex(); }
@@ -103,4 +105,5 @@ private:
     DxfGroupList m_commonKept;  // common groups not modelled here (material, plot style, ...)
 };
 
-Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased = false);
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased = false);

@@ -25,11 +25,15 @@ std::map<std::string, AcRxClass*>& registry()
 
 AcRxClass* AcDbForeignEntity::desc()
 {
-    static AcRxClass* s_desc = new AcRxClass(L"AcDbForeignEntity", AcDbUnknownEntity::desc(), nullptr, nullptr);
+    static AcRxClass* s_desc =
+        new AcRxClass(L"AcDbForeignEntity", AcDbUnknownEntity::desc(), nullptr, nullptr);
     return s_desc;
 }
 
-AcRxClass* AcDbForeignEntity::isA() const { return m_class ? m_class : desc(); }
+AcRxClass* AcDbForeignEntity::isA() const
+{
+    return m_class ? m_class : desc();
+}
 
 static const AcRxClass* const s_register_AcDbForeignEntity = AcDbForeignEntity::desc();
 

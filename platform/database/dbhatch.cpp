@@ -48,7 +48,10 @@ Acad::ErrorStatus AcDbHatch::setPattern(HatchPatternType type, const ACHAR* name
     return Acad::eOk;
 }
 
-bool AcDbHatch::isSolidFill() const { return acdbNamesEqual(m_patternName, L"SOLID"); }
+bool AcDbHatch::isSolidFill() const
+{
+    return acdbNamesEqual(m_patternName, L"SOLID");
+}
 
 Acad::ErrorStatus AcDbHatch::setHatchStyle(HatchStyle style)
 {
@@ -62,7 +65,8 @@ Adesk::Int32 AcDbHatch::loopTypeAt(int index) const
     return (index >= 0 && index < numLoops()) ? m_loops[static_cast<size_t>(index)].type : 0;
 }
 
-Acad::ErrorStatus AcDbHatch::insertLoopAt(int index, Adesk::Int32 loopType, const AcGePoint2dArray& vertices,
+Acad::ErrorStatus AcDbHatch::insertLoopAt(int index, Adesk::Int32 loopType,
+                                          const AcGePoint2dArray& vertices,
                                           const AcGeDoubleArray& bulges)
 {
     if (index < 0 || index > numLoops())
@@ -105,8 +109,8 @@ Acad::ErrorStatus AcDbHatch::appendLoop(const AcDbHatchLoop& loop)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbHatch::getLoopAt(int index, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
-                                       AcGeDoubleArray& bulges) const
+Acad::ErrorStatus AcDbHatch::getLoopAt(int index, Adesk::Int32& loopType,
+                                       AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) const
 {
     if (index < 0 || index >= numLoops())
         return Acad::eInvalidIndex;
@@ -175,7 +179,8 @@ bool AcDbHatch::loopPath(const AcDbHatchLoop& loop, PlanarPath& path) const
                 sweep += 2.0 * kPi;
             if (!e.ccw && sweep >= 0.0)
                 sweep -= 2.0 * kPi;
-            path.points.emplace_back(e.p0.x + e.radius * std::cos(a0), e.p0.y + e.radius * std::sin(a0));
+            path.points.emplace_back(e.p0.x + e.radius * std::cos(a0),
+                                     e.p0.y + e.radius * std::sin(a0));
             path.bulges.push_back(std::tan(sweep / 4.0));
         } else {
             return false;
@@ -302,7 +307,10 @@ AcGePoint2d read2d(DxfInFiler& filer, const DxfGroup& g)
     return AcGePoint2d(p.x, p.y);
 }
 
-bool nextIs(DxfInFiler& filer, int code) { return !filer.atEnd() && filer.peek().code == code; }
+bool nextIs(DxfInFiler& filer, int code)
+{
+    return !filer.atEnd() && filer.peek().code == code;
+}
 
 double readDouble(DxfInFiler& filer, int code, double fallback = 0.0)
 {
@@ -464,15 +472,22 @@ Acad::ErrorStatus AcDbHatch::dxfInClassFields(DxfInFiler& filer)
             break;
         }
         switch (g.code) {
-        case 10: m_elevation = filer.readPoint(g).z; break;
+        case 10:
+            m_elevation = filer.readPoint(g).z;
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        case 2: m_patternName = DxfInFiler::asString(g); break;
-        case 71: m_associative = DxfInFiler::asInt(g) != 0; break;
-        default: break;
+        case 2:
+            m_patternName = DxfInFiler::asString(g);
+            break;
+        case 71:
+            m_associative = DxfInFiler::asInt(g) != 0;
+            break;
+        default:
+            break;
         }
     }
     // Tail: style and pattern type modelled, the pattern definition and the rest kept.

@@ -26,8 +26,8 @@ struct AcDbHatchLoop {
     std::vector<AcGePoint2d> vertices;  // polyline loops
     std::vector<double> bulges;
     bool closed = true;
-    std::vector<AcDbHatchEdge> edges;   // edge loops
-    DxfGroupList sourceObjects;         // handles of associated boundary objects, as read
+    std::vector<AcDbHatchEdge> edges;  // edge loops
+    DxfGroupList sourceObjects;        // handles of associated boundary objects, as read
     bool isPolyline() const { return (type & 2) != 0; }
 };
 
@@ -36,8 +36,16 @@ class AcDbHatch : public AcDbEntity {
 public:
     ACRX_DECLARE_MEMBERS(AcDbHatch);
     enum HatchLoopType {
-        kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 0x10,
-        kNotClosed = 0x20, kSelfIntersecting = 0x40, kTextIsland = 0x80, kDuplicate = 0x100
+        kDefault = 0,
+        kExternal = 1,
+        kPolyline = 2,
+        kDerived = 4,
+        kTextbox = 8,
+        kOutermost = 0x10,
+        kNotClosed = 0x20,
+        kSelfIntersecting = 0x40,
+        kTextIsland = 0x80,
+        kDuplicate = 0x100
     };
     enum HatchEdgeType { kLine = 1, kCirArc = 2, kEllArc = 3, kSpline = 4 };
     enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
@@ -62,9 +70,10 @@ public:
     int numLoops() const { return static_cast<int>(m_loops.size()); }
     Adesk::Int32 loopTypeAt(int index) const;
     // A polyline loop; the vertices are in the hatch's plane (object coordinates).
-    Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
-    Acad::ErrorStatus insertLoopAt(int index, Adesk::Int32 loopType, const AcGePoint2dArray& vertices,
-                                   const AcGeDoubleArray& bulges);
+    Acad::ErrorStatus appendLoop(Adesk::Int32 loopType, const AcGePoint2dArray& vertices,
+                                 const AcGeDoubleArray& bulges);
+    Acad::ErrorStatus insertLoopAt(int index, Adesk::Int32 loopType,
+                                   const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges);
     Acad::ErrorStatus getLoopAt(int index, Adesk::Int32& loopType, AcGePoint2dArray& vertices,
                                 AcGeDoubleArray& bulges) const;
     // An edge loop given by its edges.

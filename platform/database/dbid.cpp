@@ -46,13 +46,25 @@ void AcDbHandle::getIntoAsciiBuffer(ACHAR* buf, size_t bufLen) const
     buf[bufLen - 1] = 0;
 }
 
-bool AcDbObjectId::isValid() const { return m_stub && m_stub->database && (m_stub->object || m_stub->erased); }
+bool AcDbObjectId::isValid() const
+{
+    return m_stub && m_stub->database && (m_stub->object || m_stub->erased);
+}
 
-bool AcDbObjectId::isErased() const { return m_stub && m_stub->erased; }
+bool AcDbObjectId::isErased() const
+{
+    return m_stub && m_stub->erased;
+}
 
-AcDbDatabase* AcDbObjectId::database() const { return m_stub ? m_stub->database : nullptr; }
+AcDbDatabase* AcDbObjectId::database() const
+{
+    return m_stub ? m_stub->database : nullptr;
+}
 
-AcDbHandle AcDbObjectId::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
+AcDbHandle AcDbObjectId::handle() const
+{
+    return m_stub ? m_stub->handle : AcDbHandle();
+}
 
 AcDbObjectId& AcDbObjectId::setFromOldId(Adesk::IntPtr oldId)
 {
@@ -65,4 +77,7 @@ AcRxClass* AcDbObjectId::objectClass() const
     return (m_stub && m_stub->object) ? m_stub->object->isA() : nullptr;
 }
 
-Adesk::UInt64 AcDbObjectId::serial() const { return m_stub ? m_stub->serial : 0; }
+Adesk::UInt64 AcDbObjectId::serial() const
+{
+    return m_stub ? m_stub->serial : 0;
+}

@@ -17,27 +17,84 @@ namespace AcDb {
 enum OpenMode { kNotOpen = -1, kForRead = 0, kForWrite = 1, kForNotify = 2 };
 enum Visibility { kVisible = 0, kInvisible = 1 };
 enum Planarity { kNonPlanar = 0, kPlanar = 1, kLinear = 2 };
-enum DuplicateRecordCloning { kDrcNotApplicable = 0, kDrcIgnore, kDrcReplace, kDrcXrefMangleName, kDrcMangleName, kDrcUnmangleName };
+enum DuplicateRecordCloning {
+    kDrcNotApplicable = 0,
+    kDrcIgnore,
+    kDrcReplace,
+    kDrcXrefMangleName,
+    kDrcMangleName,
+    kDrcUnmangleName
+};
 enum LineWeight {
-    kLnWt000 = 0, kLnWt005 = 5, kLnWt009 = 9, kLnWt013 = 13, kLnWt015 = 15, kLnWt018 = 18, kLnWt020 = 20,
-    kLnWt025 = 25, kLnWt030 = 30, kLnWt035 = 35, kLnWt040 = 40, kLnWt050 = 50, kLnWt053 = 53, kLnWt060 = 60,
-    kLnWt070 = 70, kLnWt080 = 80, kLnWt090 = 90, kLnWt100 = 100, kLnWt106 = 106, kLnWt120 = 120, kLnWt140 = 140,
-    kLnWt158 = 158, kLnWt200 = 200, kLnWt211 = 211,
-    kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3
+    kLnWt000 = 0,
+    kLnWt005 = 5,
+    kLnWt009 = 9,
+    kLnWt013 = 13,
+    kLnWt015 = 15,
+    kLnWt018 = 18,
+    kLnWt020 = 20,
+    kLnWt025 = 25,
+    kLnWt030 = 30,
+    kLnWt035 = 35,
+    kLnWt040 = 40,
+    kLnWt050 = 50,
+    kLnWt053 = 53,
+    kLnWt060 = 60,
+    kLnWt070 = 70,
+    kLnWt080 = 80,
+    kLnWt090 = 90,
+    kLnWt100 = 100,
+    kLnWt106 = 106,
+    kLnWt120 = 120,
+    kLnWt140 = 140,
+    kLnWt158 = 158,
+    kLnWt200 = 200,
+    kLnWt211 = 211,
+    kLnWtByLayer = -1,
+    kLnWtByBlock = -2,
+    kLnWtByLwDefault = -3
 };
 // Drawing units, the values of INSUNITS.
 enum UnitsValue {
-    kUnitsUndefined = 0, kUnitsInches, kUnitsFeet, kUnitsMiles, kUnitsMillimeters, kUnitsCentimeters,
-    kUnitsMeters, kUnitsKilometers, kUnitsMicroinches, kUnitsMils, kUnitsYards, kUnitsAngstroms,
-    kUnitsNanometers, kUnitsMicrons, kUnitsDecimeters, kUnitsDekameters, kUnitsHectometers,
-    kUnitsGigameters, kUnitsAstronomical, kUnitsLightYears, kUnitsParsecs, kUnitsUSSurveyFeet,
-    kUnitsUSSurveyInch, kUnitsUSSurveyYard, kUnitsUSSurveyMile, kUnitsMax = kUnitsUSSurveyMile
+    kUnitsUndefined = 0,
+    kUnitsInches,
+    kUnitsFeet,
+    kUnitsMiles,
+    kUnitsMillimeters,
+    kUnitsCentimeters,
+    kUnitsMeters,
+    kUnitsKilometers,
+    kUnitsMicroinches,
+    kUnitsMils,
+    kUnitsYards,
+    kUnitsAngstroms,
+    kUnitsNanometers,
+    kUnitsMicrons,
+    kUnitsDecimeters,
+    kUnitsDekameters,
+    kUnitsHectometers,
+    kUnitsGigameters,
+    kUnitsAstronomical,
+    kUnitsLightYears,
+    kUnitsParsecs,
+    kUnitsUSSurveyFeet,
+    kUnitsUSSurveyInch,
+    kUnitsUSSurveyYard,
+    kUnitsUSSurveyMile,
+    kUnitsMax = kUnitsUSSurveyMile
 };
 enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly, k2dQuadSplinePoly, k2dCubicSplinePoly };
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly, k3dCubicSplinePoly };
 enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex, k2dSplineFitVertex, k2dCurveFitVertex };
 enum Vertex3dType { k3dSimpleVertex = 0, k3dControlVertex, k3dFitVertex };
-enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextHorzMode {
+    kTextLeft = 0,
+    kTextCenter = 1,
+    kTextRight = 2,
+    kTextAlign = 3,
+    kTextMid = 4,
+    kTextFit = 5
+};
 enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
 }  // namespace AcDb
 
@@ -57,7 +114,11 @@ public:
     // Upper-case hexadecimal without leading zeros, as drawing files carry it; buf needs 17 chars.
     void getIntoAsciiBuffer(ACHAR* buf, size_t bufLen = 17) const;
     std::wstring asString() const;
-    AcDbHandle& operator++() { ++m_value; return *this; }
+    AcDbHandle& operator++()
+    {
+        ++m_value;
+        return *this;
+    }
     AcDbHandle operator+(Adesk::UInt64 n) const { return AcDbHandle(m_value + n); }
 
     bool operator==(const AcDbHandle& o) const { return m_value == o.m_value; }

@@ -122,15 +122,22 @@ Acad::ErrorStatus AcDbLine::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: m_start = filer.readPoint(g); break;
-        case 11: m_end = filer.readPoint(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
+        case 10:
+            m_start = filer.readPoint(g);
+            break;
+        case 11:
+            m_end = filer.readPoint(g);
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = AcGeVector3d(p.x, p.y, p.z);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

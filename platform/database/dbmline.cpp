@@ -50,12 +50,24 @@ Acad::ErrorStatus AcDbMlineStyle::dxfInFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 2: m_name = DxfInFiler::asString(g); break;
-        case 3: m_description = DxfInFiler::asString(g); break;
-        case 70: m_flags = DxfInFiler::asInt(g); break;
-        case 51: m_startAngle = DxfInFiler::asDouble(g); break;
-        case 52: m_endAngle = DxfInFiler::asDouble(g); break;
-        case 71: elementsBegun = true; break;
+        case 2:
+            m_name = DxfInFiler::asString(g);
+            break;
+        case 3:
+            m_description = DxfInFiler::asString(g);
+            break;
+        case 70:
+            m_flags = DxfInFiler::asInt(g);
+            break;
+        case 51:
+            m_startAngle = DxfInFiler::asDouble(g);
+            break;
+        case 52:
+            m_endAngle = DxfInFiler::asDouble(g);
+            break;
+        case 71:
+            elementsBegun = true;
+            break;
         case 62:
             if (elementsBegun && !m_colors.empty())
                 m_colors.back() = DxfInFiler::asInt(g);
@@ -72,7 +84,8 @@ Acad::ErrorStatus AcDbMlineStyle::dxfInFields(DxfInFiler& filer)
             if (!m_linetypes.empty())
                 m_linetypes.back() = DxfInFiler::asString(g);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;
@@ -96,11 +109,11 @@ void AcDbMlineStyle::dxfOutFields(DxfOutFiler& filer) const
 }
 
 AcDbMline::AcDbMline(const AcDbMline& other)
-    : AcDbEntity(other), m_styleId(other.style()), m_styleHandle(other.m_styleHandle), m_styleName(other.m_styleName),
-      m_scale(other.m_scale), m_justification(other.m_justification), m_flags(other.m_flags),
+    : AcDbEntity(other), m_styleId(other.style()), m_styleHandle(other.m_styleHandle),
+      m_styleName(other.m_styleName), m_scale(other.m_scale),
+      m_justification(other.m_justification), m_flags(other.m_flags),
       m_elementCount(other.m_elementCount), m_normal(other.m_normal), m_vertices(other.m_vertices)
-{
-}
+{}
 
 AcDbObjectId AcDbMline::style() const
 {
@@ -200,7 +213,8 @@ AcGePoint3d AcDbMline::elementPointAt(int vertex, int element) const
     if (vertex < 0 || vertex >= numVertices())
         return AcGePoint3d();
     const Vertex& v = m_vertices[static_cast<size_t>(vertex)];
-    if (element < 0 || element >= static_cast<int>(v.params.size()) || v.params[static_cast<size_t>(element)].empty())
+    if (element < 0 || element >= static_cast<int>(v.params.size()) ||
+        v.params[static_cast<size_t>(element)].empty())
         return v.point;
     return v.point + v.miter * v.params[static_cast<size_t>(element)][0];
 }
@@ -255,7 +269,9 @@ void AcDbMline::recompute()
         return;
     m_elementCount = static_cast<int>(offsets.size());
     const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-    const double shift = m_justification == Mline::kTop ? -*hi : m_justification == Mline::kBottom ? -*lo : 0.0;
+    const double shift = m_justification == Mline::kTop      ? -*hi
+                         : m_justification == Mline::kBottom ? -*lo
+                                                             : 0.0;
     for (Vertex& v : m_vertices) {
         const double cosine = v.miter.dotProduct(normal.crossProduct(v.direction));
         const double stretch = std::fabs(cosine) > 1e-9 ? 1.0 / cosine : 1.0;
@@ -327,8 +343,11 @@ int AcDbMline::outerElement(int vertex, bool highest) const
     const Vertex& v = m_vertices[static_cast<size_t>(vertex)];
     int best = 0;
     for (int e = 1; e < static_cast<int>(v.params.size()); ++e) {
-        const double x = v.params[static_cast<size_t>(e)].empty() ? 0.0 : v.params[static_cast<size_t>(e)][0];
-        const double b = v.params[static_cast<size_t>(best)].empty() ? 0.0 : v.params[static_cast<size_t>(best)][0];
+        const double x =
+            v.params[static_cast<size_t>(e)].empty() ? 0.0 : v.params[static_cast<size_t>(e)][0];
+        const double b = v.params[static_cast<size_t>(best)].empty()
+                             ? 0.0
+                             : v.params[static_cast<size_t>(best)][0];
         if (highest ? x > b : x < b)
             best = e;
     }
@@ -351,7 +370,8 @@ void AcDbMline::addCap(int vertex, bool atStart, int flags, AcDbVoidPtrArray& en
         const AcGeVector3d toHi = hi - center;
         const double aHi = dbocs::angleInOcs(m_normal, toHi);
         const double aLo = dbocs::angleInOcs(m_normal, lo - center);
-        piece = atStart ? new AcDbArc(center, m_normal, radius, aHi, aLo) : new AcDbArc(center, m_normal, radius, aLo, aHi);
+        piece = atStart ? new AcDbArc(center, m_normal, radius, aHi, aLo)
+                        : new AcDbArc(center, m_normal, radius, aLo, aHi);
     } else if (flags & square) {
         piece = new AcDbLine(hi, lo);
     }
@@ -413,12 +433,26 @@ Acad::ErrorStatus AcDbMline::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 2: m_styleName = DxfInFiler::asString(g); break;
-        case 340: m_styleHandle = DxfInFiler::asHandle(g); m_styleId = AcDbObjectId(); break;
-        case 40: m_scale = DxfInFiler::asDouble(g); break;
-        case 70: m_justification = static_cast<Mline::MlineJustification>(std::clamp(DxfInFiler::asInt(g), 0, 2)); break;
-        case 71: m_flags = DxfInFiler::asInt(g); break;
-        case 73: m_elementCount = DxfInFiler::asInt(g); break;
+        case 2:
+            m_styleName = DxfInFiler::asString(g);
+            break;
+        case 340:
+            m_styleHandle = DxfInFiler::asHandle(g);
+            m_styleId = AcDbObjectId();
+            break;
+        case 40:
+            m_scale = DxfInFiler::asDouble(g);
+            break;
+        case 70:
+            m_justification =
+                static_cast<Mline::MlineJustification>(std::clamp(DxfInFiler::asInt(g), 0, 2));
+            break;
+        case 71:
+            m_flags = DxfInFiler::asInt(g);
+            break;
+        case 73:
+            m_elementCount = DxfInFiler::asInt(g);
+            break;
         case 210: {
             const AcGePoint3d p = filer.readPoint(g);
             m_normal = AcGeVector3d(p.x, p.y, p.z);
@@ -458,7 +492,8 @@ Acad::ErrorStatus AcDbMline::dxfInClassFields(DxfInFiler& filer)
             if (fill)
                 fill->push_back(DxfInFiler::asDouble(g));
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;
@@ -489,8 +524,11 @@ void AcDbMline::dxfOutClassFields(DxfOutFiler& filer) const
         filer.writeVector3d(13, v.miter);
         for (int e = 0; e < elements; ++e) {
             const std::vector<double> none;
-            const auto& p = e < static_cast<int>(v.params.size()) ? v.params[static_cast<size_t>(e)] : none;
-            const auto& f = e < static_cast<int>(v.fillParams.size()) ? v.fillParams[static_cast<size_t>(e)] : none;
+            const auto& p =
+                e < static_cast<int>(v.params.size()) ? v.params[static_cast<size_t>(e)] : none;
+            const auto& f = e < static_cast<int>(v.fillParams.size())
+                                ? v.fillParams[static_cast<size_t>(e)]
+                                : none;
             filer.writeInt(74, static_cast<long long>(p.size()));
             for (double x : p)
                 filer.writeDouble(41, x);

@@ -12,8 +12,14 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbMlineStyle);
     // Style flags of the file.
     enum Flags {
-        kFillOn = 1, kShowMiters = 2, kStartSquareCap = 16, kStartInnerArcs = 32, kStartRoundCap = 64,
-        kEndSquareCap = 256, kEndInnerArcs = 512, kEndRoundCap = 1024
+        kFillOn = 1,
+        kShowMiters = 2,
+        kStartSquareCap = 16,
+        kStartInnerArcs = 32,
+        kStartRoundCap = 64,
+        kEndSquareCap = 256,
+        kEndInnerArcs = 512,
+        kEndRoundCap = 1024
     };
     AcDbMlineStyle() = default;
 

@@ -10,8 +10,8 @@
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbMPolygon, AcDbEntity, L"MPOLYGON");
 
-Acad::ErrorStatus AcDbMPolygon::appendMPolygonLoop(const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges,
-                                                   bool, double tol)
+Acad::ErrorStatus AcDbMPolygon::appendMPolygonLoop(const AcGePoint2dArray& vertices,
+                                                   const AcGeDoubleArray& bulges, bool, double tol)
 {
     if (vertices.length() < 2 || (bulges.length() != 0 && bulges.length() != vertices.length()))
         return Acad::eInvalidInput;
@@ -41,7 +41,8 @@ Acad::ErrorStatus AcDbMPolygon::appendMPolygonLoop(const AcGePoint2dArray& verti
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMPolygon::getMPolygonLoopAt(int index, AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) const
+Acad::ErrorStatus AcDbMPolygon::getMPolygonLoopAt(int index, AcGePoint2dArray& vertices,
+                                                  AcGeDoubleArray& bulges) const
 {
     if (index < 0 || index >= numMPolygonLoops())
         return Acad::eInvalidIndex;
@@ -184,7 +185,7 @@ Acad::ErrorStatus AcDbMPolygon::dxfInClassFields(DxfInFiler& filer)
 {
     m_loops.clear();
     m_fillGroups.clear();
-    int loopsLeft = -1;        // before group 91
+    int loopsLeft = -1;  // before group 91
     int verticesLeft = 0;
     bool hasBulges = false;
     bool inFill = false;  // every loop read: the pattern and fill groups follow
@@ -220,8 +221,12 @@ Acad::ErrorStatus AcDbMPolygon::dxfInClassFields(DxfInFiler& filer)
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        case 2: m_patternName = DxfInFiler::asString(g); break;
-        case 71: m_solidFill = DxfInFiler::asInt(g); break;
+        case 2:
+            m_patternName = DxfInFiler::asString(g);
+            break;
+        case 71:
+            m_solidFill = DxfInFiler::asInt(g);
+            break;
         case 91:
             loopsLeft = std::max(0, DxfInFiler::asInt(g));
             inFill = loopsLeft == 0;
@@ -232,16 +237,20 @@ Acad::ErrorStatus AcDbMPolygon::dxfInClassFields(DxfInFiler& filer)
                 m_loops.emplace_back();
             }
             break;
-        case 72: hasBulges = DxfInFiler::asInt(g) != 0; break;
+        case 72:
+            hasBulges = DxfInFiler::asInt(g) != 0;
+            break;
         case 93:
             verticesLeft = std::max(0, DxfInFiler::asInt(g));
             inFill = verticesLeft == 0 && loopsLeft == 0;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // A damaged loop of fewer than two vertices encloses nothing and is left out.
-    m_loops.erase(std::remove_if(m_loops.begin(), m_loops.end(), [](const Loop& l) { return l.points.size() < 2; }),
+    m_loops.erase(std::remove_if(m_loops.begin(), m_loops.end(),
+                                 [](const Loop& l) { return l.points.size() < 2; }),
                   m_loops.end());
     return Acad::eOk;
 }

@@ -14,10 +14,12 @@ public:
     AcDbMPolygon() = default;
 
     // A loop of at least three vertices in the entity's plane; bulges may be empty (all straight).
-    Acad::ErrorStatus appendMPolygonLoop(const AcGePoint2dArray& vertices, const AcGeDoubleArray& bulges,
-                                         bool excludeCrossing = true, double tol = 1e-10);
+    Acad::ErrorStatus appendMPolygonLoop(const AcGePoint2dArray& vertices,
+                                         const AcGeDoubleArray& bulges, bool excludeCrossing = true,
+                                         double tol = 1e-10);
     int numMPolygonLoops() const { return static_cast<int>(m_loops.size()); }
-    Acad::ErrorStatus getMPolygonLoopAt(int index, AcGePoint2dArray& vertices, AcGeDoubleArray& bulges) const;
+    Acad::ErrorStatus getMPolygonLoopAt(int index, AcGePoint2dArray& vertices,
+                                        AcGeDoubleArray& bulges) const;
     Acad::ErrorStatus removeMPolygonLoopAt(int index);
     AcGeVector3d normal() const { return m_normal; }
     Acad::ErrorStatus setNormal(const AcGeVector3d& normal);

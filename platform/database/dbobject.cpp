@@ -19,7 +19,10 @@ AcDbObject::AcDbObject(const AcDbObject& other)
 
 AcDbObject::~AcDbObject() = default;
 
-AcDbObjectId AcDbObject::objectId() const { return AcDbObjectId(m_stub); }
+AcDbObjectId AcDbObject::objectId() const
+{
+    return AcDbObjectId(m_stub);
+}
 
 Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId ownerId)
 {
@@ -34,17 +37,35 @@ Acad::ErrorStatus AcDbObject::getAcDbHandle(AcDbHandle& handle) const
     return Acad::eOk;
 }
 
-AcDbHandle AcDbObject::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
+AcDbHandle AcDbObject::handle() const
+{
+    return m_stub ? m_stub->handle : AcDbHandle();
+}
 
-AcDbDatabase* AcDbObject::database() const { return m_stub ? m_stub->database : nullptr; }
+AcDbDatabase* AcDbObject::database() const
+{
+    return m_stub ? m_stub->database : nullptr;
+}
 
-bool AcDbObject::isErased() const { return m_stub && m_stub->erased; }
+bool AcDbObject::isErased() const
+{
+    return m_stub && m_stub->erased;
+}
 
-bool AcDbObject::isReadEnabled() const { return !m_stub || m_openMode != AcDb::kNotOpen; }
+bool AcDbObject::isReadEnabled() const
+{
+    return !m_stub || m_openMode != AcDb::kNotOpen;
+}
 
-bool AcDbObject::isWriteEnabled() const { return !m_stub || m_openMode == AcDb::kForWrite; }
+bool AcDbObject::isWriteEnabled() const
+{
+    return !m_stub || m_openMode == AcDb::kForWrite;
+}
 
-bool AcDbObject::isNotifyEnabled() const { return m_stub && m_openMode == AcDb::kForNotify; }
+bool AcDbObject::isNotifyEnabled() const
+{
+    return m_stub && m_openMode == AcDb::kForNotify;
+}
 
 Acad::ErrorStatus AcDbObject::assertReadEnabled() const
 {
@@ -133,15 +154,18 @@ Acad::ErrorStatus AcDbObject::downgradeToNotify(bool wasWritable)
     return wasWritable ? Acad::eOk : downgradeOpen();
 }
 
-AcRxObject* AcDbObject::clone() const { return makeCopy(); }
+AcRxObject* AcDbObject::clone() const
+{
+    return makeCopy();
+}
 
 Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject* other)
 {
     return Acad::eNotApplicable;
 }
 
-Acad::ErrorStatus AcDbObject::deepClone(AcDbObject* owner, AcDbObject*& cloneOut, AcDbIdMapping& idMap,
-                                        bool isPrimary) const
+Acad::ErrorStatus AcDbObject::deepClone(AcDbObject* owner, AcDbObject*& cloneOut,
+                                        AcDbIdMapping& idMap, bool isPrimary) const
 {
     cloneOut = nullptr;
     if (!owner || !owner->database())
@@ -206,8 +230,10 @@ void AcDbObject::dxfIn(const DxfGroupList& groups, size_t begin, size_t end)
         }
         m_dxfHead.push_back(g);
     }
-    m_dxfBody.assign(groups.begin() + static_cast<long>(bodyStart), groups.begin() + static_cast<long>(xdataStart));
-    m_dxfXData.assign(groups.begin() + static_cast<long>(xdataStart), groups.begin() + static_cast<long>(end));
+    m_dxfBody.assign(groups.begin() + static_cast<long>(bodyStart),
+                     groups.begin() + static_cast<long>(xdataStart));
+    m_dxfXData.assign(groups.begin() + static_cast<long>(xdataStart),
+                      groups.begin() + static_cast<long>(end));
     m_hasRawBody = true;
     DxfInFiler filer(m_dxfBody, 0, m_dxfBody.size());
     dxfInFields(filer);
@@ -228,9 +254,15 @@ void AcDbObject::dxfOut(DxfOutFiler& filer) const
     filer.writeRaw(m_dxfXData);
 }
 
-Acad::ErrorStatus AcDbObject::dxfInFields(DxfInFiler&) { return Acad::eOk; }
+Acad::ErrorStatus AcDbObject::dxfInFields(DxfInFiler&)
+{
+    return Acad::eOk;
+}
 
-void AcDbObject::dxfOutFields(DxfOutFiler& filer) const { filer.writeRaw(m_dxfBody); }
+void AcDbObject::dxfOutFields(DxfOutFiler& filer) const
+{
+    filer.writeRaw(m_dxfBody);
+}
 
 Acad::ErrorStatus AcDbIdMapping::assign(const AcDbIdPair& pair)
 {
@@ -247,8 +279,8 @@ bool AcDbIdMapping::compute(AcDbIdPair& pair) const
     return true;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* requiredClass, AcDb::OpenMode mode,
-                                 bool openErased)
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* requiredClass,
+                                 AcDb::OpenMode mode, bool openErased)
 {
     obj = nullptr;
     AcDbStub* stub = id.stub();
@@ -282,12 +314,14 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcRxClass* r
     return Acad::eOk;
 }
 
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased)
 {
     return acdbOpenObject(obj, id, static_cast<AcRxClass*>(nullptr), mode, openErased);
 }
 
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased)
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased)
 {
     return acdbOpenObject(obj, id, static_cast<AcRxClass*>(nullptr), mode, openErased);
 }

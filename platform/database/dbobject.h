@@ -100,14 +100,19 @@ private:
     bool m_modified = true;
     bool m_hasRawBody = false;
     Adesk::UInt64 m_fileOwnerHandle = 0;
-    DxfGroupList m_dxfHead;   // reactors, extension dictionary and the like, before the first subclass
+    DxfGroupList
+        m_dxfHead;  // reactors, extension dictionary and the like, before the first subclass
     DxfGroupList m_dxfBody;   // the subclass groups as the file had them
     DxfGroupList m_dxfXData;  // extended data of other applications
 };
 
-#define ACDB_DECLARE_COPY(CLASS_NAME) \
-protected:                            \
-    AcDbObject* makeCopy() const override { return new CLASS_NAME(*this); } \
+#define ACDB_DECLARE_COPY(CLASS_NAME)                                                              \
+protected:                                                                                         \
+    AcDbObject* makeCopy() const override                                                          \
+    {                                                                                              \
+        return new CLASS_NAME(*this);                                                              \
+    }                                                                                              \
+                                                                                                   \
 public:
 
 // The pairs of original and copied ids that a deep clone made.
@@ -115,7 +120,8 @@ class AcDbIdPair {
 public:
     AcDbIdPair() = default;
     AcDbIdPair(AcDbObjectId key, AcDbObjectId value, bool isCloned, bool isPrimary = false)
-        : m_key(key), m_value(value), m_isCloned(isCloned), m_isPrimary(isPrimary) {}
+        : m_key(key), m_value(value), m_isCloned(isCloned), m_isPrimary(isPrimary)
+    {}
     AcDbObjectId key() const { return m_key; }
     AcDbObjectId value() const { return m_value; }
     bool isCloned() const { return m_isCloned; }
@@ -174,7 +180,8 @@ template <class T>
 class AcDbObjectPointer {
 public:
     AcDbObjectPointer() = default;
-    AcDbObjectPointer(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead, bool openErased = false)
+    AcDbObjectPointer(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead,
+                      bool openErased = false)
     {
         open(id, mode, openErased);
     }
@@ -182,7 +189,8 @@ public:
     AcDbObjectPointer(const AcDbObjectPointer&) = delete;
     AcDbObjectPointer& operator=(const AcDbObjectPointer&) = delete;
 
-    Acad::ErrorStatus open(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead, bool openErased = false)
+    Acad::ErrorStatus open(AcDbObjectId id, AcDb::OpenMode mode = AcDb::kForRead,
+                           bool openErased = false)
     {
         close();
         m_status = acdbOpenObject(m_obj, id, mode, openErased);

@@ -37,10 +37,16 @@ std::vector<double> innerParams(std::vector<double> values, double lo, double hi
 template <class Speed>
 double gauss7(const Speed& speed, double a, double b)
 {
-    static const double x[7] = {0.0, 0.4058451513773972, -0.4058451513773972, 0.7415311855993945,
-                                -0.7415311855993945, 0.9491079123427585, -0.9491079123427585};
-    static const double w[7] = {0.4179591836734694, 0.3818300505051189, 0.3818300505051189, 0.2797053914892766,
-                                0.2797053914892766, 0.1294849661688697, 0.1294849661688697};
+    static const double x[7] = {0.0,
+                                0.4058451513773972,
+                                -0.4058451513773972,
+                                0.7415311855993945,
+                                -0.7415311855993945,
+                                0.9491079123427585,
+                                -0.9491079123427585};
+    static const double w[7] = {0.4179591836734694, 0.3818300505051189, 0.3818300505051189,
+                                0.2797053914892766, 0.2797053914892766, 0.1294849661688697,
+                                0.1294849661688697};
     const double m = 0.5 * (a + b), h = 0.5 * (b - a);
     double s = 0.0;
     for (int i = 0; i < 7; ++i)
@@ -56,14 +62,16 @@ namespace detail {
 constexpr int kIntegrationBudget = 1024;
 
 template <class Speed>
-double integrateAdaptive(const Speed& speed, double a, double b, double relTol, int depth, int& budget)
+double integrateAdaptive(const Speed& speed, double a, double b, double relTol, int depth,
+                         int& budget)
 {
     if (a == b)
         return 0.0;
     const double m = 0.5 * (a + b);
     const double whole = gauss7(speed, a, b);
     const double halves = gauss7(speed, a, m) + gauss7(speed, m, b);
-    if (depth >= 40 || budget <= 0 || std::fabs(whole - halves) <= relTol * std::fabs(halves) + 1e-300)
+    if (depth >= 40 || budget <= 0 ||
+        std::fabs(whole - halves) <= relTol * std::fabs(halves) + 1e-300)
         return halves;
     budget -= 2;
     return integrateAdaptive(speed, a, m, relTol, depth + 1, budget) +

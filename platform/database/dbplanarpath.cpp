@@ -19,7 +19,8 @@ BulgeSegment PlanarPath::segment(int i) const
 {
     const int n = static_cast<int>(points.size());
     const double b = i < static_cast<int>(bulges.size()) ? bulges[static_cast<size_t>(i)] : 0.0;
-    return BulgeSegment(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % n)], b);
+    return BulgeSegment(points[static_cast<size_t>(i)], points[static_cast<size_t>((i + 1) % n)],
+                        b);
 }
 
 AcGePoint3d PlanarPath::toWorld(const AcGePoint2d& p) const
@@ -160,7 +161,8 @@ void PlanarPath::addExtents(AcDbExtents& ext) const
             for (double t : {base, base + dbmath::kPi}) {
                 const double rel = dbmath::normalizeAngle((t - a0) * (sw < 0.0 ? -1.0 : 1.0));
                 if (rel <= std::fabs(sw))
-                    ext.addPoint(toWorld(AcGePoint2d(c.x + r * std::cos(t), c.y + r * std::sin(t))));
+                    ext.addPoint(
+                        toWorld(AcGePoint2d(c.x + r * std::cos(t), c.y + r * std::sin(t))));
             }
         }
     }

@@ -45,15 +45,22 @@ Acad::ErrorStatus AcDbPoint::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: m_position = filer.readPoint(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
-        case 50: m_rotation = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
+        case 10:
+            m_position = filer.readPoint(g);
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
+        case 50:
+            m_rotation = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0;
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

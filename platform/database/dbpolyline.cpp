@@ -18,7 +18,8 @@ AcDbPolyline::AcDbPolyline(unsigned int numVerts)
 }
 
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge,
-                                            double startWidth, double endWidth, Adesk::Int32 vertexIdentifier)
+                                            double startWidth, double endWidth,
+                                            Adesk::Int32 vertexIdentifier)
 {
     if (index > numVerts())
         return Acad::eInvalidIndex;
@@ -90,7 +91,8 @@ Acad::ErrorStatus AcDbPolyline::setBulgeAt(unsigned int index, double bulge)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
+Acad::ErrorStatus AcDbPolyline::getWidthsAt(unsigned int index, double& startWidth,
+                                            double& endWidth) const
 {
     if (index >= numVerts())
         return Acad::eInvalidIndex;
@@ -210,7 +212,8 @@ Acad::ErrorStatus AcDbPolyline::getDistAtParam(double param, double& dist) const
 Acad::ErrorStatus AcDbPolyline::getParamAtDist(double dist, double& param) const
 {
     const double total = m_path.lengthTo(endParam());
-    if (!std::isfinite(dist) || dist < -1e-10 * std::max(1.0, total) || dist > total * (1.0 + 1e-12) + 1e-12)
+    if (!std::isfinite(dist) || dist < -1e-10 * std::max(1.0, total) ||
+        dist > total * (1.0 + 1e-12) + 1e-12)
         return Acad::eInvalidInput;
     param = m_path.paramAtLength(std::clamp(dist, 0.0, total));
     return Acad::eOk;
@@ -261,7 +264,8 @@ Acad::ErrorStatus AcDbPolyline::getPlane(AcGePlane& plane, AcDb::Planarity& plan
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const
+Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane,
+                                                       AcDbCurve*& projCurve) const
 {
     projCurve = nullptr;
     if (hasBulges() && !m_path.normal.isParallelTo(plane.normal()))
@@ -269,7 +273,8 @@ Acad::ErrorStatus AcDbPolyline::getOrthoProjectedCurve(const AcGePlane& plane, A
     return AcDbCurve::getOrthoProjectedCurve(plane, projCurve);
 }
 
-void explodePlanarPath(const PlanarPath& path, const AcDbEntity* source, AcDbVoidPtrArray& entitySet)
+void explodePlanarPath(const PlanarPath& path, const AcDbEntity* source,
+                       AcDbVoidPtrArray& entitySet)
 {
     for (int i = 0; i < path.segmentCount(); ++i) {
         const BulgeSegment s = path.segment(i);
@@ -282,7 +287,8 @@ void explodePlanarPath(const PlanarPath& path, const AcDbEntity* source, AcDbVoi
             const double a1 = std::atan2(s.p1.y - c2.y, s.p1.x - c2.x);
             // Arcs run counter-clockwise about their normal: a clockwise segment swaps its ends.
             const bool ccw = s.bulge > 0.0;
-            piece = new AcDbArc(path.toWorld(c2), path.normal, s.radius(), ccw ? a0 : a1, ccw ? a1 : a0);
+            piece = new AcDbArc(path.toWorld(c2), path.normal, s.radius(), ccw ? a0 : a1,
+                                ccw ? a1 : a0);
         } else {
             piece = new AcDbLine(path.toWorld(s.p0), path.toWorld(s.p1));
         }
@@ -314,9 +320,15 @@ Acad::ErrorStatus AcDbPolyline::dxfInClassFields(DxfInFiler& filer)
             m_plinegen = (flags & 128) != 0;
             break;
         }
-        case 43: constantWidth = DxfInFiler::asDouble(g); break;
-        case 38: m_path.elevation = DxfInFiler::asDouble(g); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
+        case 43:
+            constantWidth = DxfInFiler::asDouble(g);
+            break;
+        case 38:
+            m_path.elevation = DxfInFiler::asDouble(g);
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
         case 10: {
             AcGePoint3d p = filer.readPoint(g);
             m_path.points.emplace_back(p.x, p.y);
@@ -326,16 +338,29 @@ Acad::ErrorStatus AcDbPolyline::dxfInClassFields(DxfInFiler& filer)
             m_ids.push_back(0);
             break;
         }
-        case 40: if (!m_startWidths.empty()) m_startWidths.back() = DxfInFiler::asDouble(g); break;
-        case 41: if (!m_endWidths.empty()) m_endWidths.back() = DxfInFiler::asDouble(g); break;
-        case 42: if (!m_path.bulges.empty()) m_path.bulges.back() = DxfInFiler::asDouble(g); break;
-        case 91: if (!m_ids.empty()) m_ids.back() = DxfInFiler::asInt(g); break;
+        case 40:
+            if (!m_startWidths.empty())
+                m_startWidths.back() = DxfInFiler::asDouble(g);
+            break;
+        case 41:
+            if (!m_endWidths.empty())
+                m_endWidths.back() = DxfInFiler::asDouble(g);
+            break;
+        case 42:
+            if (!m_path.bulges.empty())
+                m_path.bulges.back() = DxfInFiler::asDouble(g);
+            break;
+        case 91:
+            if (!m_ids.empty())
+                m_ids.back() = DxfInFiler::asInt(g);
+            break;
         case 210: {
             AcGePoint3d p = filer.readPoint(g);
             m_path.normal = dbocs::unitNormal(AcGeVector3d(p.x, p.y, p.z));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

@@ -15,7 +15,8 @@ public:
     unsigned int numVerts() const { return static_cast<unsigned int>(m_path.points.size()); }
     // Inserts before index (index == numVerts appends). Negative widths take the default 0.
     Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.0,
-                                  double startWidth = -1.0, double endWidth = -1.0, Adesk::Int32 vertexIdentifier = 0);
+                                  double startWidth = -1.0, double endWidth = -1.0,
+                                  Adesk::Int32 vertexIdentifier = 0);
     Acad::ErrorStatus removeVertexAt(unsigned int index);
     Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const;
     // The vertex in world coordinates.
@@ -55,7 +56,8 @@ public:
     Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
     Acad::ErrorStatus getParamAtDist(double dist, double& param) const override;
-    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane, AcDbCurve*& projCurve) const override;
+    Acad::ErrorStatus getOrthoProjectedCurve(const AcGePlane& plane,
+                                             AcDbCurve*& projCurve) const override;
 
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
@@ -67,7 +69,10 @@ protected:
     AcGePoint3d pointAt(double param) const override { return m_path.pointAt(param); }
     AcGeVector3d derivAt(double param) const override { return m_path.derivAt(param); }
     double lengthTo(double param) const override { return m_path.lengthTo(param); }
-    double closestParam(const AcGePoint3d& point) const override { return m_path.closestParam(point); }
+    double closestParam(const AcGePoint3d& point) const override
+    {
+        return m_path.closestParam(point);
+    }
     AcDbCurve* piece(double from, double to) const override;
 
 private:
@@ -79,4 +84,5 @@ private:
 };
 
 // Lines and arcs for the segments of a planar path, with the properties of the source entity.
-void explodePlanarPath(const PlanarPath& path, const AcDbEntity* source, AcDbVoidPtrArray& entitySet);
+void explodePlanarPath(const PlanarPath& path, const AcDbEntity* source,
+                       AcDbVoidPtrArray& entitySet);

@@ -46,14 +46,16 @@ bool ends(const AcDbCurve& c, AcGePoint3d& s, AcGePoint3d& e)
 AcDbRegion::~AcDbRegion() = default;
 
 AcDbRegion::AcDbRegion(const AcDbRegion& other)
-    : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups), m_modelerProblem(other.m_modelerProblem),
-      m_hasPlane(other.m_hasPlane), m_planeOrigin(other.m_planeOrigin), m_planeNormal(other.m_planeNormal)
+    : AcDbEntity(other), m_modelerGroups(other.m_modelerGroups),
+      m_modelerProblem(other.m_modelerProblem), m_hasPlane(other.m_hasPlane),
+      m_planeOrigin(other.m_planeOrigin), m_planeNormal(other.m_planeNormal)
 {
     for (const auto& c : other.m_boundary)
         m_boundary.emplace_back(static_cast<AcDbCurve*>(c->clone()));
 }
 
-Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions)
+Acad::ErrorStatus AcDbRegion::createFromCurves(const AcDbVoidPtrArray& curveSegments,
+                                               AcDbVoidPtrArray& regions)
 {
     const AcGeTol& tol = AcGeContext::gTol;
     std::vector<CurvePtr> open;
@@ -140,7 +142,8 @@ bool AcDbRegion::planeOf(AcGePoint3d& origin, AcGeVector3d& normal) const
     }
     for (size_t i = 2; i < points.size(); ++i) {
         const AcGeVector3d n = (points[1] - points[0]).crossProduct(points[i] - points[0]);
-        if (!n.isZeroLength() && n.length() > AcGeContext::gTol.equalPoint() * (points[1] - points[0]).length()) {
+        if (!n.isZeroLength() &&
+            n.length() > AcGeContext::gTol.equalPoint() * (points[1] - points[0]).length()) {
             origin = points[0];
             normal = n.normal();
             return true;
@@ -166,8 +169,8 @@ namespace {
 
 // The rigid move with a uniform scale that acts on the plane as the transform does; false when
 // the transform scales unevenly or shears within the plane itself.
-bool similarityOnPlane(const AcGeMatrix3d& xform, const AcGePoint3d& origin, const AcGeVector3d& normal,
-                       AcGeMatrix3d& similarity)
+bool similarityOnPlane(const AcGeMatrix3d& xform, const AcGePoint3d& origin,
+                       const AcGeVector3d& normal, AcGeMatrix3d& similarity)
 {
     AcGeVector3d u, v;
     dbocs::axes(normal, u, v);
@@ -176,7 +179,8 @@ bool similarityOnPlane(const AcGeMatrix3d& xform, const AcGePoint3d& origin, con
     b.transformBy(xform);
     const double la = a.length(), lb = b.length();
     const double tol = 1e-9 * std::max(la, lb);
-    if (la <= 0.0 || std::fabs(la - lb) > tol || std::fabs(a.dotProduct(b)) > tol * std::max(la, lb))
+    if (la <= 0.0 || std::fabs(la - lb) > tol ||
+        std::fabs(a.dotProduct(b)) > tol * std::max(la, lb))
         return false;
     const AcGeVector3d n = a.crossProduct(b) / la;
     AcGePoint3d image = origin;
@@ -196,7 +200,8 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& requested)
     AcGePoint3d planeOrigin;
     AcGeVector3d planeNormal;
     const bool planar = planeOf(planeOrigin, planeNormal);
-    if (!xform.isUniScaledOrtho() && planar && !similarityOnPlane(requested, planeOrigin, planeNormal, xform))
+    if (!xform.isUniScaledOrtho() && planar &&
+        !similarityOnPlane(requested, planeOrigin, planeNormal, xform))
         return Acad::eCannotScaleNonUniformly;
     DxfGroupList movedGroups;
     if (!m_modelerGroups.empty()) {
@@ -257,9 +262,11 @@ Acad::ErrorStatus AcDbRegion::dxfInClassFields(DxfInFiler& filer)
     const std::vector<std::string> text = dbsat::textOfGroups(m_modelerGroups);
     m_hasPlane = false;
     if (text.empty())
-        m_modelerProblem = L"the record carries no modeller text (newer drawings keep it in binary form elsewhere)";
+        m_modelerProblem = L"the record carries no modeller text (newer drawings keep it in binary "
+                           L"form elsewhere)";
     else
-        m_hasPlane = dbsat::readPlanarBoundary(text, m_boundary, m_planeOrigin, m_planeNormal, m_modelerProblem);
+        m_hasPlane = dbsat::readPlanarBoundary(text, m_boundary, m_planeOrigin, m_planeNormal,
+                                               m_modelerProblem);
     if (!m_modelerProblem.empty()) {
         // The record stays as it was read, so nothing is lost when the drawing is written.
         const std::wstring message =

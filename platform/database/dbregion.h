@@ -22,7 +22,8 @@ public:
     // One region per closed curve, and one per closed chain of open curves (lines, arcs,
     // open splines and polylines) that meet end to end. The new regions are appended; the
     // curves are not changed. eInvalidInput when no region could be made.
-    static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments, AcDbVoidPtrArray& regions);
+    static Acad::ErrorStatus createFromCurves(const AcDbVoidPtrArray& curveSegments,
+                                              AcDbVoidPtrArray& regions);
 
     bool isNull() const { return m_boundary.empty(); }
     int numBoundaryCurves() const { return static_cast<int>(m_boundary.size()); }

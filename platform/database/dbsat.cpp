@@ -23,7 +23,8 @@ const size_t kFileLineLength = 255;
 // How far faces may stand apart and still be on one plane, relative to the model's size.
 const double kPlaneTolerance = 1e-6;
 
-const char* const kEndMarkers[] = {"End-of-ACIS-data", "End-of-ASM-data", "Begin-of-ACIS-History-Data"};
+const char* const kEndMarkers[] = {"End-of-ACIS-data", "End-of-ASM-data",
+                                   "Begin-of-ACIS-History-Data"};
 
 struct SatError {
     std::wstring reason;
@@ -95,7 +96,8 @@ Model parseModel(const std::vector<std::string>& lines)
         if (record.tokens.empty())
             continue;
         long long seq = 0;
-        if (record.tokens[0].size() > 1 && record.tokens[0][0] == '-' && dxf::parseInt(record.tokens[0], seq)) {
+        if (record.tokens[0].size() > 1 && record.tokens[0][0] == '-' &&
+            dxf::parseInt(record.tokens[0], seq)) {
             record.numbered = true;
             record.tokens.erase(record.tokens.begin());
         }
@@ -125,7 +127,8 @@ std::vector<std::string> printModel(const Model& model)
 // Reads the fields of one record in order, past its name, attribute pointer, id and pattern.
 class Fields {
 public:
-    Fields(const Model& model, int index, const char* expected, bool hasPattern = true) : m_model(model)
+    Fields(const Model& model, int index, const char* expected, bool hasPattern = true)
+        : m_model(model)
     {
         if (index < 0 || index >= static_cast<int>(model.records.size()))
             fail(L"a pointer of the modeller text leads nowhere");
@@ -268,8 +271,8 @@ BodyLinks readBody(const Model& model, int index)
 }
 
 // The parameter of a point on an ellipse about its centre: the eccentric anomaly.
-double ellipseParam(const AcGePoint3d& p, const AcGePoint3d& c, const AcGeVector3d& u, const AcGeVector3d& v,
-                    double major, double minor)
+double ellipseParam(const AcGePoint3d& p, const AcGePoint3d& c, const AcGeVector3d& u,
+                    const AcGeVector3d& v, double major, double minor)
 {
     const AcGeVector3d d = p - c;
     return std::atan2(d.dotProduct(v) / minor, d.dotProduct(u) / major);
@@ -278,7 +281,8 @@ double ellipseParam(const AcGePoint3d& p, const AcGePoint3d& c, const AcGeVector
 class BoundaryReader {
 public:
     BoundaryReader(const Model& model, std::vector<std::unique_ptr<AcDbCurve>>& curves)
-        : m_model(model), m_curves(curves) {}
+        : m_model(model), m_curves(curves)
+    {}
 
     void read()
     {
@@ -369,7 +373,8 @@ private:
             return;
         }
         // Writers keep about six significant digits of each number.
-        const double size = std::max({1.0, origin.asVector().length(), m_origin.asVector().length()});
+        const double size =
+            std::max({1.0, origin.asVector().length(), m_origin.asVector().length()});
         if (normal.crossProduct(m_normal).length() > kPlaneTolerance ||
             std::fabs((origin - m_origin).dotProduct(m_normal)) > kPlaneTolerance * size)
             fail(L"the faces of the model lie on more than one plane");
@@ -439,8 +444,9 @@ private:
     }
 
     // The part of the ellipse that the edge covers, in the ellipse's own direction.
-    static std::unique_ptr<AcDbCurve> ellipticalEdge(Fields& c, const AcGePoint3d& start, const AcGePoint3d& end,
-                                                     bool sameVertex, bool reversed)
+    static std::unique_ptr<AcDbCurve> ellipticalEdge(Fields& c, const AcGePoint3d& start,
+                                                     const AcGePoint3d& end, bool sameVertex,
+                                                     bool reversed)
     {
         const AcGePoint3d center = c.point();
         AcGeVector3d normal = c.vector();
@@ -468,7 +474,8 @@ private:
             return std::make_unique<AcDbArc>(center, normal, major, dbocs::angleInOcs(normal, a),
                                              dbocs::angleInOcs(normal, b));
         }
-        return std::unique_ptr<AcDbCurve>(AcDbEllipse::fromConjugateAxes(center, u * major, v * minor, from, to, full));
+        return std::unique_ptr<AcDbCurve>(
+            AcDbEllipse::fromConjugateAxes(center, u * major, v * minor, from, to, full));
     }
 
     const Model& m_model;
@@ -545,7 +552,8 @@ std::vector<std::string> textOfGroups(const DxfGroupList& groups)
         lines.push_back(decodeLine(r));
     // A writer that left the text plain is told by its first line.
     long long version = 0;
-    const std::vector<std::string> first = raw.empty() ? std::vector<std::string>() : splitTokens(raw.front());
+    const std::vector<std::string> first =
+        raw.empty() ? std::vector<std::string>() : splitTokens(raw.front());
     if (!first.empty() && dxf::parseInt(first[0], version))
         return raw;
     return lines;
@@ -575,8 +583,9 @@ DxfGroupList groupsWithText(const DxfGroupList& groups, const std::vector<std::s
     return out;
 }
 
-bool readPlanarBoundary(const std::vector<std::string>& lines, std::vector<std::unique_ptr<AcDbCurve>>& curves,
-                        AcGePoint3d& planeOrigin, AcGeVector3d& planeNormal, std::wstring& reason)
+bool readPlanarBoundary(const std::vector<std::string>& lines,
+                        std::vector<std::unique_ptr<AcDbCurve>>& curves, AcGePoint3d& planeOrigin,
+                        AcGeVector3d& planeNormal, std::wstring& reason)
 {
     std::vector<std::unique_ptr<AcDbCurve>> read;
     try {
@@ -593,10 +602,12 @@ bool readPlanarBoundary(const std::vector<std::string>& lines, std::vector<std::
     return true;
 }
 
-bool transformText(std::vector<std::string>& lines, const AcGeMatrix3d& transform, std::wstring& reason)
+bool transformText(std::vector<std::string>& lines, const AcGeMatrix3d& transform,
+                   std::wstring& reason)
 {
     if (!transform.isUniScaledOrtho()) {
-        reason = L"the model can only be moved, turned, mirrored and scaled alike in every direction";
+        reason =
+            L"the model can only be moved, turned, mirrored and scaled alike in every direction";
         return false;
     }
     try {
@@ -610,7 +621,8 @@ bool transformText(std::vector<std::string>& lines, const AcGeMatrix3d& transfor
             Record record;
             record.numbered = model.records[i].numbered;
             record.tokens = transformTokens(model, moved);
-            model.records[i].tokens[body.transformToken] = "$" + std::to_string(model.records.size());
+            model.records[i].tokens[body.transformToken] =
+                "$" + std::to_string(model.records.size());
             model.records.push_back(std::move(record));
         }
         std::vector<std::string> head = splitTokens(model.header[0]);

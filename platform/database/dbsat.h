@@ -30,11 +30,13 @@ DxfGroupList groupsWithText(const DxfGroupList& groups, const std::vector<std::s
 // world coordinates, and the plane of the faces. False, with the reason, when the text cannot
 // be read or the model is not a set of faces on one plane bounded by straight, circular and
 // elliptical edges.
-bool readPlanarBoundary(const std::vector<std::string>& lines, std::vector<std::unique_ptr<AcDbCurve>>& curves,
-                        AcGePoint3d& planeOrigin, AcGeVector3d& planeNormal, std::wstring& reason);
+bool readPlanarBoundary(const std::vector<std::string>& lines,
+                        std::vector<std::unique_ptr<AcDbCurve>>& curves, AcGePoint3d& planeOrigin,
+                        AcGeVector3d& planeNormal, std::wstring& reason);
 
 // The text of the same model moved by the transform (composed into the transform of each
 // body). Only rigid moves with a uniform scale are possible; false, with the reason, otherwise.
-bool transformText(std::vector<std::string>& lines, const AcGeMatrix3d& transform, std::wstring& reason);
+bool transformText(std::vector<std::string>& lines, const AcGeMatrix3d& transform,
+                   std::wstring& reason);
 
 }  // namespace dbsat

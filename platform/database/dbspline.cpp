@@ -15,11 +15,12 @@ namespace {
 constexpr int kMaxDegree = 25;
 }
 
-AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
-                       const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol,
-                       double knotTol)
+AcDbSpline::AcDbSpline(int degree, bool rational, bool closed, bool periodic,
+                       const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
+                       const AcGeDoubleArray& weights, double controlPtTol, double knotTol)
 {
-    setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol, knotTol);
+    setNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights, controlPtTol,
+                 knotTol);
 }
 
 AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int order, double fitTolerance)
@@ -31,9 +32,10 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, int order, double fitT
         m_ctrl.clear();
 }
 
-Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
-                                           Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints,
-                                           AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
+Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational,
+                                           Adesk::Boolean& closed, Adesk::Boolean& periodic,
+                                           AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
+                                           AcGeDoubleArray& weights, double& controlPtTol,
                                            double& knotTol) const
 {
     if (isNull())
@@ -58,8 +60,10 @@ Acad::ErrorStatus AcDbSpline::getNurbsData(int& degree, Adesk::Boolean& rational
 }
 
 Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                           const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
-                                           const AcGeDoubleArray& weights, double controlPtTol, double knotTol)
+                                           const AcGePoint3dArray& controlPoints,
+                                           const AcGeDoubleArray& knots,
+                                           const AcGeDoubleArray& weights, double controlPtTol,
+                                           double knotTol)
 {
     const int n = controlPoints.length();
     if (degree < 1 || degree > kMaxDegree || n < degree + 1 || knots.length() != n + degree + 1)
@@ -96,7 +100,8 @@ Acad::ErrorStatus AcDbSpline::setNurbsData(int degree, bool rational, bool close
 bool AcDbSpline::isNull() const
 {
     const int n = static_cast<int>(m_ctrl.size());
-    return n < m_degree + 1 || m_degree < 1 || static_cast<int>(m_knots.size()) != n + m_degree + 1 ||
+    return n < m_degree + 1 || m_degree < 1 ||
+           static_cast<int>(m_knots.size()) != n + m_degree + 1 ||
            !(m_knots[static_cast<size_t>(n)] > m_knots[static_cast<size_t>(m_degree)]);
 }
 
@@ -130,9 +135,15 @@ bool AcDbSpline::isClosed() const
     return m_closed || pointAt(startParam()).isEqualTo(pointAt(endParam()), AcGeTol());
 }
 
-double AcDbSpline::startParam() const { return isNull() ? 0.0 : m_knots[static_cast<size_t>(m_degree)]; }
+double AcDbSpline::startParam() const
+{
+    return isNull() ? 0.0 : m_knots[static_cast<size_t>(m_degree)];
+}
 
-double AcDbSpline::endParam() const { return isNull() ? 0.0 : m_knots[m_ctrl.size()]; }
+double AcDbSpline::endParam() const
+{
+    return isNull() ? 0.0 : m_knots[m_ctrl.size()];
+}
 
 Acad::ErrorStatus AcDbSpline::getStartParam(double& param) const
 {
@@ -292,14 +303,16 @@ double AcDbSpline::lengthTo(double param) const
     const std::shared_ptr<const LengthTable> table = lengthTable();
     param = std::clamp(param, startParam(), endParam());
     const auto it = std::upper_bound(table->knots.begin(), table->knots.end(), param);
-    const size_t k = it == table->knots.begin() ? 0 : static_cast<size_t>(it - table->knots.begin()) - 1;
+    const size_t k =
+        it == table->knots.begin() ? 0 : static_cast<size_t>(it - table->knots.begin()) - 1;
     const double from = table->knots[k];
     return table->lengths[k] + (param > from ? integrateSpan(from, param) : 0.0);
 }
 
 double AcDbSpline::knotTolerance() const
 {
-    return std::max(m_knotTol, 1e-12 * std::max(1.0, std::fabs(endParam()) + std::fabs(startParam())));
+    return std::max(m_knotTol,
+                    1e-12 * std::max(1.0, std::fabs(endParam()) + std::fabs(startParam())));
 }
 
 void AcDbSpline::insertKnot(double u)
@@ -317,10 +330,12 @@ void AcDbSpline::insertKnot(double u)
             P[i] = m_ctrl[i - 1];
             W[i] = weightAt(ii - 1);
         } else {
-            const double alpha = (u - m_knots[i]) / (m_knots[i + static_cast<size_t>(p)] - m_knots[i]);
+            const double alpha =
+                (u - m_knots[i]) / (m_knots[i + static_cast<size_t>(p)] - m_knots[i]);
             const double w0 = weightAt(ii - 1), w1 = weightAt(ii);
             const double w = alpha * w1 + (1.0 - alpha) * w0;
-            const AcGeVector3d h = m_ctrl[i].asVector() * (alpha * w1) + m_ctrl[i - 1].asVector() * ((1.0 - alpha) * w0);
+            const AcGeVector3d h = m_ctrl[i].asVector() * (alpha * w1) +
+                                   m_ctrl[i - 1].asVector() * ((1.0 - alpha) * w0);
             P[i] = AcGePoint3d::kOrigin + h / w;
             W[i] = w;
         }
@@ -465,7 +480,10 @@ bool AcDbSpline::isPlanar() const
     return planarity != AcDb::kNonPlanar;
 }
 
-Acad::ErrorStatus AcDbSpline::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbSpline::explode(AcDbVoidPtrArray&) const
+{
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbSpline::dxfInClassFields(DxfInFiler& filer)
 {
@@ -483,11 +501,21 @@ Acad::ErrorStatus AcDbSpline::dxfInClassFields(DxfInFiler& filer)
             m_normal = AcGeVector3d(p.x, p.y, p.z);
             break;
         }
-        case 70: flags = DxfInFiler::asInt(g); break;
-        case 71: m_degree = DxfInFiler::asInt(g); break;
-        case 42: m_knotTol = DxfInFiler::asDouble(g); break;
-        case 43: m_ctrlTol = DxfInFiler::asDouble(g); break;
-        case 44: m_fitTol = DxfInFiler::asDouble(g); break;
+        case 70:
+            flags = DxfInFiler::asInt(g);
+            break;
+        case 71:
+            m_degree = DxfInFiler::asInt(g);
+            break;
+        case 42:
+            m_knotTol = DxfInFiler::asDouble(g);
+            break;
+        case 43:
+            m_ctrlTol = DxfInFiler::asDouble(g);
+            break;
+        case 44:
+            m_fitTol = DxfInFiler::asDouble(g);
+            break;
         case 12: {
             AcGePoint3d p = filer.readPoint(g);
             m_startTangent = AcGeVector3d(p.x, p.y, p.z);
@@ -498,11 +526,20 @@ Acad::ErrorStatus AcDbSpline::dxfInClassFields(DxfInFiler& filer)
             m_endTangent = AcGeVector3d(p.x, p.y, p.z);
             break;
         }
-        case 40: m_knots.push_back(DxfInFiler::asDouble(g)); break;
-        case 41: m_weights.push_back(DxfInFiler::asDouble(g)); break;
-        case 10: m_ctrl.push_back(filer.readPoint(g)); break;
-        case 11: m_fit.push_back(filer.readPoint(g)); break;
-        default: break;
+        case 40:
+            m_knots.push_back(DxfInFiler::asDouble(g));
+            break;
+        case 41:
+            m_weights.push_back(DxfInFiler::asDouble(g));
+            break;
+        case 10:
+            m_ctrl.push_back(filer.readPoint(g));
+            break;
+        case 11:
+            m_fit.push_back(filer.readPoint(g));
+            break;
+        default:
+            break;
         }
     }
     m_closed = (flags & 1) != 0;
@@ -535,8 +572,8 @@ void AcDbSpline::dxfOutClassFields(DxfOutFiler& filer) const
     }
     if (planar && !n.isZeroLength())
         filer.writeVector3d(210, n);
-    const int flags = (m_closed ? 1 : 0) | (m_periodic ? 2 : 0) | (m_rational ? 4 : 0) | (planar ? 8 : 0) |
-                      (m_degree == 1 ? 16 : 0);
+    const int flags = (m_closed ? 1 : 0) | (m_periodic ? 2 : 0) | (m_rational ? 4 : 0) |
+                      (planar ? 8 : 0) | (m_degree == 1 ? 16 : 0);
     filer.writeInt(70, flags);
     filer.writeInt(71, m_degree);
     filer.writeInt(72, static_cast<long long>(m_knots.size()));

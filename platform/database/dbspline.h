@@ -14,21 +14,24 @@ class AcDbSpline : public AcDbCurve {
 public:
     ACRX_DECLARE_MEMBERS(AcDbSpline);
     AcDbSpline() = default;
-    AcDbSpline(int degree, bool rational, bool closed, bool periodic, const AcGePoint3dArray& controlPoints,
-               const AcGeDoubleArray& knots, const AcGeDoubleArray& weights, double controlPtTol = 0.0,
-               double knotTol = 0.0);
+    AcDbSpline(int degree, bool rational, bool closed, bool periodic,
+               const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
+               const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
 
     // The spline through the fit points (order = degree + 1).
-    explicit AcDbSpline(const AcGePoint3dArray& fitPoints, int order = 4, double fitTolerance = 0.0);
+    explicit AcDbSpline(const AcGePoint3dArray& fitPoints, int order = 4,
+                        double fitTolerance = 0.0);
 
     Acad::ErrorStatus getNurbsData(int& degree, Adesk::Boolean& rational, Adesk::Boolean& closed,
-                                   Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints, AcGeDoubleArray& knots,
-                                   AcGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
+                                   Adesk::Boolean& periodic, AcGePoint3dArray& controlPoints,
+                                   AcGeDoubleArray& knots, AcGeDoubleArray& weights,
+                                   double& controlPtTol, double& knotTol) const;
     // Checks the data: degree 1..25, knots = points + degree + 1, knots not decreasing, weights
     // positive (for rational splines, one per point).
     Acad::ErrorStatus setNurbsData(int degree, bool rational, bool closed, bool periodic,
-                                   const AcGePoint3dArray& controlPoints, const AcGeDoubleArray& knots,
-                                   const AcGeDoubleArray& weights, double controlPtTol = 0.0, double knotTol = 0.0);
+                                   const AcGePoint3dArray& controlPoints,
+                                   const AcGeDoubleArray& knots, const AcGeDoubleArray& weights,
+                                   double controlPtTol = 0.0, double knotTol = 0.0);
     // A spline without a usable definition (such as one read with fit points only).
     bool isNull() const;
     int degree() const { return m_degree; }
@@ -64,7 +67,10 @@ protected:
     AcGeVector3d derivAt(double param) const override;
     double lengthTo(double param) const override;
     AcDbCurve* piece(double from, double to) const override;
-    int closestSamples() const override { return std::max(256, 16 * static_cast<int>(m_ctrl.size())); }
+    int closestSamples() const override
+    {
+        return std::max(256, 16 * static_cast<int>(m_ctrl.size()));
+    }
 
 private:
     // Lengths at the distinct knots, so that a length lookup integrates inside one span only.
@@ -73,7 +79,10 @@ private:
         std::vector<double> lengths;
     };
     std::shared_ptr<const LengthTable> lengthTable() const;
-    void invalidateLengths() { std::atomic_store(&m_lengthTable, std::shared_ptr<const LengthTable>()); }
+    void invalidateLengths()
+    {
+        std::atomic_store(&m_lengthTable, std::shared_ptr<const LengthTable>());
+    }
     double integrateSpan(double from, double to) const;
 
     int findSpan(double u) const;

@@ -30,7 +30,8 @@ void basis(const std::vector<double>& U, int span, double u, int p, std::vector<
         right[static_cast<size_t>(j)] = U[static_cast<size_t>(span + j)] - u;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
-            const double denom = right[static_cast<size_t>(r + 1)] + left[static_cast<size_t>(j - r)];
+            const double denom =
+                right[static_cast<size_t>(r + 1)] + left[static_cast<size_t>(j - r)];
             const double temp = denom != 0.0 ? N[static_cast<size_t>(r)] / denom : 0.0;
             N[static_cast<size_t>(r)] = saved + right[static_cast<size_t>(r + 1)] * temp;
             saved = left[static_cast<size_t>(j - r)] * temp;
@@ -41,8 +42,8 @@ void basis(const std::vector<double>& U, int span, double u, int p, std::vector<
 
 }  // namespace
 
-bool interpolateFitPoints(const std::vector<AcGePoint3d>& input, int& degree, std::vector<AcGePoint3d>& ctrl,
-                          std::vector<double>& knots)
+bool interpolateFitPoints(const std::vector<AcGePoint3d>& input, int& degree,
+                          std::vector<AcGePoint3d>& ctrl, std::vector<double>& knots)
 {
     // Repeated points carry no chord and would make the system singular.
     std::vector<AcGePoint3d> q;

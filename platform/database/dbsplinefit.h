@@ -8,5 +8,5 @@
 
 // Fills control points and knots of a spline of the given degree (lowered when there are too
 // few points) through the points; false for fewer than two distinct points.
-bool interpolateFitPoints(const std::vector<AcGePoint3d>& fitPoints, int& degree, std::vector<AcGePoint3d>& controlPoints,
-                          std::vector<double>& knots);
+bool interpolateFitPoints(const std::vector<AcGePoint3d>& fitPoints, int& degree,
+                          std::vector<AcGePoint3d>& controlPoints, std::vector<double>& knots);

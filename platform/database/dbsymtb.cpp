@@ -19,17 +19,22 @@ ACRX_CONS_DEFINE_MEMBERS(AcDbTextStyleTable, AcDbSymbolTable);
 ACRX_DXF_DEFINE_MEMBERS(AcDbTextStyleTableRecord, AcDbSymbolTableRecord, L"STYLE");
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbAbstractViewTableRecord, AcDbSymbolTableRecord);
 
-#define ACDB_DEFINE_PLAIN_TABLE(TABLE, RECORD, BASE, TABLENAME)       \
-    ACRX_CONS_DEFINE_MEMBERS(TABLE, AcDbSymbolTable);                 \
-    ACRX_DXF_DEFINE_MEMBERS(RECORD, BASE, ACRX_WIDEN(TABLENAME));     \
-    TABLE::TABLE() { setTableName(TABLENAME); }
+#define ACDB_DEFINE_PLAIN_TABLE(TABLE, RECORD, BASE, TABLENAME)                                    \
+    ACRX_CONS_DEFINE_MEMBERS(TABLE, AcDbSymbolTable);                                              \
+    ACRX_DXF_DEFINE_MEMBERS(RECORD, BASE, ACRX_WIDEN(TABLENAME));                                  \
+    TABLE::TABLE()                                                                                 \
+    {                                                                                              \
+        setTableName(TABLENAME);                                                                   \
+    }
 
 ACDB_DEFINE_PLAIN_TABLE(AcDbViewTable, AcDbViewTableRecord, AcDbAbstractViewTableRecord, "VIEW")
-ACDB_DEFINE_PLAIN_TABLE(AcDbViewportTable, AcDbViewportTableRecord, AcDbAbstractViewTableRecord, "VPORT")
+ACDB_DEFINE_PLAIN_TABLE(AcDbViewportTable, AcDbViewportTableRecord, AcDbAbstractViewTableRecord,
+                        "VPORT")
 ACDB_DEFINE_PLAIN_TABLE(AcDbLinetypeTable, AcDbLinetypeTableRecord, AcDbSymbolTableRecord, "LTYPE")
 ACDB_DEFINE_PLAIN_TABLE(AcDbUCSTable, AcDbUCSTableRecord, AcDbSymbolTableRecord, "UCS")
 ACDB_DEFINE_PLAIN_TABLE(AcDbRegAppTable, AcDbRegAppTableRecord, AcDbSymbolTableRecord, "APPID")
-ACDB_DEFINE_PLAIN_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbSymbolTableRecord, "DIMSTYLE")
+ACDB_DEFINE_PLAIN_TABLE(AcDbDimStyleTable, AcDbDimStyleTableRecord, AcDbSymbolTableRecord,
+                        "DIMSTYLE")
 
 namespace {
 
@@ -68,9 +73,13 @@ AcDbObject* residentObject(const AcDbObjectId& id)
 
 // ---- AcDbSymbolTable ---------------------------------------------------------------------------
 
-AcRxClass* AcDbSymbolTable::recordClass() const { return AcDbSymbolTableRecord::desc(); }
+AcRxClass* AcDbSymbolTable::recordClass() const
+{
+    return AcDbSymbolTableRecord::desc();
+}
 
-Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErased) const
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbObjectId& recordId,
+                                         bool getErased) const
 {
     recordId.setNull();
     if (!entryName)
@@ -98,7 +107,8 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* entryName, AcDbSymbolTable
                                          AcDb::OpenMode openMode, bool openErasedRec) const
 {
     AcDbObjectId id;
-    return openFoundRecord(getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
+    return openFoundRecord(getAt(entryName, id, openErasedRec), id, record, openMode,
+                           openErasedRec);
 }
 
 bool AcDbSymbolTable::has(const ACHAR* name) const
@@ -179,7 +189,8 @@ void AcDbSymbolTable::dxfOutFields(DxfOutFiler& filer) const
 
 // ---- AcDbSymbolTableIterator -------------------------------------------------------------------
 
-AcDbSymbolTableIterator::AcDbSymbolTableIterator(const AcDbSymbolTable* table, bool atBeginning, bool skipDeleted)
+AcDbSymbolTableIterator::AcDbSymbolTableIterator(const AcDbSymbolTable* table, bool atBeginning,
+                                                 bool skipDeleted)
     : m_ids(&table->recordIds())
 {
     start(atBeginning, skipDeleted);
@@ -192,7 +203,10 @@ void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
         skipErased(atBeginning);
 }
 
-bool AcDbSymbolTableIterator::done() const { return m_index < 0 || m_index >= static_cast<long>(m_ids->size()); }
+bool AcDbSymbolTableIterator::done() const
+{
+    return m_index < 0 || m_index >= static_cast<long>(m_ids->size());
+}
 
 void AcDbSymbolTableIterator::skipErased(bool forward)
 {
@@ -217,7 +231,8 @@ Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbSymbolTableIterator::getRecord(AcDbSymbolTableRecord*& record,
+                                                     AcDb::OpenMode openMode,
                                                      bool openErasedRec) const
 {
     AcDbObjectId id;
@@ -297,9 +312,10 @@ const char* AcDbSymbolTableRecord::recordSubclass() const
     static const struct {
         const char* record;
         const char* subclass;
-    } kSubclasses[] = {{"VPORT", "AcDbViewportTableRecord"}, {"LTYPE", "AcDbLinetypeTableRecord"},
-                       {"VIEW", "AcDbViewTableRecord"},      {"UCS", "AcDbUCSTableRecord"},
-                       {"APPID", "AcDbRegAppTableRecord"},   {"DIMSTYLE", "AcDbDimStyleTableRecord"}};
+    } kSubclasses[] = {
+        {"VPORT", "AcDbViewportTableRecord"}, {"LTYPE", "AcDbLinetypeTableRecord"},
+        {"VIEW", "AcDbViewTableRecord"},      {"UCS", "AcDbUCSTableRecord"},
+        {"APPID", "AcDbRegAppTableRecord"},   {"DIMSTYLE", "AcDbDimStyleTableRecord"}};
     const std::string name = dxfRecordName();
     for (const auto& k : kSubclasses)
         if (name == k.record)
@@ -320,7 +336,8 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         if (g.code == 100) {
-            if (g.value != "AcDbSymbolTableRecord" && m_fileSubclass.empty() && *recordSubclass() == 0)
+            if (g.value != "AcDbSymbolTableRecord" && m_fileSubclass.empty() &&
+                *recordSubclass() == 0)
                 m_fileSubclass = g.value;
             else if (g.value != "AcDbSymbolTableRecord" && g.value != recordSubclass())
                 m_keptGroups.push_back(g);
@@ -360,7 +377,8 @@ void AcDbSymbolTableRecord::dxfOutFields(DxfOutFiler& filer) const
 
 // ---- Blocks ------------------------------------------------------------------------------------
 
-Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& record, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbBlockTableIterator::getRecord(AcDbBlockTableRecord*& record,
+                                                    AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
     AcDbObjectId id;
@@ -371,7 +389,8 @@ Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* entryName, AcDbBlockTableRe
                                         AcDb::OpenMode openMode, bool openErasedRec) const
 {
     AcDbObjectId id;
-    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
+    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record,
+                           openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& iterator, bool atBeginning,
@@ -381,11 +400,14 @@ Acad::ErrorStatus AcDbBlockTable::newIterator(AcDbBlockTableIterator*& iterator,
     return Acad::eOk;
 }
 
-AcRxClass* AcDbBlockTable::recordClass() const { return AcDbBlockTableRecord::desc(); }
+AcRxClass* AcDbBlockTable::recordClass() const
+{
+    return AcDbBlockTableRecord::desc();
+}
 
 AcDbBlockTableRecord::AcDbBlockTableRecord(const AcDbBlockTableRecord& other)
-    : AcDbSymbolTableRecord(other), m_blockFlags(other.m_blockFlags), m_origin(other.m_origin), m_pathName(other.m_pathName),
-      m_comments(other.m_comments)
+    : AcDbSymbolTableRecord(other), m_blockFlags(other.m_blockFlags), m_origin(other.m_origin),
+      m_pathName(other.m_pathName), m_comments(other.m_comments)
 {
     markModified();
 }
@@ -424,8 +446,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& entityId,
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
-                                                    bool skipDeleted) const
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator,
+                                                    bool atBeginning, bool skipDeleted) const
 {
     iterator = new AcDbBlockTableRecordIterator(this, atBeginning, skipDeleted);
     return Acad::eOk;
@@ -463,9 +485,15 @@ Acad::ErrorStatus AcDbBlockTableRecord::setBlockFlags(Adesk::Int16 flags)
     return Acad::eOk;
 }
 
-bool AcDbBlockTableRecord::isModelSpace() const { return acdbNamesEqual(name(), L"*Model_Space"); }
+bool AcDbBlockTableRecord::isModelSpace() const
+{
+    return acdbNamesEqual(name(), L"*Model_Space");
+}
 
-bool AcDbBlockTableRecord::isPaperSpace() const { return acdbNamesEqual(name(), L"*Paper_Space"); }
+bool AcDbBlockTableRecord::isPaperSpace() const
+{
+    return acdbNamesEqual(name(), L"*Paper_Space");
+}
 
 bool AcDbBlockTableRecord::isLayout() const
 {
@@ -484,23 +512,37 @@ void AcDbBlockTableRecord::dxfOutRecordFields(DxfOutFiler&) const {}
 
 void AcDbBlockTableRecord::dxfInBlockBegin(const DxfGroupList& groups, size_t begin, size_t end)
 {
-    m_beginRaw.assign(groups.begin() + static_cast<long>(begin), groups.begin() + static_cast<long>(end));
+    m_beginRaw.assign(groups.begin() + static_cast<long>(begin),
+                      groups.begin() + static_cast<long>(end));
     for (size_t i = begin; i < end; ++i) {
         const DxfGroup& g = groups[i];
         switch (g.code) {
-        case 5: m_beginHandle = DxfInFiler::asHandle(g); break;
+        case 5:
+            m_beginHandle = DxfInFiler::asHandle(g);
+            break;
         case 70: {
             // The block record carries units in its own 70; the block flags live here.
             Adesk::Int16 f = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
             m_blockFlags = f;
             break;
         }
-        case 10: m_origin.x = DxfInFiler::asDouble(g); break;
-        case 20: m_origin.y = DxfInFiler::asDouble(g); break;
-        case 30: m_origin.z = DxfInFiler::asDouble(g); break;
-        case 1: m_pathName = DxfInFiler::asString(g); break;
-        case 4: m_comments = DxfInFiler::asString(g); break;
-        default: break;
+        case 10:
+            m_origin.x = DxfInFiler::asDouble(g);
+            break;
+        case 20:
+            m_origin.y = DxfInFiler::asDouble(g);
+            break;
+        case 30:
+            m_origin.z = DxfInFiler::asDouble(g);
+            break;
+        case 1:
+            m_pathName = DxfInFiler::asString(g);
+            break;
+        case 4:
+            m_comments = DxfInFiler::asString(g);
+            break;
+        default:
+            break;
         }
     }
     m_frameModified = false;
@@ -508,7 +550,8 @@ void AcDbBlockTableRecord::dxfInBlockBegin(const DxfGroupList& groups, size_t be
 
 void AcDbBlockTableRecord::dxfInBlockEnd(const DxfGroupList& groups, size_t begin, size_t end)
 {
-    m_endRaw.assign(groups.begin() + static_cast<long>(begin), groups.begin() + static_cast<long>(end));
+    m_endRaw.assign(groups.begin() + static_cast<long>(begin),
+                    groups.begin() + static_cast<long>(end));
     for (size_t i = begin; i < end; ++i)
         if (groups[i].code == 5)
             m_endHandle = DxfInFiler::asHandle(groups[i]);
@@ -516,8 +559,8 @@ void AcDbBlockTableRecord::dxfInBlockEnd(const DxfGroupList& groups, size_t begi
 
 namespace {
 
-void writeFrameRaw(DxfOutFiler& filer, const char* record, const DxfGroupList& raw, Adesk::UInt64 handle,
-                   const AcDbHandle& owner)
+void writeFrameRaw(DxfOutFiler& filer, const char* record, const DxfGroupList& raw,
+                   Adesk::UInt64 handle, const AcDbHandle& owner)
 {
     filer.writeUtf8(0, record);
     filer.writeHandle(5, AcDbHandle(handle));
@@ -578,8 +621,8 @@ void AcDbBlockTableRecord::dxfOutBlockEnd(DxfOutFiler& filer) const
     filer.writeSubclass("AcDbBlockEnd");
 }
 
-AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record, bool atBeginning,
-                                                           bool skipDeleted)
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record,
+                                                           bool atBeginning, bool skipDeleted)
     : m_record(record)
 {
     start(atBeginning, skipDeleted);
@@ -620,7 +663,8 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& entity
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity,
+                                                          AcDb::OpenMode openMode,
                                                           bool openErasedEntity) const
 {
     entity = nullptr;
@@ -645,7 +689,8 @@ Acad::ErrorStatus AcDbBlockTableRecordIterator::seek(AcDbObjectId id)
 
 // ---- Layers ------------------------------------------------------------------------------------
 
-Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& record, AcDb::OpenMode openMode,
+Acad::ErrorStatus AcDbLayerTableIterator::getRecord(AcDbLayerTableRecord*& record,
+                                                    AcDb::OpenMode openMode,
                                                     bool openErasedRec) const
 {
     AcDbObjectId id;
@@ -656,7 +701,8 @@ Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRe
                                         AcDb::OpenMode openMode, bool openErasedRec) const
 {
     AcDbObjectId id;
-    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record, openMode, openErasedRec);
+    return openFoundRecord(AcDbSymbolTable::getAt(entryName, id, openErasedRec), id, record,
+                           openMode, openErasedRec);
 }
 
 Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& iterator, bool atBeginning,
@@ -666,7 +712,10 @@ Acad::ErrorStatus AcDbLayerTable::newIterator(AcDbLayerTableIterator*& iterator,
     return Acad::eOk;
 }
 
-AcRxClass* AcDbLayerTable::recordClass() const { return AcDbLayerTableRecord::desc(); }
+AcRxClass* AcDbLayerTable::recordClass() const
+{
+    return AcDbLayerTableRecord::desc();
+}
 
 Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen)
 {
@@ -723,7 +772,8 @@ bool AcDbLayerTableRecord::dxfInRecordGroup(const DxfGroup& g)
         int idx = DxfInFiler::asInt(g);
         m_off = idx < 0;
         if (!m_color.isByColor())
-            m_color.setColorIndex(static_cast<Adesk::UInt16>(idx < 0 ? -idx : (idx == 0 ? 7 : idx)));
+            m_color.setColorIndex(
+                static_cast<Adesk::UInt16>(idx < 0 ? -idx : (idx == 0 ? 7 : idx)));
         return true;
     }
     case 420: {
@@ -731,10 +781,17 @@ bool AcDbLayerTableRecord::dxfInRecordGroup(const DxfGroup& g)
         m_color.setRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
         return true;
     }
-    case 6: m_linetype = DxfInFiler::asString(g); return true;
-    case 290: m_plottable = DxfInFiler::asInt(g) != 0; return true;
-    case 370: m_lineWeight = static_cast<AcDb::LineWeight>(DxfInFiler::asInt(g)); return true;
-    default: return false;
+    case 6:
+        m_linetype = DxfInFiler::asString(g);
+        return true;
+    case 290:
+        m_plottable = DxfInFiler::asInt(g) != 0;
+        return true;
+    case 370:
+        m_lineWeight = static_cast<AcDb::LineWeight>(DxfInFiler::asInt(g));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -754,7 +811,10 @@ void AcDbLayerTableRecord::dxfOutRecordFields(DxfOutFiler& filer) const
 
 // ---- Text styles ---------------------------------------------------------------------------------
 
-AcRxClass* AcDbTextStyleTable::recordClass() const { return AcDbTextStyleTableRecord::desc(); }
+AcRxClass* AcDbTextStyleTable::recordClass() const
+{
+    return AcDbTextStyleTableRecord::desc();
+}
 
 Acad::ErrorStatus AcDbTextStyleTableRecord::setTextSize(double size)
 {
@@ -791,14 +851,29 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::setFileName(const ACHAR* name)
 bool AcDbTextStyleTableRecord::dxfInRecordGroup(const DxfGroup& g)
 {
     switch (g.code) {
-    case 40: m_textSize = DxfInFiler::asDouble(g); return true;
-    case 41: m_xScale = DxfInFiler::asDouble(g); return true;
-    case 50: m_oblique = DxfInFiler::asDouble(g); return true;
-    case 71: m_genFlags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); return true;
-    case 42: m_priorSize = DxfInFiler::asDouble(g); return true;
-    case 3: m_fileName = DxfInFiler::asString(g); return true;
-    case 4: m_bigFontFileName = DxfInFiler::asString(g); return true;
-    default: return false;
+    case 40:
+        m_textSize = DxfInFiler::asDouble(g);
+        return true;
+    case 41:
+        m_xScale = DxfInFiler::asDouble(g);
+        return true;
+    case 50:
+        m_oblique = DxfInFiler::asDouble(g);
+        return true;
+    case 71:
+        m_genFlags = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+        return true;
+    case 42:
+        m_priorSize = DxfInFiler::asDouble(g);
+        return true;
+    case 3:
+        m_fileName = DxfInFiler::asString(g);
+        return true;
+    case 4:
+        m_bigFontFileName = DxfInFiler::asString(g);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -15,9 +15,10 @@ public:
     ACRX_DECLARE_MEMBERS(AcDbSymbolTable);
     AcDbSymbolTable() = default;
 
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& recordId, bool getErasedRecord = false) const;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& record, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbObjectId& recordId,
+                            bool getErasedRecord = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbSymbolTableRecord*& record,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     bool has(const ACHAR* name) const;
     bool has(AcDbObjectId id) const;
     // Adds a new record (outside any database) and leaves it open for write.
@@ -99,7 +100,8 @@ public:
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
     Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
-    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& record, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbSymbolTableRecord*& record,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
     Acad::ErrorStatus seek(AcDbObjectId id);
 
@@ -118,7 +120,8 @@ class AcDbBlockTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& record, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& record,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
 };
 
@@ -129,8 +132,8 @@ public:
     AcDbBlockTable() { setTableName("BLOCK_RECORD"); }
     using AcDbSymbolTable::getAt;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& record, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbBlockTableRecord*& record,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     Acad::ErrorStatus newIterator(AcDbBlockTableIterator*& iterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
     AcRxClass* recordClass() const override;
@@ -151,7 +154,10 @@ public:
 
     AcGePoint3d origin() const { return m_origin; }
     Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
-    bool isAnonymous() const { return (m_blockFlags & 1) != 0 || (!name().empty() && name()[0] == L'*' && !isLayout()); }
+    bool isAnonymous() const
+    {
+        return (m_blockFlags & 1) != 0 || (!name().empty() && name()[0] == L'*' && !isLayout());
+    }
     bool hasAttributeDefinitions() const { return (m_blockFlags & 2) != 0; }
     bool isFromExternalReference() const { return (m_blockFlags & 4) != 0; }
     bool isFromOverlayReference() const { return (m_blockFlags & 8) != 0; }
@@ -159,7 +165,11 @@ public:
     bool isLayout() const;
     bool isModelSpace() const;
     bool isPaperSpace() const;
-    Acad::ErrorStatus pathName(const ACHAR*& path) const { path = m_pathName.c_str(); return Acad::eOk; }
+    Acad::ErrorStatus pathName(const ACHAR*& path) const
+    {
+        path = m_pathName.c_str();
+        return Acad::eOk;
+    }
     const std::wstring& xrefPath() const { return m_pathName; }
     Acad::ErrorStatus setPathName(const ACHAR* path);
     const std::wstring& comments() const { return m_comments; }
@@ -183,7 +193,11 @@ public:
     void dxfOutBlockEnd(DxfOutFiler& filer) const;
     Adesk::UInt64 blockBeginHandle() const { return m_beginHandle; }
     Adesk::UInt64 blockEndHandle() const { return m_endHandle; }
-    void setFrameHandles(Adesk::UInt64 begin, Adesk::UInt64 end) { m_beginHandle = begin; m_endHandle = end; }
+    void setFrameHandles(Adesk::UInt64 begin, Adesk::UInt64 end)
+    {
+        m_beginHandle = begin;
+        m_endHandle = end;
+    }
 
 protected:
     AcDbBlockTableRecord(const AcDbBlockTableRecord& other);
@@ -207,7 +221,8 @@ private:
 
 class AcDbBlockTableRecordIterator {
 public:
-    AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record, bool atBeginning, bool skipDeleted);
+    AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record, bool atBeginning,
+                                 bool skipDeleted);
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
@@ -231,7 +246,8 @@ class AcDbLayerTableIterator : public AcDbSymbolTableIterator {
 public:
     using AcDbSymbolTableIterator::AcDbSymbolTableIterator;
     using AcDbSymbolTableIterator::getRecord;
-    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& record, AcDb::OpenMode openMode = AcDb::kForRead,
+    Acad::ErrorStatus getRecord(AcDbLayerTableRecord*& record,
+                                AcDb::OpenMode openMode = AcDb::kForRead,
                                 bool openErasedRec = false) const;
 };
 
@@ -242,8 +258,8 @@ public:
     AcDbLayerTable() { setTableName("LAYER"); }
     using AcDbSymbolTable::getAt;
     using AcDbSymbolTable::newIterator;
-    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& record, AcDb::OpenMode openMode,
-                            bool openErasedRec = false) const;
+    Acad::ErrorStatus getAt(const ACHAR* entryName, AcDbLayerTableRecord*& record,
+                            AcDb::OpenMode openMode, bool openErasedRec = false) const;
     Acad::ErrorStatus newIterator(AcDbLayerTableIterator*& iterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
     AcRxClass* recordClass() const override;
@@ -282,7 +298,11 @@ private:
     bool m_off = false;
     bool m_hidden = false;
     bool m_plottable = true;
-    AcCmColor m_color = [] { AcCmColor c; c.setColorIndex(7); return c; }();
+    AcCmColor m_color = [] {
+        AcCmColor c;
+        c.setColorIndex(7);
+        return c;
+    }();
     AcDb::LineWeight m_lineWeight = AcDb::kLnWtByLwDefault;
     std::wstring m_linetype = L"Continuous";
 };
@@ -313,7 +333,11 @@ public:
     double obliquingAngle() const { return m_oblique; }
     double priorSize() const { return m_priorSize; }
     Acad::ErrorStatus setPriorSize(double size);
-    Acad::ErrorStatus fileName(const ACHAR*& name) const { name = m_fileName.c_str(); return Acad::eOk; }
+    Acad::ErrorStatus fileName(const ACHAR*& name) const
+    {
+        name = m_fileName.c_str();
+        return Acad::eOk;
+    }
     Acad::ErrorStatus setFileName(const ACHAR* name);
     bool isShapeFile() const { return (m_flags & 1) != 0; }
     bool isVertical() const { return (m_flags & 4) != 0; }
@@ -343,25 +367,65 @@ public:
     AcDbAbstractViewTableRecord() = default;
 
     AcGePoint2d centerPoint() const { return m_center; }
-    void setCenterPoint(const AcGePoint2d& pt) { assertWriteEnabled(); m_center = pt; }
+    void setCenterPoint(const AcGePoint2d& pt)
+    {
+        assertWriteEnabled();
+        m_center = pt;
+    }
     double height() const { return m_height; }
-    void setHeight(double h) { assertWriteEnabled(); m_height = h; }
+    void setHeight(double h)
+    {
+        assertWriteEnabled();
+        m_height = h;
+    }
     double width() const { return m_width; }
-    void setWidth(double w) { assertWriteEnabled(); m_width = w; }
+    void setWidth(double w)
+    {
+        assertWriteEnabled();
+        m_width = w;
+    }
     AcGePoint3d target() const { return m_target; }
-    void setTarget(const AcGePoint3d& pt) { assertWriteEnabled(); m_target = pt; }
+    void setTarget(const AcGePoint3d& pt)
+    {
+        assertWriteEnabled();
+        m_target = pt;
+    }
     AcGeVector3d viewDirection() const { return m_direction; }
-    void setViewDirection(const AcGeVector3d& v) { assertWriteEnabled(); m_direction = v; }
+    void setViewDirection(const AcGeVector3d& v)
+    {
+        assertWriteEnabled();
+        m_direction = v;
+    }
     double viewTwist() const { return m_twist; }
-    void setViewTwist(double angle) { assertWriteEnabled(); m_twist = angle; }
+    void setViewTwist(double angle)
+    {
+        assertWriteEnabled();
+        m_twist = angle;
+    }
     double lensLength() const { return m_lensLength; }
-    void setLensLength(double length) { assertWriteEnabled(); m_lensLength = length; }
+    void setLensLength(double length)
+    {
+        assertWriteEnabled();
+        m_lensLength = length;
+    }
     double frontClipDistance() const { return m_frontClip; }
-    void setFrontClipDistance(double d) { assertWriteEnabled(); m_frontClip = d; }
+    void setFrontClipDistance(double d)
+    {
+        assertWriteEnabled();
+        m_frontClip = d;
+    }
     double backClipDistance() const { return m_backClip; }
-    void setBackClipDistance(double d) { assertWriteEnabled(); m_backClip = d; }
+    void setBackClipDistance(double d)
+    {
+        assertWriteEnabled();
+        m_backClip = d;
+    }
     bool perspectiveEnabled() const { return m_perspective; }
-    void setPerspectiveEnabled(bool on) { assertWriteEnabled(); m_perspective = on; }
+    void setPerspectiveEnabled(bool on)
+    {
+        assertWriteEnabled();
+        m_perspective = on;
+    }
 
 protected:
     AcDbAbstractViewTableRecord(const AcDbAbstractViewTableRecord&) = default;
@@ -376,23 +440,25 @@ private:
 };
 
 // The remaining named tables of a drawing; the stand-in keeps their records as the file has them.
-#define ACDB_DECLARE_PLAIN_TABLE(TABLE, RECORD, BASE)                                      \
-    class RECORD : public BASE {                                                           \
-        ACDB_DECLARE_COPY(RECORD)                                                          \
-    public:                                                                                \
-        ACRX_DECLARE_MEMBERS(RECORD);                                                      \
-        RECORD() = default;                                                                \
-    protected:                                                                             \
-        RECORD(const RECORD&) = default;                                                   \
-    };                                                                                     \
-    class TABLE : public AcDbSymbolTable {                                                 \
-        ACDB_DECLARE_COPY(TABLE)                                                           \
-    public:                                                                                \
-        ACRX_DECLARE_MEMBERS(TABLE);                                                       \
-        TABLE();                                                                           \
-        AcRxClass* recordClass() const override { return RECORD::desc(); }                 \
-    protected:                                                                             \
-        TABLE(const TABLE&) = default;                                                     \
+#define ACDB_DECLARE_PLAIN_TABLE(TABLE, RECORD, BASE)                                              \
+    class RECORD : public BASE {                                                                   \
+        ACDB_DECLARE_COPY(RECORD)                                                                  \
+    public:                                                                                        \
+        ACRX_DECLARE_MEMBERS(RECORD);                                                              \
+        RECORD() = default;                                                                        \
+                                                                                                   \
+    protected:                                                                                     \
+        RECORD(const RECORD&) = default;                                                           \
+    };                                                                                             \
+    class TABLE : public AcDbSymbolTable {                                                         \
+        ACDB_DECLARE_COPY(TABLE)                                                                   \
+    public:                                                                                        \
+        ACRX_DECLARE_MEMBERS(TABLE);                                                               \
+        TABLE();                                                                                   \
+        AcRxClass* recordClass() const override { return RECORD::desc(); }                         \
+                                                                                                   \
+    protected:                                                                                     \
+        TABLE(const TABLE&) = default;                                                             \
     }
 
 ACDB_DECLARE_PLAIN_TABLE(AcDbViewTable, AcDbViewTableRecord, AcDbAbstractViewTableRecord);

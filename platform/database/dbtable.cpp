@@ -30,8 +30,10 @@ Acad::ErrorStatus AcDbTable::setSize(int rows, int columns)
         for (int c = 0; c < std::min(columns, m_columns); ++c)
             cells[static_cast<size_t>(r * columns + c)] = *cellAt(r, c);
     m_cells = std::move(cells);
-    m_rowHeights.resize(static_cast<size_t>(rows), m_rowHeights.empty() ? 1.0 : m_rowHeights.back());
-    m_columnWidths.resize(static_cast<size_t>(columns), m_columnWidths.empty() ? 5.0 : m_columnWidths.back());
+    m_rowHeights.resize(static_cast<size_t>(rows),
+                        m_rowHeights.empty() ? 1.0 : m_rowHeights.back());
+    m_columnWidths.resize(static_cast<size_t>(columns),
+                          m_columnWidths.empty() ? 5.0 : m_columnWidths.back());
     m_rows = rows;
     m_columns = columns;
     return Acad::eOk;
@@ -204,7 +206,8 @@ void AcDbTable::explodeLayout(AcDbVoidPtrArray& entitySet) const
                 text->setContents(cell->text.c_str());
                 text->setTextHeight(textHeight(r, c));
                 text->setAttachment(static_cast<AcDbMText::AttachmentPoint>(cell->align));
-                const int col = (static_cast<int>(cell->align) - 1) % 3, line = (static_cast<int>(cell->align) - 1) / 3;
+                const int col = (static_cast<int>(cell->align) - 1) % 3,
+                          line = (static_cast<int>(cell->align) - 1) / 3;
                 text->setLocation(AcGePoint3d(x + cw * col / 2.0, -y - rh * line / 2.0, 0.0));
                 if (!m_textStyle.isNull())
                     text->setTextStyle(m_textStyle);
@@ -240,11 +243,20 @@ Acad::ErrorStatus AcDbTable::dxfInClassFields(DxfInFiler& filer)
         const DxfGroup& g = filer.next();
         m_tableGroups.push_back(g);
         switch (g.code) {
-        case 91: rows = DxfInFiler::asInt(g); break;
-        case 92: columns = DxfInFiler::asInt(g); break;
-        case 141: heights.push_back(DxfInFiler::asDouble(g)); break;
-        case 142: widths.push_back(DxfInFiler::asDouble(g)); break;
-        default: break;
+        case 91:
+            rows = DxfInFiler::asInt(g);
+            break;
+        case 92:
+            columns = DxfInFiler::asInt(g);
+            break;
+        case 141:
+            heights.push_back(DxfInFiler::asDouble(g));
+            break;
+        case 142:
+            widths.push_back(DxfInFiler::asDouble(g));
+            break;
+        default:
+            break;
         }
     }
     // The cells' contents stay in the kept groups; the grid is what callers ask for.

@@ -35,7 +35,8 @@ AcDbDatabase* dbOf(const AcDbEntity* ent, const AcDbObjectId& style)
     return acdbHostApplicationServices()->workingDatabase();
 }
 
-AcDbObjectId resolveStyle(const AcDbEntity* ent, const AcDbObjectId& style, const std::wstring& name)
+AcDbObjectId resolveStyle(const AcDbEntity* ent, const AcDbObjectId& style,
+                          const std::wstring& name)
 {
     if (!style.isNull() && style.isValid())
         return style;
@@ -43,7 +44,9 @@ AcDbObjectId resolveStyle(const AcDbEntity* ent, const AcDbObjectId& style, cons
     if (!db)
         return AcDbObjectId();
     AcDbObjectId tableId = db->textStyleTableId();
-    auto* table = (tableId.stub() && tableId.stub()->object) ? AcDbSymbolTable::cast(tableId.stub()->object.get()) : nullptr;
+    auto* table = (tableId.stub() && tableId.stub()->object)
+                      ? AcDbSymbolTable::cast(tableId.stub()->object.get())
+                      : nullptr;
     AcDbObjectId id;
     if (table)
         table->getAt(name.c_str(), id);
@@ -59,7 +62,8 @@ std::wstring styleNameOf(const AcDbObjectId& id, const std::wstring& fallback)
 }
 
 // Both texts keep the style's id and, for when the id cannot be resolved, its name.
-Acad::ErrorStatus setStyle(AcDbEntity& ent, AcDbObjectId style, AcDbObjectId& id, std::wstring& name)
+Acad::ErrorStatus setStyle(AcDbEntity& ent, AcDbObjectId style, AcDbObjectId& id,
+                           std::wstring& name)
 {
     if (style.isNull())
         return Acad::eNullObjectId;
@@ -79,9 +83,10 @@ AcGeVector3d readVector(DxfInFiler& filer, const DxfGroup& g)
 
 // ---- Text ----------------------------------------------------------------------------------------
 
-AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style, double height, double rotation)
-    : m_position(position), m_alignment(position), m_text(text ? text : L""), m_height(height), m_rotation(rotation),
-      m_style(style)
+AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style,
+                   double height, double rotation)
+    : m_position(position), m_alignment(position), m_text(text ? text : L""), m_height(height),
+      m_rotation(rotation), m_style(style)
 {
     m_styleName = styleNameOf(style, L"Standard");
 }
@@ -100,7 +105,10 @@ Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& p)
     return acdbSetField(*this, m_alignment, p);
 }
 
-ACHAR* AcDbText::textString() const { return copyString(m_text); }
+ACHAR* AcDbText::textString() const
+{
+    return copyString(m_text);
+}
 
 Acad::ErrorStatus AcDbText::setTextString(const ACHAR* text)
 {
@@ -127,7 +135,10 @@ Acad::ErrorStatus AcDbText::setOblique(double a)
     return acdbSetField(*this, m_oblique, a);
 }
 
-AcDbObjectId AcDbText::textStyle() const { return resolveStyle(this, m_style, m_styleName); }
+AcDbObjectId AcDbText::textStyle() const
+{
+    return resolveStyle(this, m_style, m_styleName);
+}
 
 Acad::ErrorStatus AcDbText::setTextStyle(AcDbObjectId style)
 {
@@ -194,20 +205,48 @@ Acad::ErrorStatus AcDbText::dxfInClassFields(DxfInFiler& filer)
     while (!filer.atEnd()) {
         const DxfGroup& g = filer.next();
         switch (g.code) {
-        case 10: pos = filer.readPoint(g); break;
-        case 11: align = filer.readPoint(g); hasAlign = true; break;
-        case 40: m_height = DxfInFiler::asDouble(g); break;
-        case 1: m_text = DxfInFiler::asString(g); break;
-        case 50: m_rotation = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
-        case 41: m_widthFactor = DxfInFiler::asDouble(g); break;
-        case 51: m_oblique = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0; break;
-        case 7: m_styleName = DxfInFiler::asString(g); break;
-        case 71: m_generation = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 72: m_horz = static_cast<AcDb::TextHorzMode>(DxfInFiler::asInt(g)); break;
-        case 73: m_vert = static_cast<AcDb::TextVertMode>(DxfInFiler::asInt(g)); break;
-        case 39: m_thickness = DxfInFiler::asDouble(g); break;
-        case 210: m_normal = dbocs::unitNormal(readVector(filer, g)); break;
-        default: break;
+        case 10:
+            pos = filer.readPoint(g);
+            break;
+        case 11:
+            align = filer.readPoint(g);
+            hasAlign = true;
+            break;
+        case 40:
+            m_height = DxfInFiler::asDouble(g);
+            break;
+        case 1:
+            m_text = DxfInFiler::asString(g);
+            break;
+        case 50:
+            m_rotation = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0;
+            break;
+        case 41:
+            m_widthFactor = DxfInFiler::asDouble(g);
+            break;
+        case 51:
+            m_oblique = DxfInFiler::asDouble(g) * dbmath::kPi / 180.0;
+            break;
+        case 7:
+            m_styleName = DxfInFiler::asString(g);
+            break;
+        case 71:
+            m_generation = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 72:
+            m_horz = static_cast<AcDb::TextHorzMode>(DxfInFiler::asInt(g));
+            break;
+        case 73:
+            m_vert = static_cast<AcDb::TextVertMode>(DxfInFiler::asInt(g));
+            break;
+        case 39:
+            m_thickness = DxfInFiler::asDouble(g);
+            break;
+        case 210:
+            m_normal = dbocs::unitNormal(readVector(filer, g));
+            break;
+        default:
+            break;
         }
     }
     m_position = dbocs::toWorld(m_normal, pos);
@@ -273,7 +312,10 @@ Acad::ErrorStatus AcDbMText::setDirection(const AcGeVector3d& d)
     return Acad::eOk;
 }
 
-double AcDbMText::rotation() const { return dbocs::angleInOcs(m_normal, m_direction); }
+double AcDbMText::rotation() const
+{
+    return dbocs::angleInOcs(m_normal, m_direction);
+}
 
 Acad::ErrorStatus AcDbMText::setRotation(double angle)
 {
@@ -301,14 +343,20 @@ Acad::ErrorStatus AcDbMText::setAttachment(AttachmentPoint a)
     return acdbSetField(*this, m_attachment, a, !(a < kTopLeft || a > kBottomRight));
 }
 
-AcDbObjectId AcDbMText::textStyle() const { return resolveStyle(this, m_style, m_styleName); }
+AcDbObjectId AcDbMText::textStyle() const
+{
+    return resolveStyle(this, m_style, m_styleName);
+}
 
 Acad::ErrorStatus AcDbMText::setTextStyle(AcDbObjectId style)
 {
     return setStyle(*this, style, m_style, m_styleName);
 }
 
-ACHAR* AcDbMText::contents() const { return copyString(m_contents); }
+ACHAR* AcDbMText::contents() const
+{
+    return copyString(m_contents);
+}
 
 Acad::ErrorStatus AcDbMText::setContents(const ACHAR* text)
 {
@@ -335,14 +383,30 @@ std::wstring AcDbMText::text() const
         }
         const wchar_t code = s[++i];
         switch (code) {
-        case L'P': case L'X': out.push_back(L'\n'); break;
-        case L'~': out.push_back(L' '); break;
-        case L'\\': case L'{': case L'}': out.push_back(code); break;
-        case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': break;
+        case L'P':
+        case L'X':
+            out.push_back(L'\n');
+            break;
+        case L'~':
+            out.push_back(L' ');
+            break;
+        case L'\\':
+        case L'{':
+        case L'}':
+            out.push_back(code);
+            break;
+        case L'L':
+        case L'l':
+        case L'O':
+        case L'o':
+        case L'K':
+        case L'k':
+            break;
         case L'S': {
             // Stacked text a^b, a/b or a#b: keep both parts with the separator.
             size_t end = s.find(L';', i + 1);
-            std::wstring stack = s.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
+            std::wstring stack =
+                s.substr(i + 1, end == std::wstring::npos ? std::wstring::npos : end - i - 1);
             for (wchar_t& ch : stack)
                 if (ch == L'^' || ch == L'#')
                     ch = L'/';
@@ -451,21 +515,53 @@ Acad::ErrorStatus AcDbMText::dxfInClassFields(DxfInFiler& filer)
             break;
         }
         switch (g.code) {
-        case 10: m_location = filer.readPoint(g); break;
-        case 40: m_height = DxfInFiler::asDouble(g); break;
-        case 41: m_width = DxfInFiler::asDouble(g); break;
-        case 71: m_attachment = static_cast<AttachmentPoint>(std::clamp(DxfInFiler::asInt(g), 1, 9)); break;
-        case 72: m_flow = static_cast<FlowDirection>(DxfInFiler::asInt(g)); break;
-        case 3: chunks += g.value; break;
-        case 1: chunks += g.value; break;
-        case 7: m_styleName = DxfInFiler::asString(g); break;
-        case 210: m_normal = dbocs::unitNormal(readVector(filer, g)); break;
-        case 11: m_direction = readVector(filer, g); hasDirection = true; break;
-        case 50: rotationDeg = DxfInFiler::asDouble(g); hasRotation = true; break;
-        case 73: m_lineSpacingStyle = static_cast<Adesk::Int16>(DxfInFiler::asInt(g)); break;
-        case 44: m_lineSpacing = DxfInFiler::asDouble(g); break;
-        case 42: case 43: break;  // measured extents, recomputed by readers
-        default: m_kept.push_back(g); break;
+        case 10:
+            m_location = filer.readPoint(g);
+            break;
+        case 40:
+            m_height = DxfInFiler::asDouble(g);
+            break;
+        case 41:
+            m_width = DxfInFiler::asDouble(g);
+            break;
+        case 71:
+            m_attachment = static_cast<AttachmentPoint>(std::clamp(DxfInFiler::asInt(g), 1, 9));
+            break;
+        case 72:
+            m_flow = static_cast<FlowDirection>(DxfInFiler::asInt(g));
+            break;
+        case 3:
+            chunks += g.value;
+            break;
+        case 1:
+            chunks += g.value;
+            break;
+        case 7:
+            m_styleName = DxfInFiler::asString(g);
+            break;
+        case 210:
+            m_normal = dbocs::unitNormal(readVector(filer, g));
+            break;
+        case 11:
+            m_direction = readVector(filer, g);
+            hasDirection = true;
+            break;
+        case 50:
+            rotationDeg = DxfInFiler::asDouble(g);
+            hasRotation = true;
+            break;
+        case 73:
+            m_lineSpacingStyle = static_cast<Adesk::Int16>(DxfInFiler::asInt(g));
+            break;
+        case 44:
+            m_lineSpacing = DxfInFiler::asDouble(g);
+            break;
+        case 42:
+        case 43:
+            break;  // measured extents, recomputed by readers
+        default:
+            m_kept.push_back(g);
+            break;
         }
     }
     m_contents = dxf::toWide(chunks);

@@ -9,14 +9,17 @@ class AcDbText : public AcDbEntity {
 public:
     ACRX_DECLARE_MEMBERS(AcDbText);
     AcDbText() = default;
-    AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style = AcDbObjectId(), double height = 0.0,
-             double rotation = 0.0);
+    AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style = AcDbObjectId(),
+             double height = 0.0, double rotation = 0.0);
 
     AcGePoint3d position() const { return m_position; }
     Acad::ErrorStatus setPosition(const AcGePoint3d& p);
     AcGePoint3d alignmentPoint() const { return m_alignment; }
     Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p);
-    bool isDefaultAlignment() const { return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase; }
+    bool isDefaultAlignment() const
+    {
+        return m_horz == AcDb::kTextLeft && m_vert == AcDb::kTextBase;
+    }
     ACHAR* textString() const;  // a copy the caller frees with free()
     const ACHAR* textStringConst() const { return m_text.c_str(); }
     Acad::ErrorStatus setTextString(const ACHAR* text);
@@ -49,7 +52,8 @@ protected:
 private:
     AcGePoint3d m_position, m_alignment;
     std::wstring m_text;
-    double m_height = 0.0, m_rotation = 0.0, m_widthFactor = 1.0, m_oblique = 0.0, m_thickness = 0.0;
+    double m_height = 0.0, m_rotation = 0.0, m_widthFactor = 1.0, m_oblique = 0.0,
+           m_thickness = 0.0;
     AcDbObjectId m_style;
     std::wstring m_styleName = L"Standard";
     AcDb::TextHorzMode m_horz = AcDb::kTextLeft;
@@ -63,8 +67,15 @@ class AcDbMText : public AcDbEntity {
 public:
     ACRX_DECLARE_MEMBERS(AcDbMText);
     enum AttachmentPoint {
-        kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight,
-        kBottomLeft, kBottomCenter, kBottomRight
+        kTopLeft = 1,
+        kTopCenter,
+        kTopRight,
+        kMiddleLeft,
+        kMiddleCenter,
+        kMiddleRight,
+        kBottomLeft,
+        kBottomCenter,
+        kBottomRight
     };
     enum FlowDirection { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };
     AcDbMText() = default;

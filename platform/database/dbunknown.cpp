@@ -22,7 +22,10 @@ Acad::ErrorStatus AcDbUnknownEntity::dxfInClassFields(DxfInFiler& filer)
     return Acad::eOk;
 }
 
-void AcDbUnknownEntity::dxfOutClassFields(DxfOutFiler& filer) const { filer.writeRaw(m_classBody); }
+void AcDbUnknownEntity::dxfOutClassFields(DxfOutFiler& filer) const
+{
+    filer.writeRaw(m_classBody);
+}
 
 void AcDbUnknownEntity::dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const
 {

@@ -16,7 +16,11 @@ public:
     Acad::ErrorStatus dxfInClassFields(DxfInFiler& filer) override;
     void dxfOutClassFields(DxfOutFiler& filer) const override;
     void dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const override;
-    bool dxfInSubRecord(const DxfSubRecord& record) override { m_followers.push_back(record); return true; }
+    bool dxfInSubRecord(const DxfSubRecord& record) override
+    {
+        m_followers.push_back(record);
+        return true;
+    }
     bool dxfHasSubRecords() const override { return m_hasFollowers; }
     void setHasSubRecords(bool on) { m_hasFollowers = on; }
     DxfSubRecordList& followers() { return m_followers; }

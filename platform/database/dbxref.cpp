@@ -159,8 +159,8 @@ void AcDbDatabase::loadExternalReferences()
         const std::wstring name = rec->name();
         const std::wstring refPath = rec->xrefPath();
         auto say = [&](const std::wstring& why) {
-            m_xrefMessages.push_back(L"External reference \"" + name + L"\" (" + refPath + L"): " + why +
-                                     L"; its block stays empty.");
+            m_xrefMessages.push_back(L"External reference \"" + name + L"\" (" + refPath + L"): " +
+                                     why + L"; its block stays empty.");
         };
         if (refPath.empty()) {
             say(L"no drawing is named");

@@ -82,11 +82,27 @@ struct resbuf {
 #define RSG_OTHER 0x0080
 #define RSG_NOPMENU 0x0200
 
-inline void ads_name_clear(ads_name name) { name[0] = name[1] = 0; }
-inline bool ads_name_nil(const ads_name name) { return name[0] == 0 && name[1] == 0; }
-inline bool ads_name_equal(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
-inline void ads_name_set(const ads_name from, ads_name to) { to[0] = from[0]; to[1] = from[1]; }
-inline void ads_point_set(const ads_point from, ads_point to) { std::memcpy(to, from, sizeof(ads_point)); }
+inline void ads_name_clear(ads_name name)
+{
+    name[0] = name[1] = 0;
+}
+inline bool ads_name_nil(const ads_name name)
+{
+    return name[0] == 0 && name[1] == 0;
+}
+inline bool ads_name_equal(const ads_name a, const ads_name b)
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
+inline void ads_name_set(const ads_name from, ads_name to)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+}
+inline void ads_point_set(const ads_point from, ads_point to)
+{
+    std::memcpy(to, from, sizeof(ads_point));
+}
 
 // A new buffer of the given type, zeroed; free a list with acutRelRb.
 struct resbuf* acutNewRb(int type);

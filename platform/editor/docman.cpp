@@ -62,7 +62,8 @@ AcAp::DocLockMode AcApDocument::lockMode(bool bIncludeMyLocks) const
 AcAp::DocLockMode AcApDocument::myLockMode() const
 {
     std::lock_guard<std::mutex> guard(m_lock->stateMutex);
-    return (m_lock->depth > 0 && m_lock->owner == std::this_thread::get_id()) ? m_lock->mode : AcAp::kNone;
+    return (m_lock->depth > 0 && m_lock->owner == std::this_thread::get_id()) ? m_lock->mode
+                                                                              : AcAp::kNone;
 }
 
 AcApDocManager* acDocManagerPtr()
@@ -95,8 +96,8 @@ int AcApDocManager::documentCount() const
 }
 
 Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* pDoc, AcAp::DocLockMode lockMode,
-                                               const ACHAR* pGlobalCmdName, const ACHAR* pLocalCmdName,
-                                               bool prompt)
+                                               const ACHAR* pGlobalCmdName,
+                                               const ACHAR* pLocalCmdName, bool prompt)
 {
     if (!pDoc)
         return Acad::eNullObjectPointer;
@@ -130,8 +131,9 @@ Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* pDoc)
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument* pAcTargetDocument, const ACHAR* pszExecute,
-                                                      bool bActivate, bool bWrapUpInactiveDoc, bool bEchoString)
+Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument* pAcTargetDocument,
+                                                      const ACHAR* pszExecute, bool bActivate,
+                                                      bool bWrapUpInactiveDoc, bool bEchoString)
 {
     if (!pszExecute)
         return Acad::eInvalidInput;

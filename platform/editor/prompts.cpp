@@ -103,7 +103,8 @@ bool PlvParsePoint(const std::wstring& text, ads_point pt)
     size_t start = 0;
     for (;;) {
         const size_t comma = t.find(L',', start);
-        parts.push_back(PlvTrim(t.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
+        parts.push_back(PlvTrim(
+            t.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
         if (comma == std::wstring::npos)
             break;
         start = comma + 1;
@@ -244,7 +245,8 @@ int getNumber(const ACHAR* prompt, T* result, bool integer)
             return RTKWORD;
         }
         double v = 0.0;
-        const bool ok = parseNumber(answer, v) && (!integer || (v == static_cast<int>(v) && v >= -32768 && v <= 32767));
+        const bool ok = parseNumber(answer, v) &&
+                        (!integer || (v == static_cast<int>(v) && v >= -32768 && v <= 32767));
         if (!ok) {
             invalid(integer ? L"Requires an integer value." : L"Requires numeric value.", answer);
             continue;

@@ -106,7 +106,8 @@ std::vector<Candidate> selectableObjects()
             if (!onFrozenLayer(entity, frozenLayers)) {
                 Candidate c;
                 c.id = entity->objectId();
-                c.hasExtents = entity->getGeomExtents(c.extents) == Acad::eOk && !c.extents.isEmpty();
+                c.hasExtents =
+                    entity->getGeomExtents(c.extents) == Acad::eOk && !c.extents.isEmpty();
                 out.push_back(c);
             }
             entity->close();
@@ -183,13 +184,16 @@ bool meetsBox(const Candidate& c, const Box& b)
         return true;
     bool meets = false;
     AcGePoint3d p;
-    if (curve->getClosestPointTo(AcGePoint3d((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 0.0), p) == Acad::eOk)
+    if (curve->getClosestPointTo(AcGePoint3d((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 0.0), p) ==
+        Acad::eOk)
         meets = insideBox(p, b);
     double start = 0.0, end = 0.0;
-    if (!meets && curve->getStartParam(start) == Acad::eOk && curve->getEndParam(end) == Acad::eOk) {
+    if (!meets && curve->getStartParam(start) == Acad::eOk &&
+        curve->getEndParam(end) == Acad::eOk) {
         constexpr int kSamples = 512;
         for (int i = 0; i <= kSamples && !meets; ++i)
-            meets = curve->getPointAtParam(start + (end - start) * i / kSamples, p) == Acad::eOk && insideBox(p, b);
+            meets = curve->getPointAtParam(start + (end - start) * i / kSamples, p) == Acad::eOk &&
+                    insideBox(p, b);
     }
     curve->close();
     return meets;
@@ -231,7 +235,8 @@ Answer objectsOf(const std::wstring& line, std::vector<AcDbObjectId>& ids)
                 continue;
             const AcGePoint3d& lo = c.extents.minPoint();
             const AcGePoint3d& hi = c.extents.maxPoint();
-            const bool inside = lo.x >= box.x0 && lo.y >= box.y0 && hi.x <= box.x1 && hi.y <= box.y1;
+            const bool inside =
+                lo.x >= box.x0 && lo.y >= box.y0 && hi.x <= box.x1 && hi.y <= box.y1;
             if (inside || (!window && meetsBox(c, box)))
                 ids.push_back(c.id);
         }
@@ -299,7 +304,8 @@ Mode parseMode(const ACHAR* str)
     size_t pos = 0;
     while (pos < s.size()) {
         const size_t next = s.find(L':', pos + 1);
-        const std::wstring opt = s.substr(pos + 1, next == std::wstring::npos ? std::wstring::npos : next - pos - 1);
+        const std::wstring opt =
+            s.substr(pos + 1, next == std::wstring::npos ? std::wstring::npos : next - pos - 1);
         if (opt == L"$")
             m.customPrompts = true;
         else if (opt == L"K")
@@ -377,7 +383,8 @@ int promptForObjects(const Mode& mode, const void* pt1, const void* pt2, ads_nam
         }
         std::wstring rest;
         const std::wstring word = PlvFirstWord(input, &rest);
-        if (rest.empty() && (word == L"r" || word == L"remove" || word == L"_r" || word == L"_remove")) {
+        if (rest.empty() &&
+            (word == L"r" || word == L"remove" || word == L"_r" || word == L"_remove")) {
             removing = true;
             continue;
         }
@@ -391,7 +398,8 @@ int promptForObjects(const Mode& mode, const void* pt1, const void* pt2, ads_nam
         }
         std::vector<AcDbObjectId> ids;
         if (objectsOf(input, ids) == Answer::NotSelection) {
-            std::wstring help = L"\n*Invalid selection*\nExpects a point or Window/Last/Crossing/ALL/Add/Remove/Previous";
+            std::wstring help = L"\n*Invalid selection*\nExpects a point or "
+                                L"Window/Last/Crossing/ALL/Add/Remove/Previous";
             for (const PlvKeyword& k : keywords.keywords())
                 help += L"/" + k.local;
             PlvCmdLineWrite(help + L"\n");
@@ -413,7 +421,8 @@ int promptForObjects(const Mode& mode, const void* pt1, const void* pt2, ads_nam
                 chosen.push_back(id);
             }
         }
-        PlvCmdLineWrite(L"\n" + foundText(ids.size(), duplicates, chosen.size(), removing, removed));
+        PlvCmdLineWrite(L"\n" +
+                        foundText(ids.size(), duplicates, chosen.size(), removing, removed));
         if (mode.single && !chosen.empty())
             break;
     }
@@ -427,7 +436,8 @@ int promptForObjects(const Mode& mode, const void* pt1, const void* pt2, ads_nam
 
 }  // namespace
 
-int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* filter, ads_name ss)
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* filter,
+              ads_name ss)
 {
     if (!ss)
         return RTERROR;
@@ -464,7 +474,9 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct r
             return RTERROR;
         const auto* a = static_cast<const ads_real*>(pt1);
         const auto* b = static_cast<const ads_real*>(pt2);
-        objectsOf(std::wstring(1, mode.letter) + PlvFormat(L" %.17g,%.17g %.17g,%.17g", a[0], a[1], b[0], b[1]), ids);
+        objectsOf(std::wstring(1, mode.letter) +
+                      PlvFormat(L" %.17g,%.17g %.17g,%.17g", a[0], a[1], b[0], b[1]),
+                  ids);
         break;
     }
     default:

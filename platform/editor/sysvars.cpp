@@ -156,7 +156,8 @@ bool getFromDatabase(const std::wstring& name, resbuf* result, int& rc)
         std::wstring file = db->filename();
         const size_t slash = file.find_last_of(L"/\\");
         result->restype = RTSTR;
-        result->resval.rstring = dupString(slash == std::wstring::npos ? file : file.substr(slash + 1));
+        result->resval.rstring =
+            dupString(slash == std::wstring::npos ? file : file.substr(slash + 1));
     }
     rc = RTNORM;
     return true;
@@ -181,7 +182,8 @@ bool setInDatabase(const std::wstring& name, const resbuf* val, int& rc)
         AcDbLayerTable* table = nullptr;
         if (db->getLayerTable(table, AcDb::kForRead) == Acad::eOk) {
             AcDbObjectId id;
-            if (table->getAt(val->resval.rstring, id) == Acad::eOk && db->setClayer(id) == Acad::eOk)
+            if (table->getAt(val->resval.rstring, id) == Acad::eOk &&
+                db->setClayer(id) == Acad::eOk)
                 rc = RTNORM;
             table->close();
         }
@@ -274,16 +276,23 @@ int acedGetVar(const ACHAR* sym, struct resbuf* result)
     const Value& v = it->second;
     result->restype = v.type;
     switch (v.type) {
-    case RTSHORT: result->resval.rint = v.i; break;
-    case RTREAL: result->resval.rreal = v.r; break;
+    case RTSHORT:
+        result->resval.rint = v.i;
+        break;
+    case RTREAL:
+        result->resval.rreal = v.r;
+        break;
     case RTPOINT:
     case RT3DPOINT:
         result->resval.rpoint[0] = v.p[0];
         result->resval.rpoint[1] = v.p[1];
         result->resval.rpoint[2] = v.p[2];
         break;
-    case RTSTR: result->resval.rstring = dupString(v.s); break;
-    default: return RTERROR;
+    case RTSTR:
+        result->resval.rstring = dupString(v.s);
+        break;
+    default:
+        return RTERROR;
     }
     return RTNORM;
 }
@@ -351,17 +360,25 @@ bool PlvSysVarAsText(const std::wstring& name, std::wstring& text)
     if (acedGetVar(name.c_str(), &v) != RTNORM)
         return false;
     switch (v.restype) {
-    case RTSHORT: text = std::to_wstring(v.resval.rint); break;
-    case RTREAL: text = PlvFormat(L"%.6g", v.resval.rreal); break;
-    case RTPOINT: text = PlvFormat(L"%.6g,%.6g", v.resval.rpoint[0], v.resval.rpoint[1]); break;
+    case RTSHORT:
+        text = std::to_wstring(v.resval.rint);
+        break;
+    case RTREAL:
+        text = PlvFormat(L"%.6g", v.resval.rreal);
+        break;
+    case RTPOINT:
+        text = PlvFormat(L"%.6g,%.6g", v.resval.rpoint[0], v.resval.rpoint[1]);
+        break;
     case RT3DPOINT:
-        text = PlvFormat(L"%.6g,%.6g,%.6g", v.resval.rpoint[0], v.resval.rpoint[1], v.resval.rpoint[2]);
+        text = PlvFormat(L"%.6g,%.6g,%.6g", v.resval.rpoint[0], v.resval.rpoint[1],
+                         v.resval.rpoint[2]);
         break;
     case RTSTR:
         text = v.resval.rstring ? v.resval.rstring : L"";
         std::free(v.resval.rstring);
         break;
-    default: return false;
+    default:
+        return false;
     }
     return true;
 }

@@ -10,7 +10,10 @@ const double kTwoPi = 6.283185307179586476925286766559;
 
 AcGeCircArc2d::AcGeCircArc2d() = default;
 
-AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius) { set(cent, radius); }
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius)
+{
+    set(cent, radius);
+}
 
 AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius, double startAng, double endAng,
                              const AcGeVector2d& refVec, bool isClockWise)
@@ -18,12 +21,14 @@ AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& cent, double radius, double star
     set(cent, radius, startAng, endAng, refVec, isClockWise);
 }
 
-AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint)
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                             const AcGePoint2d& endPoint)
 {
     set(startPoint, point, endPoint);
 }
 
-AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge, bool bulgeFlag)
+AcGeCircArc2d::AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint,
+                             double bulge, bool bulgeFlag)
 {
     set(startPoint, endPoint, bulge, bulgeFlag);
 }
@@ -33,8 +38,8 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& cent, double radius)
     return set(cent, radius, 0.0, kTwoPi);
 }
 
-AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& cent, double radius, double startAng, double endAng,
-                                  const AcGeVector2d& refVec, bool isClockWise)
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& cent, double radius, double startAng,
+                                  double endAng, const AcGeVector2d& refVec, bool isClockWise)
 {
     m_center = cent;
     m_radius = radius;
@@ -60,7 +65,8 @@ AcGeCircArc2d& AcGeCircArc2d::setAngles(double startAng, double endAng)
     return *this;
 }
 
-AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint)
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                                  const AcGePoint2d& endPoint)
 {
     const AcGeVector2d a = point - startPoint, b = endPoint - startPoint;
     const double d = 2.0 * a.crossProduct(b);
@@ -88,7 +94,8 @@ AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& startPoint, const AcGePoint
     return *this;
 }
 
-AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge, bool bulgeFlag)
+AcGeCircArc2d& AcGeCircArc2d::set(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint,
+                                  double bulge, bool bulgeFlag)
 {
     const AcGeVector2d chord = endPoint - startPoint;
     const double c = chord.length();

@@ -14,21 +14,28 @@ public:
     AcGeCircArc2d(const AcGePoint2d& cent, double radius, double startAng, double endAng,
                   const AcGeVector2d& refVec = AcGeVector2d::kXAxis, bool isClockWise = false);
     // From the start point through a point to the end point; clockwise when the three turn so.
-    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint);
+    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                  const AcGePoint2d& endPoint);
     // From start to end. With bulgeFlag false, bulge is tan(included angle / 4) as in polylines;
     // with bulgeFlag true it is the arc's distance from the chord at its middle. Positive values
     // give a counter-clockwise arc, negative a clockwise one.
-    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge, bool bulgeFlag = true);
+    AcGeCircArc2d(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge,
+                  bool bulgeFlag = true);
 
     AcGeCircArc2d& set(const AcGePoint2d& cent, double radius);
     AcGeCircArc2d& set(const AcGePoint2d& cent, double radius, double startAng, double endAng,
                        const AcGeVector2d& refVec = AcGeVector2d::kXAxis, bool isClockWise = false);
     // Three collinear or coincident points give a zero-radius arc at the start point.
-    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& point, const AcGePoint2d& endPoint);
-    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge, bool bulgeFlag = true);
+    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& point,
+                       const AcGePoint2d& endPoint);
+    AcGeCircArc2d& set(const AcGePoint2d& startPoint, const AcGePoint2d& endPoint, double bulge,
+                       bool bulgeFlag = true);
 
     AcGe::EntityId type() const override { return AcGe::kCircArc2d; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kCircArc2d || AcGeCurve2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kCircArc2d || AcGeCurve2d::isKindOf(id);
+    }
     AcGeCircArc2d* copy() const override { return new AcGeCircArc2d(*this); }
     AcGeCircArc2d& transformBy(const AcGeMatrix2d& xfm) override;
 
@@ -40,8 +47,16 @@ public:
     AcGeVector2d refVec() const { return m_ref; }
     AcGePoint2d startPoint() const { return evalPoint(m_start); }
     AcGePoint2d endPoint() const { return evalPoint(m_end); }
-    AcGeCircArc2d& setCenter(const AcGePoint2d& cent) { m_center = cent; return *this; }
-    AcGeCircArc2d& setRadius(double radius) { m_radius = radius; return *this; }
+    AcGeCircArc2d& setCenter(const AcGePoint2d& cent)
+    {
+        m_center = cent;
+        return *this;
+    }
+    AcGeCircArc2d& setRadius(double radius)
+    {
+        m_radius = radius;
+        return *this;
+    }
     AcGeCircArc2d& setAngles(double startAng, double endAng);
     AcGeCircArc2d& setRefVec(const AcGeVector2d& vec);
     // The same points, traversed the other way round.
@@ -52,7 +67,8 @@ public:
 
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(m_start, m_end); }
     bool setInterval(const AcGeInterval& intrvl) override;
-    double length(double fromParam, double toParam, double tol = AcGeContext::gTol.equalPoint()) const override;
+    double length(double fromParam, double toParam,
+                  double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramAtLength(double datumParam, double len, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;

@@ -26,13 +26,15 @@ AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& cent, const AcGeVector3d& nrm, d
     set(cent, nrm, radius);
 }
 
-AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& cent, const AcGeVector3d& nrm, const AcGeVector3d& refVec,
-                             double radius, double startAngle, double endAngle)
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& cent, const AcGeVector3d& nrm,
+                             const AcGeVector3d& refVec, double radius, double startAngle,
+                             double endAngle)
 {
     set(cent, nrm, refVec, radius, startAngle, endAngle);
 }
 
-AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint)
+AcGeCircArc3d::AcGeCircArc3d(const AcGePoint3d& startPoint, const AcGePoint3d& pnt,
+                             const AcGePoint3d& endPoint)
 {
     set(startPoint, pnt, endPoint);
 }
@@ -46,8 +48,9 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& cent, const AcGeVector3d& n
     return set(cent, nrm, u, radius, 0.0, kTwoPi);
 }
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& cent, const AcGeVector3d& nrm, const AcGeVector3d& refVec,
-                                  double radius, double startAngle, double endAngle)
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& cent, const AcGeVector3d& nrm,
+                                  const AcGeVector3d& refVec, double radius, double startAngle,
+                                  double endAngle)
 {
     m_center = cent;
     m_radius = radius;
@@ -73,7 +76,8 @@ AcGeCircArc3d& AcGeCircArc3d::setAngles(double startAngle, double endAngle)
     return *this;
 }
 
-AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt, const AcGePoint3d& endPoint)
+AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint3d& pnt,
+                                  const AcGePoint3d& endPoint)
 {
     const AcGeVector3d a = pnt - startPoint, b = endPoint - startPoint;
     const AcGeVector3d n = a.crossProduct(b);
@@ -88,7 +92,8 @@ AcGeCircArc3d& AcGeCircArc3d::set(const AcGePoint3d& startPoint, const AcGePoint
         return *this;
     }
     // Circumcentre of the triangle, relative to the start point.
-    const AcGeVector3d c = (n.crossProduct(a) * b.lengthSqrd() + b.crossProduct(n) * a.lengthSqrd()) / (2.0 * n2);
+    const AcGeVector3d c =
+        (n.crossProduct(a) * b.lengthSqrd() + b.crossProduct(n) * a.lengthSqrd()) / (2.0 * n2);
     m_center = startPoint + c;
     m_radius = c.length();
     m_normal = n.normal();
@@ -122,12 +127,14 @@ AcGeEntity3d* AcGeCircArc3d::orthoProject(const AcGePlane& plane, const AcGeTol&
     AcGeVector3d a = m_ref * m_radius, b = m_normal.crossProduct(m_ref) * m_radius;
     a -= n * a.dotProduct(n);
     b -= n * b.dotProduct(n);
-    const AcGeEllipArc3d e = AcGeEllipArc3d::fromConjugate(plane.closestPointTo(m_center), a, b, m_start, m_end);
+    const AcGeEllipArc3d e =
+        AcGeEllipArc3d::fromConjugate(plane.closestPointTo(m_center), a, b, m_start, m_end);
     if (e.minorRadius() <= tol.equalPoint())
         return nullptr;
     if (e.isCircular(tol)) {
         const AcGeVector3d nn = e.majorAxis().crossProduct(e.minorAxis());
-        return new AcGeCircArc3d(e.center(), nn, e.majorAxis(), e.majorRadius(), e.startAng(), e.endAng());
+        return new AcGeCircArc3d(e.center(), nn, e.majorAxis(), e.majorRadius(), e.startAng(),
+                                 e.endAng());
     }
     return new AcGeEllipArc3d(e);
 }
@@ -193,21 +200,26 @@ void AcGeCircArc3d::evaluate(double t, int numDeriv, AcGePoint3d& p, AcGeVector3
 // ---------------------------------------------------------------------------------------------
 // AcGeEllipArc3d
 
-AcGeEllipArc3d::AcGeEllipArc3d(const AcGeCircArc3d& arc) { set(arc); }
+AcGeEllipArc3d::AcGeEllipArc3d(const AcGeCircArc3d& arc)
+{
+    set(arc);
+}
 
-AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& cent, const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis,
-                               double majorRadius, double minorRadius, double startAngle, double endAngle)
+AcGeEllipArc3d::AcGeEllipArc3d(const AcGePoint3d& cent, const AcGeVector3d& majorAxis,
+                               const AcGeVector3d& minorAxis, double majorRadius,
+                               double minorRadius, double startAngle, double endAngle)
 {
     set(cent, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
 }
 
 AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& cent, const AcGeVector3d& majorAxis,
-                                    const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
-                                    double startAngle, double endAngle)
+                                    const AcGeVector3d& minorAxis, double majorRadius,
+                                    double minorRadius, double startAngle, double endAngle)
 {
     m_center = cent;
     m_major = majorAxis.isZeroLength() ? AcGeVector3d(1, 0, 0) : majorAxis.normal();
-    m_minor = minorAxis.isZeroLength() ? AcGeVector3d(0, 0, 1).crossProduct(m_major).normal() : minorAxis.normal();
+    m_minor = minorAxis.isZeroLength() ? AcGeVector3d(0, 0, 1).crossProduct(m_major).normal()
+                                       : minorAxis.normal();
     m_majorRadius = majorRadius;
     m_minorRadius = minorRadius;
     return setAngles(startAngle, endAngle);
@@ -215,8 +227,8 @@ AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGePoint3d& cent, const AcGeVector3d&
 
 AcGeEllipArc3d& AcGeEllipArc3d::set(const AcGeCircArc3d& arc)
 {
-    return set(arc.center(), arc.refVec(), arc.normal().crossProduct(arc.refVec()), arc.radius(), arc.radius(),
-               arc.startAng(), arc.endAng());
+    return set(arc.center(), arc.refVec(), arc.normal().crossProduct(arc.refVec()), arc.radius(),
+               arc.radius(), arc.startAng(), arc.endAng());
 }
 
 AcGeEllipArc3d& AcGeEllipArc3d::setAngles(double startAngle, double endAngle)
@@ -227,8 +239,9 @@ AcGeEllipArc3d& AcGeEllipArc3d::setAngles(double startAngle, double endAngle)
     return *this;
 }
 
-AcGeEllipArc3d AcGeEllipArc3d::fromConjugate(const AcGePoint3d& cent, const AcGeVector3d& a, const AcGeVector3d& b,
-                                             double startAngle, double endAngle)
+AcGeEllipArc3d AcGeEllipArc3d::fromConjugate(const AcGePoint3d& cent, const AcGeVector3d& a,
+                                             const AcGeVector3d& b, double startAngle,
+                                             double endAngle)
 {
     AcGeVector3d u, v;
     double t0 = 0.0;
@@ -274,7 +287,8 @@ AcGeEntity3d* AcGeEllipArc3d::orthoProject(const AcGePlane& plane, const AcGeTol
     AcGeVector3d a = m_major * m_majorRadius, b = m_minor * m_minorRadius;
     a -= n * a.dotProduct(n);
     b -= n * b.dotProduct(n);
-    AcGeEllipArc3d* e = new AcGeEllipArc3d(fromConjugate(plane.closestPointTo(m_center), a, b, m_start, m_end));
+    AcGeEllipArc3d* e =
+        new AcGeEllipArc3d(fromConjugate(plane.closestPointTo(m_center), a, b, m_start, m_end));
     if (e->minorRadius() <= tol.equalPoint()) {
         delete e;
         return nullptr;

@@ -7,7 +7,8 @@
 
 template class AcGeCurveBase<AcGeCurve2d, gedim_detail::Dim2>;
 
-AcGePoint2d AcGeCurve2d::closestPointTo(const AcGeCurve2d& other, AcGePoint2d& pntOnOtherCrv, const AcGeTol& tol) const
+AcGePoint2d AcGeCurve2d::closestPointTo(const AcGeCurve2d& other, AcGePoint2d& pntOnOtherCrv,
+                                        const AcGeTol& tol) const
 {
     // Alternating projection from the best of a coarse grid of sample pairs; each projection is
     // a global closest-point search, so the pair can only get closer.

@@ -18,7 +18,8 @@ public:
     // ellipse, a NURBS curve a NURBS curve; the parameters keep their meaning up to a shift of
     // angle for conics. Null when the projection collapses (a line along the normal, a circle
     // seen edge-on).
-    virtual AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+    virtual AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane,
+                                       const AcGeTol& tol = AcGeContext::gTol) const = 0;
 };
 
 extern template class AcGeCurveBase<AcGeCurve3d, gedim_detail::Dim3>;

@@ -31,16 +31,19 @@ double speedAt(const Eval& ev, double t)
 template <class Eval, class P, class V>
 void gaussKronrod15(const Eval& ev, double a, double b, double& kronrod, double& gauss)
 {
-    static const double xk[8] = {0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
-                                 0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
-                                 0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
-                                 0.207784955007898467600689403773245, 0.000000000000000000000000000000000};
-    static const double wk[8] = {0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
-                                 0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
-                                 0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
-                                 0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
-    static const double wg[4] = {0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
-                                 0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
+    static const double xk[8] = {
+        0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+        0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+        0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+        0.207784955007898467600689403773245, 0.000000000000000000000000000000000};
+    static const double wk[8] = {
+        0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+        0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+        0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+        0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+    static const double wg[4] = {
+        0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+        0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
     const double c = 0.5 * (a + b), h = 0.5 * (b - a);
     const double fc = speedAt<Eval, P, V>(ev, c);
     kronrod = wk[7] * fc;
@@ -66,8 +69,8 @@ double adaptiveLength(const Eval& ev, double a, double b, double absTol, int dep
         return k;
     --splitsLeft;
     const double m = 0.5 * (a + b);
-    return adaptiveLength<Eval, P, V>(ev, a, m, 0.5 * absTol, depth + 1, splitsLeft)
-        + adaptiveLength<Eval, P, V>(ev, m, b, 0.5 * absTol, depth + 1, splitsLeft);
+    return adaptiveLength<Eval, P, V>(ev, a, m, 0.5 * absTol, depth + 1, splitsLeft) +
+           adaptiveLength<Eval, P, V>(ev, m, b, 0.5 * absTol, depth + 1, splitsLeft);
 }
 
 // Length between two parameters; breaks are the parameters where the curve may lose smoothness
@@ -104,8 +107,8 @@ double curveLength(const Eval& ev, const std::vector<double>& breaks, double fro
 // The parameter at arc length len from datum, forwards or backwards, within [lo, hi];
 // beyond the curve's ends the end speed is extrapolated.
 template <class Eval, class P, class V>
-double paramAtLength(const Eval& ev, const std::vector<double>& breaks, double lo, double hi, double datum,
-                     double len, bool forward)
+double paramAtLength(const Eval& ev, const std::vector<double>& breaks, double lo, double hi,
+                     double datum, double len, bool forward)
 {
     if (len <= 0.0)
         return datum;
@@ -197,8 +200,8 @@ struct FlatPiece {
 };
 
 template <class Eval, class P, class V>
-void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, const V& da, const V& db, int depth,
-               std::vector<FlatPiece<P, V>>& out)
+void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, const V& da,
+               const V& db, int depth, std::vector<FlatPiece<P, V>>& out)
 {
     const double tm = 0.5 * (ta + tb);
     P pm;
@@ -208,8 +211,9 @@ void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, c
     // every piece of every search.
     const double la = da.length(), lb = db.length(), lm = dm[0].length();
     const double cosMax = std::cos(kMaxTurn);
-    const bool turning = la > 0.0 && lb > 0.0 && lm > 0.0
-        && (da.dotProduct(dm[0]) < cosMax * la * lm || dm[0].dotProduct(db) < cosMax * lm * lb);
+    const bool turning =
+        la > 0.0 && lb > 0.0 && lm > 0.0 &&
+        (da.dotProduct(dm[0]) < cosMax * la * lm || dm[0].dotProduct(db) < cosMax * lm * lb);
     if (turning && depth < kMaxTurnDepth) {
         cutByTurn<Eval, P, V>(ev, ta, tm, pa, pm, da, dm[0], depth + 1, out);
         cutByTurn<Eval, P, V>(ev, tm, tb, pm, pb, dm[0], db, depth + 1, out);
@@ -218,7 +222,8 @@ void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, c
     double f = 0.0;
     const double chord = (pb - pa).length();
     const double mid = distanceToSegment<P, V>(pm, pa, pb, f);
-    const double turn = (da.length() > 0.0 && db.length() > 0.0) ? std::min(da.angleTo(db), 1.5) : 1.5;
+    const double turn =
+        (da.length() > 0.0 && db.length() > 0.0) ? std::min(da.angleTo(db), 1.5) : 1.5;
     // A piece that turns by at most kMaxTurn on each half strays from its chord by at most
     // about half the chord times the tangent of its turn; the middle sample backs that up.
     const double bound = std::max(2.0 * mid, 0.5 * chord * std::tan(0.5 * turn) + mid);
@@ -226,8 +231,8 @@ void cutByTurn(const Eval& ev, double ta, double tb, const P& pa, const P& pb, c
 }
 
 template <class Eval, class P, class V>
-ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& breaks, double lo, double hi,
-                                 const P& q, int samplesPerSpan)
+ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& breaks, double lo,
+                                 double hi, const P& q, int samplesPerSpan)
 {
     std::vector<double> cuts{lo};
     for (double b : breaks)
@@ -241,7 +246,9 @@ ClosestResult<P, V> closestPoint(const Eval& ev, const std::vector<double>& brea
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
         for (int k = 0; k < samplesPerSpan; ++k) {
             const double ta = cuts[i] + (cuts[i + 1] - cuts[i]) * k / samplesPerSpan;
-            const double tb = k + 1 == samplesPerSpan ? cuts[i + 1] : cuts[i] + (cuts[i + 1] - cuts[i]) * (k + 1) / samplesPerSpan;
+            const double tb = k + 1 == samplesPerSpan
+                                  ? cuts[i + 1]
+                                  : cuts[i] + (cuts[i + 1] - cuts[i]) * (k + 1) / samplesPerSpan;
             P pb;
             V db[1];
             ev.evaluate(tb, 1, pb, db);

@@ -17,7 +17,10 @@ public:
     typedef typename D::PointArray PointArray;
     typedef typename D::VectorArray VectorArray;
 
-    bool isKindOf(AcGe::EntityId id) const override { return id == D::kCurveId || D::Entity::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == D::kCurveId || D::Entity::isKindOf(id);
+    }
 
     virtual void getInterval(AcGeInterval& intrvl) const = 0;
     void getInterval(AcGeInterval& intrvl, Point& startPoint, Point& endPoint) const;
@@ -33,7 +36,8 @@ public:
 
     // Arc length between two parameters, always non-negative. tol is the accuracy the caller
     // needs; the library integrates far more accurately than any drawing tolerance.
-    virtual double length(double fromParam, double toParam, double tol = AcGeContext::gTol.equalPoint()) const;
+    virtual double length(double fromParam, double toParam,
+                          double tol = AcGeContext::gTol.equalPoint()) const;
     // The parameter at arc length len from datumParam, forwards or backwards.
     virtual double paramAtLength(double datumParam, double len, bool posParamDir = true,
                                  double tol = AcGeContext::gTol.equalPoint()) const;
@@ -76,14 +80,14 @@ protected:
     // The pieces of getSplitCurves once param is known to lie inside the interval (lo, hi):
     // the caller's own way of cutting is asked only for the interior case.
     template <class Cut>
-    static void splitWith(double param, double lo, double hi, const Self& whole, Self*& piece1, Self*& piece2,
-                          Cut cut);
+    static void splitWith(double param, double lo, double hi, const Self& whole, Self*& piece1,
+                          Self*& piece2, Cut cut);
 };
 
 template <class Self, class D>
 template <class Cut>
-void AcGeCurveBase<Self, D>::splitWith(double param, double lo, double hi, const Self& whole, Self*& piece1,
-                                       Self*& piece2, Cut cut)
+void AcGeCurveBase<Self, D>::splitWith(double param, double lo, double hi, const Self& whole,
+                                       Self*& piece1, Self*& piece2, Cut cut)
 {
     piece1 = piece2 = nullptr;
     if (param < lo || param > hi)

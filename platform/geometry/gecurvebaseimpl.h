@@ -8,7 +8,8 @@
 #include <memory>
 
 template <class Self, class D>
-void AcGeCurveBase<Self, D>::getInterval(AcGeInterval& intrvl, Point& startPoint, Point& endPoint) const
+void AcGeCurveBase<Self, D>::getInterval(AcGeInterval& intrvl, Point& startPoint,
+                                         Point& endPoint) const
 {
     getInterval(intrvl);
     startPoint = evalPoint(intrvl.lowerBound());
@@ -24,7 +25,8 @@ typename D::Point AcGeCurveBase<Self, D>::evalPoint(double param) const
 }
 
 template <class Self, class D>
-typename D::Point AcGeCurveBase<Self, D>::evalPoint(double param, int numDeriv, VectorArray& derivArray) const
+typename D::Point AcGeCurveBase<Self, D>::evalPoint(double param, int numDeriv,
+                                                    VectorArray& derivArray) const
 {
     const int n = std::min(std::max(numDeriv, 0), 2);
     Point p;
@@ -74,14 +76,15 @@ double AcGeCurveBase<Self, D>::length(double fromParam, double toParam, double) 
 }
 
 template <class Self, class D>
-double AcGeCurveBase<Self, D>::paramAtLength(double datumParam, double len, bool posParamDir, double) const
+double AcGeCurveBase<Self, D>::paramAtLength(double datumParam, double len, bool posParamDir,
+                                             double) const
 {
     AcGeInterval i;
     getInterval(i);
     std::vector<double> breaks;
     getBreakParams(breaks);
-    return gecurve_detail::paramAtLength<Self, Point, Vector>(self(), breaks, i.lowerBound(), i.upperBound(),
-                                                              datumParam, len, posParamDir);
+    return gecurve_detail::paramAtLength<Self, Point, Vector>(
+        self(), breaks, i.lowerBound(), i.upperBound(), datumParam, len, posParamDir);
 }
 
 template <class Self, class D>
@@ -97,8 +100,8 @@ double AcGeCurveBase<Self, D>::paramOf(const Point& pnt, const AcGeTol&) const
     getInterval(i);
     std::vector<double> breaks;
     getBreakParams(breaks);
-    return gecurve_detail::closestPoint<Self, Point, Vector>(self(), breaks, i.lowerBound(), i.upperBound(), pnt,
-                                                             samplesPerSpan())
+    return gecurve_detail::closestPoint<Self, Point, Vector>(self(), breaks, i.lowerBound(),
+                                                             i.upperBound(), pnt, samplesPerSpan())
         .param;
 }
 
@@ -173,7 +176,9 @@ void AcGeCurveBase<Self, D>::getSamplePoints(int numSample, PointArray& pointArr
     getInterval(i);
     const int n = std::max(numSample, 2);
     for (int k = 0; k < n; ++k) {
-        const double t = k + 1 == n ? i.upperBound() : i.lowerBound() + (i.upperBound() - i.lowerBound()) * k / (n - 1);
+        const double t = k + 1 == n
+                             ? i.upperBound()
+                             : i.lowerBound() + (i.upperBound() - i.lowerBound()) * k / (n - 1);
         pointArray.append(evalPoint(t));
     }
 }

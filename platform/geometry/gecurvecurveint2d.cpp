@@ -22,9 +22,18 @@ const double kTransversalSine = 1.0e-3;
 const double kMaxPieceTurn = 0.2;
 const int kMaxPieceDepth = 16;
 
-double lowerOf(const AcGeInterval& i) { return i.isBoundedBelow() ? i.lowerBound() : -std::numeric_limits<double>::infinity(); }
-double upperOf(const AcGeInterval& i) { return i.isBoundedAbove() ? i.upperBound() : std::numeric_limits<double>::infinity(); }
-double clampTo(double v, const AcGeInterval& i) { return std::min(std::max(v, lowerOf(i)), upperOf(i)); }
+double lowerOf(const AcGeInterval& i)
+{
+    return i.isBoundedBelow() ? i.lowerBound() : -std::numeric_limits<double>::infinity();
+}
+double upperOf(const AcGeInterval& i)
+{
+    return i.isBoundedAbove() ? i.upperBound() : std::numeric_limits<double>::infinity();
+}
+double clampTo(double v, const AcGeInterval& i)
+{
+    return std::min(std::max(v, lowerOf(i)), upperOf(i));
+}
 
 AcGeVector2d tangentAt(const AcGeCurve2d& c, double t)
 {
@@ -93,13 +102,15 @@ void intersectLineLine(const AcGeLinearEnt2d& a, const AcGeLinearEnt2d& b, Run& 
     const AcGePoint2d a0 = a.pointOnLine(), b0 = b.pointOnLine();
     const double tol = run.tol;
     const AcGePoint2d bs = b.evalPoint(lowerOf(ib)), be = b.evalPoint(upperOf(ib));
-    const double dbs = std::fabs(da.crossProduct(bs - a0)) / la, dbe = std::fabs(da.crossProduct(be - a0)) / la;
+    const double dbs = std::fabs(da.crossProduct(bs - a0)) / la,
+                 dbe = std::fabs(da.crossProduct(be - a0)) / la;
     const double den = da.crossProduct(db);
     const bool parallel = std::fabs(den) <= 1.0e-12 * la * lb || (dbs <= tol && dbe <= tol);
     if (!parallel) {
         const AcGeVector2d w = b0 - a0;
         const double s = w.crossProduct(db) / den, t = w.crossProduct(da) / den;
-        if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la || t < lowerOf(ib) - tol / lb || t > upperOf(ib) + tol / lb)
+        if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la ||
+            t < lowerOf(ib) - tol / lb || t > upperOf(ib) + tol / lb)
             return;
         const double sc = clampTo(s, ia), tc = clampTo(t, ib);
         if (a.evalPoint(sc).distanceTo(b.evalPoint(tc)) <= tol)
@@ -110,12 +121,15 @@ void intersectLineLine(const AcGeLinearEnt2d& a, const AcGeLinearEnt2d& b, Run& 
         return;
     // Collinear: the common stretch, if longer than the tolerance, is an overlap; a shorter one
     // is a touching of ends, which the end pass reports.
-    const double u0 = (bs - a0).dotProduct(da) / (la * la), u1 = (be - a0).dotProduct(da) / (la * la);
-    const double lo = std::max(lowerOf(ia), std::min(u0, u1)), hi = std::min(upperOf(ia), std::max(u0, u1));
+    const double u0 = (bs - a0).dotProduct(da) / (la * la),
+                 u1 = (be - a0).dotProduct(da) / (la * la);
+    const double lo = std::max(lowerOf(ia), std::min(u0, u1)),
+                 hi = std::min(upperOf(ia), std::max(u0, u1));
     if ((hi - lo) * la <= tol)
         return;
     const double t0 = b.carrierParamOf(a.evalPoint(lo)), t1 = b.carrierParamOf(a.evalPoint(hi));
-    run.addOverlap(AcGeInterval(lo, hi), AcGeInterval(clampTo(std::min(t0, t1), ib), clampTo(std::max(t0, t1), ib)));
+    run.addOverlap(AcGeInterval(lo, hi),
+                   AcGeInterval(clampTo(std::min(t0, t1), ib), clampTo(std::max(t0, t1), ib)));
 }
 
 void intersectLineArc(const AcGeLinearEnt2d& a, const AcGeCircArc2d& arc, Run& run)
@@ -160,7 +174,8 @@ void overlapSameCircle(const AcGeCircArc2d& a, const AcGeCircArc2d& b, Run& run)
     const double sb = b.startAng(), eb = b.endAng(), spanB = eb - sb;
     const bool sameSense = a.isClockWise() == b.isClockWise();
     // Where b's range begins, as an angle of a.
-    const double begin = a.angleOfDirection((sameSense ? b.startPoint() : b.endPoint()) - a.center());
+    const double begin =
+        a.angleOfDirection((sameSense ? b.startPoint() : b.endPoint()) - a.center());
     for (int k = -2; k <= 2; ++k) {
         const double from = begin + kTwoPi * k;
         const double lo = std::max(a.startAng(), from), hi = std::min(a.endAng(), from + spanB);
@@ -212,15 +227,19 @@ bool intersectAnalytic(Run& run)
     const bool line1 = c1.isKindOf(AcGe::kLinearEnt2d), line2 = c2.isKindOf(AcGe::kLinearEnt2d);
     const bool arc1 = c1.type() == AcGe::kCircArc2d, arc2 = c2.type() == AcGe::kCircArc2d;
     if (line1 && line2) {
-        intersectLineLine(static_cast<const AcGeLinearEnt2d&>(c1), static_cast<const AcGeLinearEnt2d&>(c2), run);
+        intersectLineLine(static_cast<const AcGeLinearEnt2d&>(c1),
+                          static_cast<const AcGeLinearEnt2d&>(c2), run);
     } else if (line1 && arc2) {
-        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c1), static_cast<const AcGeCircArc2d&>(c2), run);
+        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c1),
+                         static_cast<const AcGeCircArc2d&>(c2), run);
     } else if (arc1 && line2) {
         run.swapped = true;
-        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c2), static_cast<const AcGeCircArc2d&>(c1), run);
+        intersectLineArc(static_cast<const AcGeLinearEnt2d&>(c2),
+                         static_cast<const AcGeCircArc2d&>(c1), run);
         run.swapped = false;
     } else if (arc1 && arc2) {
-        intersectArcArc(static_cast<const AcGeCircArc2d&>(c1), static_cast<const AcGeCircArc2d&>(c2), run);
+        intersectArcArc(static_cast<const AcGeCircArc2d&>(c1),
+                        static_cast<const AcGeCircArc2d&>(c2), run);
     } else {
         return false;
     }
@@ -246,8 +265,8 @@ double distanceToChord(const AcGePoint2d& q, const AcGePoint2d& a, const AcGePoi
     return q.distanceTo(a + ab * u);
 }
 
-void subdividePiece(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa, const AcGePoint2d& pb,
-                    int depth, Pieces& out)
+void subdividePiece(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa,
+                    const AcGePoint2d& pb, int depth, Pieces& out)
 {
     const AcGeVector2d da = tangentAt(c, ta), db = tangentAt(c, tb);
     const double turn = (da.length() > 0.0 && db.length() > 0.0) ? da.angleTo(db) : 0.0;
@@ -270,7 +289,8 @@ void subdividePiece(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2
     out.t.push_back(tb);
     out.p.push_back(pb);
     // Bound the stray by the measured samples and by what the tangent turn allows.
-    out.deviation.push_back(std::max(1.5 * measured, 0.5 * chord * std::tan(0.5 * std::min(turn, 1.5))));
+    out.deviation.push_back(
+        std::max(1.5 * measured, 0.5 * chord * std::tan(0.5 * std::min(turn, 1.5))));
 }
 
 Pieces flatten(const AcGeCurve2d& c, const AcGeInterval& range)
@@ -289,7 +309,9 @@ Pieces flatten(const AcGeCurve2d& c, const AcGeInterval& range)
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         for (int j = 0; j < initial; ++j) {
             const double ta = cuts[k] + (cuts[k + 1] - cuts[k]) * j / initial;
-            const double tb = j + 1 == initial ? cuts[k + 1] : cuts[k] + (cuts[k + 1] - cuts[k]) * (j + 1) / initial;
+            const double tb = j + 1 == initial
+                                  ? cuts[k + 1]
+                                  : cuts[k] + (cuts[k + 1] - cuts[k]) * (j + 1) / initial;
             subdividePiece(c, ta, tb, out.p.back(), c.evalPoint(tb), 0, out);
         }
     }
@@ -351,8 +373,8 @@ struct PieceTree {
 };
 
 // Closest points of two segments as fractions along them, and their distance.
-double segmentDistance(const AcGePoint2d& a0, const AcGePoint2d& a1, const AcGePoint2d& b0, const AcGePoint2d& b1,
-                       double& u, double& v)
+double segmentDistance(const AcGePoint2d& a0, const AcGePoint2d& a1, const AcGePoint2d& b0,
+                       const AcGePoint2d& b1, double& u, double& v)
 {
     const AcGeVector2d da = a1 - a0, db = b1 - b0, w = b0 - a0;
     const double den = da.crossProduct(db);
@@ -365,7 +387,8 @@ double segmentDistance(const AcGePoint2d& a0, const AcGePoint2d& a1, const AcGeP
         }
     }
     double best = std::numeric_limits<double>::infinity();
-    auto tryPoint = [&](const AcGePoint2d& q, const AcGePoint2d& s0, const AcGeVector2d& d, bool onA, double fixed) {
+    auto tryPoint = [&](const AcGePoint2d& q, const AcGePoint2d& s0, const AcGeVector2d& d,
+                        bool onA, double fixed) {
         const double l2 = d.lengthSqrd();
         const double f = l2 > 0.0 ? std::min(std::max((q - s0).dotProduct(d) / l2, 0.0), 1.0) : 0.0;
         const double dist = q.distanceTo(s0 + d * f);
@@ -385,8 +408,8 @@ double segmentDistance(const AcGePoint2d& a0, const AcGePoint2d& a1, const AcGeP
 // Damped Gauss-Newton on C1(s) - C2(t) = 0 inside both intervals: Newton's quadratic
 // convergence at transversal crossings, and still convergent at tangential ones, where it ends
 // at the closest approach. Returns the final distance.
-double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1, const AcGeInterval& i2,
-                  double& s, double& t)
+double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1,
+                  const AcGeInterval& i2, double& s, double& t)
 {
     auto eval = [&](double ss, double tt, AcGeVector2d& f, AcGeVector2d& d1, AcGeVector2d& d2) {
         AcGePoint2d p1, p2;
@@ -416,8 +439,8 @@ double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterv
         eval(ns, nt, nf, nd1, nd2);
         const double nerr = nf.length();
         if (nerr < err) {
-            const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s))
-                && std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
+            const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s)) &&
+                              std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
             s = ns;
             t = nt;
             f = nf;
@@ -440,8 +463,8 @@ double refinePair(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterv
 // second curve's normal, and the tangents are parallel. Unlike the distance itself, these
 // conditions have a simple root at a touching point, so the search converges quadratically to
 // the point of closest approach of two curves that run side by side. Returns the distance there.
-double refineTangency(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1, const AcGeInterval& i2,
-                      double& s, double& t)
+double refineTangency(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeInterval& i1,
+                      const AcGeInterval& i2, double& s, double& t)
 {
     for (int it = 0; it < 40; ++it) {
         AcGePoint2d p1, p2;
@@ -458,8 +481,8 @@ double refineTangency(const AcGeCurve2d& c1, const AcGeCurve2d& c2, const AcGeIn
             break;
         const double ns = clampTo(s - (j22 * g1 - j12 * g2) / det, i1);
         const double nt = clampTo(t - (j11 * g2 - j21 * g1) / det, i2);
-        const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s))
-            && std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
+        const bool tiny = std::fabs(ns - s) <= 1.0e-15 * std::max(1.0, std::fabs(s)) &&
+                          std::fabs(nt - t) <= 1.0e-15 * std::max(1.0, std::fabs(t));
         s = ns;
         t = nt;
         if (tiny)
@@ -477,7 +500,8 @@ struct Span {
     double turn = 0.0;
 };
 
-Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa, const AcGePoint2d& pb)
+Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa,
+              const AcGePoint2d& pb)
 {
     Span s;
     s.ta = ta;
@@ -485,13 +509,15 @@ Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa,
     s.pa = pa;
     s.pb = pb;
     // The turn through the middle as well: the end tangents of an S-shaped span may agree.
-    const AcGeVector2d da = tangentAt(c, ta), dm = tangentAt(c, 0.5 * (ta + tb)), db = tangentAt(c, tb);
+    const AcGeVector2d da = tangentAt(c, ta), dm = tangentAt(c, 0.5 * (ta + tb)),
+                       db = tangentAt(c, tb);
     const bool regular = da.length() > 0.0 && dm.length() > 0.0 && db.length() > 0.0;
     s.turn = regular ? da.angleTo(dm) + dm.angleTo(db) : 1.5;
     double measured = 0.0;
     for (double f : {0.25, 0.5, 0.75})
         measured = std::max(measured, distanceToChord(c.evalPoint(ta + (tb - ta) * f), pa, pb));
-    s.deviation = std::max(1.5 * measured, 0.5 * pa.distanceTo(pb) * std::tan(0.5 * std::min(s.turn, 1.5)));
+    s.deviation =
+        std::max(1.5 * measured, 0.5 * pa.distanceTo(pb) * std::tan(0.5 * std::min(s.turn, 1.5)));
     return s;
 }
 
@@ -499,7 +525,8 @@ Span makeSpan(const AcGeCurve2d& c, double ta, double tb, const AcGePoint2d& pa,
 AcGeInterval nearSpan(const Span& s, const AcGeInterval& whole)
 {
     const double grow = 0.5 * (s.tb - s.ta);
-    return AcGeInterval(std::max(s.ta - grow, whole.lowerBound()), std::min(s.tb + grow, whole.upperBound()));
+    return AcGeInterval(std::max(s.ta - grow, whole.lowerBound()),
+                        std::min(s.tb + grow, whole.upperBound()));
 }
 
 // Adds a contact found by the distance search. Into a tangential contact that search creeps
@@ -509,7 +536,8 @@ void addPolished(Run& run, const Span& a, const Span& b, double s, double t)
 {
     if (sineBetween(tangentAt(run.c1, s), tangentAt(run.c2, t)) <= kTransversalSine) {
         double ps = s, pt = t;
-        if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), ps, pt) <= run.tol) {
+        if (refineTangency(run.c1, run.c2, nearSpan(a, run.i1), nearSpan(b, run.i2), ps, pt) <=
+            run.tol) {
             s = ps;
             t = pt;
         }
@@ -582,14 +610,16 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
     const AcGeVector2d ca = a.pb - a.pa, cb = b.pb - b.pa;
     const double lineAngle = std::asin(std::min(sineBetween(ca, cb), 1.0));
     const double size = std::max(ca.length(), cb.length());
-    if (lineAngle > a.turn + b.turn + kTransversalMargin || depth >= kMaxPairDepth || size <= 1.0e-9 * run.scale) {
+    if (lineAngle > a.turn + b.turn + kTransversalMargin || depth >= kMaxPairDepth ||
+        size <= 1.0e-9 * run.scale) {
         seedContact(run, a, b, u, v);
         return;
     }
     // Nearly collinear spans that meet only end to end (a curve's consecutive pieces against its
     // copy, a polyline's joint) can only touch there: splitting would find that point again at
     // every depth.
-    if (lineAngle <= a.turn + b.turn + kTransversalMargin && (u == 0.0 || u == 1.0) && (v == 0.0 || v == 1.0)) {
+    if (lineAngle <= a.turn + b.turn + kTransversalMargin && (u == 0.0 || u == 1.0) &&
+        (v == 0.0 || v == 1.0)) {
         const AcGeVector2d dir = ca.normal();
         const double a0 = 0.0, a1 = ca.length();
         const double b0 = (b.pa - a.pa).dotProduct(dir), b1 = (b.pb - a.pa).dotProduct(dir);
@@ -602,7 +632,8 @@ void solvePair(Run& run, const Span& a, const Span& b, int depth)
     // Spans that lie on each other over a stretch as long as the overlap test's probe belong to
     // an overlap, which gives no contact points; shorter ones may hold a tangential contact,
     // which one search finds (splitting them further would only multiply the same contact).
-    if (lineAngle <= kTransversalSine + a.turn + b.turn && spansCoincide(run, a, b, ca.dotProduct(cb) < 0.0)) {
+    if (lineAngle <= kTransversalSine + a.turn + b.turn &&
+        spansCoincide(run, a, b, ca.dotProduct(cb) < 0.0)) {
         if (std::min(ca.length(), cb.length()) < overlapProbe(run))
             seedContact(run, a, b, u, v);
         return;
@@ -728,12 +759,13 @@ void foldClosedSeams(Run& run)
 }
 
 // The closest point of the curve to q over [lo, hi], searched span by span of the curve.
-gecurve_detail::ClosestResult<AcGePoint2d, AcGeVector2d> closestWithin(const AcGeCurve2d& c, double lo, double hi,
-                                                                       const AcGePoint2d& q)
+gecurve_detail::ClosestResult<AcGePoint2d, AcGeVector2d>
+closestWithin(const AcGeCurve2d& c, double lo, double hi, const AcGePoint2d& q)
 {
     std::vector<double> breaks;
     c.getBreakParams(breaks);
-    return gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(c, breaks, lo, hi, q, c.samplesPerSpan());
+    return gecurve_detail::closestPoint<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
+        c, breaks, lo, hi, q, c.samplesPerSpan());
 }
 
 // A contact within the tolerance of a curve's end is at that end: callers compare end
@@ -744,10 +776,14 @@ void snapToEnds(Run& run)
         // The chord never exceeds the length along the curve: a cheap first test.
         const AcGePoint2d p1 = run.c1.evalPoint(h.param1), p2 = run.c2.evalPoint(h.param2);
         for (double e : {lowerOf(run.i1), upperOf(run.i1)})
-            if (std::isfinite(e) && h.param1 != e && p1.distanceTo(run.c1.evalPoint(e)) <= run.tol && run.c1.length(h.param1, e) <= run.tol)
+            if (std::isfinite(e) && h.param1 != e &&
+                p1.distanceTo(run.c1.evalPoint(e)) <= run.tol &&
+                run.c1.length(h.param1, e) <= run.tol)
                 h.param1 = e;
         for (double e : {lowerOf(run.i2), upperOf(run.i2)})
-            if (std::isfinite(e) && h.param2 != e && p2.distanceTo(run.c2.evalPoint(e)) <= run.tol && run.c2.length(h.param2, e) <= run.tol)
+            if (std::isfinite(e) && h.param2 != e &&
+                p2.distanceTo(run.c2.evalPoint(e)) <= run.tol &&
+                run.c2.length(h.param2, e) <= run.tol)
                 h.param2 = e;
     }
 }
@@ -780,7 +816,8 @@ bool startsOverlap(const Run& run, const IntPoint& h)
         return false;
     const double dir = d1.dotProduct(d2) >= 0.0 ? 1.0 : -1.0;
     for (double side : {-1.0, 1.0}) {
-        if ((side < 0.0 && h.param1 <= run.i1.lowerBound()) || (side > 0.0 && h.param1 >= run.i1.upperBound()))
+        if ((side < 0.0 && h.param1 <= run.i1.lowerBound()) ||
+            (side > 0.0 && h.param1 >= run.i1.upperBound()))
             continue;
         bool coincide = true;
         int probes = 0;
@@ -823,7 +860,8 @@ void measureHits(Run& run)
     for (IntPoint& h : run.hits) {
         h.point = run.c1.evalPoint(h.param1);
         h.gap = h.point.distanceTo(run.c2.evalPoint(h.param2));
-        h.tangential = sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTangentSine;
+        h.tangential =
+            sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTangentSine;
     }
 }
 
@@ -838,7 +876,8 @@ double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, doub
 
 bool nearlyParallelAt(const Run& run, const IntPoint& h)
 {
-    return sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTransversalSine;
+    return sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <=
+           kTransversalSine;
 }
 
 // Two contacts are one when they lie close together on both curves, measured along each
@@ -850,9 +889,11 @@ bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool clos
     const double near = std::max(run.tol, 1.0e-7 * run.scale);
     const double local = 0.05 * run.scale;
     // Chords are never longer than the lengths along the curves.
-    if (!closed1 && run.c1.evalPoint(h.param1).distanceTo(run.c1.evalPoint(k.param1)) > std::max(near, local))
+    if (!closed1 &&
+        run.c1.evalPoint(h.param1).distanceTo(run.c1.evalPoint(k.param1)) > std::max(near, local))
         return false;
-    if (!closed2 && run.c2.evalPoint(h.param2).distanceTo(run.c2.evalPoint(k.param2)) > std::max(near, local))
+    if (!closed2 &&
+        run.c2.evalPoint(h.param2).distanceTo(run.c2.evalPoint(k.param2)) > std::max(near, local))
         return false;
     const double along1 = alongCurve(run.c1, run.i1, closed1, h.param1, k.param1);
     const double along2 = alongCurve(run.c2, run.i2, closed2, h.param2, k.param2);
@@ -907,12 +948,14 @@ double sizeOf(const Run& run)
 
 }  // namespace
 
-AcGeCurveCurveInt2d::AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol)
+AcGeCurveCurveInt2d::AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                                         const AcGeTol& tol)
 {
     set(curve1, curve2, tol);
 }
 
-AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol)
+AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                                              const AcGeTol& tol)
 {
     m_curve1 = &curve1;
     m_curve2 = &curve2;
@@ -963,7 +1006,8 @@ double AcGeCurveCurveInt2d::intPointTol(int intNum) const
     return m_points.at(static_cast<size_t>(intNum)).gap;
 }
 
-void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1, AcGeInterval& range2) const
+void AcGeCurveCurveInt2d::getOverlapRanges(int overlapNum, AcGeInterval& range1,
+                                           AcGeInterval& range2) const
 {
     const Overlap& o = m_overlaps.at(static_cast<size_t>(overlapNum));
     range1 = o.range1;
@@ -980,6 +1024,7 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::changeCurveOrder()
     }
     for (Overlap& o : m_overlaps)
         std::swap(o.range1, o.range2);
-    std::sort(m_points.begin(), m_points.end(), [](const IntPoint& a, const IntPoint& b) { return a.param1 < b.param1; });
+    std::sort(m_points.begin(), m_points.end(),
+              [](const IntPoint& a, const IntPoint& b) { return a.param1 < b.param1; });
     return *this;
 }

@@ -29,9 +29,11 @@
 class AcGeCurveCurveInt2d {
 public:
     AcGeCurveCurveInt2d() = default;
-    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol = AcGeContext::gTol);
+    AcGeCurveCurveInt2d(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                        const AcGeTol& tol = AcGeContext::gTol);
     // The curves are not copied: they must outlive the queries.
-    AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2, const AcGeTol& tol = AcGeContext::gTol);
+    AcGeCurveCurveInt2d& set(const AcGeCurve2d& curve1, const AcGeCurve2d& curve2,
+                             const AcGeTol& tol = AcGeContext::gTol);
 
     const AcGeCurve2d* curve1() const { return m_curve1; }
     const AcGeCurve2d* curve2() const { return m_curve2; }

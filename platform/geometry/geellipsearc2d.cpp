@@ -9,33 +9,39 @@
 namespace {
 const double kTwoPi = 6.283185307179586476925286766559;
 const double kHalfPi = 1.5707963267948966192313216916398;
-}
+}  // namespace
 
 AcGeEllipArc2d::AcGeEllipArc2d() = default;
 
-AcGeEllipArc2d::AcGeEllipArc2d(const AcGeCircArc2d& arc) { set(arc); }
+AcGeEllipArc2d::AcGeEllipArc2d(const AcGeCircArc2d& arc)
+{
+    set(arc);
+}
 
-AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                               double majorRadius, double minorRadius)
+AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                               const AcGeVector2d& minorAxis, double majorRadius,
+                               double minorRadius)
 {
     set(cent, majorAxis, minorAxis, majorRadius, minorRadius);
 }
 
-AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                               double majorRadius, double minorRadius, double startAngle, double endAngle)
+AcGeEllipArc2d::AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                               const AcGeVector2d& minorAxis, double majorRadius,
+                               double minorRadius, double startAngle, double endAngle)
 {
     set(cent, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
 }
 
 AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
-                                    const AcGeVector2d& minorAxis, double majorRadius, double minorRadius)
+                                    const AcGeVector2d& minorAxis, double majorRadius,
+                                    double minorRadius)
 {
     return set(cent, majorAxis, minorAxis, majorRadius, minorRadius, 0.0, kTwoPi);
 }
 
 AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
-                                    const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
-                                    double startAngle, double endAngle)
+                                    const AcGeVector2d& minorAxis, double majorRadius,
+                                    double minorRadius, double startAngle, double endAngle)
 {
     m_center = cent;
     setAxes(majorAxis, minorAxis);
@@ -51,7 +57,8 @@ AcGeEllipArc2d& AcGeEllipArc2d::set(const AcGeCircArc2d& arc)
     return set(arc.center(), ref, minor, arc.radius(), arc.radius(), arc.startAng(), arc.endAng());
 }
 
-AcGeEllipArc2d& AcGeEllipArc2d::setAxes(const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis)
+AcGeEllipArc2d& AcGeEllipArc2d::setAxes(const AcGeVector2d& majorAxis,
+                                        const AcGeVector2d& minorAxis)
 {
     const double lm = majorAxis.length(), ln = minorAxis.length();
     m_major = lm > 0.0 ? majorAxis / lm : AcGeVector2d::kXAxis;

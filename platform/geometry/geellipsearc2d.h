@@ -11,20 +11,25 @@ class AcGeEllipArc2d : public AcGeCurve2d {
 public:
     AcGeEllipArc2d();
     explicit AcGeEllipArc2d(const AcGeCircArc2d& arc);
-    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                   double majorRadius, double minorRadius);
-    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                   double majorRadius, double minorRadius, double startAngle, double endAngle);
+    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                   const AcGeVector2d& minorAxis, double majorRadius, double minorRadius);
+    AcGeEllipArc2d(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                   const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                   double startAngle, double endAngle);
 
-    AcGeEllipArc2d& set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                        double majorRadius, double minorRadius);
+    AcGeEllipArc2d& set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                        const AcGeVector2d& minorAxis, double majorRadius, double minorRadius);
     // The axis vectors are normalised; the angles follow the rules of the circular arc.
-    AcGeEllipArc2d& set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis,
-                        double majorRadius, double minorRadius, double startAngle, double endAngle);
+    AcGeEllipArc2d& set(const AcGePoint2d& cent, const AcGeVector2d& majorAxis,
+                        const AcGeVector2d& minorAxis, double majorRadius, double minorRadius,
+                        double startAngle, double endAngle);
     AcGeEllipArc2d& set(const AcGeCircArc2d& arc);
 
     AcGe::EntityId type() const override { return AcGe::kEllipArc2d; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kEllipArc2d || AcGeCurve2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kEllipArc2d || AcGeCurve2d::isKindOf(id);
+    }
     AcGeEllipArc2d* copy() const override { return new AcGeEllipArc2d(*this); }
     // Any affine map: the axes are recomputed and the interval shifted so that every point keeps
     // its place on the curve.
@@ -41,9 +46,21 @@ public:
     AcGePoint2d endPoint() const { return evalPoint(m_end); }
     bool isClockWise() const { return m_major.crossProduct(m_minor) < 0.0; }
     bool isCircular(const AcGeTol& tol = AcGeContext::gTol) const;
-    AcGeEllipArc2d& setCenter(const AcGePoint2d& cent) { m_center = cent; return *this; }
-    AcGeEllipArc2d& setMajorRadius(double r) { m_majorRadius = r; return *this; }
-    AcGeEllipArc2d& setMinorRadius(double r) { m_minorRadius = r; return *this; }
+    AcGeEllipArc2d& setCenter(const AcGePoint2d& cent)
+    {
+        m_center = cent;
+        return *this;
+    }
+    AcGeEllipArc2d& setMajorRadius(double r)
+    {
+        m_majorRadius = r;
+        return *this;
+    }
+    AcGeEllipArc2d& setMinorRadius(double r)
+    {
+        m_minorRadius = r;
+        return *this;
+    }
     AcGeEllipArc2d& setAxes(const AcGeVector2d& majorAxis, const AcGeVector2d& minorAxis);
     AcGeEllipArc2d& setAngles(double startAngle, double endAngle);
 

@@ -10,21 +10,26 @@ class AcGeEllipArc3d : public AcGeCurve3d {
 public:
     AcGeEllipArc3d() = default;
     explicit AcGeEllipArc3d(const AcGeCircArc3d& arc);
-    AcGeEllipArc3d(const AcGePoint3d& cent, const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis,
-                   double majorRadius, double minorRadius, double startAngle = 0.0,
-                   double endAngle = 6.283185307179586476925286766559);
+    AcGeEllipArc3d(const AcGePoint3d& cent, const AcGeVector3d& majorAxis,
+                   const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                   double startAngle = 0.0, double endAngle = 6.283185307179586476925286766559);
 
-    AcGeEllipArc3d& set(const AcGePoint3d& cent, const AcGeVector3d& majorAxis, const AcGeVector3d& minorAxis,
-                        double majorRadius, double minorRadius, double startAngle = 0.0,
+    AcGeEllipArc3d& set(const AcGePoint3d& cent, const AcGeVector3d& majorAxis,
+                        const AcGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                        double startAngle = 0.0,
                         double endAngle = 6.283185307179586476925286766559);
     AcGeEllipArc3d& set(const AcGeCircArc3d& arc);
 
     AcGe::EntityId type() const override { return AcGe::kEllipArc3d; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kEllipArc3d || AcGeCurve3d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kEllipArc3d || AcGeCurve3d::isKindOf(id);
+    }
     AcGeEllipArc3d* copy() const override { return new AcGeEllipArc3d(*this); }
     // Any affine map; the axes are recomputed and the interval shifted to keep every point.
     AcGeEllipArc3d& transformBy(const AcGeMatrix3d& xfm) override;
-    AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
 
     AcGePoint3d center() const { return m_center; }
     AcGeVector3d majorAxis() const { return m_major; }
@@ -49,8 +54,8 @@ public:
 
     // The ellipse P(t) = centre + A cos t + B sin t over [start, end] for any two conjugate
     // semi-diameters A and B, put into principal form.
-    static AcGeEllipArc3d fromConjugate(const AcGePoint3d& cent, const AcGeVector3d& a, const AcGeVector3d& b,
-                                        double startAngle, double endAngle);
+    static AcGeEllipArc3d fromConjugate(const AcGePoint3d& cent, const AcGeVector3d& a,
+                                        const AcGeVector3d& b, double startAngle, double endAngle);
 
 private:
     AcGePoint3d m_center;

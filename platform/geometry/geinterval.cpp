@@ -121,8 +121,10 @@ bool AcGeInterval::isEqualAtLower(const AcGeInterval& other) const
 bool AcGeInterval::intersectWith(const AcGeInterval& other, AcGeInterval& result) const
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const double lo = std::max(m_boundedBelow ? m_lower : -inf, other.m_boundedBelow ? other.m_lower : -inf);
-    const double hi = std::min(m_boundedAbove ? m_upper : inf, other.m_boundedAbove ? other.m_upper : inf);
+    const double lo =
+        std::max(m_boundedBelow ? m_lower : -inf, other.m_boundedBelow ? other.m_lower : -inf);
+    const double hi =
+        std::min(m_boundedAbove ? m_upper : inf, other.m_boundedAbove ? other.m_upper : inf);
     if (lo > hi + m_tol)
         return false;
     result.m_tol = m_tol;

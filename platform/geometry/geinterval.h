@@ -12,7 +12,11 @@ public:
     double upperBound() const { return m_upper; }
     // Some value inside: the lower bound, else the upper bound, else 0.
     double element() const;
-    void getBounds(double& lower, double& upper) const { lower = m_lower; upper = m_upper; }
+    void getBounds(double& lower, double& upper) const
+    {
+        lower = m_lower;
+        upper = m_upper;
+    }
     double length() const;
     double tolerance() const { return m_tol; }
 
@@ -21,7 +25,11 @@ public:
     AcGeInterval& set();
     AcGeInterval& setUpper(double upper);
     AcGeInterval& setLower(double lower);
-    AcGeInterval& setTolerance(double tol) { m_tol = tol; return *this; }
+    AcGeInterval& setTolerance(double tol)
+    {
+        m_tol = tol;
+        return *this;
+    }
 
     bool isBounded() const { return m_boundedBelow && m_boundedAbove; }
     bool isBoundedAbove() const { return m_boundedAbove; }

@@ -12,7 +12,9 @@ AcGeKnotVector::AcGeKnotVector(int size, const double source[], double tol) : m_
     set(size, source, tol);
 }
 
-AcGeKnotVector::AcGeKnotVector(const AcGeDoubleArray& dblArray, double tol) : m_data(dblArray), m_tol(tol) {}
+AcGeKnotVector::AcGeKnotVector(const AcGeDoubleArray& dblArray, double tol)
+    : m_data(dblArray), m_tol(tol)
+{}
 
 AcGeKnotVector::AcGeKnotVector(int plusMult, const AcGeKnotVector& source) : m_tol(source.m_tol)
 {
@@ -40,8 +42,14 @@ bool AcGeKnotVector::isEqualTo(const AcGeKnotVector& other) const
     return true;
 }
 
-double AcGeKnotVector::startParam() const { return isEmpty() ? 0.0 : m_data.first(); }
-double AcGeKnotVector::endParam() const { return isEmpty() ? 0.0 : m_data.last(); }
+double AcGeKnotVector::startParam() const
+{
+    return isEmpty() ? 0.0 : m_data.first();
+}
+double AcGeKnotVector::endParam() const
+{
+    return isEmpty() ? 0.0 : m_data.last();
+}
 
 int AcGeKnotVector::multiplicityAt(int i) const
 {

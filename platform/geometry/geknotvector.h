@@ -47,14 +47,26 @@ public:
     AcGeKnotVector& setRange(double lower, double upper);
 
     double tolerance() const { return m_tol; }
-    AcGeKnotVector& setTolerance(double tol) { m_tol = tol; return *this; }
+    AcGeKnotVector& setTolerance(double tol)
+    {
+        m_tol = tol;
+        return *this;
+    }
 
     int length() const { return m_data.length(); }
     bool isEmpty() const { return m_data.isEmpty(); }
     int logicalLength() const { return m_data.logicalLength(); }
-    AcGeKnotVector& setLogicalLength(int n) { m_data.setLogicalLength(n); return *this; }
+    AcGeKnotVector& setLogicalLength(int n)
+    {
+        m_data.setLogicalLength(n);
+        return *this;
+    }
     int physicalLength() const { return m_data.physicalLength(); }
-    AcGeKnotVector& setPhysicalLength(int n) { m_data.setPhysicalLength(n); return *this; }
+    AcGeKnotVector& setPhysicalLength(int n)
+    {
+        m_data.setPhysicalLength(n);
+        return *this;
+    }
     const double* getPtr() const { return m_data.asArrayPtr(); }
     const double* asArrayPtr() const { return m_data.asArrayPtr(); }
     double* asArrayPtr() { return m_data.asArrayPtr(); }

@@ -31,7 +31,8 @@ bool AcGeLinearEnt2d::isColinearTo(const AcGeLinearEnt2d& line, const AcGeTol& t
     return std::fabs(d.crossProduct(line.m_base - m_base)) <= tol.equalPoint();
 }
 
-bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt, const AcGeTol& tol) const
+bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt,
+                                    const AcGeTol& tol) const
 {
     const double den = m_vec.crossProduct(line.m_vec);
     if (isParallelTo(line, tol) || den == 0.0)

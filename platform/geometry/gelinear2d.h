@@ -8,20 +8,26 @@ class AcGeLine2d;
 
 class AcGeLinearEnt2d : public AcGeCurve2d {
 public:
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kLinearEnt2d || AcGeCurve2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kLinearEnt2d || AcGeCurve2d::isKindOf(id);
+    }
 
     AcGePoint2d pointOnLine() const { return m_base; }
     // Unit direction; the zero vector for a degenerate line.
     AcGeVector2d direction() const { return m_vec.normal(); }
     void getLine(AcGeLine2d& line) const;
     bool isParallelTo(const AcGeLinearEnt2d& line, const AcGeTol& tol = AcGeContext::gTol) const;
-    bool isPerpendicularTo(const AcGeLinearEnt2d& line, const AcGeTol& tol = AcGeContext::gTol) const;
+    bool isPerpendicularTo(const AcGeLinearEnt2d& line,
+                           const AcGeTol& tol = AcGeContext::gTol) const;
     // Both lie on one infinite line.
     bool isColinearTo(const AcGeLinearEnt2d& line, const AcGeTol& tol = AcGeContext::gTol) const;
     // The crossing of the two carriers when it lies on both entities; false for parallel lines.
-    bool intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt, const AcGeTol& tol = AcGeContext::gTol) const;
+    bool intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& intPnt,
+                       const AcGeTol& tol = AcGeContext::gTol) const;
 
-    double length(double fromParam, double toParam, double tol = AcGeContext::gTol.equalPoint()) const override;
+    double length(double fromParam, double toParam,
+                  double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramAtLength(double datumParam, double len, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
@@ -50,7 +56,10 @@ public:
     AcGeLine2d& set(const AcGePoint2d& pnt1, const AcGePoint2d& pnt2);
 
     AcGe::EntityId type() const override { return AcGe::kLine2d; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kLine2d || AcGeLinearEnt2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kLine2d || AcGeLinearEnt2d::isKindOf(id);
+    }
     AcGeLine2d* copy() const override { return new AcGeLine2d(*this); }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(); }
     // An infinite line has no ends to move.
@@ -67,7 +76,10 @@ public:
     AcGeLineSeg2d& set(const AcGePoint2d& pnt, const AcGeVector2d& vec);
 
     AcGe::EntityId type() const override { return AcGe::kLineSeg2d; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kLineSeg2d || AcGeLinearEnt2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kLineSeg2d || AcGeLinearEnt2d::isKindOf(id);
+    }
     AcGeLineSeg2d* copy() const override { return new AcGeLineSeg2d(*this); }
     void getInterval(AcGeInterval& intrvl) const override { intrvl.set(m_lo, m_hi); }
     bool setInterval(const AcGeInterval& intrvl) override;
@@ -77,7 +89,8 @@ public:
     AcGePoint2d midPoint() const { return evalPoint(0.5 * (m_lo + m_hi)); }
     using AcGeLinearEnt2d::length;
     double length() const { return startPoint().distanceTo(endPoint()); }
-    AcGePoint2d closestPointTo(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint2d closestPointTo(const AcGePoint2d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     using AcGeCurve2d::closestPointTo;
 
 private:

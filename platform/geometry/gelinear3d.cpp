@@ -22,13 +22,15 @@ bool AcGeLinearEnt3d::isColinearTo(const AcGeLinearEnt3d& line, const AcGeTol& t
     return direction().crossProduct(line.m_base - m_base).length() <= tol.equalPoint();
 }
 
-bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& intPnt, const AcGeTol& tol) const
+bool AcGeLinearEnt3d::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& intPnt,
+                                    const AcGeTol& tol) const
 {
     if (isParallelTo(line, tol))
         return false;
     // Closest points of the two carriers; they meet when those coincide.
     const AcGeVector3d w = m_base - line.m_base;
-    const double a = m_vec.dotProduct(m_vec), b = m_vec.dotProduct(line.m_vec), c = line.m_vec.dotProduct(line.m_vec);
+    const double a = m_vec.dotProduct(m_vec), b = m_vec.dotProduct(line.m_vec),
+                 c = line.m_vec.dotProduct(line.m_vec);
     const double d = m_vec.dotProduct(w), e = line.m_vec.dotProduct(w);
     const double den = a * c - b * b;
     if (den == 0.0)

@@ -14,7 +14,10 @@ const AcGeScale3d AcGeScale3d::kIdentity;
 // ---------------------------------------------------------------------------------------------
 // AcGeMatrix2d
 
-AcGeMatrix2d::AcGeMatrix2d() { setToIdentity(); }
+AcGeMatrix2d::AcGeMatrix2d()
+{
+    setToIdentity();
+}
 
 AcGeMatrix2d& AcGeMatrix2d::setToIdentity()
 {
@@ -36,8 +39,10 @@ AcGeMatrix2d& AcGeMatrix2d::setToRotation(double angle, const AcGePoint2d& cente
 {
     const double c = std::cos(angle), s = std::sin(angle);
     setToIdentity();
-    entry[0][0] = c; entry[0][1] = -s;
-    entry[1][0] = s; entry[1][1] = c;
+    entry[0][0] = c;
+    entry[0][1] = -s;
+    entry[1][0] = s;
+    entry[1][1] = c;
     entry[0][2] = center.x - (c * center.x - s * center.y);
     entry[1][2] = center.y - (s * center.x + c * center.y);
     return *this;
@@ -63,31 +68,40 @@ AcGeMatrix2d& AcGeMatrix2d::setToMirroring(const AcGeLine2d& line)
     const AcGePoint2d p = line.pointOnLine();
     // Reflection across the direction d: R = 2 d d^T - I, about a point of the line.
     setToIdentity();
-    entry[0][0] = 2.0 * d.x * d.x - 1.0; entry[0][1] = 2.0 * d.x * d.y;
-    entry[1][0] = 2.0 * d.x * d.y;       entry[1][1] = 2.0 * d.y * d.y - 1.0;
+    entry[0][0] = 2.0 * d.x * d.x - 1.0;
+    entry[0][1] = 2.0 * d.x * d.y;
+    entry[1][0] = 2.0 * d.x * d.y;
+    entry[1][1] = 2.0 * d.y * d.y - 1.0;
     entry[0][2] = p.x - (entry[0][0] * p.x + entry[0][1] * p.y);
     entry[1][2] = p.y - (entry[1][0] * p.x + entry[1][1] * p.y);
     return *this;
 }
 
-AcGeMatrix2d& AcGeMatrix2d::setCoordSystem(const AcGePoint2d& origin, const AcGeVector2d& xAxis, const AcGeVector2d& yAxis)
+AcGeMatrix2d& AcGeMatrix2d::setCoordSystem(const AcGePoint2d& origin, const AcGeVector2d& xAxis,
+                                           const AcGeVector2d& yAxis)
 {
     setToIdentity();
-    entry[0][0] = xAxis.x; entry[0][1] = yAxis.x; entry[0][2] = origin.x;
-    entry[1][0] = xAxis.y; entry[1][1] = yAxis.y; entry[1][2] = origin.y;
+    entry[0][0] = xAxis.x;
+    entry[0][1] = yAxis.x;
+    entry[0][2] = origin.x;
+    entry[1][0] = xAxis.y;
+    entry[1][1] = yAxis.y;
+    entry[1][2] = origin.y;
     return *this;
 }
 
-void AcGeMatrix2d::getCoordSystem(AcGePoint2d& origin, AcGeVector2d& xAxis, AcGeVector2d& yAxis) const
+void AcGeMatrix2d::getCoordSystem(AcGePoint2d& origin, AcGeVector2d& xAxis,
+                                  AcGeVector2d& yAxis) const
 {
     origin.set(entry[0][2], entry[1][2]);
     xAxis.set(entry[0][0], entry[1][0]);
     yAxis.set(entry[0][1], entry[1][1]);
 }
 
-AcGeMatrix2d& AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fromOrigin, const AcGeVector2d& fromXAxis,
-                                               const AcGeVector2d& fromYAxis, const AcGePoint2d& toOrigin,
-                                               const AcGeVector2d& toXAxis, const AcGeVector2d& toYAxis)
+AcGeMatrix2d&
+AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fromOrigin, const AcGeVector2d& fromXAxis,
+                                 const AcGeVector2d& fromYAxis, const AcGePoint2d& toOrigin,
+                                 const AcGeVector2d& toXAxis, const AcGeVector2d& toYAxis)
 {
     AcGeMatrix2d from, to;
     from.setCoordSystem(fromOrigin, fromXAxis, fromYAxis);
@@ -95,32 +109,61 @@ AcGeMatrix2d& AcGeMatrix2d::setToAlignCoordSys(const AcGePoint2d& fromOrigin, co
     return setToProduct(to, from.inverse());
 }
 
-AcGeMatrix2d AcGeMatrix2d::translation(const AcGeVector2d& v) { return AcGeMatrix2d().setToTranslation(v); }
-AcGeMatrix2d AcGeMatrix2d::rotation(double a, const AcGePoint2d& c) { return AcGeMatrix2d().setToRotation(a, c); }
-AcGeMatrix2d AcGeMatrix2d::scaling(double s, const AcGePoint2d& c) { return AcGeMatrix2d().setToScaling(s, c); }
-AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGePoint2d& p) { return AcGeMatrix2d().setToMirroring(p); }
-AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGeLine2d& l) { return AcGeMatrix2d().setToMirroring(l); }
+AcGeMatrix2d AcGeMatrix2d::translation(const AcGeVector2d& v)
+{
+    return AcGeMatrix2d().setToTranslation(v);
+}
+AcGeMatrix2d AcGeMatrix2d::rotation(double a, const AcGePoint2d& c)
+{
+    return AcGeMatrix2d().setToRotation(a, c);
+}
+AcGeMatrix2d AcGeMatrix2d::scaling(double s, const AcGePoint2d& c)
+{
+    return AcGeMatrix2d().setToScaling(s, c);
+}
+AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGePoint2d& p)
+{
+    return AcGeMatrix2d().setToMirroring(p);
+}
+AcGeMatrix2d AcGeMatrix2d::mirroring(const AcGeLine2d& l)
+{
+    return AcGeMatrix2d().setToMirroring(l);
+}
 
 AcGeMatrix2d& AcGeMatrix2d::setToProduct(const AcGeMatrix2d& a, const AcGeMatrix2d& b)
 {
     double r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r[i][j] = a.entry[i][0] * b.entry[0][j] + a.entry[i][1] * b.entry[1][j] + a.entry[i][2] * b.entry[2][j];
+            r[i][j] = a.entry[i][0] * b.entry[0][j] + a.entry[i][1] * b.entry[1][j] +
+                      a.entry[i][2] * b.entry[2][j];
     std::memcpy(entry, r, sizeof r);
     return *this;
 }
 
-AcGeMatrix2d AcGeMatrix2d::operator*(const AcGeMatrix2d& m) const { return AcGeMatrix2d().setToProduct(*this, m); }
-AcGeMatrix2d& AcGeMatrix2d::operator*=(const AcGeMatrix2d& m) { return setToProduct(AcGeMatrix2d(*this), m); }
-AcGeMatrix2d& AcGeMatrix2d::preMultBy(const AcGeMatrix2d& left) { return setToProduct(left, AcGeMatrix2d(*this)); }
-AcGeMatrix2d& AcGeMatrix2d::postMultBy(const AcGeMatrix2d& right) { return setToProduct(AcGeMatrix2d(*this), right); }
+AcGeMatrix2d AcGeMatrix2d::operator*(const AcGeMatrix2d& m) const
+{
+    return AcGeMatrix2d().setToProduct(*this, m);
+}
+AcGeMatrix2d& AcGeMatrix2d::operator*=(const AcGeMatrix2d& m)
+{
+    return setToProduct(AcGeMatrix2d(*this), m);
+}
+AcGeMatrix2d& AcGeMatrix2d::preMultBy(const AcGeMatrix2d& left)
+{
+    return setToProduct(left, AcGeMatrix2d(*this));
+}
+AcGeMatrix2d& AcGeMatrix2d::postMultBy(const AcGeMatrix2d& right)
+{
+    return setToProduct(AcGeMatrix2d(*this), right);
+}
 
 double AcGeMatrix2d::det() const
 {
-    const double (&e)[3][3] = entry;
-    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0])
-        + e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+    const double(&e)[3][3] = entry;
+    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+           e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }
 
 bool AcGeMatrix2d::isSingular(const AcGeTol& tol) const
@@ -138,7 +181,7 @@ AcGeMatrix2d& AcGeMatrix2d::invert()
     const double d = det();
     if (d == 0.0 || !std::isfinite(d))
         return *this;
-    const double (&e)[3][3] = entry;
+    const double(&e)[3][3] = entry;
     double r[3][3];
     r[0][0] = (e[1][1] * e[2][2] - e[1][2] * e[2][1]) / d;
     r[0][1] = (e[0][2] * e[2][1] - e[0][1] * e[2][2]) / d;
@@ -153,7 +196,10 @@ AcGeMatrix2d& AcGeMatrix2d::invert()
     return *this;
 }
 
-AcGeMatrix2d AcGeMatrix2d::inverse() const { return AcGeMatrix2d(*this).invert(); }
+AcGeMatrix2d AcGeMatrix2d::inverse() const
+{
+    return AcGeMatrix2d(*this).invert();
+}
 
 AcGeMatrix2d& AcGeMatrix2d::transposeIt()
 {
@@ -163,7 +209,10 @@ AcGeMatrix2d& AcGeMatrix2d::transposeIt()
     return *this;
 }
 
-AcGeMatrix2d AcGeMatrix2d::transpose() const { return AcGeMatrix2d(*this).transposeIt(); }
+AcGeMatrix2d AcGeMatrix2d::transpose() const
+{
+    return AcGeMatrix2d(*this).transposeIt();
+}
 
 AcGeMatrix2d& AcGeMatrix2d::setTranslation(const AcGeVector2d& v)
 {
@@ -178,12 +227,14 @@ bool AcGeMatrix2d::isUniScaledOrtho(const AcGeTol& tol) const
     const double lx = x.length(), ly = y.length();
     if (lx <= tol.equalVector() || ly <= tol.equalVector())
         return false;
-    return std::fabs(lx - ly) <= tol.equalVector() * std::max(lx, ly) && x.isPerpendicularTo(y, tol);
+    return std::fabs(lx - ly) <= tol.equalVector() * std::max(lx, ly) &&
+           x.isPerpendicularTo(y, tol);
 }
 
 double AcGeMatrix2d::scale() const
 {
-    return std::max(AcGeVector2d(entry[0][0], entry[1][0]).length(), AcGeVector2d(entry[0][1], entry[1][1]).length());
+    return std::max(AcGeVector2d(entry[0][0], entry[1][0]).length(),
+                    AcGeVector2d(entry[0][1], entry[1][1]).length());
 }
 
 bool AcGeMatrix2d::isEqualTo(const AcGeMatrix2d& m, const AcGeTol& tol) const
@@ -223,14 +274,17 @@ bool AcGeScale3d::isProportional(const AcGeTol& tol) const
 
 bool AcGeScale3d::isEqualTo(const AcGeScale3d& s, const AcGeTol& tol) const
 {
-    return std::fabs(sx - s.sx) <= tol.equalVector() && std::fabs(sy - s.sy) <= tol.equalVector()
-        && std::fabs(sz - s.sz) <= tol.equalVector();
+    return std::fabs(sx - s.sx) <= tol.equalVector() && std::fabs(sy - s.sy) <= tol.equalVector() &&
+           std::fabs(sz - s.sz) <= tol.equalVector();
 }
 
 // ---------------------------------------------------------------------------------------------
 // AcGeMatrix3d
 
-AcGeMatrix3d::AcGeMatrix3d() { setToIdentity(); }
+AcGeMatrix3d::AcGeMatrix3d()
+{
+    setToIdentity();
+}
 
 AcGeMatrix3d& AcGeMatrix3d::setToIdentity()
 {
@@ -262,12 +316,14 @@ void setLinearAbout(AcGeMatrix3d& m, const double lin[3][3], const AcGePoint3d& 
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             m.entry[i][j] = lin[i][j];
-        m.entry[i][3] = center[i] - (lin[i][0] * center.x + lin[i][1] * center.y + lin[i][2] * center.z);
+        m.entry[i][3] =
+            center[i] - (lin[i][0] * center.x + lin[i][1] * center.y + lin[i][2] * center.z);
     }
 }
 }  // namespace
 
-AcGeMatrix3d& AcGeMatrix3d::setToRotation(double angle, const AcGeVector3d& axis, const AcGePoint3d& center)
+AcGeMatrix3d& AcGeMatrix3d::setToRotation(double angle, const AcGeVector3d& axis,
+                                          const AcGePoint3d& center)
 {
     const AcGeVector3d k = axis.normal();
     const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
@@ -303,7 +359,10 @@ AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePlane& plane)
     return *this;
 }
 
-AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePoint3d& pnt) { return setToScaling(-1.0, pnt); }
+AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGePoint3d& pnt)
+{
+    return setToScaling(-1.0, pnt);
+}
 
 AcGeMatrix3d& AcGeMatrix3d::setToMirroring(const AcGeLine3d& line)
 {
@@ -320,7 +379,8 @@ AcGeMatrix3d& AcGeMatrix3d::setToProjection(const AcGePlane& plane, const AcGeVe
 {
     const AcGeVector3d n = plane.normal().normal();
     AcGeVector3d d = projectDir;
-    if (d.isZeroLength() || std::fabs(d.dotProduct(n)) <= AcGeContext::gTol.equalVector() * d.length())
+    if (d.isZeroLength() ||
+        std::fabs(d.dotProduct(n)) <= AcGeContext::gTol.equalVector() * d.length())
         d = n;
     // p' = p - d * ((p - o).n / d.n)
     const double dn = d.dotProduct(n);
@@ -345,7 +405,8 @@ AcGeMatrix3d& AcGeMatrix3d::setCoordSystem(const AcGePoint3d& origin, const AcGe
     return *this;
 }
 
-void AcGeMatrix3d::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGeVector3d& yAxis, AcGeVector3d& zAxis) const
+void AcGeMatrix3d::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGeVector3d& yAxis,
+                                  AcGeVector3d& zAxis) const
 {
     for (int i = 0; i < 3; ++i) {
         xAxis[i] = entry[i][0];
@@ -355,10 +416,11 @@ void AcGeMatrix3d::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGe
     }
 }
 
-AcGeMatrix3d& AcGeMatrix3d::setToAlignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromXAxis,
-                                               const AcGeVector3d& fromYAxis, const AcGeVector3d& fromZAxis,
-                                               const AcGePoint3d& toOrigin, const AcGeVector3d& toXAxis,
-                                               const AcGeVector3d& toYAxis, const AcGeVector3d& toZAxis)
+AcGeMatrix3d&
+AcGeMatrix3d::setToAlignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromXAxis,
+                                 const AcGeVector3d& fromYAxis, const AcGeVector3d& fromZAxis,
+                                 const AcGePoint3d& toOrigin, const AcGeVector3d& toXAxis,
+                                 const AcGeVector3d& toYAxis, const AcGeVector3d& toZAxis)
 {
     AcGeMatrix3d from, to;
     from.setCoordSystem(fromOrigin, fromXAxis, fromYAxis, fromZAxis);
@@ -389,45 +451,94 @@ AcGeMatrix3d& AcGeMatrix3d::setToPlaneToWorld(const AcGePlane& plane)
     return setCoordSystem(o, u, v, plane.normal());
 }
 
-AcGeMatrix3d AcGeMatrix3d::translation(const AcGeVector3d& v) { return AcGeMatrix3d().setToTranslation(v); }
-AcGeMatrix3d AcGeMatrix3d::rotation(double a, const AcGeVector3d& axis, const AcGePoint3d& c) { return AcGeMatrix3d().setToRotation(a, axis, c); }
-AcGeMatrix3d AcGeMatrix3d::scaling(double s, const AcGePoint3d& c) { return AcGeMatrix3d().setToScaling(s, c); }
-AcGeMatrix3d AcGeMatrix3d::scaling(const AcGeScale3d& s, const AcGePoint3d& c) { return AcGeMatrix3d().setToScaling(s, c); }
-AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePlane& p) { return AcGeMatrix3d().setToMirroring(p); }
-AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePoint3d& p) { return AcGeMatrix3d().setToMirroring(p); }
-AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGeLine3d& l) { return AcGeMatrix3d().setToMirroring(l); }
-AcGeMatrix3d AcGeMatrix3d::projection(const AcGePlane& p, const AcGeVector3d& d) { return AcGeMatrix3d().setToProjection(p, d); }
-AcGeMatrix3d AcGeMatrix3d::alignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx, const AcGeVector3d& fy,
-                                         const AcGeVector3d& fz, const AcGePoint3d& to, const AcGeVector3d& tx,
+AcGeMatrix3d AcGeMatrix3d::translation(const AcGeVector3d& v)
+{
+    return AcGeMatrix3d().setToTranslation(v);
+}
+AcGeMatrix3d AcGeMatrix3d::rotation(double a, const AcGeVector3d& axis, const AcGePoint3d& c)
+{
+    return AcGeMatrix3d().setToRotation(a, axis, c);
+}
+AcGeMatrix3d AcGeMatrix3d::scaling(double s, const AcGePoint3d& c)
+{
+    return AcGeMatrix3d().setToScaling(s, c);
+}
+AcGeMatrix3d AcGeMatrix3d::scaling(const AcGeScale3d& s, const AcGePoint3d& c)
+{
+    return AcGeMatrix3d().setToScaling(s, c);
+}
+AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePlane& p)
+{
+    return AcGeMatrix3d().setToMirroring(p);
+}
+AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGePoint3d& p)
+{
+    return AcGeMatrix3d().setToMirroring(p);
+}
+AcGeMatrix3d AcGeMatrix3d::mirroring(const AcGeLine3d& l)
+{
+    return AcGeMatrix3d().setToMirroring(l);
+}
+AcGeMatrix3d AcGeMatrix3d::projection(const AcGePlane& p, const AcGeVector3d& d)
+{
+    return AcGeMatrix3d().setToProjection(p, d);
+}
+AcGeMatrix3d AcGeMatrix3d::alignCoordSys(const AcGePoint3d& fo, const AcGeVector3d& fx,
+                                         const AcGeVector3d& fy, const AcGeVector3d& fz,
+                                         const AcGePoint3d& to, const AcGeVector3d& tx,
                                          const AcGeVector3d& ty, const AcGeVector3d& tz)
 {
     return AcGeMatrix3d().setToAlignCoordSys(fo, fx, fy, fz, to, tx, ty, tz);
 }
-AcGeMatrix3d AcGeMatrix3d::worldToPlane(const AcGeVector3d& n) { return AcGeMatrix3d().setToWorldToPlane(n); }
-AcGeMatrix3d AcGeMatrix3d::worldToPlane(const AcGePlane& p) { return AcGeMatrix3d().setToWorldToPlane(p); }
-AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGeVector3d& n) { return AcGeMatrix3d().setToPlaneToWorld(n); }
-AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGePlane& p) { return AcGeMatrix3d().setToPlaneToWorld(p); }
+AcGeMatrix3d AcGeMatrix3d::worldToPlane(const AcGeVector3d& n)
+{
+    return AcGeMatrix3d().setToWorldToPlane(n);
+}
+AcGeMatrix3d AcGeMatrix3d::worldToPlane(const AcGePlane& p)
+{
+    return AcGeMatrix3d().setToWorldToPlane(p);
+}
+AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGeVector3d& n)
+{
+    return AcGeMatrix3d().setToPlaneToWorld(n);
+}
+AcGeMatrix3d AcGeMatrix3d::planeToWorld(const AcGePlane& p)
+{
+    return AcGeMatrix3d().setToPlaneToWorld(p);
+}
 
 AcGeMatrix3d& AcGeMatrix3d::setToProduct(const AcGeMatrix3d& a, const AcGeMatrix3d& b)
 {
     double r[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r[i][j] = a.entry[i][0] * b.entry[0][j] + a.entry[i][1] * b.entry[1][j] + a.entry[i][2] * b.entry[2][j]
-                + a.entry[i][3] * b.entry[3][j];
+            r[i][j] = a.entry[i][0] * b.entry[0][j] + a.entry[i][1] * b.entry[1][j] +
+                      a.entry[i][2] * b.entry[2][j] + a.entry[i][3] * b.entry[3][j];
     std::memcpy(entry, r, sizeof r);
     return *this;
 }
 
-AcGeMatrix3d AcGeMatrix3d::operator*(const AcGeMatrix3d& m) const { return AcGeMatrix3d().setToProduct(*this, m); }
-AcGeMatrix3d& AcGeMatrix3d::operator*=(const AcGeMatrix3d& m) { return setToProduct(AcGeMatrix3d(*this), m); }
-AcGeMatrix3d& AcGeMatrix3d::preMultBy(const AcGeMatrix3d& left) { return setToProduct(left, AcGeMatrix3d(*this)); }
-AcGeMatrix3d& AcGeMatrix3d::postMultBy(const AcGeMatrix3d& right) { return setToProduct(AcGeMatrix3d(*this), right); }
+AcGeMatrix3d AcGeMatrix3d::operator*(const AcGeMatrix3d& m) const
+{
+    return AcGeMatrix3d().setToProduct(*this, m);
+}
+AcGeMatrix3d& AcGeMatrix3d::operator*=(const AcGeMatrix3d& m)
+{
+    return setToProduct(AcGeMatrix3d(*this), m);
+}
+AcGeMatrix3d& AcGeMatrix3d::preMultBy(const AcGeMatrix3d& left)
+{
+    return setToProduct(left, AcGeMatrix3d(*this));
+}
+AcGeMatrix3d& AcGeMatrix3d::postMultBy(const AcGeMatrix3d& right)
+{
+    return setToProduct(AcGeMatrix3d(*this), right);
+}
 
 double AcGeMatrix3d::det() const
 {
     // Laplace expansion over 2x2 minors of the first two rows.
-    const double (&m)[4][4] = entry;
+    const double(&m)[4][4] = entry;
     const double s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
     const double s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
     const double s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
@@ -497,7 +608,10 @@ AcGeMatrix3d& AcGeMatrix3d::invert()
     return *this;
 }
 
-AcGeMatrix3d AcGeMatrix3d::inverse() const { return AcGeMatrix3d(*this).invert(); }
+AcGeMatrix3d AcGeMatrix3d::inverse() const
+{
+    return AcGeMatrix3d(*this).invert();
+}
 
 AcGeMatrix3d& AcGeMatrix3d::transposeIt()
 {
@@ -507,7 +621,10 @@ AcGeMatrix3d& AcGeMatrix3d::transposeIt()
     return *this;
 }
 
-AcGeMatrix3d AcGeMatrix3d::transpose() const { return AcGeMatrix3d(*this).transposeIt(); }
+AcGeMatrix3d AcGeMatrix3d::transpose() const
+{
+    return AcGeMatrix3d(*this).transposeIt();
+}
 
 AcGeScale3d AcGeMatrix3d::scaleFactors() const
 {
@@ -521,7 +638,8 @@ bool AcGeMatrix3d::isScaledOrtho(const AcGeTol& tol) const
     const AcGeVector3d x(entry[0][0], entry[1][0], entry[2][0]);
     const AcGeVector3d y(entry[0][1], entry[1][1], entry[2][1]);
     const AcGeVector3d z(entry[0][2], entry[1][2], entry[2][2]);
-    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) && x.isPerpendicularTo(z, tol);
+    return x.isPerpendicularTo(y, tol) && y.isPerpendicularTo(z, tol) &&
+           x.isPerpendicularTo(z, tol);
 }
 
 bool AcGeMatrix3d::isUniScaledOrtho(const AcGeTol& tol) const
@@ -547,8 +665,12 @@ bool AcGeMatrix3d::isEqualTo(const AcGeMatrix3d& m, const AcGeTol& tol) const
 AcGeMatrix2d AcGeMatrix3d::convertToLocal2d() const
 {
     AcGeMatrix2d m;
-    m.entry[0][0] = entry[0][0]; m.entry[0][1] = entry[0][1]; m.entry[0][2] = entry[0][3];
-    m.entry[1][0] = entry[1][0]; m.entry[1][1] = entry[1][1]; m.entry[1][2] = entry[1][3];
+    m.entry[0][0] = entry[0][0];
+    m.entry[0][1] = entry[0][1];
+    m.entry[0][2] = entry[0][3];
+    m.entry[1][0] = entry[1][0];
+    m.entry[1][1] = entry[1][1];
+    m.entry[1][2] = entry[1][3];
     return m;
 }
 
@@ -558,7 +680,8 @@ AcGePoint3d& AcGePoint3d::transformBy(const AcGeMatrix3d& m)
     double r[3];
     for (int i = 0; i < 3; ++i)
         r[i] = m.entry[i][0] * p[0] + m.entry[i][1] * p[1] + m.entry[i][2] * p[2] + m.entry[i][3];
-    const double w = m.entry[3][0] * p[0] + m.entry[3][1] * p[1] + m.entry[3][2] * p[2] + m.entry[3][3];
+    const double w =
+        m.entry[3][0] * p[0] + m.entry[3][1] * p[1] + m.entry[3][2] * p[2] + m.entry[3][3];
     if (w != 1.0 && w != 0.0)
         for (double& c : r)
             c /= w;

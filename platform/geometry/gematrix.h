@@ -24,10 +24,12 @@ public:
     AcGeMatrix2d& setToScaling(double scale, const AcGePoint2d& center = AcGePoint2d::kOrigin);
     AcGeMatrix2d& setToMirroring(const AcGePoint2d& pnt);
     AcGeMatrix2d& setToMirroring(const AcGeLine2d& line);
-    AcGeMatrix2d& setCoordSystem(const AcGePoint2d& origin, const AcGeVector2d& xAxis, const AcGeVector2d& yAxis);
+    AcGeMatrix2d& setCoordSystem(const AcGePoint2d& origin, const AcGeVector2d& xAxis,
+                                 const AcGeVector2d& yAxis);
     void getCoordSystem(AcGePoint2d& origin, AcGeVector2d& xAxis, AcGeVector2d& yAxis) const;
-    AcGeMatrix2d& setToAlignCoordSys(const AcGePoint2d& fromOrigin, const AcGeVector2d& fromXAxis, const AcGeVector2d& fromYAxis,
-                                     const AcGePoint2d& toOrigin, const AcGeVector2d& toXAxis, const AcGeVector2d& toYAxis);
+    AcGeMatrix2d& setToAlignCoordSys(const AcGePoint2d& fromOrigin, const AcGeVector2d& fromXAxis,
+                                     const AcGeVector2d& fromYAxis, const AcGePoint2d& toOrigin,
+                                     const AcGeVector2d& toXAxis, const AcGeVector2d& toYAxis);
 
     static AcGeMatrix2d translation(const AcGeVector2d& v);
     static AcGeMatrix2d rotation(double angle, const AcGePoint2d& center = AcGePoint2d::kOrigin);
@@ -70,7 +72,13 @@ public:
     double& operator[](unsigned i) { return i == 0 ? sx : (i == 1 ? sy : sz); }
     AcGeScale3d operator*(const AcGeScale3d& s) const { return {sx * s.sx, sy * s.sy, sz * s.sz}; }
     AcGeScale3d operator*(double f) const { return {sx * f, sy * f, sz * f}; }
-    AcGeScale3d& set(double x, double y, double z) { sx = x; sy = y; sz = z; return *this; }
+    AcGeScale3d& set(double x, double y, double z)
+    {
+        sx = x;
+        sy = y;
+        sz = z;
+        return *this;
+    }
     // Equal factors up to the vector tolerance, taken relative to the largest factor.
     bool isProportional(const AcGeTol& tol = AcGeContext::gTol) const;
     bool isEqualTo(const AcGeScale3d& s, const AcGeTol& tol = AcGeContext::gTol) const;
@@ -90,9 +98,11 @@ public:
 
     AcGeMatrix3d& setToIdentity();
     AcGeMatrix3d& setToTranslation(const AcGeVector3d& v);
-    AcGeMatrix3d& setToRotation(double angle, const AcGeVector3d& axis, const AcGePoint3d& center = AcGePoint3d::kOrigin);
+    AcGeMatrix3d& setToRotation(double angle, const AcGeVector3d& axis,
+                                const AcGePoint3d& center = AcGePoint3d::kOrigin);
     AcGeMatrix3d& setToScaling(double scale, const AcGePoint3d& center = AcGePoint3d::kOrigin);
-    AcGeMatrix3d& setToScaling(const AcGeScale3d& scale, const AcGePoint3d& center = AcGePoint3d::kOrigin);
+    AcGeMatrix3d& setToScaling(const AcGeScale3d& scale,
+                               const AcGePoint3d& center = AcGePoint3d::kOrigin);
     AcGeMatrix3d& setToMirroring(const AcGePlane& plane);
     AcGeMatrix3d& setToMirroring(const AcGePoint3d& pnt);
     AcGeMatrix3d& setToMirroring(const AcGeLine3d& line);
@@ -100,9 +110,10 @@ public:
     AcGeMatrix3d& setToProjection(const AcGePlane& projectionPlane, const AcGeVector3d& projectDir);
     // The matrix whose columns are the axes and the origin: it maps world coordinates given in
     // this system to world coordinates.
-    AcGeMatrix3d& setCoordSystem(const AcGePoint3d& origin, const AcGeVector3d& xAxis, const AcGeVector3d& yAxis,
-                                 const AcGeVector3d& zAxis);
-    void getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGeVector3d& yAxis, AcGeVector3d& zAxis) const;
+    AcGeMatrix3d& setCoordSystem(const AcGePoint3d& origin, const AcGeVector3d& xAxis,
+                                 const AcGeVector3d& yAxis, const AcGeVector3d& zAxis);
+    void getCoordSystem(AcGePoint3d& origin, AcGeVector3d& xAxis, AcGeVector3d& yAxis,
+                        AcGeVector3d& zAxis) const;
     // Maps the "from" system onto the "to" system: fromOrigin goes to toOrigin, fromXAxis to toXAxis...
     AcGeMatrix3d& setToAlignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromXAxis,
                                      const AcGeVector3d& fromYAxis, const AcGeVector3d& fromZAxis,
@@ -114,13 +125,16 @@ public:
     AcGeMatrix3d& setToPlaneToWorld(const AcGePlane& plane);
 
     static AcGeMatrix3d translation(const AcGeVector3d& v);
-    static AcGeMatrix3d rotation(double angle, const AcGeVector3d& axis, const AcGePoint3d& center = AcGePoint3d::kOrigin);
+    static AcGeMatrix3d rotation(double angle, const AcGeVector3d& axis,
+                                 const AcGePoint3d& center = AcGePoint3d::kOrigin);
     static AcGeMatrix3d scaling(double scale, const AcGePoint3d& center = AcGePoint3d::kOrigin);
-    static AcGeMatrix3d scaling(const AcGeScale3d& scale, const AcGePoint3d& center = AcGePoint3d::kOrigin);
+    static AcGeMatrix3d scaling(const AcGeScale3d& scale,
+                                const AcGePoint3d& center = AcGePoint3d::kOrigin);
     static AcGeMatrix3d mirroring(const AcGePlane& plane);
     static AcGeMatrix3d mirroring(const AcGePoint3d& pnt);
     static AcGeMatrix3d mirroring(const AcGeLine3d& line);
-    static AcGeMatrix3d projection(const AcGePlane& projectionPlane, const AcGeVector3d& projectDir);
+    static AcGeMatrix3d projection(const AcGePlane& projectionPlane,
+                                   const AcGeVector3d& projectDir);
     static AcGeMatrix3d alignCoordSys(const AcGePoint3d& fromOrigin, const AcGeVector3d& fromXAxis,
                                       const AcGeVector3d& fromYAxis, const AcGeVector3d& fromZAxis,
                                       const AcGePoint3d& toOrigin, const AcGeVector3d& toXAxis,

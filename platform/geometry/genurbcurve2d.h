@@ -6,7 +6,10 @@
 
 class AcGeSplineEnt2d : public AcGeCurve2d {
 public:
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kSplineEnt2d || AcGeCurve2d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kSplineEnt2d || AcGeCurve2d::isKindOf(id);
+    }
 };
 
 class AcGeNurbCurve2d : public AcGeNurbCurveBase<AcGeNurbCurve2d, gedim_detail::Dim2> {

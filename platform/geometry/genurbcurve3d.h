@@ -6,7 +6,10 @@
 
 class AcGeSplineEnt3d : public AcGeCurve3d {
 public:
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kSplineEnt3d || AcGeCurve3d::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kSplineEnt3d || AcGeCurve3d::isKindOf(id);
+    }
 };
 
 class AcGeNurbCurve3d : public AcGeNurbCurveBase<AcGeNurbCurve3d, gedim_detail::Dim3> {
@@ -15,7 +18,8 @@ public:
 
     AcGeNurbCurve3d* copy() const override { return new AcGeNurbCurve3d(*this); }
     AcGeNurbCurve3d& transformBy(const AcGeMatrix3d& xfm) override;
-    AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGeEntity3d* orthoProject(const AcGePlane& projectionPlane,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
 };
 
 extern template class AcGeNurbCurveBase<AcGeNurbCurve3d, gedim_detail::Dim3>;

@@ -24,11 +24,14 @@ public:
                       const AcGeDoubleArray& weights, bool isPeriodic = false);
     explicit AcGeNurbCurveBase(const typename D::LineSeg& line);
 
-    Self& set(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints, const AcGeDoubleArray& weights,
-              bool isPeriodic = false);
+    Self& set(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
+              const AcGeDoubleArray& weights, bool isPeriodic = false);
 
     AcGe::EntityId type() const override { return D::kNurbCurveId; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == D::kNurbCurveId || D::SplineEnt::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == D::kNurbCurveId || D::SplineEnt::isKindOf(id);
+    }
 
     // The data as stored: a periodic curve's control points come with the first degree ones
     // repeated at the end, and knots to match.
@@ -65,7 +68,8 @@ public:
     void evaluate(double t, int numDeriv, Point& p, Vector* derivs) const override;
     void getBreakParams(std::vector<double>& breaks) const override { m_core.breakParams(breaks); }
     int samplesPerSpan() const override { return 4; }
-    void getSplitCurves(double param, typename D::Curve*& piece1, typename D::Curve*& piece2) const override;
+    void getSplitCurves(double param, typename D::Curve*& piece1,
+                        typename D::Curve*& piece2) const override;
 
 protected:
     // Replaces every control point p by map(p): exact for affine maps.

@@ -12,14 +12,15 @@ AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase()
 }
 
 template <class Self, class D>
-AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
-                                              bool isPeriodic)
+AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase(int degree, const AcGeKnotVector& knots,
+                                              const PointArray& controlPoints, bool isPeriodic)
 {
     set(degree, knots, controlPoints, AcGeDoubleArray(), isPeriodic);
 }
 
 template <class Self, class D>
-AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
+AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase(int degree, const AcGeKnotVector& knots,
+                                              const PointArray& controlPoints,
                                               const AcGeDoubleArray& weights, bool isPeriodic)
 {
     set(degree, knots, controlPoints, weights, isPeriodic);
@@ -38,7 +39,8 @@ AcGeNurbCurveBase<Self, D>::AcGeNurbCurveBase(const typename D::LineSeg& line)
 }
 
 template <class Self, class D>
-Self& AcGeNurbCurveBase<Self, D>::set(int degree, const AcGeKnotVector& knots, const PointArray& controlPoints,
+Self& AcGeNurbCurveBase<Self, D>::set(int degree, const AcGeKnotVector& knots,
+                                      const PointArray& controlPoints,
                                       const AcGeDoubleArray& weights, bool isPeriodic)
 {
     m_core = genurbs_detail::NurbsCore();
@@ -59,8 +61,9 @@ Self& AcGeNurbCurveBase<Self, D>::set(int degree, const AcGeKnotVector& knots, c
 }
 
 template <class Self, class D>
-void AcGeNurbCurveBase<Self, D>::getDefinitionData(int& degree, bool& rational, bool& periodic, AcGeKnotVector& knots,
-                                                   PointArray& controlPoints, AcGeDoubleArray& weights) const
+void AcGeNurbCurveBase<Self, D>::getDefinitionData(int& degree, bool& rational, bool& periodic,
+                                                   AcGeKnotVector& knots, PointArray& controlPoints,
+                                                   AcGeDoubleArray& weights) const
 {
     degree = m_core.degree;
     rational = m_core.isRational();

@@ -79,7 +79,8 @@ int NurbsCore::findSpan(double t) const
 namespace {
 // Basis functions and their derivatives up to order nd at t in the given span (after the
 // NURBS Book, algorithm A2.3). ders[k][j] is the k-th derivative of N_{span-p+j}.
-void basisDerivs(const std::vector<double>& U, int span, double t, int p, int nd, double ders[3][16])
+void basisDerivs(const std::vector<double>& U, int span, double t, int p, int nd,
+                 double ders[3][16])
 {
     double ndu[16][16], left[16], right[16], a[2][16];
     ndu[0][0] = 1.0;
@@ -110,7 +111,9 @@ void basisDerivs(const std::vector<double>& U, int span, double t, int p, int nd
             const int j1 = rk >= -1 ? 1 : -rk;
             const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
             for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = ndu[pk + 1][rk + j] != 0.0 ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j] : 0.0;
+                a[s2][j] = ndu[pk + 1][rk + j] != 0.0
+                               ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j]
+                               : 0.0;
                 d += a[s2][j] * ndu[rk + j][pk];
             }
             if (r <= pk) {
@@ -189,7 +192,8 @@ void NurbsCore::insertKnot(double u, int times)
         for (int i = 0; i < n; ++i) {
             const double w = weights.empty() ? 1.0 : weights[static_cast<size_t>(i)];
             for (int d = 0; d < dim; ++d)
-                hw[static_cast<size_t>(i * (dim + 1) + d)] = cps[static_cast<size_t>(i * dim + d)] * w;
+                hw[static_cast<size_t>(i * (dim + 1) + d)] =
+                    cps[static_cast<size_t>(i * dim + d)] * w;
             hw[static_cast<size_t>(i * (dim + 1) + dim)] = w;
         }
         std::vector<double> q(static_cast<size_t>((n + 1) * (dim + 1)));
@@ -201,10 +205,11 @@ void NurbsCore::insertKnot(double u, int times)
                 else if (i >= k + 1)
                     v = hw[static_cast<size_t>((i - 1) * (dim + 1) + d)];
                 else {
-                    const double ti = knots[static_cast<size_t>(i)], tip = knots[static_cast<size_t>(i + p)];
+                    const double ti = knots[static_cast<size_t>(i)],
+                                 tip = knots[static_cast<size_t>(i + p)];
                     const double alpha = tip > ti ? (u - ti) / (tip - ti) : 0.0;
-                    v = alpha * hw[static_cast<size_t>(i * (dim + 1) + d)]
-                        + (1.0 - alpha) * hw[static_cast<size_t>((i - 1) * (dim + 1) + d)];
+                    v = alpha * hw[static_cast<size_t>(i * (dim + 1) + d)] +
+                        (1.0 - alpha) * hw[static_cast<size_t>((i - 1) * (dim + 1) + d)];
                 }
                 q[static_cast<size_t>(i * (dim + 1) + d)] = v;
             }
@@ -217,7 +222,8 @@ void NurbsCore::insertKnot(double u, int times)
         for (int i = 0; i <= n; ++i) {
             const double w = q[static_cast<size_t>(i * (dim + 1) + dim)];
             for (int d = 0; d < dim; ++d)
-                cps[static_cast<size_t>(i * dim + d)] = q[static_cast<size_t>(i * (dim + 1) + d)] / w;
+                cps[static_cast<size_t>(i * dim + d)] =
+                    q[static_cast<size_t>(i * (dim + 1) + d)] / w;
             if (rational)
                 weights[static_cast<size_t>(i)] = w;
         }
@@ -238,7 +244,8 @@ bool NurbsCore::split(double u, NurbsCore& left, NurbsCore& right) const
     if (mult < c.degree)
         c.insertKnot(u, c.degree - mult);
     // The last degree copies of u begin at cut; the curve passes through control point cut - 1.
-    const int firstCopy = static_cast<int>(std::lower_bound(c.knots.begin(), c.knots.end(), u) - c.knots.begin());
+    const int firstCopy =
+        static_cast<int>(std::lower_bound(c.knots.begin(), c.knots.end(), u) - c.knots.begin());
     const int p = c.degree;
     const int cut = firstCopy + std::max(0, mult - p);
     left = c;
@@ -260,8 +267,8 @@ bool NurbsCore::split(double u, NurbsCore& left, NurbsCore& right) const
 
 bool NurbsCore::trim(double a, double b)
 {
-    if (!isValid() || a >= b || a < lo() - 1.0e-12 * std::max(1.0, std::fabs(lo()))
-        || b > hi() + 1.0e-12 * std::max(1.0, std::fabs(hi())))
+    if (!isValid() || a >= b || a < lo() - 1.0e-12 * std::max(1.0, std::fabs(lo())) ||
+        b > hi() + 1.0e-12 * std::max(1.0, std::fabs(hi())))
         return false;
     NurbsCore work = *this;
     NurbsCore l, r;
@@ -302,7 +309,8 @@ void NurbsCore::makeClosed(double tol)
     if (mult < c.degree)
         c.insertKnot(h, c.degree - mult);
     const int p = c.degree;
-    const int endIdx = static_cast<int>(std::lower_bound(c.knots.begin(), c.knots.end(), h) - c.knots.begin());
+    const int endIdx =
+        static_cast<int>(std::lower_bound(c.knots.begin(), c.knots.end(), h) - c.knots.begin());
     // Keep the control points up to the one at h, and the knots up to the p copies of h.
     c.knots.resize(static_cast<size_t>(endIdx + p));
     c.cps.resize(static_cast<size_t>(endIdx * dim));

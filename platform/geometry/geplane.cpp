@@ -4,11 +4,15 @@
 #include "geometry/gematrix.h"
 
 // Literal values: the library's other constants may not be constructed yet.
-const AcGePlane AcGePlane::kXYPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0), AcGeVector3d(0, 1, 0));
-const AcGePlane AcGePlane::kYZPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0), AcGeVector3d(0, 0, 1));
-const AcGePlane AcGePlane::kZXPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0));
+const AcGePlane AcGePlane::kXYPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(1, 0, 0),
+                                    AcGeVector3d(0, 1, 0));
+const AcGePlane AcGePlane::kYZPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 1, 0),
+                                    AcGeVector3d(0, 0, 1));
+const AcGePlane AcGePlane::kZXPlane(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1),
+                                    AcGeVector3d(1, 0, 0));
 
-void AcGePlanarEnt::setFrame(const AcGePoint3d& origin, const AcGeVector3d& uAxis, const AcGeVector3d& normal)
+void AcGePlanarEnt::setFrame(const AcGePoint3d& origin, const AcGeVector3d& uAxis,
+                             const AcGeVector3d& normal)
 {
     m_origin = origin;
     m_normal = normal.normal();
@@ -16,7 +20,8 @@ void AcGePlanarEnt::setFrame(const AcGePoint3d& origin, const AcGeVector3d& uAxi
     m_vAxis = m_normal.crossProduct(m_uAxis).normal();
 }
 
-void AcGePlanarEnt::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& axis1, AcGeVector3d& axis2) const
+void AcGePlanarEnt::getCoordSystem(AcGePoint3d& origin, AcGeVector3d& axis1,
+                                   AcGeVector3d& axis2) const
 {
     origin = m_origin;
     axis1 = m_uAxis;
@@ -43,8 +48,8 @@ AcGePoint3d AcGePlanarEnt::closestPointTo(const AcGePoint3d& pnt, const AcGeTol&
     return pnt - m_normal * (pnt - m_origin).dotProduct(m_normal);
 }
 
-bool AcGePlanarEnt::project(const AcGePoint3d& pnt, const AcGeVector3d& projDir, AcGePoint3d& projPnt,
-                            const AcGeTol& tol) const
+bool AcGePlanarEnt::project(const AcGePoint3d& pnt, const AcGeVector3d& projDir,
+                            AcGePoint3d& projPnt, const AcGeTol& tol) const
 {
     const double len = projDir.length();
     const double dn = projDir.dotProduct(m_normal);
@@ -81,7 +86,8 @@ AcGePlane& AcGePlane::set(const AcGePoint3d& pntU, const AcGePoint3d& org, const
     return set(org, pntU - org, pntV - org);
 }
 
-AcGePlane& AcGePlane::set(const AcGePoint3d& org, const AcGeVector3d& uAxis, const AcGeVector3d& vAxis)
+AcGePlane& AcGePlane::set(const AcGePoint3d& org, const AcGeVector3d& uAxis,
+                          const AcGeVector3d& vAxis)
 {
     const AcGeVector3d n = uAxis.crossProduct(vAxis);
     if (n.length() == 0.0 || !std::isfinite(n.length()))
@@ -119,7 +125,8 @@ void AcGePlane::getCoefficients(double& a, double& b, double& c, double& d) cons
     d = -m_normal.dotProduct(m_origin.asVector());
 }
 
-bool AcGePlane::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt, const AcGeTol& tol) const
+bool AcGePlane::intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt,
+                              const AcGeTol& tol) const
 {
     AcGePoint3d p;
     if (!project(line.pointOnLine(), line.direction(), p, tol))

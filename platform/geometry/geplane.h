@@ -9,8 +9,12 @@ class AcGeLinearEnt3d;
 
 class AcGeSurface : public AcGeEntity3d {
 public:
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kSurface || AcGeEntity3d::isKindOf(id); }
-    virtual AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const = 0;
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kSurface || AcGeEntity3d::isKindOf(id);
+    }
+    virtual AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                                       const AcGeTol& tol = AcGeContext::gTol) const = 0;
     double distanceTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const
     {
         return closestPointTo(pnt, tol).distanceTo(pnt);
@@ -23,15 +27,20 @@ public:
 
 class AcGePlanarEnt : public AcGeSurface {
 public:
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kPlanarEnt || AcGeSurface::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kPlanarEnt || AcGeSurface::isKindOf(id);
+    }
 
     AcGePoint3d pointOnPlane() const { return m_origin; }
     AcGeVector3d normal() const { return m_normal; }
     void getCoordSystem(AcGePoint3d& origin, AcGeVector3d& axis1, AcGeVector3d& axis2) const;
     bool isParallelTo(const AcGePlanarEnt& plane, const AcGeTol& tol = AcGeContext::gTol) const;
-    bool isPerpendicularTo(const AcGePlanarEnt& plane, const AcGeTol& tol = AcGeContext::gTol) const;
+    bool isPerpendicularTo(const AcGePlanarEnt& plane,
+                           const AcGeTol& tol = AcGeContext::gTol) const;
     bool isCoplanarTo(const AcGePlanarEnt& plane, const AcGeTol& tol = AcGeContext::gTol) const;
-    AcGePoint3d closestPointTo(const AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
+    AcGePoint3d closestPointTo(const AcGePoint3d& pnt,
+                               const AcGeTol& tol = AcGeContext::gTol) const override;
     // The point moved along projDir onto the plane; false when projDir is parallel to it.
     bool project(const AcGePoint3d& pnt, const AcGeVector3d& projDir, AcGePoint3d& projPnt,
                  const AcGeTol& tol = AcGeContext::gTol) const;
@@ -56,8 +65,14 @@ public:
     // A zero normal gives the plane parallel to XY through the origin point.
     AcGePlane(const AcGePoint3d& origin, const AcGeVector3d& normal) { set(origin, normal); }
     // Through three points, org being the origin; the normal is (pntU - org) x (pntV - org).
-    AcGePlane(const AcGePoint3d& pntU, const AcGePoint3d& org, const AcGePoint3d& pntV) { set(pntU, org, pntV); }
-    AcGePlane(const AcGePoint3d& org, const AcGeVector3d& uAxis, const AcGeVector3d& vAxis) { set(org, uAxis, vAxis); }
+    AcGePlane(const AcGePoint3d& pntU, const AcGePoint3d& org, const AcGePoint3d& pntV)
+    {
+        set(pntU, org, pntV);
+    }
+    AcGePlane(const AcGePoint3d& org, const AcGeVector3d& uAxis, const AcGeVector3d& vAxis)
+    {
+        set(org, uAxis, vAxis);
+    }
     // a x + b y + c z + d = 0
     AcGePlane(double a, double b, double c, double d) { set(a, b, c, d); }
 
@@ -67,14 +82,21 @@ public:
     AcGePlane& set(double a, double b, double c, double d);
 
     AcGe::EntityId type() const override { return AcGe::kPlane; }
-    bool isKindOf(AcGe::EntityId id) const override { return id == AcGe::kPlane || AcGePlanarEnt::isKindOf(id); }
+    bool isKindOf(AcGe::EntityId id) const override
+    {
+        return id == AcGe::kPlane || AcGePlanarEnt::isKindOf(id);
+    }
     AcGePlane* copy() const override { return new AcGePlane(*this); }
     AcGePlane& transformBy(const AcGeMatrix3d& xfm) override;
 
-    double signedDistanceTo(const AcGePoint3d& pnt) const { return (pnt - m_origin).dotProduct(m_normal); }
+    double signedDistanceTo(const AcGePoint3d& pnt) const
+    {
+        return (pnt - m_origin).dotProduct(m_normal);
+    }
     void getCoefficients(double& a, double& b, double& c, double& d) const;
     // The point where the line (or segment, ray) meets the plane.
-    bool intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt, const AcGeTol& tol = AcGeContext::gTol) const;
+    bool intersectWith(const AcGeLinearEnt3d& line, AcGePoint3d& pnt,
+                       const AcGeTol& tol = AcGeContext::gTol) const;
     AcGePlane& reverseNormal();
     bool isEqualTo(const AcGePlane& plane, const AcGeTol& tol = AcGeContext::gTol) const;
 };

@@ -36,21 +36,69 @@ public:
     bool operator==(const AcArray& other) const { return m_data == other.m_data; }
     bool operator!=(const AcArray& other) const { return !(m_data == other.m_data); }
 
-    T& operator[](int i) { assert(isValid(i)); return m_data[static_cast<size_t>(i)]; }
-    const T& operator[](int i) const { assert(isValid(i)); return m_data[static_cast<size_t>(i)]; }
-    T& at(int i) { assert(isValid(i)); return m_data[static_cast<size_t>(i)]; }
-    const T& at(int i) const { assert(isValid(i)); return m_data[static_cast<size_t>(i)]; }
-    AcArray& setAt(int i, const T& value) { at(i) = value; return *this; }
-    AcArray& setAll(const T& value) { std::fill(m_data.begin(), m_data.end(), value); return *this; }
+    T& operator[](int i)
+    {
+        assert(isValid(i));
+        return m_data[static_cast<size_t>(i)];
+    }
+    const T& operator[](int i) const
+    {
+        assert(isValid(i));
+        return m_data[static_cast<size_t>(i)];
+    }
+    T& at(int i)
+    {
+        assert(isValid(i));
+        return m_data[static_cast<size_t>(i)];
+    }
+    const T& at(int i) const
+    {
+        assert(isValid(i));
+        return m_data[static_cast<size_t>(i)];
+    }
+    AcArray& setAt(int i, const T& value)
+    {
+        at(i) = value;
+        return *this;
+    }
+    AcArray& setAll(const T& value)
+    {
+        std::fill(m_data.begin(), m_data.end(), value);
+        return *this;
+    }
 
-    T& first() { assert(!isEmpty()); return m_data.front(); }
-    const T& first() const { assert(!isEmpty()); return m_data.front(); }
-    T& last() { assert(!isEmpty()); return m_data.back(); }
-    const T& last() const { assert(!isEmpty()); return m_data.back(); }
+    T& first()
+    {
+        assert(!isEmpty());
+        return m_data.front();
+    }
+    const T& first() const
+    {
+        assert(!isEmpty());
+        return m_data.front();
+    }
+    T& last()
+    {
+        assert(!isEmpty());
+        return m_data.back();
+    }
+    const T& last() const
+    {
+        assert(!isEmpty());
+        return m_data.back();
+    }
 
     // Returns the index of the new element.
-    int append(const T& value) { m_data.push_back(value); return length() - 1; }
-    int append(T&& value) { m_data.push_back(std::move(value)); return length() - 1; }
+    int append(const T& value)
+    {
+        m_data.push_back(value);
+        return length() - 1;
+    }
+    int append(T&& value)
+    {
+        m_data.push_back(std::move(value));
+        return length() - 1;
+    }
     AcArray& append(const AcArray& other)
     {
         m_data.insert(m_data.end(), other.m_data.begin(), other.m_data.end());
@@ -64,7 +112,12 @@ public:
         return *this;
     }
 
-    AcArray& removeAt(int index) { assert(isValid(index)); m_data.erase(m_data.begin() + index); return *this; }
+    AcArray& removeAt(int index)
+    {
+        assert(isValid(index));
+        m_data.erase(m_data.begin() + index);
+        return *this;
+    }
     // Removes elements [startIndex, endIndex], both inclusive.
     AcArray& removeSubArray(int startIndex, int endIndex)
     {
@@ -72,8 +125,18 @@ public:
         m_data.erase(m_data.begin() + startIndex, m_data.begin() + endIndex + 1);
         return *this;
     }
-    AcArray& removeFirst() { assert(!isEmpty()); m_data.erase(m_data.begin()); return *this; }
-    AcArray& removeLast() { assert(!isEmpty()); m_data.pop_back(); return *this; }
+    AcArray& removeFirst()
+    {
+        assert(!isEmpty());
+        m_data.erase(m_data.begin());
+        return *this;
+    }
+    AcArray& removeLast()
+    {
+        assert(!isEmpty());
+        m_data.pop_back();
+        return *this;
+    }
     // Removes the first element equal to value at or after startIndex; false if none.
     bool remove(const T& value, int startIndex = 0)
     {
@@ -83,7 +146,11 @@ public:
         removeAt(at);
         return true;
     }
-    AcArray& removeAll() { m_data.clear(); return *this; }
+    AcArray& removeAll()
+    {
+        m_data.clear();
+        return *this;
+    }
 
     bool contains(const T& value, int startIndex = 0) const
     {
@@ -117,10 +184,18 @@ public:
     int physicalLength() const { return static_cast<int>(m_data.capacity()); }
     bool isEmpty() const { return m_data.empty(); }
     int growLength() const { return m_growLength; }
-    AcArray& setGrowLength(int n) { m_growLength = n; return *this; }
+    AcArray& setGrowLength(int n)
+    {
+        m_growLength = n;
+        return *this;
+    }
 
     // Growing fills new slots with default values.
-    AcArray& setLogicalLength(int n) { m_data.resize(static_cast<size_t>(std::max(n, 0))); return *this; }
+    AcArray& setLogicalLength(int n)
+    {
+        m_data.resize(static_cast<size_t>(std::max(n, 0)));
+        return *this;
+    }
     // Shrinking below the logical length drops the trailing elements.
     AcArray& setPhysicalLength(int n)
     {
@@ -134,8 +209,16 @@ public:
         return *this;
     }
 
-    AcArray& reverse() { std::reverse(m_data.begin(), m_data.end()); return *this; }
-    AcArray& swap(int i, int j) { std::swap(at(i), at(j)); return *this; }
+    AcArray& reverse()
+    {
+        std::reverse(m_data.begin(), m_data.end());
+        return *this;
+    }
+    AcArray& swap(int i, int j)
+    {
+        std::swap(at(i), at(j));
+        return *this;
+    }
 
     T* asArrayPtr() { return m_data.data(); }
     const T* asArrayPtr() const { return m_data.data(); }

@@ -20,16 +20,9 @@ const AcRxResourceInstance& AcRxResourceInstance::empty()
 AcEdCommand::AcEdCommand(const ACHAR* groupName, const ACHAR* globalName, const ACHAR* localName,
                          Adesk::Int32 flags, AcRxFunctionPtr function, AcEdUIContext* uiContext,
                          int fcode, const AcRxResourceInstance& resources)
-    : m_groupName(groupName),
-      m_globalName(globalName),
-      m_localName(localName),
-      m_flags(flags),
-      m_function(function),
-      m_uiContext(uiContext),
-      m_fcode(fcode),
-      m_resources(resources)
-{
-}
+    : m_groupName(groupName), m_globalName(globalName), m_localName(localName), m_flags(flags),
+      m_function(function), m_uiContext(uiContext), m_fcode(fcode), m_resources(resources)
+{}
 
 namespace {
 
@@ -72,11 +65,11 @@ struct AcEdCommandStack::Impl {
 AcEdCommandStack::AcEdCommandStack() : m_impl(new Impl) {}
 AcEdCommandStack::~AcEdCommandStack() = default;
 
-Acad::ErrorStatus AcEdCommandStack::addCommand(const ACHAR* cmdGroupName, const ACHAR* cmdGlobalName,
-                                               const ACHAR* cmdLocalName, Adesk::Int32 commandFlags,
-                                               AcRxFunctionPtr functionAddr, AcEdUIContext* UIContext,
-                                               int fcode, const AcRxResourceInstance& resourceInstance,
-                                               AcEdCommand** cmdPtrRet)
+Acad::ErrorStatus
+AcEdCommandStack::addCommand(const ACHAR* cmdGroupName, const ACHAR* cmdGlobalName,
+                             const ACHAR* cmdLocalName, Adesk::Int32 commandFlags,
+                             AcRxFunctionPtr functionAddr, AcEdUIContext* UIContext, int fcode,
+                             const AcRxResourceInstance& resourceInstance, AcEdCommand** cmdPtrRet)
 {
     if (cmdPtrRet)
         *cmdPtrRet = nullptr;
@@ -113,7 +106,8 @@ AcEdCommand* AcEdCommandStack::lookupCmd(const ACHAR* cmdName, bool globalFlag, 
         for (const auto& cmd : g->commands) {
             if (skipUndefed && (cmd->commandFlags() & ACRX_CMD_UNDEFINED))
                 continue;
-            const std::wstring name = globalFlag ? globalKey(cmd->globalName()) : upper(cmd->localName());
+            const std::wstring name =
+                globalFlag ? globalKey(cmd->globalName()) : upper(cmd->localName());
             if (name == key)
                 return cmd.get();
         }

@@ -67,12 +67,12 @@ public:
 
     // eOk; eDuplicateKey when the group already has a command of that global or local name;
     // eInvalidInput for an empty group or global name or a null function.
-    Acad::ErrorStatus addCommand(const ACHAR* cmdGroupName, const ACHAR* cmdGlobalName,
-                                 const ACHAR* cmdLocalName, Adesk::Int32 commandFlags,
-                                 AcRxFunctionPtr functionAddr, AcEdUIContext* UIContext = nullptr,
-                                 int fcode = -1,
-                                 const AcRxResourceInstance& resourceInstance = AcRxResourceInstance::empty(),
-                                 AcEdCommand** cmdPtrRet = nullptr);
+    Acad::ErrorStatus
+    addCommand(const ACHAR* cmdGroupName, const ACHAR* cmdGlobalName, const ACHAR* cmdLocalName,
+               Adesk::Int32 commandFlags, AcRxFunctionPtr functionAddr,
+               AcEdUIContext* UIContext = nullptr, int fcode = -1,
+               const AcRxResourceInstance& resourceInstance = AcRxResourceInstance::empty(),
+               AcEdCommand** cmdPtrRet = nullptr);
 
     // The command of that name: the global names of all groups, or the local names, searched
     // in the order the groups were added (newest first, as later definitions win).

@@ -86,7 +86,8 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asC
     void* handle = dlopen(PlvToUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        report(printit, std::wstring(L"Unable to load ") + fileName + L": " + PlvFromUtf8(why ? why : ""));
+        report(printit,
+               std::wstring(L"Unable to load ") + fileName + L": " + PlvFromUtf8(why ? why : ""));
         return false;
     }
     LoadedApp app;
@@ -97,7 +98,8 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asC
     app.dllMain = reinterpret_cast<PlvDllMainFn>(dlsym(handle, "DllMain"));
     if (!app.entry) {
         dlclose(handle);
-        report(printit, std::wstring(L"Unable to load ") + fileName + L": it has no acrxEntryPoint.");
+        report(printit,
+               std::wstring(L"Unable to load ") + fileName + L": it has no acrxEntryPoint.");
         return false;
     }
     Dl_info info{};
@@ -105,7 +107,8 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asC
         app.base = info.dli_fbase;
     if (app.dllMain && !app.dllMain(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
         dlclose(handle);
-        report(printit, std::wstring(L"Unable to load ") + fileName + L": its initialisation failed.");
+        report(printit,
+               std::wstring(L"Unable to load ") + fileName + L": its initialisation failed.");
         return false;
     }
     m_impl->apps.push_back(app);
@@ -135,7 +138,8 @@ void unloadApp(LoadedApp app)
     const int stale = acedRegCmds->removeCommandsOfModule(app.base);
     if (stale > 0)
         OutputDebugStringW((L"\n" + app.appName + L" left " + std::to_wstring(stale) +
-                            L" command(s) registered; removed at unload").c_str());
+                            L" command(s) registered; removed at unload")
+                               .c_str());
     dlclose(app.handle);
 }
 
@@ -154,7 +158,8 @@ bool AcRxDynamicLinker::unloadModule(const ACHAR* fileName, bool printit, bool a
             return false;
         }
         if (found->locked) {
-            report(printit, std::wstring(L"Unable to unload ") + found->appName + L": it is locked.");
+            report(printit,
+                   std::wstring(L"Unable to unload ") + found->appName + L": it is locked.");
             return false;
         }
         app = *found;

@@ -12,7 +12,8 @@ struct ClassDictionary {
 
 ClassDictionary& dictionary()
 {
-    static ClassDictionary* s_dict = new ClassDictionary;  // never destroyed: classes outlive statics
+    static ClassDictionary* s_dict =
+        new ClassDictionary;  // never destroyed: classes outlive statics
     return *s_dict;
 }
 
@@ -20,11 +21,8 @@ ClassDictionary& dictionary()
 
 AcRxClass::AcRxClass(const ACHAR* name, AcRxClass* parent, Constructor ctor, const ACHAR* dxfName,
                      const ACHAR* appName)
-    : m_name(name ? name : L""),
-      m_dxfName(dxfName ? dxfName : L""),
-      m_appName(appName ? appName : L""),
-      m_parent(parent),
-      m_ctor(ctor)
+    : m_name(name ? name : L""), m_dxfName(dxfName ? dxfName : L""),
+      m_appName(appName ? appName : L""), m_parent(parent), m_ctor(ctor)
 {
     ClassDictionary& dict = dictionary();
     std::lock_guard<std::mutex> lock(dict.mutex);
@@ -45,7 +43,10 @@ AcRxClass* AcRxObject::desc()
     return s_desc;
 }
 
-AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
+AcRxClass* AcRxObject::isA() const
+{
+    return AcRxObject::desc();
+}
 
 static const AcRxClass* const s_registerRoot = AcRxObject::desc();
 

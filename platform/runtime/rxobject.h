@@ -135,36 +135,39 @@ AcRxClass* acrxRegisterClassByName(const ACHAR* name, const ACHAR* parentName,
 // Class declaration and definition, in the runtime's usual shape:
 //   class AcDbLine : public AcDbCurve { public: ACRX_DECLARE_MEMBERS(AcDbLine); ... };
 //   ACRX_DXF_DEFINE_MEMBERS(AcDbLine, AcDbCurve, L"LINE")     // in one .cpp
-#define ACRX_DECLARE_MEMBERS(CLASS_NAME)                                                    \
-    static AcRxClass* desc();                                                               \
-    static CLASS_NAME* cast(const AcRxObject* inPtr)                                        \
-    {                                                                                       \
-        return (inPtr && inPtr->isKindOf(CLASS_NAME::desc()))                               \
-                   ? static_cast<CLASS_NAME*>(const_cast<AcRxObject*>(inPtr))               \
-                   : nullptr;                                                               \
-    }                                                                                       \
+#define ACRX_DECLARE_MEMBERS(CLASS_NAME)                                                           \
+    static AcRxClass* desc();                                                                      \
+    static CLASS_NAME* cast(const AcRxObject* inPtr)                                               \
+    {                                                                                              \
+        return (inPtr && inPtr->isKindOf(CLASS_NAME::desc()))                                      \
+                   ? static_cast<CLASS_NAME*>(const_cast<AcRxObject*>(inPtr))                      \
+                   : nullptr;                                                                      \
+    }                                                                                              \
     AcRxClass* isA() const override
 
 #define ACRX_WIDEN_(x) L##x
 #define ACRX_WIDEN(x) ACRX_WIDEN_(x)
 
-#define ACRX_DEFINE_MEMBERS_IMPL(CLASS_NAME, PARENT_CLASS, CTOR, DXFNAME)                   \
-    AcRxClass* CLASS_NAME::desc()                                                           \
-    {                                                                                       \
-        static AcRxClass* s_desc =                                                          \
-            new AcRxClass(ACRX_WIDEN(#CLASS_NAME), PARENT_CLASS::desc(), CTOR, DXFNAME);          \
-        return s_desc;                                                                      \
-    }                                                                                       \
-    AcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }                       \
+#define ACRX_DEFINE_MEMBERS_IMPL(CLASS_NAME, PARENT_CLASS, CTOR, DXFNAME)                          \
+    AcRxClass* CLASS_NAME::desc()                                                                  \
+    {                                                                                              \
+        static AcRxClass* s_desc =                                                                 \
+            new AcRxClass(ACRX_WIDEN(#CLASS_NAME), PARENT_CLASS::desc(), CTOR, DXFNAME);           \
+        return s_desc;                                                                             \
+    }                                                                                              \
+    AcRxClass* CLASS_NAME::isA() const                                                             \
+    {                                                                                              \
+        return CLASS_NAME::desc();                                                                 \
+    }                                                                                              \
     static const AcRxClass* const s_register_##CLASS_NAME = CLASS_NAME::desc()
 
-#define ACRX_NO_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                               \
+#define ACRX_NO_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                                      \
     ACRX_DEFINE_MEMBERS_IMPL(CLASS_NAME, PARENT_CLASS, nullptr, nullptr)
 
-#define ACRX_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                                  \
-    ACRX_DEFINE_MEMBERS_IMPL(                                                               \
+#define ACRX_CONS_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS)                                         \
+    ACRX_DEFINE_MEMBERS_IMPL(                                                                      \
         CLASS_NAME, PARENT_CLASS, []() -> AcRxObject* { return new CLASS_NAME(); }, nullptr)
 
-#define ACRX_DXF_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, DXFNAME)                          \
-    ACRX_DEFINE_MEMBERS_IMPL(                                                               \
+#define ACRX_DXF_DEFINE_MEMBERS(CLASS_NAME, PARENT_CLASS, DXFNAME)                                 \
+    ACRX_DEFINE_MEMBERS_IMPL(                                                                      \
         CLASS_NAME, PARENT_CLASS, []() -> AcRxObject* { return new CLASS_NAME(); }, DXFNAME)

@@ -190,14 +190,16 @@ std::wstring PlvFormatV(const wchar_t* format, va_list args)
                 // On the host platform long is 32 bits, but callers pass what their own
                 // compiler calls long; size types are pointer-sized everywhere.
                 s = formatNumber(numberFormat(spec, "ll", 'd'),
-                                 spec.length == Length::Long ? static_cast<long long>(va_arg(ap, long))
-                                                             : static_cast<long long>(va_arg(ap, intptr_t)));
+                                 spec.length == Length::Long
+                                     ? static_cast<long long>(va_arg(ap, long))
+                                     : static_cast<long long>(va_arg(ap, intptr_t)));
                 break;
             case Length::Short:
                 s = formatNumber(numberFormat(spec, "", 'd'), static_cast<short>(va_arg(ap, int)));
                 break;
             case Length::Char:
-                s = formatNumber(numberFormat(spec, "", 'd'), static_cast<signed char>(va_arg(ap, int)));
+                s = formatNumber(numberFormat(spec, "", 'd'),
+                                 static_cast<signed char>(va_arg(ap, int)));
                 break;
             default:
                 s = formatNumber(numberFormat(spec, "", 'd'), va_arg(ap, int));
@@ -384,8 +386,8 @@ std::wstring PlvFromUtf8(const std::string& text)
             ++i;
             continue;
         }
-        const bool overlong = (extra == 1 && c < 0x80) || (extra == 2 && c < 0x800) ||
-                              (extra == 3 && c < 0x10000);
+        const bool overlong =
+            (extra == 1 && c < 0x80) || (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
         if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
         out += static_cast<wchar_t>(c);
@@ -407,7 +409,8 @@ wchar_t PlvToUpper(wchar_t c)
         return static_cast<wchar_t>(c - 0x20);
     if (c < 0x80)
         return c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+        (c >= 0x430 && c <= 0x44F))
         return static_cast<wchar_t>(c - 0x20);
     if (c == 0x3C2)  // final sigma
         return static_cast<wchar_t>(0x3A3);
@@ -417,7 +420,8 @@ wchar_t PlvToUpper(wchar_t c)
     const bool oddUpperRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     if (oddUpperRun)
         return (c & 1) ? c : static_cast<wchar_t>(c - 1);
-    if (((c >= 0x100 && c <= 0x17F) || (c >= 0x460 && c <= 0x4FF)) && (c & 1) && c != 0x131 && c != 0x149 && c != 0x17F)
+    if (((c >= 0x100 && c <= 0x17F) || (c >= 0x460 && c <= 0x4FF)) && (c & 1) && c != 0x131 &&
+        c != 0x149 && c != 0x17F)
         return static_cast<wchar_t>(c - 1);
     return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
 }

@@ -24,10 +24,13 @@ public:
     CWndProcThunk() = default;
     CWndProcThunk(const CWndProcThunk&) = delete;
     CWndProcThunk& operator=(const CWndProcThunk&) = delete;
-    ~CWndProcThunk() {
-        if (m_proc) PlvFreeThunk(m_proc);
+    ~CWndProcThunk()
+    {
+        if (m_proc)
+            PlvFreeThunk(m_proc);
     }
-    BOOL Init(WNDPROC proc, void* pThis) {
+    BOOL Init(WNDPROC proc, void* pThis)
+    {
         if (m_proc) {
             PlvUpdateThunk(m_proc, proc, pThis);
             return TRUE;

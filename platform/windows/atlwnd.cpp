@@ -13,15 +13,20 @@ thread_local void* t_creating = nullptr;
 std::mutex g_registerMutex;
 }  // namespace
 
-void AtlSetCreatingObject(void* object) { t_creating = object; }
+void AtlSetCreatingObject(void* object)
+{
+    t_creating = object;
+}
 
-void* AtlTakeCreatingObject() {
+void* AtlTakeCreatingObject()
+{
     void* o = t_creating;
     t_creating = nullptr;
     return o;
 }
 
-ATOM CWndClassInfo::Register(WNDPROC* pProc) {
+ATOM CWndClassInfo::Register(WNDPROC* pProc)
+{
     std::lock_guard<std::mutex> g(g_registerMutex);
     if (m_atom == 0) {
         if (m_lpszOrigName) {
@@ -41,7 +46,8 @@ ATOM CWndClassInfo::Register(WNDPROC* pProc) {
         } else {
             pWndProc = ::DefWindowProcW;
         }
-        if (!m_wc.hInstance) m_wc.hInstance = _AtlBaseModule.GetModuleInstance();
+        if (!m_wc.hInstance)
+            m_wc.hInstance = _AtlBaseModule.GetModuleInstance();
         if (!m_wc.lpszClassName) {
             swprintf(m_szAutoName, 40, L"ATL:%p", (void*)&m_wc);
             m_wc.lpszClassName = m_szAutoName;
@@ -53,7 +59,8 @@ ATOM CWndClassInfo::Register(WNDPROC* pProc) {
             m_atom = (ATOM)::GetClassInfoExW(m_wc.hInstance, m_wc.lpszClassName, &existing);
         }
     }
-    if (m_lpszOrigName && pProc) *pProc = pWndProc;
+    if (m_lpszOrigName && pProc)
+        *pProc = pWndProc;
     return m_atom;
 }
 

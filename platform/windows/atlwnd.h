@@ -22,10 +22,12 @@ class CAtlBaseModule {
 public:
     HINSTANCE GetModuleInstance() const { return m_hInst; }
     HINSTANCE GetResourceInstance() const { return m_hInstResource; }
-    HINSTANCE SetResourceInstance(HINSTANCE h) {
+    HINSTANCE SetResourceInstance(HINSTANCE h)
+    {
         HINSTANCE old = m_hInstResource;
         m_hInstResource = h;
-        if (!m_hInst) m_hInst = h;
+        if (!m_hInst)
+            m_hInst = h;
         return old;
     }
     void SetModuleInstance(HINSTANCE h) { m_hInst = h; }
@@ -69,14 +71,16 @@ public:
     static RECT rcDefault;
 
     CWindow(HWND hWnd = nullptr) : m_hWnd(hWnd) {}
-    CWindow& operator=(HWND hWnd) {
+    CWindow& operator=(HWND hWnd)
+    {
         m_hWnd = hWnd;
         return *this;
     }
     operator HWND() const { return m_hWnd; }
 
     void Attach(HWND hWndNew) { m_hWnd = hWndNew; }
-    HWND Detach() {
+    HWND Detach()
+    {
         HWND h = m_hWnd;
         m_hWnd = nullptr;
         return h;
@@ -84,16 +88,19 @@ public:
 
     HWND Create(LPCWSTR lpstrWndClass, HWND hWndParent, _U_RECT rect = nullptr,
                 LPCWSTR szWindowName = nullptr, DWORD dwStyle = 0, DWORD dwExStyle = 0,
-                _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr) {
+                _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr)
+    {
         RECT* r = rect.m_lpRect ? rect.m_lpRect : &rcDefault;
-        m_hWnd = ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, r->left, r->top,
-                                   r->right - r->left, r->bottom - r->top, hWndParent,
-                                   MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(),
-                                   lpCreateParam);
+        m_hWnd =
+            ::CreateWindowExW(dwExStyle, lpstrWndClass, szWindowName, dwStyle, r->left, r->top,
+                              r->right - r->left, r->bottom - r->top, hWndParent, MenuOrID.m_hMenu,
+                              _AtlBaseModule.GetModuleInstance(), lpCreateParam);
         return m_hWnd;
     }
-    BOOL DestroyWindow() {
-        if (!::DestroyWindow(m_hWnd)) return FALSE;
+    BOOL DestroyWindow()
+    {
+        if (!::DestroyWindow(m_hWnd))
+            return FALSE;
         m_hWnd = nullptr;
         return TRUE;
     }
@@ -105,86 +112,111 @@ public:
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
 
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
         return ::SendMessageW(m_hWnd, message, wParam, lParam);
     }
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
         return ::PostMessageW(m_hWnd, message, wParam, lParam);
     }
-    BOOL SendNotifyMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    BOOL SendNotifyMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
         return ::SendNotifyMessageW(m_hWnd, message, wParam, lParam);
     }
 
     BOOL SetWindowText(LPCWSTR lpszString) { return ::SetWindowTextW(m_hWnd, lpszString); }
-    int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const {
+    int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const
+    {
         return ::GetWindowTextW(m_hWnd, lpszStringBuf, nMaxCount);
     }
     int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-    std::wstring GetWindowTextString() const {
+    std::wstring GetWindowTextString() const
+    {
         int n = GetWindowTextLength();
         std::wstring s(n + 1, L'\0');
         GetWindowText(s.data(), n + 1);
         s.resize(n);
         return s;
     }
-    void SetFont(HFONT hFont, BOOL bRedraw = TRUE) {
+    void SetFont(HFONT hFont, BOOL bRedraw = TRUE)
+    {
         ::SendMessageW(m_hWnd, WM_SETFONT, (WPARAM)hFont, MAKELPARAM(bRedraw, 0));
     }
     HFONT GetFont() const { return (HFONT)::SendMessageW(m_hWnd, WM_GETFONT, 0, 0); }
-    HICON SetIcon(HICON hIcon, BOOL bBigIcon = TRUE) {
-        return (HICON)::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, (LPARAM)hIcon);
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon = TRUE)
+    {
+        return (HICON)::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
+                                     (LPARAM)hIcon);
     }
-    HICON GetIcon(BOOL bBigIcon = TRUE) const {
+    HICON GetIcon(BOOL bBigIcon = TRUE) const
+    {
         return (HICON)::SendMessageW(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0);
     }
 
     LONG GetStyle() const { return ::GetWindowLongW(m_hWnd, GWL_STYLE); }
     LONG GetExStyle() const { return ::GetWindowLongW(m_hWnd, GWL_EXSTYLE); }
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) {
+    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0)
+    {
         return ModifyLong(GWL_STYLE, dwRemove, dwAdd, nFlags);
     }
-    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0) {
+    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0)
+    {
         return ModifyLong(GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
     }
     LONG_PTR GetWindowLongPtr(int nIndex) const { return ::GetWindowLongPtrW(m_hWnd, nIndex); }
-    LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong) {
+    LONG_PTR SetWindowLongPtr(int nIndex, LONG_PTR dwNewLong)
+    {
         return ::SetWindowLongPtrW(m_hWnd, nIndex, dwNewLong);
     }
 
     BOOL GetWindowRect(LPRECT lpRect) const { return ::GetWindowRect(m_hWnd, lpRect); }
     BOOL GetClientRect(LPRECT lpRect) const { return ::GetClientRect(m_hWnd, lpRect); }
     BOOL ClientToScreen(LPPOINT lpPoint) const { return ::ClientToScreen(m_hWnd, lpPoint); }
-    BOOL ClientToScreen(LPRECT lpRect) const {
-        return ::ClientToScreen(m_hWnd, (LPPOINT)lpRect) && ::ClientToScreen(m_hWnd, ((LPPOINT)lpRect) + 1);
+    BOOL ClientToScreen(LPRECT lpRect) const
+    {
+        return ::ClientToScreen(m_hWnd, (LPPOINT)lpRect) &&
+               ::ClientToScreen(m_hWnd, ((LPPOINT)lpRect) + 1);
     }
     BOOL ScreenToClient(LPPOINT lpPoint) const { return ::ScreenToClient(m_hWnd, lpPoint); }
-    BOOL ScreenToClient(LPRECT lpRect) const {
-        return ::ScreenToClient(m_hWnd, (LPPOINT)lpRect) && ::ScreenToClient(m_hWnd, ((LPPOINT)lpRect) + 1);
+    BOOL ScreenToClient(LPRECT lpRect) const
+    {
+        return ::ScreenToClient(m_hWnd, (LPPOINT)lpRect) &&
+               ::ScreenToClient(m_hWnd, ((LPPOINT)lpRect) + 1);
     }
-    int MapWindowPoints(HWND hWndTo, LPPOINT lpPoint, UINT nCount) const {
+    int MapWindowPoints(HWND hWndTo, LPPOINT lpPoint, UINT nCount) const
+    {
         return ::MapWindowPoints(m_hWnd, hWndTo, lpPoint, nCount);
     }
-    int MapWindowPoints(HWND hWndTo, LPRECT lpRect) const {
+    int MapWindowPoints(HWND hWndTo, LPRECT lpRect) const
+    {
         return ::MapWindowPoints(m_hWnd, hWndTo, (LPPOINT)lpRect, 2);
     }
-    BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags)
+    {
         return ::SetWindowPos(m_hWnd, hWndInsertAfter, x, y, cx, cy, nFlags);
     }
-    BOOL SetWindowPos(HWND hWndInsertAfter, LPCRECT lpRect, UINT nFlags) {
+    BOOL SetWindowPos(HWND hWndInsertAfter, LPCRECT lpRect, UINT nFlags)
+    {
         return ::SetWindowPos(m_hWnd, hWndInsertAfter, lpRect->left, lpRect->top,
                               lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, nFlags);
     }
-    BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE) {
+    BOOL MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE)
+    {
         return ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
     }
-    BOOL MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE) {
+    BOOL MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE)
+    {
         return ::MoveWindow(m_hWnd, lpRect->left, lpRect->top, lpRect->right - lpRect->left,
                             lpRect->bottom - lpRect->top, bRepaint);
     }
-    BOOL CenterWindow(HWND hWndCenter = nullptr) {
+    BOOL CenterWindow(HWND hWndCenter = nullptr)
+    {
         RECT rc, rcCenter;
         ::GetWindowRect(m_hWnd, &rc);
-        if (!hWndCenter) hWndCenter = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
+        if (!hWndCenter)
+            hWndCenter =
+                (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
         if (!hWndCenter || !::GetWindowRect(hWndCenter, &rcCenter)) {
             MONITORINFO mi{sizeof mi, {}, {}, 0};
             ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
@@ -198,7 +230,8 @@ public:
             x = p.x;
             y = p.y;
         }
-        return ::SetWindowPos(m_hWnd, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return ::SetWindowPos(m_hWnd, nullptr, x, y, -1, -1,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
@@ -212,39 +245,56 @@ public:
     HWND GetParent() const { return ::GetParent(m_hWnd); }
     HWND SetParent(HWND hWndNewParent) { return ::SetParent(m_hWnd, hWndNewParent); }
     HWND GetWindow(UINT nCmd) const { return ::GetWindow(m_hWnd, nCmd); }
-    HWND GetTopLevelParent() const {
+    HWND GetTopLevelParent() const
+    {
         HWND h = m_hWnd, parent;
-        while ((parent = ::GetParent(h)) != nullptr) h = parent;
+        while ((parent = ::GetParent(h)) != nullptr)
+            h = parent;
         return h;
     }
     HWND GetTopLevelWindow() const { return ::GetAncestor(m_hWnd, GA_ROOT); }
     HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
-    BOOL SetDlgItemText(int nID, LPCWSTR lpszString) { return ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
-    UINT GetDlgItemText(int nID, LPWSTR lpStr, int nMaxCount) const {
+    BOOL SetDlgItemText(int nID, LPCWSTR lpszString)
+    {
+        return ::SetDlgItemTextW(m_hWnd, nID, lpszString);
+    }
+    UINT GetDlgItemText(int nID, LPWSTR lpStr, int nMaxCount) const
+    {
         return ::GetDlgItemTextW(m_hWnd, nID, lpStr, nMaxCount);
     }
-    BOOL SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE) {
+    BOOL SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE)
+    {
         return ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
     }
-    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const {
+    UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const
+    {
         return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
     }
-    BOOL CheckDlgButton(int nIDButton, UINT nCheck) { return ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+    BOOL CheckDlgButton(int nIDButton, UINT nCheck)
+    {
+        return ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
+    }
     UINT IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
         return ::SendDlgItemMessageW(m_hWnd, nID, message, wParam, lParam);
     }
-    BOOL GotoDlgCtrl(HWND hWndCtrl) const {
+    BOOL GotoDlgCtrl(HWND hWndCtrl) const
+    {
         return (BOOL)::SendMessageW(m_hWnd, WM_NEXTDLGCTL, (WPARAM)hWndCtrl, 1L) == 0;
     }
 
     BOOL Invalidate(BOOL bErase = TRUE) { return ::InvalidateRect(m_hWnd, nullptr, bErase); }
-    BOOL InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { return ::InvalidateRect(m_hWnd, lpRect, bErase); }
+    BOOL InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE)
+    {
+        return ::InvalidateRect(m_hWnd, lpRect, bErase);
+    }
     BOOL ValidateRect(LPCRECT lpRect) { return ::ValidateRect(m_hWnd, lpRect); }
     BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hRgnUpdate = nullptr,
-                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+    {
         return ::RedrawWindow(m_hWnd, lpRectUpdate, hRgnUpdate, flags);
     }
     HDC GetDC() { return ::GetDC(m_hWnd); }
@@ -252,29 +302,48 @@ public:
     int ReleaseDC(HDC hDC) { return ::ReleaseDC(m_hWnd, hDC); }
     HDC BeginPaint(LPPAINTSTRUCT lpPaint) { return ::BeginPaint(m_hWnd, lpPaint); }
     void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
-    int SetWindowRgn(HRGN hRgn, BOOL bRedraw = FALSE) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+    int SetWindowRgn(HRGN hRgn, BOOL bRedraw = FALSE)
+    {
+        return ::SetWindowRgn(m_hWnd, hRgn, bRedraw);
+    }
 
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr) {
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr)
+    {
         return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
     }
     BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
 
     int GetScrollPos(int nBar) const { return ::GetScrollPos(m_hWnd, nBar); }
-    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE) { return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw); }
-    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo) { return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo); }
-    int SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE) {
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE)
+    {
+        return ::SetScrollPos(m_hWnd, nBar, nPos, bRedraw);
+    }
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo)
+    {
+        return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+    }
+    int SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE)
+    {
         return ::SetScrollInfo(m_hWnd, nBar, lpScrollInfo, bRedraw);
     }
-    BOOL ShowScrollBar(UINT nBar, BOOL bShow = TRUE) { return ::ShowScrollBar(m_hWnd, nBar, bShow); }
+    BOOL ShowScrollBar(UINT nBar, BOOL bShow = TRUE)
+    {
+        return ::ShowScrollBar(m_hWnd, nBar, bShow);
+    }
 
-    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const { return ::GetWindowPlacement(m_hWnd, lpwndpl); }
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const
+    {
+        return ::GetWindowPlacement(m_hWnd, lpwndpl);
+    }
     DWORD GetWindowThreadID() { return ::GetWindowThreadProcessId(m_hWnd, nullptr); }
 
 private:
-    BOOL ModifyLong(int index, DWORD remove, DWORD add, UINT flags) {
+    BOOL ModifyLong(int index, DWORD remove, DWORD add, UINT flags)
+    {
         DWORD style = (DWORD)::GetWindowLongW(m_hWnd, index);
         DWORD next = (style & ~remove) | add;
-        if (style == next) return FALSE;
+        if (style == next)
+            return FALSE;
         ::SetWindowLongW(m_hWnd, index, (LONG)next);
         if (flags)
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
@@ -291,140 +360,156 @@ public:
                                       LRESULT& lResult, DWORD dwMsgMapID) = 0;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                  \
-public:                                                                                          \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,               \
-                              LRESULT& lResult, DWORD dwMsgMapID = 0) {                          \
-        BOOL bHandled = TRUE;                                                                    \
-        (void)hWnd;                                                                              \
-        (void)uMsg;                                                                              \
-        (void)wParam;                                                                            \
-        (void)lParam;                                                                            \
-        (void)lResult;                                                                           \
-        (void)bHandled;                                                                          \
-        switch (dwMsgMapID) {                                                                    \
+#define BEGIN_MSG_MAP(theClass)                                                                    \
+public:                                                                                            \
+    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,                  \
+                              LRESULT& lResult, DWORD dwMsgMapID = 0)                              \
+    {                                                                                              \
+        BOOL bHandled = TRUE;                                                                      \
+        (void)hWnd;                                                                                \
+        (void)uMsg;                                                                                \
+        (void)wParam;                                                                              \
+        (void)lParam;                                                                              \
+        (void)lResult;                                                                             \
+        (void)bHandled;                                                                            \
+        switch (dwMsgMapID) {                                                                      \
         case 0:
 
-#define ALT_MSG_MAP(msgMapID) \
-    break;                    \
+#define ALT_MSG_MAP(msgMapID)                                                                      \
+    break;                                                                                         \
     case msgMapID:
 
-#define MESSAGE_HANDLER(msg, func)                            \
-    if (uMsg == (UINT)(msg)) {                                \
-        bHandled = TRUE;                                      \
-        lResult = func(uMsg, wParam, lParam, bHandled);       \
-        if (bHandled) return TRUE;                            \
+#define MESSAGE_HANDLER(msg, func)                                                                 \
+    if (uMsg == (UINT)(msg)) {                                                                     \
+        bHandled = TRUE;                                                                           \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                            \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)        \
-    if (uMsg >= (UINT)(msgFirst) && uMsg <= (UINT)(msgLast)) { \
-        bHandled = TRUE;                                      \
-        lResult = func(uMsg, wParam, lParam, bHandled);       \
-        if (bHandled) return TRUE;                            \
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                             \
+    if (uMsg >= (UINT)(msgFirst) && uMsg <= (UINT)(msgLast)) {                                     \
+        bHandled = TRUE;                                                                           \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                            \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define COMMAND_HANDLER(id, code, func)                                                     \
-    if (uMsg == WM_COMMAND && (WORD)(id) == LOWORD(wParam) && (WORD)(code) == HIWORD(wParam)) { \
-        bHandled = TRUE;                                                                    \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);             \
-        if (bHandled) return TRUE;                                                          \
+#define COMMAND_HANDLER(id, code, func)                                                            \
+    if (uMsg == WM_COMMAND && (WORD)(id) == LOWORD(wParam) && (WORD)(code) == HIWORD(wParam)) {    \
+        bHandled = TRUE;                                                                           \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define COMMAND_ID_HANDLER(id, func)                                            \
-    if (uMsg == WM_COMMAND && (WORD)(id) == LOWORD(wParam)) {                   \
-        bHandled = TRUE;                                                        \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled); \
-        if (bHandled) return TRUE;                                              \
+#define COMMAND_ID_HANDLER(id, func)                                                               \
+    if (uMsg == WM_COMMAND && (WORD)(id) == LOWORD(wParam)) {                                      \
+        bHandled = TRUE;                                                                           \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define COMMAND_CODE_HANDLER(code, func)                                        \
-    if (uMsg == WM_COMMAND && (WORD)(code) == HIWORD(wParam)) {                 \
-        bHandled = TRUE;                                                        \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled); \
-        if (bHandled) return TRUE;                                              \
+#define COMMAND_CODE_HANDLER(code, func)                                                           \
+    if (uMsg == WM_COMMAND && (WORD)(code) == HIWORD(wParam)) {                                    \
+        bHandled = TRUE;                                                                           \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                     \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (WORD)(idFirst) && LOWORD(wParam) <= (WORD)(idLast)) { \
-        bHandled = TRUE;                                                                 \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);          \
-        if (bHandled) return TRUE;                                                       \
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                               \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (WORD)(idFirst) &&                                 \
+        LOWORD(wParam) <= (WORD)(idLast)) {                                                        \
+        bHandled = TRUE;                                                                           \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), (HWND)lParam, bHandled);                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define NOTIFY_HANDLER(id, cd, func)                                                          \
-    if (uMsg == WM_NOTIFY && (UINT_PTR)(id) == ((LPNMHDR)lParam)->idFrom &&                   \
-        (UINT)(cd) == ((LPNMHDR)lParam)->code) {                                              \
-        bHandled = TRUE;                                                                      \
-        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                               \
-        if (bHandled) return TRUE;                                                            \
+#define NOTIFY_HANDLER(id, cd, func)                                                               \
+    if (uMsg == WM_NOTIFY && (UINT_PTR)(id) == ((LPNMHDR)lParam)->idFrom &&                        \
+        (UINT)(cd) == ((LPNMHDR)lParam)->code) {                                                   \
+        bHandled = TRUE;                                                                           \
+        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define NOTIFY_ID_HANDLER(id, func)                                   \
-    if (uMsg == WM_NOTIFY && (UINT_PTR)(id) == ((LPNMHDR)lParam)->idFrom) { \
-        bHandled = TRUE;                                              \
-        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);       \
-        if (bHandled) return TRUE;                                    \
+#define NOTIFY_ID_HANDLER(id, func)                                                                \
+    if (uMsg == WM_NOTIFY && (UINT_PTR)(id) == ((LPNMHDR)lParam)->idFrom) {                        \
+        bHandled = TRUE;                                                                           \
+        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define NOTIFY_CODE_HANDLER(cd, func)                                 \
-    if (uMsg == WM_NOTIFY && (UINT)(cd) == ((LPNMHDR)lParam)->code) { \
-        bHandled = TRUE;                                              \
-        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);       \
-        if (bHandled) return TRUE;                                    \
+#define NOTIFY_CODE_HANDLER(cd, func)                                                              \
+    if (uMsg == WM_NOTIFY && (UINT)(cd) == ((LPNMHDR)lParam)->code) {                              \
+        bHandled = TRUE;                                                                           \
+        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                    \
-    if (uMsg == WM_NOTIFY && ((LPNMHDR)lParam)->idFrom >= (UINT_PTR)(idFirst) &&        \
-        ((LPNMHDR)lParam)->idFrom <= (UINT_PTR)(idLast)) {                              \
-        bHandled = TRUE;                                                               \
-        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                        \
-        if (bHandled) return TRUE;                                                     \
+#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                                \
+    if (uMsg == WM_NOTIFY && ((LPNMHDR)lParam)->idFrom >= (UINT_PTR)(idFirst) &&                   \
+        ((LPNMHDR)lParam)->idFrom <= (UINT_PTR)(idLast)) {                                         \
+        bHandled = TRUE;                                                                           \
+        lResult = func((int)wParam, (LPNMHDR)lParam, bHandled);                                    \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define CHAIN_MSG_MAP(theChainClass)                                                     \
-    {                                                                                    \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0)) \
-            return TRUE;                                                                 \
+#define CHAIN_MSG_MAP(theChainClass)                                                               \
+    {                                                                                              \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))           \
+            return TRUE;                                                                           \
     }
 
-#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                            \
-    {                                                                                   \
-        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0)) \
-            return TRUE;                                                                \
+#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                       \
+    {                                                                                              \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))         \
+            return TRUE;                                                                           \
     }
 
-#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                              \
-    {                                                                                           \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID)) \
-            return TRUE;                                                                        \
+#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                 \
+    {                                                                                              \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))    \
+            return TRUE;                                                                           \
     }
 
 // A parent hands notifications back to the control that sent them (as OCM_ messages).
-#define REFLECT_NOTIFICATIONS()                                          \
-    {                                                                    \
-        bHandled = TRUE;                                                 \
-        lResult = this->ReflectNotifications(uMsg, wParam, lParam, bHandled); \
-        if (bHandled) return TRUE;                                       \
+#define REFLECT_NOTIFICATIONS()                                                                    \
+    {                                                                                              \
+        bHandled = TRUE;                                                                           \
+        lResult = this->ReflectNotifications(uMsg, wParam, lParam, bHandled);                      \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
 // A control passes reflected messages it does not handle to its default procedure, as the
 // original notifications.
-#define DEFAULT_REFLECTION_HANDLER()                                                       \
-    if (this->DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;
+#define DEFAULT_REFLECTION_HANDLER()                                                               \
+    if (this->DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult))                       \
+        return TRUE;
 
-#define FORWARD_NOTIFICATIONS()                                          \
-    {                                                                    \
-        bHandled = TRUE;                                                 \
-        lResult = this->ForwardNotifications(uMsg, wParam, lParam, bHandled); \
-        if (bHandled) return TRUE;                                       \
+#define FORWARD_NOTIFICATIONS()                                                                    \
+    {                                                                                              \
+        bHandled = TRUE;                                                                           \
+        lResult = this->ForwardNotifications(uMsg, wParam, lParam, bHandled);                      \
+        if (bHandled)                                                                              \
+            return TRUE;                                                                           \
     }
 
-#define END_MSG_MAP() \
-    break;            \
-    default: break;   \
-    }                 \
-    return FALSE;     \
-    }
+#define END_MSG_MAP()                                                                              \
+    break;                                                                                         \
+    default:                                                                                       \
+        break;                                                                                     \
+        }                                                                                          \
+        return FALSE;                                                                              \
+        }
 
 // ---- window traits and classes ----
 
@@ -435,7 +520,8 @@ public:
     static DWORD GetWndExStyle(DWORD dwExStyle) { return dwExStyle == 0 ? t_dwExStyle : dwExStyle; }
 };
 typedef CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0> CControlWinTraits;
-typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>
+typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                   WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>
     CFrameWinTraits;
 typedef CWinTraits<0, 0> CNullTraits;
 
@@ -450,33 +536,51 @@ struct CWndClassInfo {
     ATOM Register(WNDPROC* pProc);
 };
 
-#define DECLARE_WND_CLASS(WndClassName)                                                      \
-    static ATL::CWndClassInfo& GetWndClassInfo() {                                          \
-        static ATL::CWndClassInfo wc = {                                                     \
-            {sizeof(WNDCLASSEXW), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, StartWindowProc, 0, 0, \
-             nullptr, nullptr, nullptr, (HBRUSH)(COLOR_WINDOW + 1), nullptr, WndClassName,   \
-             nullptr},                                                                       \
-            nullptr, nullptr, nullptr, TRUE, 0, L""};                                        \
-        return wc;                                                                           \
+#define DECLARE_WND_CLASS(WndClassName)                                                            \
+    static ATL::CWndClassInfo& GetWndClassInfo()                                                   \
+    {                                                                                              \
+        static ATL::CWndClassInfo wc = {{sizeof(WNDCLASSEXW),                                      \
+                                         CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, StartWindowProc, 0, \
+                                         0, nullptr, nullptr, nullptr, (HBRUSH)(COLOR_WINDOW + 1), \
+                                         nullptr, WndClassName, nullptr},                          \
+                                        nullptr,                                                   \
+                                        nullptr,                                                   \
+                                        nullptr,                                                   \
+                                        TRUE,                                                      \
+                                        0,                                                         \
+                                        L""};                                                      \
+        return wc;                                                                                 \
     }
 
-#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                     \
-    static ATL::CWndClassInfo& GetWndClassInfo() {                                          \
-        static ATL::CWndClassInfo wc = {                                                     \
-            {sizeof(WNDCLASSEXW), (UINT)(style), StartWindowProc, 0, 0, nullptr, nullptr,     \
-             nullptr, (HBRUSH)(INT_PTR)((bkgnd) + 1), nullptr, WndClassName, nullptr},        \
-            nullptr, nullptr, nullptr, TRUE, 0, L""};                                        \
-        return wc;                                                                           \
+#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                           \
+    static ATL::CWndClassInfo& GetWndClassInfo()                                                   \
+    {                                                                                              \
+        static ATL::CWndClassInfo wc = {                                                           \
+            {sizeof(WNDCLASSEXW), (UINT)(style), StartWindowProc, 0, 0, nullptr, nullptr, nullptr, \
+             (HBRUSH)(INT_PTR)((bkgnd) + 1), nullptr, WndClassName, nullptr},                      \
+            nullptr,                                                                               \
+            nullptr,                                                                               \
+            nullptr,                                                                               \
+            TRUE,                                                                                  \
+            0,                                                                                     \
+            L""};                                                                                  \
+        return wc;                                                                                 \
     }
 
 // A class that takes the procedure of an existing class as its default procedure.
-#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                             \
-    static ATL::CWndClassInfo& GetWndClassInfo() {                                        \
-        static ATL::CWndClassInfo wc = {                                                   \
-            {sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr,      \
-             nullptr, nullptr, WndClassName, nullptr},                                     \
-            OrigWndClassName, nullptr, nullptr, TRUE, 0, L""};                             \
-        return wc;                                                                         \
+#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                     \
+    static ATL::CWndClassInfo& GetWndClassInfo()                                                   \
+    {                                                                                              \
+        static ATL::CWndClassInfo wc = {{sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr,   \
+                                         nullptr, nullptr, nullptr, nullptr, WndClassName,         \
+                                         nullptr},                                                 \
+                                        OrigWndClassName,                                          \
+                                        nullptr,                                                   \
+                                        nullptr,                                                   \
+                                        TRUE,                                                      \
+                                        0,                                                         \
+                                        L""};                                                      \
+        return wc;                                                                                 \
     }
 
 template <class TBase = CWindow>
@@ -492,29 +596,38 @@ public:
 
     const MSG* GetCurrentMessage() const { return m_pCurrentMsg; }
     BOOL IsMsgHandled() const { return (m_dwState & 0x2) != 0; }
-    void SetMsgHandled(BOOL bHandled) {
+    void SetMsgHandled(BOOL bHandled)
+    {
         if (bHandled)
             m_dwState |= 0x2;
         else
             m_dwState &= ~0x2u;
     }
 
-    LRESULT ReflectNotifications(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    LRESULT ReflectNotifications(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+    {
         HWND child = nullptr;
         switch (uMsg) {
         case WM_COMMAND:
-            if (lParam) child = (HWND)lParam;
+            if (lParam)
+                child = (HWND)lParam;
             break;
-        case WM_NOTIFY: child = ((LPNMHDR)lParam)->hwndFrom; break;
+        case WM_NOTIFY:
+            child = ((LPNMHDR)lParam)->hwndFrom;
+            break;
         case WM_PARENTNOTIFY:
-            if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY) child = (HWND)lParam;
-            else child = ::GetDlgItem(this->m_hWnd, HIWORD(wParam));
+            if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
+                child = (HWND)lParam;
+            else
+                child = ::GetDlgItem(this->m_hWnd, HIWORD(wParam));
             break;
         case WM_DRAWITEM:
-            if (wParam) child = ((LPDRAWITEMSTRUCT)lParam)->hwndItem;
+            if (wParam)
+                child = ((LPDRAWITEMSTRUCT)lParam)->hwndItem;
             break;
         case WM_MEASUREITEM:
-            if (wParam) child = ::GetDlgItem(this->m_hWnd, ((LPMEASUREITEMSTRUCT)lParam)->CtlID);
+            if (wParam)
+                child = ::GetDlgItem(this->m_hWnd, ((LPMEASUREITEMSTRUCT)lParam)->CtlID);
             break;
         case WM_HSCROLL:
         case WM_VSCROLL:
@@ -524,8 +637,11 @@ public:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC: child = (HWND)lParam; break;
-        default: break;
+        case WM_CTLCOLORSTATIC:
+            child = (HWND)lParam;
+            break;
+        default:
+            break;
         }
         if (!child) {
             bHandled = FALSE;
@@ -535,7 +651,8 @@ public:
     }
 
     static BOOL DefaultReflectionHandler(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
-                                         LRESULT& lResult) {
+                                         LRESULT& lResult)
+    {
         switch (uMsg) {
         case OCM_COMMAND:
         case OCM_NOTIFY:
@@ -554,11 +671,13 @@ public:
         case OCM_CTLCOLORSTATIC:
             lResult = ::DefWindowProcW(hWnd, uMsg - OCM__BASE, wParam, lParam);
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     }
 
-    LRESULT ForwardNotifications(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    LRESULT ForwardNotifications(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
+    {
         switch (uMsg) {
         case WM_COMMAND:
         case WM_NOTIFY:
@@ -574,8 +693,11 @@ public:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC: return ::SendMessageW(this->GetParent(), uMsg, wParam, lParam);
-        default: bHandled = FALSE; return 0;
+        case WM_CTLCOLORSTATIC:
+            return ::SendMessageW(this->GetParent(), uMsg, wParam, lParam);
+        default:
+            bHandled = FALSE;
+            return 0;
         }
     }
 };
@@ -590,17 +712,21 @@ public:
 
     virtual WNDPROC GetWindowProc() { return WindowProc; }
 
-    static LRESULT CALLBACK StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT CALLBACK StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
         auto* pThis = static_cast<CWindowImplBaseT*>(AtlTakeCreatingObject());
-        if (!pThis) return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        if (!pThis)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
         pThis->m_hWnd = hWnd;
-        if (!pThis->m_thunk.Init(pThis->GetWindowProc(), pThis)) return 0;
+        if (!pThis->m_thunk.Init(pThis->GetWindowProc(), pThis))
+            return 0;
         WNDPROC proc = pThis->m_thunk.GetWNDPROC();
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)proc);
         return proc(hWnd, uMsg, wParam, lParam);
     }
 
-    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
         auto* pThis = (CWindowImplBaseT*)hWnd;
         MSG msg{pThis->m_hWnd, uMsg, wParam, lParam, 0, {0, 0}};
         const MSG* pOldMsg = pThis->m_pCurrentMsg;
@@ -618,7 +744,8 @@ public:
                 lRes = pThis->DefWindowProc(uMsg, wParam, lParam);
                 if (pThis->m_pfnSuperWindowProc != ::DefWindowProcW &&
                     current == (LONG_PTR)pThis->m_thunk.GetWNDPROC())
-                    ::SetWindowLongPtrW(pThis->m_hWnd, GWLP_WNDPROC, (LONG_PTR)pThis->m_pfnSuperWindowProc);
+                    ::SetWindowLongPtrW(pThis->m_hWnd, GWLP_WNDPROC,
+                                        (LONG_PTR)pThis->m_pfnSuperWindowProc);
                 pThis->m_dwState |= CWindowImplRoot<TBase>::WINSTATE_DESTROYED;
             }
         }
@@ -631,47 +758,58 @@ public:
         return lRes;
     }
 
-    HWND Create(HWND hWndParent, _U_RECT rect, LPCWSTR szWindowName, DWORD dwStyle,
-                DWORD dwExStyle, _U_MENUorID MenuOrID, ATOM atom, LPVOID lpCreateParam = nullptr) {
-        if (atom == 0) return nullptr;
+    HWND Create(HWND hWndParent, _U_RECT rect, LPCWSTR szWindowName, DWORD dwStyle, DWORD dwExStyle,
+                _U_MENUorID MenuOrID, ATOM atom, LPVOID lpCreateParam = nullptr)
+    {
+        if (atom == 0)
+            return nullptr;
         AtlSetCreatingObject(this);
         RECT* r = rect.m_lpRect ? rect.m_lpRect : &CWindow::rcDefault;
-        if (MenuOrID.m_hMenu == nullptr && (dwStyle & WS_CHILD)) MenuOrID.m_hMenu = (HMENU)(UINT_PTR)this;
-        HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTRESOURCEW(atom), szWindowName, dwStyle,
-                                      r->left, r->top, r->right - r->left, r->bottom - r->top,
-                                      hWndParent, MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(),
-                                      lpCreateParam);
+        if (MenuOrID.m_hMenu == nullptr && (dwStyle & WS_CHILD))
+            MenuOrID.m_hMenu = (HMENU)(UINT_PTR)this;
+        HWND hWnd =
+            ::CreateWindowExW(dwExStyle, MAKEINTRESOURCEW(atom), szWindowName, dwStyle, r->left,
+                              r->top, r->right - r->left, r->bottom - r->top, hWndParent,
+                              MenuOrID.m_hMenu, _AtlBaseModule.GetModuleInstance(), lpCreateParam);
         AtlTakeCreatingObject();
         return hWnd;
     }
 
     BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }
 
-    BOOL SubclassWindow(HWND hWnd) {
-        if (this->m_hWnd || !::IsWindow(hWnd)) return FALSE;
-        if (!this->m_thunk.Init(GetWindowProc(), this)) return FALSE;
+    BOOL SubclassWindow(HWND hWnd)
+    {
+        if (this->m_hWnd || !::IsWindow(hWnd))
+            return FALSE;
+        if (!this->m_thunk.Init(GetWindowProc(), this))
+            return FALSE;
         WNDPROC proc = this->m_thunk.GetWNDPROC();
         WNDPROC old = (WNDPROC)::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)proc);
-        if (!old) return FALSE;
+        if (!old)
+            return FALSE;
         m_pfnSuperWindowProc = old;
         this->m_hWnd = hWnd;
         return TRUE;
     }
 
-    HWND UnsubclassWindow(BOOL bForce = FALSE) {
+    HWND UnsubclassWindow(BOOL bForce = FALSE)
+    {
         WNDPROC ours = this->m_thunk.GetWNDPROC();
         WNDPROC current = (WNDPROC)::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC);
-        if (!bForce && ours != current) return nullptr;
+        if (!bForce && ours != current)
+            return nullptr;
         ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuperWindowProc);
         m_pfnSuperWindowProc = ::DefWindowProcW;
         return this->Detach();
     }
 
-    LRESULT DefWindowProc() {
+    LRESULT DefWindowProc()
+    {
         const MSG* m = this->m_pCurrentMsg;
         return m ? DefWindowProc(m->message, m->wParam, m->lParam) : 0;
     }
-    LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
         return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
     }
 
@@ -688,15 +826,17 @@ public:
 
     HWND Create(HWND hWndParent, _U_RECT rect = nullptr, LPCWSTR szWindowName = nullptr,
                 DWORD dwStyle = 0, DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U,
-                LPVOID lpCreateParam = nullptr) {
+                LPVOID lpCreateParam = nullptr)
+    {
         if (T::GetWndClassInfo().m_lpszOrigName == nullptr)
             T::GetWndClassInfo().m_lpszOrigName = nullptr;
         ATOM atom = T::GetWndClassInfo().Register(&this->m_pfnSuperWindowProc);
         dwStyle = T::GetWndStyle(dwStyle);
         dwExStyle = T::GetWndExStyle(dwExStyle);
-        if (szWindowName == nullptr) szWindowName = T::GetWndCaption();
-        return CWindowImplBaseT<TBase, TWinTraits>::Create(hWndParent, rect, szWindowName, dwStyle,
-                                                           dwExStyle, MenuOrID, atom, lpCreateParam);
+        if (szWindowName == nullptr)
+            szWindowName = T::GetWndCaption();
+        return CWindowImplBaseT<TBase, TWinTraits>::Create(
+            hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom, lpCreateParam);
     }
 };
 
@@ -705,17 +845,21 @@ class CDialogImplBaseT : public CWindowImplRoot<TBase> {
 public:
     virtual DLGPROC GetDialogProc() { return DialogProc; }
 
-    static INT_PTR CALLBACK StartDialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    static INT_PTR CALLBACK StartDialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
         auto* pThis = static_cast<CDialogImplBaseT*>(AtlTakeCreatingObject());
-        if (!pThis) return FALSE;
+        if (!pThis)
+            return FALSE;
         pThis->m_hWnd = hWnd;
-        if (!pThis->m_thunk.Init((WNDPROC)pThis->GetDialogProc(), pThis)) return FALSE;
+        if (!pThis->m_thunk.Init((WNDPROC)pThis->GetDialogProc(), pThis))
+            return FALSE;
         DLGPROC proc = (DLGPROC)pThis->m_thunk.GetWNDPROC();
         ::SetWindowLongPtrW(hWnd, DWLP_DLGPROC, (LONG_PTR)proc);
         return proc(hWnd, uMsg, wParam, lParam);
     }
 
-    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
         auto* pThis = (CDialogImplBaseT*)hWnd;
         MSG msg{pThis->m_hWnd, uMsg, wParam, lParam, 0, {0, 0}};
         const MSG* pOldMsg = pThis->m_pCurrentMsg;
@@ -732,8 +876,11 @@ public:
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORSCROLLBAR:
             case WM_CTLCOLORSTATIC:
-            case WM_INITDIALOG: return (INT_PTR)lRes;
-            default: ::SetWindowLongPtrW(pThis->m_hWnd, DWLP_MSGRESULT, lRes); break;
+            case WM_INITDIALOG:
+                return (INT_PTR)lRes;
+            default:
+                ::SetWindowLongPtrW(pThis->m_hWnd, DWLP_MSGRESULT, lRes);
+                break;
             }
         } else if (uMsg == WM_NCDESTROY) {
             pThis->m_dwState |= CWindowImplRoot<TBase>::WINSTATE_DESTROYED;
@@ -755,7 +902,8 @@ public:
 template <class T, class TBase = CWindow>
 class CDialogImpl : public CDialogImplBaseT<TBase> {
 public:
-    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow(), LPARAM dwInitParam = 0) {
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow(), LPARAM dwInitParam = 0)
+    {
         this->m_hWnd = nullptr;
         AtlSetCreatingObject(static_cast<CDialogImplBaseT<TBase>*>(this));
         INT_PTR r = ::DialogBoxParamW(_AtlBaseModule.GetResourceInstance(),
@@ -767,7 +915,8 @@ public:
 
     BOOL EndDialog(int nRetCode) { return ::EndDialog(this->m_hWnd, nRetCode); }
 
-    HWND Create(HWND hWndParent, LPARAM dwInitParam = 0) {
+    HWND Create(HWND hWndParent, LPARAM dwInitParam = 0)
+    {
         AtlSetCreatingObject(static_cast<CDialogImplBaseT<TBase>*>(this));
         HWND hWnd = ::CreateDialogParamW(_AtlBaseModule.GetResourceInstance(),
                                          MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), hWndParent,
@@ -775,7 +924,10 @@ public:
         AtlTakeCreatingObject();
         return hWnd;
     }
-    HWND Create(HWND hWndParent, RECT&, LPARAM dwInitParam = 0) { return Create(hWndParent, dwInitParam); }
+    HWND Create(HWND hWndParent, RECT&, LPARAM dwInitParam = 0)
+    {
+        return Create(hWndParent, dwInitParam);
+    }
 
     BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }
 };

@@ -8,18 +8,30 @@
 std::wstring PlvStandardButtonName(int id)
 {
     switch (id) {
-    case 1: return L"OK";
-    case 2: return L"Cancel";
-    case 3: return L"Abort";
-    case 4: return L"Retry";
-    case 5: return L"Ignore";
-    case 6: return L"Yes";
-    case 7: return L"No";
-    case 8: return L"Close";
-    case 9: return L"Help";
-    case 10: return L"Try Again";
-    case 11: return L"Continue";
-    default: return std::wstring();
+    case 1:
+        return L"OK";
+    case 2:
+        return L"Cancel";
+    case 3:
+        return L"Abort";
+    case 4:
+        return L"Retry";
+    case 5:
+        return L"Ignore";
+    case 6:
+        return L"Yes";
+    case 7:
+        return L"No";
+    case 8:
+        return L"Close";
+    case 9:
+        return L"Help";
+    case 10:
+        return L"Try Again";
+    case 11:
+        return L"Continue";
+    default:
+        return std::wstring();
     }
 }
 
@@ -69,8 +81,8 @@ bool parseAnswer(const std::wstring& text, const std::vector<PlvBoxButton>& butt
 
 }  // namespace
 
-PlvBoxAnswer PlvReadBoxAnswer(const std::vector<PlvBoxButton>& buttons, int defaultId,
-                              int cancelId, int linkCount)
+PlvBoxAnswer PlvReadBoxAnswer(const std::vector<PlvBoxButton>& buttons, int defaultId, int cancelId,
+                              int linkCount)
 {
     PlvBoxAnswer answer;
     answer.value = defaultId;

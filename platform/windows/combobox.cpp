@@ -27,56 +27,78 @@ struct ComboData {
     bool dropped = false;
 };
 
-ComboData* DataOf(HWND h) { return (ComboData*)GetWindowLongPtrW(h, 0); }
-DWORD Kind(HWND h) { return (DWORD)GetWindowLongW(h, GWL_STYLE) & 0x3; }
-
-void Notify(HWND h, int code) {
-    HWND parent = GetParent(h);
-    if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
+ComboData* DataOf(HWND h)
+{
+    return (ComboData*)GetWindowLongPtrW(h, 0);
+}
+DWORD Kind(HWND h)
+{
+    return (DWORD)GetWindowLongW(h, GWL_STYLE) & 0x3;
 }
 
-int CompareNoCase(const std::wstring& a, const std::wstring& b) {
+void Notify(HWND h, int code)
+{
+    HWND parent = GetParent(h);
+    if (parent)
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
+}
+
+int CompareNoCase(const std::wstring& a, const std::wstring& b)
+{
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         wint_t x = std::towlower(a[i]), y = std::towlower(b[i]);
-        if (x != y) return x < y ? -1 : 1;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool StartsWithNoCase(const std::wstring& s, const std::wstring& prefix) {
-    if (s.size() < prefix.size()) return false;
+bool StartsWithNoCase(const std::wstring& s, const std::wstring& prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::towlower(s[i]) != std::towlower(prefix[i])) return false;
+        if (std::towlower(s[i]) != std::towlower(prefix[i]))
+            return false;
     return true;
 }
 
-int Find(ComboData* d, int after, const std::wstring& text, bool exact) {
+int Find(ComboData* d, int after, const std::wstring& text, bool exact)
+{
     int n = (int)d->items.size();
-    if (!n) return CB_ERR;
+    if (!n)
+        return CB_ERR;
     int start = (after < -1 || after >= n) ? 0 : after + 1;
     for (int k = 0; k < n; ++k) {
         int i = (start + k) % n;
-        if (exact ? plv::wnd::SameTextNoCase(d->items[i], text) : StartsWithNoCase(d->items[i], text)) return i;
+        if (exact ? plv::wnd::SameTextNoCase(d->items[i], text)
+                  : StartsWithNoCase(d->items[i], text))
+            return i;
     }
     return CB_ERR;
 }
 
-void ShowSelection(HWND h, ComboData* d) {
+void ShowSelection(HWND h, ComboData* d)
+{
     std::wstring text = d->current >= 0 ? d->items[d->current] : L"";
     DefWindowProcW(h, WM_SETTEXT, 0, (LPARAM)text.c_str());
-    if (d->edit) SendMessageW(d->edit, WM_SETTEXT, 0, (LPARAM)text.c_str());
+    if (d->edit)
+        SendMessageW(d->edit, WM_SETTEXT, 0, (LPARAM)text.c_str());
     InvalidateRect(h, nullptr, TRUE);
 }
 
-RECT ButtonRect(HWND h) {
+RECT ButtonRect(HWND h)
+{
     RECT rc;
     GetClientRect(h, &rc);
     return RECT{rc.right - GetSystemMetrics(SM_CXVSCROLL), rc.top, rc.right, rc.bottom};
 }
 
-void Paint(HWND h, HDC dc) {
+void Paint(HWND h, HDC dc)
+{
     ComboData* d = DataOf(h);
-    if (!d) return;
+    if (!d)
+        return;
     RECT rc;
     GetClientRect(h, &rc);
     bool disabled = !IsWindowEnabled(h);
@@ -91,15 +113,19 @@ void Paint(HWND h, HDC dc) {
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
         RECT text{rc.left + 3, rc.top, button.left - 1, rc.bottom};
         if (d->current >= 0)
-            DrawTextW(dc, d->items[d->current].c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        if (old) SelectObject(dc, old);
+            DrawTextW(dc, d->items[d->current].c_str(), -1, &text,
+                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        if (old)
+            SelectObject(dc, old);
     }
 }
 
-LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     LRESULT handled = 0;
     auto passFontToEdit = [&](ComboData* c) {
-        if (c && c->edit) SendMessageW(c->edit, WM_SETFONT, wParam, lParam);
+        if (c && c->edit)
+            SendMessageW(c->edit, WM_SETFONT, wParam, lParam);
     };
     if (plv::wnd::HandleControlState<ComboData>(h, msg, wParam, lParam, handled, passFontToEdit))
         return handled;
@@ -110,41 +136,54 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (Kind(h) != CBS_DROPDOWNLIST) {
             RECT rc;
             GetClientRect(h, &rc);
-            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ((style & CBS_UPPERCASE) ? ES_UPPERCASE : 0) |
+            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
+                              ((style & CBS_UPPERCASE) ? ES_UPPERCASE : 0) |
                               ((style & CBS_LOWERCASE) ? ES_LOWERCASE : 0);
-            d->edit = CreateWindowExW(0, L"Edit", L"", editStyle, 2, 2,
-                                      std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL) - 3),
-                                      std::max(0, (int)rc.bottom - 4), h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
+            d->edit = CreateWindowExW(
+                0, L"Edit", L"", editStyle, 2, 2,
+                std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL) - 3),
+                std::max(0, (int)rc.bottom - 4), h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
         }
         return 0;
     case WM_SETTEXT:
-        if (d && d->edit) return SendMessageW(d->edit, WM_SETTEXT, wParam, lParam);
+        if (d && d->edit)
+            return SendMessageW(d->edit, WM_SETTEXT, wParam, lParam);
         return DefWindowProcW(h, msg, wParam, lParam);
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-        if (d && d->edit) return SendMessageW(d->edit, msg, wParam, lParam);
+        if (d && d->edit)
+            return SendMessageW(d->edit, msg, wParam, lParam);
         return DefWindowProcW(h, msg, wParam, lParam);
     case WM_COMMAND:
         // Changes of the own edit field are the combo box's edit notifications.
         if (d && (HWND)lParam == d->edit && d->edit) {
-            if (HIWORD(wParam) == EN_CHANGE) Notify(h, CBN_EDITCHANGE);
-            if (HIWORD(wParam) == EN_UPDATE) Notify(h, CBN_EDITUPDATE);
-            if (HIWORD(wParam) == EN_KILLFOCUS) Notify(h, CBN_KILLFOCUS);
-            if (HIWORD(wParam) == EN_SETFOCUS) Notify(h, CBN_SETFOCUS);
+            if (HIWORD(wParam) == EN_CHANGE)
+                Notify(h, CBN_EDITCHANGE);
+            if (HIWORD(wParam) == EN_UPDATE)
+                Notify(h, CBN_EDITUPDATE);
+            if (HIWORD(wParam) == EN_KILLFOCUS)
+                Notify(h, CBN_KILLFOCUS);
+            if (HIWORD(wParam) == EN_SETFOCUS)
+                Notify(h, CBN_SETFOCUS);
         }
         return 0;
     case WM_SETFOCUS:
-        if (d && d->edit) SetFocus(d->edit);
-        else Notify(h, CBN_SETFOCUS);
+        if (d && d->edit)
+            SetFocus(d->edit);
+        else
+            Notify(h, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
-        if (d && !d->edit) Notify(h, CBN_KILLFOCUS);
+        if (d && !d->edit)
+            Notify(h, CBN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
-        if (d && d->edit) EnableWindow(d->edit, (BOOL)wParam);
+        if (d && d->edit)
+            EnableWindow(d->edit, (BOOL)wParam);
         InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
         if (d && (wParam == VK_DOWN || wParam == VK_UP) && !d->items.empty()) {
             int next = d->current < 0 ? 0 : d->current + (wParam == VK_DOWN ? 1 : -1);
@@ -154,30 +193,39 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
         SetFocus(h);
         return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { Paint(h, dc); });
+    case WM_PRINTCLIENT:
+        return plv::wnd::PaintControl(h, wParam, [&](HDC dc) { Paint(h, dc); });
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        if (!d || !lParam) return CB_ERR;
+        if (!d || !lParam)
+            return CB_ERR;
         std::wstring s = (LPCWSTR)lParam;
         int at = (int)d->items.size();
-        if (msg == CB_INSERTSTRING && (int)wParam >= 0) at = std::min<int>((int)wParam, at);
+        if (msg == CB_INSERTSTRING && (int)wParam >= 0)
+            at = std::min<int>((int)wParam, at);
         if (msg == CB_ADDSTRING && (style & CBS_SORT)) {
             at = 0;
-            while (at < (int)d->items.size() && CompareNoCase(d->items[at], s) <= 0) ++at;
+            while (at < (int)d->items.size() && CompareNoCase(d->items[at], s) <= 0)
+                ++at;
         }
         d->items.insert(d->items.begin() + at, s);
         d->data.insert(d->data.begin() + at, 0);
-        if (d->current >= at) ++d->current;
+        if (d->current >= at)
+            ++d->current;
         return at;
     }
     case CB_DELETESTRING: {
-        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->items.size()) return CB_ERR;
+        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->items.size())
+            return CB_ERR;
         d->items.erase(d->items.begin() + wParam);
         d->data.erase(d->data.begin() + wParam);
-        if (d->current == (int)wParam) d->current = CB_ERR;
-        else if (d->current > (int)wParam) --d->current;
+        if (d->current == (int)wParam)
+            d->current = CB_ERR;
+        else if (d->current > (int)wParam)
+            --d->current;
         return (LRESULT)d->items.size();
     }
     case CB_RESETCONTENT:
@@ -188,10 +236,13 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowSelection(h, d);
         }
         return 0;
-    case CB_GETCOUNT: return d ? (LRESULT)d->items.size() : CB_ERR;
-    case CB_GETCURSEL: return d ? d->current : CB_ERR;
+    case CB_GETCOUNT:
+        return d ? (LRESULT)d->items.size() : CB_ERR;
+    case CB_GETCURSEL:
+        return d ? d->current : CB_ERR;
     case CB_SETCURSEL:
-        if (!d) return CB_ERR;
+        if (!d)
+            return CB_ERR;
         if ((int)wParam < 0 || (int)wParam >= (int)d->items.size()) {
             d->current = CB_ERR;
             ShowSelection(h, d);
@@ -202,7 +253,8 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return d->current;
     case CB_GETLBTEXT:
     case CB_GETLBTEXTLEN: {
-        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->items.size()) return CB_ERR;
+        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->items.size())
+            return CB_ERR;
         const std::wstring& s = d->items[wParam];
         if (msg == CB_GETLBTEXT && lParam) {
             std::copy(s.begin(), s.end(), (LPWSTR)lParam);
@@ -212,7 +264,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        return d && lParam ? Find(d, (int)(INT_PTR)wParam, (LPCWSTR)lParam, msg == CB_FINDSTRINGEXACT) : CB_ERR;
+        return d && lParam
+                   ? Find(d, (int)(INT_PTR)wParam, (LPCWSTR)lParam, msg == CB_FINDSTRINGEXACT)
+                   : CB_ERR;
     case CB_SELECTSTRING: {
         int i = d && lParam ? Find(d, (int)(INT_PTR)wParam, (LPCWSTR)lParam, false) : CB_ERR;
         if (i != CB_ERR) {
@@ -222,42 +276,54 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return i;
     }
     case CB_GETITEMDATA:
-        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->data.size()) return CB_ERR;
+        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->data.size())
+            return CB_ERR;
         return d->data[wParam];
     case CB_SETITEMDATA:
-        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->data.size()) return CB_ERR;
+        if (!d || (int)wParam < 0 || (int)wParam >= (int)d->data.size())
+            return CB_ERR;
         d->data[wParam] = lParam;
         return TRUE;
     case CB_SETITEMHEIGHT:
-        if (d) d->itemHeight = (int)lParam;
+        if (d)
+            d->itemHeight = (int)lParam;
         return 0;
-    case CB_GETITEMHEIGHT: return d ? d->itemHeight : CB_ERR;
+    case CB_GETITEMHEIGHT:
+        return d ? d->itemHeight : CB_ERR;
     case CB_SHOWDROPDOWN:
         if (d && d->dropped != (wParam != 0)) {
             d->dropped = wParam != 0;
             Notify(h, d->dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
         }
         return TRUE;
-    case CB_GETDROPPEDSTATE: return d && d->dropped;
+    case CB_GETDROPPEDSTATE:
+        return d && d->dropped;
     case CB_SETEDITSEL:
-        if (d && d->edit) SendMessageW(d->edit, EM_SETSEL, (WPARAM)(short)LOWORD(lParam), (LPARAM)(short)HIWORD(lParam));
+        if (d && d->edit)
+            SendMessageW(d->edit, EM_SETSEL, (WPARAM)(short)LOWORD(lParam),
+                         (LPARAM)(short)HIWORD(lParam));
         return d && d->edit ? TRUE : CB_ERR;
     case CB_GETEDITSEL:
         return d && d->edit ? SendMessageW(d->edit, EM_GETSEL, wParam, lParam) : CB_ERR;
     case CB_LIMITTEXT:
-        if (d && d->edit) SendMessageW(d->edit, EM_LIMITTEXT, wParam, 0);
+        if (d && d->edit)
+            SendMessageW(d->edit, EM_LIMITTEXT, wParam, 0);
         return TRUE;
-    default: return DefWindowProcW(h, msg, wParam, lParam);
+    default:
+        return DefWindowProcW(h, msg, wParam, lParam);
     }
 }
 
 }  // namespace
 
-bool PlvChooseComboItem(HWND combo, int index) {
+bool PlvChooseComboItem(HWND combo, int index)
+{
     ComboData* d = DataOf(combo);
     wchar_t cls[16];
-    if (!d || !GetClassNameW(combo, cls, 16) || !plv::wnd::SameTextNoCase(cls, L"ComboBox")) return false;
-    if (index < 0 || index >= (int)d->items.size() || !IsWindowEnabled(combo)) return false;
+    if (!d || !GetClassNameW(combo, cls, 16) || !plv::wnd::SameTextNoCase(cls, L"ComboBox"))
+        return false;
+    if (index < 0 || index >= (int)d->items.size() || !IsWindowEnabled(combo))
+        return false;
     d->current = index;
     ShowSelection(combo, d);
     Notify(combo, CBN_SELENDOK);
@@ -265,9 +331,11 @@ bool PlvChooseComboItem(HWND combo, int index) {
     return true;
 }
 
-BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
+BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info)
+{
     ComboData* d = DataOf(combo);
-    if (!d || !info) return FALSE;
+    if (!d || !info)
+        return FALSE;
     GetClientRect(combo, &info->rcItem);
     info->rcButton = ButtonRect(combo);
     info->rcItem.right = info->rcButton.left;
@@ -278,7 +346,8 @@ BOOL GetComboBoxInfo(HWND combo, PCOMBOBOXINFO info) {
     return TRUE;
 }
 
-void PlvRegisterComboBoxClass() {
+void PlvRegisterComboBoxClass()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASSEXW wc{};

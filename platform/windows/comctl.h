@@ -65,7 +65,8 @@ HRESULT CloseThemeData(HTHEME theme);
 BOOL IsThemeActive();
 BOOL IsAppThemed();
 HRESULT SetWindowTheme(HWND hWnd, LPCWSTR subAppName, LPCWSTR subIdList);
-HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip);
+HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                            const RECT* clip);
 HRESULT DrawThemeParentBackground(HWND hWnd, HDC dc, const RECT* rect);
 BOOL IsThemeBackgroundPartiallyTransparent(HTHEME theme, int part, int state);
 

@@ -11,7 +11,8 @@ std::function<bool(CHOOSECOLORW&)> g_color;
 std::function<std::wstring(const OPENFILENAMEW&, bool)> g_file;
 thread_local DWORD t_error = 0;
 
-BOOL FileDialog(LPOPENFILENAMEW ofn, bool save) {
+BOOL FileDialog(LPOPENFILENAMEW ofn, bool save)
+{
     t_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) {
         t_error = CDERR_GENERALCODES + 2;
@@ -23,7 +24,8 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, bool save) {
         handler = g_file;
     }
     std::wstring path = handler ? handler(*ofn, save) : std::wstring();
-    if (path.empty()) return FALSE;
+    if (path.empty())
+        return FALSE;
     size_t slash = path.find_last_of(L"/\\");
     size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
     size_t dot = path.find_last_of(L'.');
@@ -37,7 +39,8 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, bool save) {
     if (path.size() + 1 > ofn->nMaxFile) {
         // The caller learns how much room the name needs, as on the platform.
         t_error = FNERR_BUFFERTOOSMALL;
-        if (ofn->nMaxFile >= 2) *(WORD*)ofn->lpstrFile = (WORD)(path.size() + 1);
+        if (ofn->nMaxFile >= 2)
+            *(WORD*)ofn->lpstrFile = (WORD)(path.size() + 1);
         return FALSE;
     }
     std::copy(path.begin(), path.end(), ofn->lpstrFile);
@@ -55,7 +58,8 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, bool save) {
 
 }  // namespace
 
-BOOL ChooseColorW(LPCHOOSECOLORW cc) {
+BOOL ChooseColorW(LPCHOOSECOLORW cc)
+{
     t_error = 0;
     if (!cc || cc->lStructSize != sizeof(CHOOSECOLORW) || !cc->lpCustColors) {
         t_error = CDERR_GENERALCODES + 1;
@@ -66,23 +70,36 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc) {
         std::lock_guard<std::mutex> g(g_mutex);
         handler = g_color;
     }
-    if (!(cc->Flags & CC_RGBINIT)) cc->rgbResult = 0;
+    if (!(cc->Flags & CC_RGBINIT))
+        cc->rgbResult = 0;
     CHOOSECOLORW answer = *cc;
-    if (!handler || !handler(answer)) return FALSE;
+    if (!handler || !handler(answer))
+        return FALSE;
     cc->rgbResult = answer.rgbResult & 0x00FFFFFF;
     return TRUE;
 }
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return FileDialog(ofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return FileDialog(ofn, true); }
-DWORD CommDlgExtendedError() { return t_error; }
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn)
+{
+    return FileDialog(ofn, false);
+}
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn)
+{
+    return FileDialog(ofn, true);
+}
+DWORD CommDlgExtendedError()
+{
+    return t_error;
+}
 
-void PlvSetColorDialogHandler(std::function<bool(CHOOSECOLORW&)> handler) {
+void PlvSetColorDialogHandler(std::function<bool(CHOOSECOLORW&)> handler)
+{
     std::lock_guard<std::mutex> g(g_mutex);
     g_color = std::move(handler);
 }
 
-void PlvSetFileDialogHandler(std::function<std::wstring(const OPENFILENAMEW&, bool)> handler) {
+void PlvSetFileDialogHandler(std::function<std::wstring(const OPENFILENAMEW&, bool)> handler)
+{
     std::lock_guard<std::mutex> g(g_mutex);
     g_file = std::move(handler);
 }

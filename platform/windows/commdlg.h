@@ -74,4 +74,5 @@ DWORD CommDlgExtendedError();
 void PlvSetColorDialogHandler(std::function<bool(CHOOSECOLORW& cc)> handler);
 // The answer of the file dialogs: the chosen path, or an empty string for Cancel. The dialog
 // fills lpstrFile (with the default extension added to a name without one) and the offsets.
-void PlvSetFileDialogHandler(std::function<std::wstring(const OPENFILENAMEW& ofn, bool save)> handler);
+void PlvSetFileDialogHandler(
+    std::function<std::wstring(const OPENFILENAMEW& ofn, bool save)> handler);

@@ -19,10 +19,22 @@ typedef GUID IID;
 typedef GUID CLSID;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-inline BOOL IsEqualIID(REFIID a, REFIID b) { return a == b; }
-inline BOOL IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool operator!=(const GUID& a, const GUID& b)
+{
+    return !(a == b);
+}
+inline BOOL IsEqualIID(REFIID a, REFIID b)
+{
+    return a == b;
+}
+inline BOOL IsEqualGUID(const GUID& a, const GUID& b)
+{
+    return a == b;
+}
 
 union LARGE_INTEGER {
     struct {

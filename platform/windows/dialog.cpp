@@ -19,7 +19,8 @@ struct BaseUnits {
     int y;
 };
 
-BaseUnits UnitsOfFont(HFONT font) {
+BaseUnits UnitsOfFont(HFONT font)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -32,7 +33,8 @@ BaseUnits UnitsOfFont(HFONT font) {
     return BaseUnits{(size.cx / 26 + 1) / 2, tm.tmHeight};
 }
 
-HFONT FontOfTemplate(const DLGTEMPLATE& t) {
+HFONT FontOfTemplate(const DLGTEMPLATE& t)
+{
     LOGFONTW lf{};
     lf.lfHeight = -MulDiv(t.fontPoints, 96, 72);
     lf.lfWeight = t.fontWeight;
@@ -42,43 +44,53 @@ HFONT FontOfTemplate(const DLGTEMPLATE& t) {
     return CreateFontIndirectW(&lf);
 }
 
-RECT ToPixels(BaseUnits u, int x, int y, int cx, int cy) {
-    return RECT{MulDiv(x, u.x, 4), MulDiv(y, u.y, 8), MulDiv(x + cx, u.x, 4), MulDiv(y + cy, u.y, 8)};
+RECT ToPixels(BaseUnits u, int x, int y, int cx, int cy)
+{
+    return RECT{MulDiv(x, u.x, 4), MulDiv(y, u.y, 8), MulDiv(x + cx, u.x, 4),
+                MulDiv(y + cy, u.y, 8)};
 }
 
-bool IsDialogEnded(HWND dialog, INT_PTR& code) {
+bool IsDialogEnded(HWND dialog, INT_PTR& code)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     Window* w = Find(dialog);
-    if (!w) return true;
+    if (!w)
+        return true;
     code = w->endCode;
     return w->dialogEnded;
 }
 
-HWND FirstTabStop(HWND dialog) {
+HWND FirstTabStop(HWND dialog)
+{
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         LONG style = GetWindowLongW(c, GWL_STYLE);
-        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+            return c;
     }
     return nullptr;
 }
 
 // Children in z-order, which is their creation order.
-std::vector<HWND> ChildrenInOrder(HWND dialog) {
+std::vector<HWND> ChildrenInOrder(HWND dialog)
+{
     std::vector<HWND> v;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) v.push_back(c);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        v.push_back(c);
     return v;
 }
 
 }  // namespace
 
-
-bool PlvLoadDialogTemplate(HINSTANCE instance, LPCWSTR templateName, DLGTEMPLATE& out) {
+bool PlvLoadDialogTemplate(HINSTANCE instance, LPCWSTR templateName, DLGTEMPLATE& out)
+{
     HRSRC res = FindResourceW(instance, templateName, RT_DIALOG);
-    if (!res) return false;
+    if (!res)
+        return false;
     HGLOBAL data = LoadResource(instance, res);
     const char* bytes = (const char*)LockResource(data);
     DWORD size = SizeofResource(instance, res);
-    if (!bytes || !size) return false;
+    if (!bytes || !size)
+        return false;
     std::wstring error;
     if (!PlvParseDialogTemplate(std::string(bytes, bytes + size), out, &error)) {
         return false;
@@ -87,13 +99,16 @@ bool PlvLoadDialogTemplate(HINSTANCE instance, LPCWSTR templateName, DLGTEMPLATE
 }
 
 HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND parent, DLGPROC proc,
-                                LPARAM initParam) {
-    if (!t) return nullptr;
+                                LPARAM initParam)
+{
+    if (!t)
+        return nullptr;
     HFONT font = FontOfTemplate(*t);
     BaseUnits units = UnitsOfFont(font);
     RECT client = ToPixels(units, t->x, t->y, t->cx, t->cy);
     DWORD style = t->style & ~WS_VISIBLE;
-    if (!(style & WS_CHILD) && !(style & WS_POPUP)) style |= WS_POPUP;
+    if (!(style & WS_CHILD) && !(style & WS_POPUP))
+        style |= WS_POPUP;
     RECT frame{0, 0, client.right - client.left, client.bottom - client.top};
     {
         // The template's size is the client area; the frame comes on top of it.
@@ -107,7 +122,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
         frame.bottom += in.top + in.bottom;
     }
     POINT at{client.left, client.top};
-    if (parent && !(style & WS_CHILD) && !(t->style & DS_ABSALIGN)) ClientToScreen(parent, &at);
+    if (parent && !(style & WS_CHILD) && !(t->style & DS_ABSALIGN))
+        ClientToScreen(parent, &at);
     const wchar_t* cls = t->className.empty() ? L"#32770" : t->className.c_str();
     SetCreatingDialog(true);
     HWND hwnd = CreateWindowExW(t->exStyle, cls, t->caption.c_str(), style, at.x, at.y, frame.right,
@@ -118,8 +134,10 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
         return nullptr;
     }
     if (t->menuId || !t->menuName.empty()) {
-        HMENU menu = LoadMenuW(instance, t->menuId ? MAKEINTRESOURCEW(t->menuId) : t->menuName.c_str());
-        if (menu) SetMenu(hwnd, menu);
+        HMENU menu =
+            LoadMenuW(instance, t->menuId ? MAKEINTRESOURCEW(t->menuId) : t->menuName.c_str());
+        if (menu)
+            SetMenu(hwnd, menu);
     }
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
@@ -146,7 +164,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
                                  r.right - r.left, r.bottom - r.top, hwnd, (HMENU)(INT_PTR)item.id,
                                  instance, nullptr);
         if (!c) {
-            if (t->style & DS_NOFAILCREATE) continue;
+            if (t->style & DS_NOFAILCREATE)
+                continue;
             DestroyWindow(hwnd);
             return nullptr;
         }
@@ -155,7 +174,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
     HWND focus = FirstTabStop(hwnd);
     if (SendMessageW(hwnd, WM_INITDIALOG, (WPARAM)focus, initParam) && focus && IsWindow(focus))
         SetFocus(focus);
-    if (!IsWindow(hwnd)) return nullptr;
+    if (!IsWindow(hwnd))
+        return nullptr;
     if (t->style & WS_VISIBLE) {
         INT_PTR code;
         if (!IsDialogEnded(hwnd, code)) {
@@ -167,24 +187,30 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
 }
 
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
-                        LPARAM initParam) {
+                        LPARAM initParam)
+{
     DLGTEMPLATE t;
-    if (!PlvLoadDialogTemplate(instance, templateName, t)) return nullptr;
+    if (!PlvLoadDialogTemplate(instance, templateName, t))
+        return nullptr;
     return CreateDialogIndirectParamW(instance, &t, parent, proc, initParam);
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND parent, DLGPROC proc,
-                                LPARAM initParam) {
-    if (!t) return -1;
+                                LPARAM initParam)
+{
+    if (!t)
+        return -1;
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     DLGTEMPLATE modal = *t;
     modal.style &= ~WS_VISIBLE;  // shown below
     // The owner is disabled before the dialog exists, so WM_INITDIALOG already sees it so.
     bool reenable = owner && IsWindowEnabled(owner);
-    if (reenable) EnableWindow(owner, FALSE);
+    if (reenable)
+        EnableWindow(owner, FALSE);
     HWND dialog = CreateDialogIndirectParamW(instance, &modal, owner, proc, initParam);
     if (!dialog) {
-        if (reenable) EnableWindow(owner, TRUE);
+        if (reenable)
+            EnableWindow(owner, TRUE);
         return -1;
     }
     INT_PTR code = 0;
@@ -205,25 +231,32 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
             DispatchMessageW(&msg);
         }
     }
-    if (reenable && IsWindow(owner)) EnableWindow(owner, TRUE);
-    if (IsWindow(dialog)) DestroyWindow(dialog);
-    if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
+    if (reenable && IsWindow(owner))
+        EnableWindow(owner, TRUE);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    if (owner && IsWindow(owner) && IsWindowVisible(owner))
+        SetActiveWindow(owner);
     return code;
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
-                        LPARAM initParam) {
+                        LPARAM initParam)
+{
     DLGTEMPLATE t;
-    if (!PlvLoadDialogTemplate(instance, templateName, t)) return -1;
+    if (!PlvLoadDialogTemplate(instance, templateName, t))
+        return -1;
     return DialogBoxIndirectParamW(instance, &t, parent, proc, initParam);
 }
 
-BOOL EndDialog(HWND dialog, INT_PTR result) {
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
     std::shared_ptr<ThreadQueue> q;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(dialog);
-        if (!w) return FALSE;
+        if (!w)
+            return FALSE;
         w->dialogEnded = true;
         w->endCode = result;
         q = w->queue;
@@ -233,12 +266,14 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
-LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     DLGPROC proc = nullptr;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(dialog);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         proc = w->dlgProc;
         w->dlgResult = 0;
     }
@@ -253,7 +288,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORSCROLLBAR:
             case WM_CTLCOLORSTATIC:
-            case WM_INITDIALOG: return r;
+            case WM_INITDIALOG:
+                return r;
             default: {
                 std::lock_guard<std::recursive_mutex> g(Lock());
                 Window* w = Find(dialog);
@@ -263,7 +299,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     switch (msg) {
-    case WM_INITDIALOG: return FALSE;
+    case WM_INITDIALOG:
+        return FALSE;
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(dialog, &r);
@@ -280,10 +317,12 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         Window* w = Find(dialog);
         return w ? (LRESULT)w->dialogFont : 0;
     }
-    case WM_SETFONT: return 0;
+    case WM_SETFONT:
+        return 0;
     case WM_NEXTDLGCTL: {
         HWND next = lParam ? (HWND)wParam : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
-        if (next) SetFocus(next);
+        if (next)
+            SetFocus(next);
         return 0;
     }
     case DM_GETDEFID: {
@@ -292,25 +331,32 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return MAKELRESULT(GetDlgCtrlID(c), DC_HASDEFID);
         return MAKELRESULT(IDOK, DC_HASDEFID);
     }
-    default: return DefWindowProcW(dialog, msg, wParam, lParam);
+    default:
+        return DefWindowProcW(dialog, msg, wParam, lParam);
     }
 }
 
-BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
-    if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
+BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
+{
+    if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
+        return FALSE;
     if (msg->message == WM_KEYDOWN) {
-        LRESULT code = msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg) : 0;
+        LRESULT code =
+            msg->hwnd ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg) : 0;
         bool wantsAll = (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
         switch (msg->wParam) {
         case VK_TAB:
-            if (wantsAll || (code & DLGC_WANTTAB)) break;
+            if (wantsAll || (code & DLGC_WANTTAB))
+                break;
             {
                 HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0);
-                if (next) SetFocus(next);
+                if (next)
+                    SetFocus(next);
             }
             return TRUE;
         case VK_RETURN:
-            if (wantsAll) break;
+            if (wantsAll)
+                break;
             {
                 LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
                 int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
@@ -318,17 +364,21 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
                 // A focused push button answers Enter itself; anything else leaves it to the
                 // default button.
                 if (focus && IsChild(dialog, focus) &&
-                    (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                    (SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+                     (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
                     id = GetDlgCtrlID(focus);
-                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             (LPARAM)GetDlgItem(dialog, id));
             }
             return TRUE;
         case VK_ESCAPE:
-            if (wantsAll) break;
+            if (wantsAll)
+                break;
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                          (LPARAM)GetDlgItem(dialog, IDCANCEL));
             return TRUE;
-        default: break;
+        default:
+            break;
         }
     }
     TranslateMessage(msg);
@@ -336,57 +386,72 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
     return TRUE;
 }
 
-BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-    if (!rect) return FALSE;
+BOOL MapDialogRect(HWND dialog, LPRECT rect)
+{
+    if (!rect)
+        return FALSE;
     HFONT font = (HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0);
-    if (!font) return FALSE;
+    if (!font)
+        return FALSE;
     BaseUnits u = UnitsOfFont(font);
     *rect = RECT{MulDiv(rect->left, u.x, 4), MulDiv(rect->top, u.y, 8), MulDiv(rect->right, u.x, 4),
                  MulDiv(rect->bottom, u.y, 8)};
     return TRUE;
 }
 
-LONG GetDialogBaseUnits() {
+LONG GetDialogBaseUnits()
+{
     BaseUnits u = UnitsOfFont((HFONT)GetStockObject(SYSTEM_FONT));
     return MAKELONG(u.x, u.y);
 }
 
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
     std::vector<HWND> order = ChildrenInOrder(dialog);
     std::vector<HWND> stops;
     for (HWND c : order) {
         LONG style = GetWindowLongW(c, GWL_STYLE);
-        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) stops.push_back(c);
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+            stops.push_back(c);
     }
-    if (stops.empty()) return nullptr;
+    if (stops.empty())
+        return nullptr;
     auto it = std::find(stops.begin(), stops.end(), control);
-    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    if (it == stops.end())
+        return previous ? stops.back() : stops.front();
     size_t i = (size_t)(it - stops.begin());
     return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
 }
 
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
+{
     std::vector<HWND> order = ChildrenInOrder(dialog);
     auto it = std::find(order.begin(), order.end(), control);
-    if (it == order.end()) return nullptr;
+    if (it == order.end())
+        return nullptr;
     // The group runs from the last WS_GROUP at or before the control to the next WS_GROUP.
     auto start = it;
-    while (start != order.begin() && !(GetWindowLongW(*start, GWL_STYLE) & WS_GROUP)) --start;
+    while (start != order.begin() && !(GetWindowLongW(*start, GWL_STYLE) & WS_GROUP))
+        --start;
     auto end = it + 1;
-    while (end != order.end() && !(GetWindowLongW(*end, GWL_STYLE) & WS_GROUP)) ++end;
+    while (end != order.end() && !(GetWindowLongW(*end, GWL_STYLE) & WS_GROUP))
+        ++end;
     std::vector<HWND> group(start, end);
     auto at = std::find(group.begin(), group.end(), control);
     size_t i = (size_t)(at - group.begin());
     for (size_t step = 1; step <= group.size(); ++step) {
         size_t k = previous ? (i + group.size() - step) % group.size() : (i + step) % group.size();
         LONG style = GetWindowLongW(group[k], GWL_STYLE);
-        if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) return group[k];
+        if ((style & WS_VISIBLE) && !(style & WS_DISABLED))
+            return group[k];
     }
     return control;
 }
 
-BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
+BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId)
+{
     for (int id = firstId; id <= lastId; ++id)
-        if (HWND c = GetDlgItem(dialog, id)) SendMessageW(c, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
+        if (HWND c = GetDlgItem(dialog, id))
+            SendMessageW(c, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);
     return TRUE;
 }

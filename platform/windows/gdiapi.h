@@ -330,7 +330,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int index);
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
-inline int GetObject(HGDIOBJ o, int s, LPVOID b) { return GetObjectW(o, s, b); }
+inline int GetObject(HGDIOBJ o, int s, LPVOID b)
+{
+    return GetObjectW(o, s, b);
+}
 DWORD GetObjectType(HGDIOBJ object);
 
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -374,11 +377,13 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-inline HFONT CreateFontIndirect(const LOGFONTW* f) { return CreateFontIndirectW(f); }
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCWSTR faceName);
+inline HFONT CreateFontIndirect(const LOGFONTW* f)
+{
+    return CreateFontIndirectW(f);
+}
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
@@ -424,7 +429,10 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const INT* dx);
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
-inline int DrawText(HDC d, LPCWSTR t, int c, LPRECT r, UINT f) { return DrawTextW(d, t, c, r, f); }
+inline int DrawText(HDC d, LPCWSTR t, int c, LPRECT r, UINT f)
+{
+    return DrawTextW(d, t, c, r, f);
+}
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
                            LPSIZE size);

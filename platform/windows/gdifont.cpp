@@ -22,10 +22,12 @@ struct Faces {
     cairo_font_face_t* face[2] = {nullptr, nullptr};
 };
 
-Faces& TheFaces() {
+Faces& TheFaces()
+{
     static Faces* f = [] {
         auto* faces = new Faces;
-        if (FT_Init_FreeType(&faces->library) != 0) return faces;
+        if (FT_Init_FreeType(&faces->library) != 0)
+            return faces;
         for (int bold = 0; bold < 2; ++bold) {
             size_t size = 0;
             const unsigned char* data = FontData(bold != 0, size);
@@ -42,12 +44,14 @@ std::mutex g_fontMutex;
 
 }  // namespace
 
-std::string ToUtf8(const std::wstring& text) {
+std::string ToUtf8(const std::wstring& text)
+{
     std::string out;
     out.reserve(text.size());
     for (wchar_t wc : text) {
         uint32_t c = (uint32_t)wc;
-        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
         if (c < 0x80) {
             out += (char)c;
         } else if (c < 0x800) {
@@ -69,21 +73,27 @@ std::string ToUtf8(const std::wstring& text) {
 
 // The pixel size of the em square for a LOGFONT height: a negative height is the character
 // height (the em), a positive one the cell height (ascender to descender), 0 the default.
-double EmSizeFor(const LOGFONTW& lf) {
+double EmSizeFor(const LOGFONTW& lf)
+{
     Faces& f = TheFaces();
     FT_Face face = f.ft[lf.lfWeight >= FW_SEMIBOLD ? 1 : 0];
-    if (lf.lfHeight < 0) return -lf.lfHeight;
-    if (lf.lfHeight == 0) return 12.0;
-    if (!face) return lf.lfHeight;
+    if (lf.lfHeight < 0)
+        return -lf.lfHeight;
+    if (lf.lfHeight == 0)
+        return 12.0;
+    if (!face)
+        return lf.lfHeight;
     double cell = (double)(face->ascender - face->descender);
     return lf.lfHeight * (double)face->units_per_EM / cell;
 }
 
-cairo_scaled_font_t* CreateScaledFont(const LOGFONTW& lf) {
+cairo_scaled_font_t* CreateScaledFont(const LOGFONTW& lf)
+{
     std::lock_guard<std::mutex> g(g_fontMutex);
     Faces& f = TheFaces();
     cairo_font_face_t* face = f.face[lf.lfWeight >= FW_SEMIBOLD ? 1 : 0];
-    if (!face) return nullptr;
+    if (!face)
+        return nullptr;
     double em = EmSizeFor(lf);
     cairo_matrix_t fontMatrix, ctm;
     cairo_matrix_init_scale(&fontMatrix, em, em);
@@ -103,9 +113,11 @@ cairo_scaled_font_t* CreateScaledFont(const LOGFONTW& lf) {
     return sf;
 }
 
-FontMetrics ComputeMetrics(cairo_scaled_font_t* sf, const LOGFONTW& lf) {
+FontMetrics ComputeMetrics(cairo_scaled_font_t* sf, const LOGFONTW& lf)
+{
     FontMetrics m{};
-    if (!sf) return m;
+    if (!sf)
+        return m;
     std::lock_guard<std::mutex> g(g_fontMutex);
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(sf, &fe);
@@ -120,8 +132,10 @@ FontMetrics ComputeMetrics(cairo_scaled_font_t* sf, const LOGFONTW& lf) {
     return m;
 }
 
-int MeasureUtf8(cairo_scaled_font_t* sf, const std::string& utf8) {
-    if (!sf || utf8.empty()) return 0;
+int MeasureUtf8(cairo_scaled_font_t* sf, const std::string& utf8)
+{
+    if (!sf || utf8.empty())
+        return 0;
     std::lock_guard<std::mutex> g(g_fontMutex);
     cairo_text_extents_t te;
     cairo_scaled_font_text_extents(sf, utf8.c_str(), &te);

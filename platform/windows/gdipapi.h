@@ -38,12 +38,23 @@ enum Status {
 };
 
 enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3, UnitInch = 4 };
-enum SmoothingMode { SmoothingModeDefault = 0, SmoothingModeHighSpeed = 1, SmoothingModeHighQuality = 2,
-                     SmoothingModeNone = 3, SmoothingModeAntiAlias = 4 };
-enum InterpolationMode { InterpolationModeDefault = 0, InterpolationModeLowQuality = 1,
-                         InterpolationModeHighQuality = 2, InterpolationModeBilinear = 3,
-                         InterpolationModeBicubic = 4, InterpolationModeNearestNeighbor = 5,
-                         InterpolationModeHighQualityBilinear = 6, InterpolationModeHighQualityBicubic = 7 };
+enum SmoothingMode {
+    SmoothingModeDefault = 0,
+    SmoothingModeHighSpeed = 1,
+    SmoothingModeHighQuality = 2,
+    SmoothingModeNone = 3,
+    SmoothingModeAntiAlias = 4
+};
+enum InterpolationMode {
+    InterpolationModeDefault = 0,
+    InterpolationModeLowQuality = 1,
+    InterpolationModeHighQuality = 2,
+    InterpolationModeBilinear = 3,
+    InterpolationModeBicubic = 4,
+    InterpolationModeNearestNeighbor = 5,
+    InterpolationModeHighQualityBilinear = 6,
+    InterpolationModeHighQualityBicubic = 7
+};
 
 #define PixelFormat24bppRGB ((Gdiplus::PixelFormat)0x00021808)
 #define PixelFormat32bppRGB ((Gdiplus::PixelFormat)0x00022009)
@@ -61,7 +72,8 @@ struct GdiplusStartupOutput {
     void* NotificationUnhook = nullptr;
 };
 
-Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
+                      GdiplusStartupOutput* output);
 void GdiplusShutdown(ULONG_PTR token);
 // True while at least one start-up has not been shut down.
 bool PlvGdiplusRunning();
@@ -82,9 +94,13 @@ public:
     BYTE GetBlue() const { return GetB(); }
     ARGB GetValue() const { return argb_; }
     void SetValue(ARGB argb) { argb_ = argb; }
-    void SetFromCOLORREF(COLORREF c) { argb_ = MakeARGB(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
+    void SetFromCOLORREF(COLORREF c)
+    {
+        argb_ = MakeARGB(255, GetRValue(c), GetGValue(c), GetBValue(c));
+    }
     COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
-    static ARGB MakeARGB(BYTE a, BYTE r, BYTE g, BYTE b) {
+    static ARGB MakeARGB(BYTE a, BYTE r, BYTE g, BYTE b)
+    {
         return ((ARGB)a << 24) | ((ARGB)r << 16) | ((ARGB)g << 8) | b;
     }
 
@@ -122,12 +138,15 @@ public:
 class SolidBrush : public Brush {
 public:
     explicit SolidBrush(const Color& color) : color_(color) {}
-    Status GetColor(Color* color) const {
-        if (!color) return InvalidParameter;
+    Status GetColor(Color* color) const
+    {
+        if (!color)
+            return InvalidParameter;
         *color = color_;
         return Ok;
     }
-    Status SetColor(const Color& color) {
+    Status SetColor(const Color& color)
+    {
         color_ = color;
         return Ok;
     }
@@ -179,32 +198,39 @@ public:
 
     Status Clear(const Color& color);
     Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height);
-    Status FillRectangle(const Brush* brush, const RectF& rect) {
+    Status FillRectangle(const Brush* brush, const RectF& rect)
+    {
         return FillRectangle(brush, rect.X, rect.Y, rect.Width, rect.Height);
     }
-    Status FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height) {
+    Status FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height)
+    {
         return FillRectangle(brush, (REAL)x, (REAL)y, (REAL)width, (REAL)height);
     }
     Status DrawImage(Image* image, INT x, INT y);
     Status DrawImage(Image* image, REAL x, REAL y);
     Status DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height);
-    Status DrawImage(Image* image, INT x, INT y, INT width, INT height) {
+    Status DrawImage(Image* image, INT x, INT y, INT width, INT height)
+    {
         return DrawImage(image, (REAL)x, (REAL)y, (REAL)width, (REAL)height);
     }
-    Status DrawImage(Image* image, const RectF& dest) {
+    Status DrawImage(Image* image, const RectF& dest)
+    {
         return DrawImage(image, dest.X, dest.Y, dest.Width, dest.Height);
     }
-    Status DrawImage(Image* image, const Rect& dest) {
+    Status DrawImage(Image* image, const Rect& dest)
+    {
         return DrawImage(image, (REAL)dest.X, (REAL)dest.Y, (REAL)dest.Width, (REAL)dest.Height);
     }
     Status DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy, REAL srcwidth,
                      REAL srcheight, Unit srcUnit, const void* imageAttributes = nullptr,
                      void* callback = nullptr, void* callbackData = nullptr);
-    Status SetSmoothingMode(SmoothingMode mode) {
+    Status SetSmoothingMode(SmoothingMode mode)
+    {
         smoothing_ = mode;
         return Ok;
     }
-    Status SetInterpolationMode(InterpolationMode mode) {
+    Status SetInterpolationMode(InterpolationMode mode)
+    {
         interpolation_ = mode;
         return Ok;
     }

@@ -15,19 +15,24 @@ struct Line {
     int underline = -1;  // index of the character after a prefix ampersand
 };
 
-std::wstring Slice(LPCWSTR text, int count) {
-    if (!text) return L"";
-    if (count < 0) return std::wstring(text);
+std::wstring Slice(LPCWSTR text, int count)
+{
+    if (!text)
+        return L"";
+    if (count < 0)
+        return std::wstring(text);
     return std::wstring(text, text + count);
 }
 
 // Removes prefix ampersands: "&&" stands for "&", "&x" underlines x.
-Line StripPrefix(const std::wstring& s) {
+Line StripPrefix(const std::wstring& s)
+{
     Line l;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == L'&' && i + 1 < s.size()) {
             ++i;
-            if (s[i] != L'&' && l.underline < 0) l.underline = (int)l.text.size();
+            if (s[i] != L'&' && l.underline < 0)
+                l.underline = (int)l.text.size();
         } else if (s[i] == L'&') {
             continue;
         }
@@ -37,18 +42,25 @@ Line StripPrefix(const std::wstring& s) {
 }
 
 void DrawRun(HDC dc, int x, int y, const std::wstring& text, const TextState& ts, const RECT* clip,
-             bool opaque, const RECT* opaqueRect, int underline) {
+             bool opaque, const RECT* opaqueRect, int underline)
+{
     cairo_t* cr = ContextOf(dc);
-    if (!cr) return;
+    if (!cr)
+        return;
     FontMetrics fm = MetricsOf(ts.font);
     int width = TextWidth(ts.font, text);
-    if (ts.textAlign & TA_CENTER & ~TA_RIGHT) x -= width / 2;
-    else if (ts.textAlign & TA_RIGHT) x -= width;
+    if (ts.textAlign & TA_CENTER & ~TA_RIGHT)
+        x -= width / 2;
+    else if (ts.textAlign & TA_RIGHT)
+        x -= width;
     int top = y;
-    if ((ts.textAlign & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent;
-    else if (ts.textAlign & TA_BOTTOM) top = y - fm.height;
+    if ((ts.textAlign & TA_BASELINE) == TA_BASELINE)
+        top = y - fm.ascent;
+    else if (ts.textAlign & TA_BOTTOM)
+        top = y - fm.height;
     if (clip) {
-        cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+        cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left,
+                        clip->bottom - clip->top);
         cairo_clip(cr);
     }
     if (opaque) {
@@ -73,8 +85,10 @@ void DrawRun(HDC dc, int x, int y, const std::wstring& text, const TextState& ts
             cairo_rectangle(cr, ux0, top + fm.ascent + 1, ux1 - ux0, 1);
             cairo_fill(cr);
         };
-        if (lf.lfUnderline) rule(0, (int)text.size());
-        else if (underline >= 0 && underline < (int)text.size()) rule(underline, underline + 1);
+        if (lf.lfUnderline)
+            rule(0, (int)text.size());
+        else if (underline >= 0 && underline < (int)text.size())
+            rule(underline, underline + 1);
         if (lf.lfStrikeOut) {
             cairo_rectangle(cr, x, top + fm.ascent - fm.ascent / 3, width, 1);
             cairo_fill(cr);
@@ -83,7 +97,8 @@ void DrawRun(HDC dc, int x, int y, const std::wstring& text, const TextState& ts
     cairo_destroy(cr);
 }
 
-std::vector<std::wstring> SplitLines(const std::wstring& s) {
+std::vector<std::wstring> SplitLines(const std::wstring& s)
+{
     std::vector<std::wstring> out(1);
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') {
@@ -98,13 +113,15 @@ std::vector<std::wstring> SplitLines(const std::wstring& s) {
     return out;
 }
 
-std::vector<std::wstring> WrapLine(HFONT font, const std::wstring& s, int width) {
+std::vector<std::wstring> WrapLine(HFONT font, const std::wstring& s, int width)
+{
     std::vector<std::wstring> out;
     std::wstring cur;
     size_t i = 0;
     while (i < s.size()) {
         size_t j = i;
-        while (j < s.size() && s[j] != L' ') ++j;
+        while (j < s.size() && s[j] != L' ')
+            ++j;
         std::wstring word = s.substr(i, j - i);
         std::wstring candidate = cur.empty() ? word : cur + L" " + word;
         if (!cur.empty() && TextWidth(font, candidate) > width) {
@@ -119,19 +136,24 @@ std::vector<std::wstring> WrapLine(HFONT font, const std::wstring& s, int width)
     return out;
 }
 
-std::wstring WithEllipsis(HFONT font, const std::wstring& s, int width) {
-    if (TextWidth(font, s) <= width) return s;
+std::wstring WithEllipsis(HFONT font, const std::wstring& s, int width)
+{
+    if (TextWidth(font, s) <= width)
+        return s;
     std::wstring base = s;
-    while (!base.empty() && TextWidth(font, base + L"...") > width) base.pop_back();
+    while (!base.empty() && TextWidth(font, base + L"...") > width)
+        base.pop_back();
     return base + L"...";
 }
 
 }  // namespace
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
-                 const INT*) {
+                 const INT*)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts)) return FALSE;
+    if (!TextStateOf(dc, ts))
+        return FALSE;
     std::wstring s = Slice(text, (int)count);
     if (ts.textAlign & TA_UPDATECP) {
         x = ts.current.x;
@@ -144,31 +166,37 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     return TRUE;
 }
 
-BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count)
+{
     return ExtTextOutW(dc, x, y, 0, nullptr, text, (UINT)std::max(0, count), nullptr);
 }
 
-int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts) || !rect) return 0;
+    if (!TextStateOf(dc, ts) || !rect)
+        return 0;
     FontMetrics fm = MetricsOf(ts.font);
     std::wstring s = Slice(text, count);
     int width = rect->right - rect->left;
     std::vector<Line> lines;
     auto addLine = [&](const std::wstring& raw) {
         Line l = (format & DT_NOPREFIX) ? Line{raw, -1} : StripPrefix(raw);
-        if (format & DT_HIDEPREFIX) l.underline = -1;
+        if (format & DT_HIDEPREFIX)
+            l.underline = -1;
         lines.push_back(l);
     };
     if (format & DT_SINGLELINE) {
         std::wstring one;
         for (wchar_t c : s)
-            if (c != L'\r' && c != L'\n') one += c;
+            if (c != L'\r' && c != L'\n')
+                one += c;
         addLine(one);
     } else {
         for (auto& raw : SplitLines(s)) {
             if (format & DT_WORDBREAK) {
-                for (auto& piece : WrapLine(ts.font, raw, width)) addLine(piece);
+                for (auto& piece : WrapLine(ts.font, raw, width))
+                    addLine(piece);
             } else {
                 addLine(raw);
             }
@@ -185,23 +213,28 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     int total = fm.height * (int)lines.size();
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (auto& l : lines) widest = std::max(widest, TextWidth(ts.font, l.text));
+        for (auto& l : lines)
+            widest = std::max(widest, TextWidth(ts.font, l.text));
         rect->right = rect->left + widest;
         rect->bottom = rect->top + total;
         return total;
     }
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - fm.height) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - fm.height;
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - fm.height) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - fm.height;
     }
     TextState draw = ts;
     draw.textAlign = 0;
     for (auto& l : lines) {
         int w = TextWidth(ts.font, l.text);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (width - w) / 2;
-        else if (format & DT_RIGHT) x = rect->right - w;
+        if (format & DT_CENTER)
+            x = rect->left + (width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
         DrawRun(dc, x, y, l.text, draw, (format & DT_NOCLIP) ? nullptr : rect,
                 ts.bkMode == OPAQUE && !l.text.empty(), nullptr, l.underline);
         y += fm.height;
@@ -209,26 +242,33 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     return total;
 }
 
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts) || !size) return FALSE;
+    if (!TextStateOf(dc, ts) || !size)
+        return FALSE;
     size->cx = TextWidth(ts.font, Slice(text, std::max(0, count)));
     size->cy = MetricsOf(ts.font).height;
     return TRUE;
 }
 
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx,
-                           LPSIZE size) {
+                           LPSIZE size)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts)) return FALSE;
+    if (!TextStateOf(dc, ts))
+        return FALSE;
     std::wstring s = Slice(text, std::max(0, count));
     int fitted = 0;
     for (int i = 1; i <= (int)s.size(); ++i) {
         int w = TextWidth(ts.font, s.substr(0, i));
-        if (dx) dx[i - 1] = w;
-        if (w <= maxExtent) fitted = i;
+        if (dx)
+            dx[i - 1] = w;
+        if (w <= maxExtent)
+            fitted = i;
     }
-    if (fit) *fit = fitted;
+    if (fit)
+        *fit = fitted;
     if (size) {
         size->cx = TextWidth(ts.font, s);
         size->cy = MetricsOf(ts.font).height;
@@ -236,9 +276,11 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
     return TRUE;
 }
 
-BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts) || !tm) return FALSE;
+    if (!TextStateOf(dc, ts) || !tm)
+        return FALSE;
     FontMetrics fm = MetricsOf(ts.font);
     LOGFONTW lf{};
     GetObjectW(ts.font, sizeof lf, &lf);
@@ -263,15 +305,19 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
     return TRUE;
 }
 
-int GetTextFaceW(HDC dc, int count, LPWSTR name) {
+int GetTextFaceW(HDC dc, int count, LPWSTR name)
+{
     TextState ts;
-    if (!TextStateOf(dc, ts)) return 0;
+    if (!TextStateOf(dc, ts))
+        return 0;
     LOGFONTW lf{};
     GetObjectW(ts.font, sizeof lf, &lf);
     std::wstring face = lf.lfFaceName[0] ? lf.lfFaceName : L"MS Shell Dlg";
-    if (!name) return (int)face.size() + 1;
+    if (!name)
+        return (int)face.size() + 1;
     int n = std::min<int>((int)face.size(), count - 1);
-    if (n < 0) return 0;
+    if (n < 0)
+        return 0;
     wmemcpy(name, face.c_str(), n);
     name[n] = 0;
     return n;

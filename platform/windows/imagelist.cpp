@@ -21,26 +21,32 @@ struct ImageList {
     int cy = 0;
     UINT flags = 0;
     std::vector<cairo_surface_t*> images;  // each cx x cy, alpha holds the mask
-    ~ImageList() {
-        for (auto* s : images) cairo_surface_destroy(s);
+    ~ImageList()
+    {
+        for (auto* s : images)
+            cairo_surface_destroy(s);
     }
 };
 
 std::mutex g_mutex;
-std::map<HIMAGELIST, std::unique_ptr<ImageList>>& Lists() {
+std::map<HIMAGELIST, std::unique_ptr<ImageList>>& Lists()
+{
     static auto* m = new std::map<HIMAGELIST, std::unique_ptr<ImageList>>;
     return *m;
 }
 
-ImageList* Get(HIMAGELIST h) {
+ImageList* Get(HIMAGELIST h)
+{
     std::lock_guard<std::mutex> g(g_mutex);
     auto it = Lists().find(h);
     return it == Lists().end() ? nullptr : it->second.get();
 }
 
 // Cuts a strip into images; pixels of the mask colour become transparent.
-int AddStrip(ImageList* list, cairo_surface_t* strip, bool useMask, COLORREF mask) {
-    if (!list || !strip || list->cx <= 0) return -1;
+int AddStrip(ImageList* list, cairo_surface_t* strip, bool useMask, COLORREF mask)
+{
+    if (!list || !strip || list->cx <= 0)
+        return -1;
     int w = cairo_image_surface_get_width(strip), h = cairo_image_surface_get_height(strip);
     int first = (int)list->images.size();
     for (int x = 0; x + list->cx <= w; x += list->cx) {
@@ -54,11 +60,13 @@ int AddStrip(ImageList* list, cairo_surface_t* strip, bool useMask, COLORREF mas
             cairo_surface_flush(img);
             unsigned char* data = cairo_image_surface_get_data(img);
             int stride = cairo_image_surface_get_stride(img);
-            uint32_t key = 0xFF000000u | (GetRValue(mask) << 16) | (GetGValue(mask) << 8) | GetBValue(mask);
+            uint32_t key =
+                0xFF000000u | (GetRValue(mask) << 16) | (GetGValue(mask) << 8) | GetBValue(mask);
             for (int yy = 0; yy < std::min(h, list->cy); ++yy)
                 for (int xx = 0; xx < list->cx; ++xx) {
                     uint32_t& px = ((uint32_t*)(data + yy * stride))[xx];
-                    if (px == key) px = 0;
+                    if (px == key)
+                        px = 0;
                 }
             cairo_surface_mark_dirty(img);
         }
@@ -77,7 +85,8 @@ struct ToolTip {
     int relayed = 0;
 };
 
-LRESULT ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto* t = (ToolTip*)GetWindowLongPtrW(h, 0);
     switch (msg) {
     case WM_NCCREATE:
@@ -88,24 +97,30 @@ LRESULT ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLongPtrW(h, 0, 0);
         return 0;
     case TTM_ACTIVATE:
-        if (t) t->active = wParam != 0;
+        if (t)
+            t->active = wParam != 0;
         return 0;
     case TTM_SETMAXTIPWIDTH: {
         int old = t ? t->maxWidth : -1;
-        if (t) t->maxWidth = (int)lParam;
+        if (t)
+            t->maxWidth = (int)lParam;
         return old;
     }
-    case TTM_GETMAXTIPWIDTH: return t ? t->maxWidth : -1;
+    case TTM_GETMAXTIPWIDTH:
+        return t ? t->maxWidth : -1;
     case TTM_ADDTOOLW: {
         auto* ti = (TTTOOLINFOW*)lParam;
-        if (!t || !ti) return FALSE;
+        if (!t || !ti)
+            return FALSE;
         t->tools.emplace_back(ti->hwnd, ti->uId);
-        t->texts.push_back(ti->lpszText && ti->lpszText != LPSTR_TEXTCALLBACKW ? ti->lpszText : L"");
+        t->texts.push_back(ti->lpszText && ti->lpszText != LPSTR_TEXTCALLBACKW ? ti->lpszText
+                                                                               : L"");
         return TRUE;
     }
     case TTM_DELTOOLW: {
         auto* ti = (TTTOOLINFOW*)lParam;
-        if (!t || !ti) return 0;
+        if (!t || !ti)
+            return 0;
         for (size_t i = 0; i < t->tools.size(); ++i)
             if (t->tools[i] == std::make_pair(ti->hwnd, ti->uId)) {
                 t->tools.erase(t->tools.begin() + i);
@@ -116,28 +131,35 @@ LRESULT ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_UPDATETIPTEXTW: {
         auto* ti = (TTTOOLINFOW*)lParam;
-        if (!t || !ti) return 0;
+        if (!t || !ti)
+            return 0;
         for (size_t i = 0; i < t->tools.size(); ++i)
-            if (t->tools[i] == std::make_pair(ti->hwnd, ti->uId) && ti->lpszText != LPSTR_TEXTCALLBACKW)
+            if (t->tools[i] == std::make_pair(ti->hwnd, ti->uId) &&
+                ti->lpszText != LPSTR_TEXTCALLBACKW)
                 t->texts[i] = ti->lpszText ? ti->lpszText : L"";
         return 0;
     }
-    case TTM_GETTOOLCOUNT: return t ? (LRESULT)t->tools.size() : 0;
+    case TTM_GETTOOLCOUNT:
+        return t ? (LRESULT)t->tools.size() : 0;
     case TTM_RELAYEVENT:
-        if (t && lParam) ++t->relayed;
+        if (t && lParam)
+            ++t->relayed;
         return 0;
     case TTM_POP:
     case TTM_SETDELAYTIME:
     case TTM_NEWTOOLRECTW:
     case TTM_TRACKACTIVATE:
-    case TTM_TRACKPOSITION: return 0;
-    default: return DefWindowProcW(h, msg, wParam, lParam);
+    case TTM_TRACKPOSITION:
+        return 0;
+    default:
+        return DefWindowProcW(h, msg, wParam, lParam);
     }
 }
 
 }  // namespace
 
-void PlvRegisterToolTipClass() {
+void PlvRegisterToolTipClass()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASSEXW wc{};
@@ -150,17 +172,22 @@ void PlvRegisterToolTipClass() {
     });
 }
 
-bool PlvGetToolTipState(HWND toolTip, PlvToolTipState* state) {
+bool PlvGetToolTipState(HWND toolTip, PlvToolTipState* state)
+{
     wchar_t cls[32];
-    if (!state || !GetClassNameW(toolTip, cls, 32) || std::wstring(cls) != TOOLTIPS_CLASSW) return false;
+    if (!state || !GetClassNameW(toolTip, cls, 32) || std::wstring(cls) != TOOLTIPS_CLASSW)
+        return false;
     auto* t = (ToolTip*)GetWindowLongPtrW(toolTip, 0);
-    if (!t) return false;
+    if (!t)
+        return false;
     *state = PlvToolTipState{t->active, t->maxWidth, (int)t->tools.size(), t->relayed};
     return true;
 }
 
-HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
-    if (cx <= 0 || cy <= 0) return nullptr;
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
+{
+    if (cx <= 0 || cy <= 0)
+        return nullptr;
     auto list = std::make_unique<ImageList>();
     list->cx = cx;
     list->cy = cy;
@@ -171,27 +198,33 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
     return h;
 }
 
-BOOL ImageList_Destroy(HIMAGELIST list) {
+BOOL ImageList_Destroy(HIMAGELIST list)
+{
     std::unique_ptr<ImageList> dead;
     std::lock_guard<std::mutex> g(g_mutex);
     auto it = Lists().find(list);
-    if (it == Lists().end()) return FALSE;
+    if (it == Lists().end())
+        return FALSE;
     dead = std::move(it->second);
     Lists().erase(it);
     return TRUE;
 }
 
-int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP) {
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP)
+{
     return AddStrip(Get(list), plv::gdi::SurfaceOfBitmap(image), false, 0);
 }
 
-int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask) {
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask)
+{
     return AddStrip(Get(list), plv::gdi::SurfaceOfBitmap(image), true, mask);
 }
 
-int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
+int ImageList_AddIcon(HIMAGELIST list, HICON icon)
+{
     ImageList* l = Get(list);
-    if (!l || !icon) return -1;
+    if (!l || !icon)
+        return -1;
     HBITMAP bmp = CreateCompatibleBitmap(nullptr, l->cx, l->cy);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bmp);
@@ -207,42 +240,53 @@ int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
     return index;
 }
 
-BOOL ImageList_Remove(HIMAGELIST list, int index) {
+BOOL ImageList_Remove(HIMAGELIST list, int index)
+{
     ImageList* l = Get(list);
-    if (!l) return FALSE;
+    if (!l)
+        return FALSE;
     if (index == -1) {
-        for (auto* s : l->images) cairo_surface_destroy(s);
+        for (auto* s : l->images)
+            cairo_surface_destroy(s);
         l->images.clear();
         return TRUE;
     }
-    if (index < 0 || index >= (int)l->images.size()) return FALSE;
+    if (index < 0 || index >= (int)l->images.size())
+        return FALSE;
     cairo_surface_destroy(l->images[index]);
     l->images.erase(l->images.begin() + index);
     return TRUE;
 }
 
-int ImageList_GetImageCount(HIMAGELIST list) {
+int ImageList_GetImageCount(HIMAGELIST list)
+{
     ImageList* l = Get(list);
     return l ? (int)l->images.size() : 0;
 }
 
-BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
+{
     ImageList* l = Get(list);
-    if (!l || !cx || !cy) return FALSE;
+    if (!l || !cx || !cy)
+        return FALSE;
     *cx = l->cx;
     *cy = l->cy;
     return TRUE;
 }
 
 HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF mask,
-                                UINT type, UINT flags) {
-    if (type != IMAGE_BITMAP) return nullptr;
+                                UINT type, UINT flags)
+{
+    if (type != IMAGE_BITMAP)
+        return nullptr;
     HBITMAP strip = (HBITMAP)LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, flags & ~LR_SHARED);
-    if (!strip) return nullptr;
+    if (!strip)
+        return nullptr;
     BITMAP bm{};
     GetObjectW(strip, sizeof bm, &bm);
-    HIMAGELIST list = ImageList_Create(cx, bm.bmHeight, ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0),
-                                       bm.bmWidth / std::max(1, cx), grow);
+    HIMAGELIST list =
+        ImageList_Create(cx, bm.bmHeight, ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0),
+                         bm.bmWidth / std::max(1, cx), grow);
     if (list) {
         if (mask != CLR_NONE)
             ImageList_AddMasked(list, strip, mask);
@@ -254,11 +298,14 @@ HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int gr
 }
 
 BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy,
-                      COLORREF background, COLORREF, UINT style) {
+                      COLORREF background, COLORREF, UINT style)
+{
     ImageList* l = Get(list);
-    if (!l || index < 0 || index >= (int)l->images.size()) return FALSE;
+    if (!l || index < 0 || index >= (int)l->images.size())
+        return FALSE;
     cairo_t* cr = plv::gdi::ContextOf(dc);
-    if (!cr) return FALSE;
+    if (!cr)
+        return FALSE;
     int w = dx > 0 ? dx : l->cx, h = dy > 0 ? dy : l->cy;
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
@@ -270,14 +317,15 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
     cairo_paint(cr);
     if (style & (ILD_BLEND25 | ILD_BLEND50)) {
         COLORREF hi = GetSysColor(COLOR_HIGHLIGHT);
-        cairo_set_source_rgba(cr, GetRValue(hi) / 255.0, GetGValue(hi) / 255.0, GetBValue(hi) / 255.0,
-                              (style & ILD_BLEND50) ? 0.5 : 0.25);
+        cairo_set_source_rgba(cr, GetRValue(hi) / 255.0, GetGValue(hi) / 255.0,
+                              GetBValue(hi) / 255.0, (style & ILD_BLEND50) ? 0.5 : 0.25);
         cairo_mask_surface(cr, l->images[index], x, y);
     }
     cairo_destroy(cr);
     return TRUE;
 }
 
-BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
+{
     return ImageList_DrawEx(list, index, dc, x, y, 0, 0, CLR_NONE, CLR_DEFAULT, style);
 }

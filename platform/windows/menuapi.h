@@ -124,7 +124,8 @@ HMENU GetMenu(HWND hWnd);
 BOOL DrawMenuBar(HWND hWnd);
 HMENU GetSystemMenu(HWND hWnd, BOOL revert);
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, void* params);
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
@@ -132,7 +133,10 @@ HACCEL CreateAcceleratorTableW(LPACCEL accels, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 int CopyAcceleratorTableW(HACCEL table, LPACCEL out, int count);
 int TranslateAcceleratorW(HWND hWnd, HACCEL table, LPMSG msg);
-inline int TranslateAccelerator(HWND h, HACCEL a, LPMSG m) { return TranslateAcceleratorW(h, a, m); }
+inline int TranslateAccelerator(HWND h, HACCEL a, LPMSG m)
+{
+    return TranslateAcceleratorW(h, a, m);
+}
 
 // Chooses a command of a window's menu bar as the user would: the window gets WM_INITMENU and
 // WM_INITMENUPOPUP for the popup that holds the command (so that it can enable and disable its

@@ -11,24 +11,36 @@ namespace {
 std::vector<PlvBoxButton> buttonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}};
-    case MB_YESNO: return {{IDYES, L"Yes"}, {IDNO, L"No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}};
-    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"Try Again"}, {IDCONTINUE, L"Continue"}};
-    default: return {{IDOK, L"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, L"Abort"}, {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, L"Yes"}, {IDNO, L"No"}, {IDCANCEL, L"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, L"Yes"}, {IDNO, L"No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, L"Retry"}, {IDCANCEL, L"Cancel"}};
+    case MB_CANCELTRYCONTINUE:
+        return {{IDCANCEL, L"Cancel"}, {IDTRYAGAIN, L"Try Again"}, {IDCONTINUE, L"Continue"}};
+    default:
+        return {{IDOK, L"OK"}};
     }
 }
 
 const wchar_t* iconName(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return L" (error)";
-    case MB_ICONQUESTION: return L" (question)";
-    case MB_ICONEXCLAMATION: return L" (warning)";
-    case MB_ICONASTERISK: return L" (information)";
-    default: return L"";
+    case MB_ICONHAND:
+        return L" (error)";
+    case MB_ICONQUESTION:
+        return L" (question)";
+    case MB_ICONEXCLAMATION:
+        return L" (warning)";
+    case MB_ICONASTERISK:
+        return L" (information)";
+    default:
+        return L"";
     }
 }
 

@@ -17,7 +17,8 @@ struct Registry {
     std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
 };
 
-Registry& Reg() {
+Registry& Reg()
+{
     static Registry* r = new Registry;  // outlives every thread's queue, even at process exit
     return *r;
 }
@@ -26,8 +27,10 @@ std::atomic<DWORD> g_nextThreadId{1};
 std::atomic<UINT_PTR> g_nextThreadTimerId{0x7F00};
 thread_local DWORD t_threadId = 0;
 
-void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result) {
-    if (sm->notifyOnly || !sm->sender) return;
+void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result)
+{
+    if (sm->notifyOnly || !sm->sender)
+        return;
     {
         std::lock_guard<std::mutex> g(sm->sender->m);
         sm->result = result;
@@ -38,7 +41,8 @@ void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result) {
 }
 
 // Ends a thread's queue: whoever still waits for an answer from this thread gets 0.
-void Retire(const std::shared_ptr<ThreadQueue>& q) {
+void Retire(const std::shared_ptr<ThreadQueue>& q)
+{
     std::deque<std::shared_ptr<SentMessage>> pending;
     {
         std::lock_guard<std::mutex> g(q->m);
@@ -46,15 +50,18 @@ void Retire(const std::shared_ptr<ThreadQueue>& q) {
         pending.swap(q->sent);
         q->timers.clear();
     }
-    for (auto& sm : pending) Complete(sm, 0);
+    for (auto& sm : pending)
+        Complete(sm, 0);
     std::lock_guard<std::mutex> g(Reg().m);
     Reg().queues.erase(q->threadId);
 }
 
 // Windows die with the thread that made them, as on the platform. The process's first thread
 // is left alone: at process exit the objects behind its windows may already be gone.
-void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q) {
-    if (syscall(SYS_gettid) == getpid()) return;
+void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q)
+{
+    if (syscall(SYS_gettid) == getpid())
+        return;
     std::vector<HWND> roots;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
@@ -63,7 +70,8 @@ void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q) {
             HWND h = stack.back();
             stack.pop_back();
             Window* w = Find(h);
-            if (!w) continue;
+            if (!w)
+                continue;
             Window* parent = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
             if (w->queue == q && (!parent || parent->queue != q)) {
                 roots.push_back(h);
@@ -72,54 +80,67 @@ void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q) {
             stack.insert(stack.end(), w->children.begin(), w->children.end());
         }
     }
-    for (HWND h : roots) DestroyWindow(h);
+    for (HWND h : roots)
+        DestroyWindow(h);
 }
 
 struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
-    ~QueueHolder() {
-        if (!queue) return;
+    ~QueueHolder()
+    {
+        if (!queue)
+            return;
         DestroyWindowsOf(queue);
         Retire(queue);
     }
 };
 thread_local QueueHolder t_holder;
 
-bool InRange(UINT msg, UINT min, UINT max) {
-    if (min == 0 && max == 0) return true;
+bool InRange(UINT msg, UINT min, UINT max)
+{
+    if (min == 0 && max == 0)
+        return true;
     return msg >= min && msg <= max;
 }
 
 // The manager's lock is held.
-bool MatchesWindow(HWND msgHwnd, HWND filter) {
-    if (filter == nullptr) return true;
-    if (filter == (HWND)-1) return msgHwnd == nullptr;
+bool MatchesWindow(HWND msgHwnd, HWND filter)
+{
+    if (filter == nullptr)
+        return true;
+    if (filter == (HWND)-1)
+        return msgHwnd == nullptr;
     return msgHwnd == filter || IsChild(filter, msgHwnd);
 }
 
-POINT CursorNow() {
+POINT CursorNow()
+{
     POINT p{};
     GetCursorPos(&p);
     return p;
 }
 
 // A window of this thread that waits for WM_PAINT, parents before their children.
-HWND FindPaintWindow(const std::shared_ptr<ThreadQueue>& q, HWND filter) {
+HWND FindPaintWindow(const std::shared_ptr<ThreadQueue>& q, HWND filter)
+{
     std::lock_guard<std::recursive_mutex> g(Lock());
     std::vector<HWND> stack(TopLevel().rbegin(), TopLevel().rend());
     while (!stack.empty()) {
         HWND h = stack.back();
         stack.pop_back();
         Window* w = Find(h);
-        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (!w || !(w->style & WS_VISIBLE))
+            continue;
         if (w->queue == q && w->invalid && (filter == nullptr || filter == h || IsChild(filter, h)))
             return h;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            stack.push_back(*it);
     }
     return nullptr;
 }
 
-bool Retrieve(LPMSG out, HWND filter, UINT min, UINT max, UINT removeFlags, bool wait) {
+bool Retrieve(LPMSG out, HWND filter, UINT min, UINT max, UINT removeFlags, bool wait)
+{
     auto q = CurrentQueue();
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     for (;;) {
@@ -134,15 +155,18 @@ bool Retrieve(LPMSG out, HWND filter, UINT min, UINT max, UINT removeFlags, bool
             std::lock_guard<std::recursive_mutex> gl(Lock());
             std::lock_guard<std::mutex> g(q->m);
             for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-                if (!InRange(it->message, min, max) || !MatchesWindow(it->hwnd, filter)) continue;
+                if (!InRange(it->message, min, max) || !MatchesWindow(it->hwnd, filter))
+                    continue;
                 *out = *it;
-                if (remove) q->posted.erase(it);
+                if (remove)
+                    q->posted.erase(it);
                 q->last = *out;
                 return true;
             }
             if (q->quitPosted && InRange(WM_QUIT, min, max) && filter == nullptr) {
                 *out = MSG{nullptr, WM_QUIT, (WPARAM)q->quitCode, 0, GetTickCount(), {}};
-                if (remove) q->quitPosted = false;
+                if (remove)
+                    q->quitPosted = false;
                 return true;
             }
         }
@@ -159,21 +183,26 @@ bool Retrieve(LPMSG out, HWND filter, UINT min, UINT max, UINT removeFlags, bool
             std::unique_lock<std::mutex> lk(q->m);
             TimerEntry* best = nullptr;
             for (auto& t : q->timers) {
-                if (filter && filter != (HWND)-1 && t.hwnd != filter) continue;
-                if (filter == (HWND)-1 && t.hwnd) continue;
-                if (t.due <= now && (!best || t.due < best->due)) best = &t;
+                if (filter && filter != (HWND)-1 && t.hwnd != filter)
+                    continue;
+                if (filter == (HWND)-1 && t.hwnd)
+                    continue;
+                if (t.due <= now && (!best || t.due < best->due))
+                    best = &t;
                 nextDue = std::min(nextDue, t.due);
             }
             if (best) {
                 *out = MSG{best->hwnd, WM_TIMER, best->id, (LPARAM)best->proc, (DWORD)now, {}};
-                if (remove) best->due = now + best->elapse;
+                if (remove)
+                    best->due = now + best->elapse;
                 lk.unlock();
                 out->pt = CursorNow();
                 q->last = *out;
                 return true;
             }
         }
-        if (!wait) return false;
+        if (!wait)
+            return false;
         std::unique_lock<std::mutex> lk(q->m);
         auto ready = [&] { return q->seq != seq || !q->sent.empty(); };
         if (nextDue != UINT64_MAX && !PlvClockIsVirtual()) {
@@ -188,7 +217,8 @@ bool Retrieve(LPMSG out, HWND filter, UINT min, UINT max, UINT removeFlags, bool
 
 }  // namespace
 
-std::shared_ptr<ThreadQueue> CurrentQueue() {
+std::shared_ptr<ThreadQueue> CurrentQueue()
+{
     if (!t_holder.queue) {
         auto q = std::make_shared<ThreadQueue>();
         q->threadId = PlvCurrentThreadId();
@@ -199,14 +229,17 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
     return t_holder.queue;
 }
 
-std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId) {
+std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId)
+{
     std::lock_guard<std::mutex> g(Reg().m);
     auto it = Reg().queues.find(threadId);
     return it == Reg().queues.end() ? nullptr : it->second.lock();
 }
 
-void WakeQueue(const std::shared_ptr<ThreadQueue>& q) {
-    if (!q) return;
+void WakeQueue(const std::shared_ptr<ThreadQueue>& q)
+{
+    if (!q)
+        return;
     {
         std::lock_guard<std::mutex> g(q->m);
         ++q->seq;
@@ -214,34 +247,41 @@ void WakeQueue(const std::shared_ptr<ThreadQueue>& q) {
     q->cv.notify_all();
 }
 
-void WakeAllQueues() {
+void WakeAllQueues()
+{
     std::vector<std::shared_ptr<ThreadQueue>> all;
     {
         std::lock_guard<std::mutex> g(Reg().m);
         for (auto& [id, weak] : Reg().queues)
-            if (auto q = weak.lock()) all.push_back(q);
+            if (auto q = weak.lock())
+                all.push_back(q);
     }
-    for (auto& q : all) WakeQueue(q);
+    for (auto& q : all)
+        WakeQueue(q);
 }
 
-LRESULT CallProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CallProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     WNDPROC proc = nullptr;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         proc = w->proc;
     }
     return proc ? proc(hWnd, msg, wParam, lParam) : 0;
 }
 
-bool ServeSentMessages(const std::shared_ptr<ThreadQueue>& q) {
+bool ServeSentMessages(const std::shared_ptr<ThreadQueue>& q)
+{
     bool served = false;
     for (;;) {
         std::shared_ptr<SentMessage> sm;
         {
             std::lock_guard<std::mutex> g(q->m);
-            if (q->sent.empty()) return served;
+            if (q->sent.empty())
+                return served;
             sm = q->sent.front();
             q->sent.pop_front();
             ++q->servingSent;
@@ -256,13 +296,16 @@ bool ServeSentMessages(const std::shared_ptr<ThreadQueue>& q) {
     }
 }
 
-void RemoveTimersOf(HWND hWnd) {
+void RemoveTimersOf(HWND hWnd)
+{
     std::shared_ptr<ThreadQueue> q;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
-        if (Window* w = Find(hWnd)) q = w->queue;
+        if (Window* w = Find(hWnd))
+            q = w->queue;
     }
-    if (!q) return;
+    if (!q)
+        return;
     std::lock_guard<std::mutex> g(q->m);
     q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(),
                                    [&](const TimerEntry& t) { return t.hwnd == hWnd; }),
@@ -276,21 +319,26 @@ void RemoveTimersOf(HWND hWnd) {
 
 using namespace plv::wnd;
 
-DWORD PlvCurrentThreadId() {
-    if (!t_threadId) t_threadId = g_nextThreadId++;
+DWORD PlvCurrentThreadId()
+{
+    if (!t_threadId)
+        t_threadId = g_nextThreadId++;
     return t_threadId;
 }
 
-LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     std::shared_ptr<ThreadQueue> target;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         target = w->queue;
     }
     auto me = CurrentQueue();
-    if (target == me) return CallProc(hWnd, msg, wParam, lParam);
+    if (target == me)
+        return CallProc(hWnd, msg, wParam, lParam);
     auto sm = std::make_shared<SentMessage>();
     sm->hwnd = hWnd;
     sm->msg = msg;
@@ -299,7 +347,8 @@ LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     sm->sender = me;
     {
         std::lock_guard<std::mutex> g(target->m);
-        if (!target->alive) return 0;
+        if (!target->alive)
+            return 0;
         target->sent.push_back(sm);
         ++target->seq;
     }
@@ -317,12 +366,14 @@ LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return sm->result;
 }
 
-BOOL SendNotifyMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL SendNotifyMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     std::shared_ptr<ThreadQueue> target;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w) return FALSE;
+        if (!w)
+            return FALSE;
         target = w->queue;
     }
     if (target == CurrentQueue()) {
@@ -337,7 +388,8 @@ BOOL SendNotifyMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     sm->notifyOnly = true;
     {
         std::lock_guard<std::mutex> g(target->m);
-        if (!target->alive) return FALSE;
+        if (!target->alive)
+            return FALSE;
         target->sent.push_back(sm);
         ++target->seq;
     }
@@ -345,20 +397,24 @@ BOOL SendNotifyMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hWnd == nullptr) return PostThreadMessageW(PlvCurrentThreadId(), msg, wParam, lParam);
+BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (hWnd == nullptr)
+        return PostThreadMessageW(PlvCurrentThreadId(), msg, wParam, lParam);
     std::shared_ptr<ThreadQueue> target;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w || w->destroying) return FALSE;
+        if (!w || w->destroying)
+            return FALSE;
         target = w->queue;
     }
     MSG m{hWnd, msg, wParam, lParam, GetTickCount(), {}};
     GetCursorPos(&m.pt);
     {
         std::lock_guard<std::mutex> g(target->m);
-        if (!target->alive) return FALSE;
+        if (!target->alive)
+            return FALSE;
         target->posted.push_back(m);
         ++target->seq;
     }
@@ -366,13 +422,16 @@ BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     auto target = threadId == PlvCurrentThreadId() ? CurrentQueue() : QueueOf(threadId);
-    if (!target) return FALSE;
+    if (!target)
+        return FALSE;
     MSG m{nullptr, msg, wParam, lParam, GetTickCount(), {}};
     {
         std::lock_guard<std::mutex> g(target->m);
-        if (!target->alive) return FALSE;
+        if (!target->alive)
+            return FALSE;
         target->posted.push_back(m);
         ++target->seq;
     }
@@ -380,7 +439,8 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
     return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode)
+{
     auto q = CurrentQueue();
     {
         std::lock_guard<std::mutex> g(q->m);
@@ -391,23 +451,28 @@ void PostQuitMessage(int exitCode) {
     q->cv.notify_all();
 }
 
-BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
+BOOL GetMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax)
+{
     Retrieve(msg, hWnd, filterMin, filterMax, PM_REMOVE, true);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+BOOL PeekMessageW(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
     return Retrieve(msg, hWnd, filterMin, filterMax, removeFlags, false) ? TRUE : FALSE;
 }
 
-BOOL WaitMessage() {
+BOOL WaitMessage()
+{
     MSG m;
     Retrieve(&m, nullptr, 0, 0, PM_NOREMOVE, true);
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
     UINT vk = (UINT)msg->wParam;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -426,18 +491,22 @@ BOOL TranslateMessage(const MSG* msg) {
         ch = 27;
     else if (vk == VK_TAB)
         ch = L'\t';
-    if (!ch) return FALSE;
+    if (!ch)
+        return FALSE;
     PostMessageW(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);
     return TRUE;
 }
 
-LRESULT DispatchMessageW(const MSG* msg) {
-    if (!msg) return 0;
+LRESULT DispatchMessageW(const MSG* msg)
+{
+    if (!msg)
+        return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
-    if (!msg->hwnd || !IsWindow(msg->hwnd)) return 0;
+    if (!msg->hwnd || !IsWindow(msg->hwnd))
+        return 0;
     LRESULT r = CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     if (msg->message == WM_PAINT) {
         // A procedure that ignored WM_PAINT must not receive it forever.
@@ -450,27 +519,35 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return r;
 }
 
-BOOL InSendMessage() {
+BOOL InSendMessage()
+{
     auto q = CurrentQueue();
     std::lock_guard<std::mutex> g(q->m);
     return q->servingSent > 0;
 }
 
-DWORD GetMessagePos() {
+DWORD GetMessagePos()
+{
     const MSG& m = CurrentQueue()->last;
     return (DWORD)MAKELONG((short)m.pt.x, (short)m.pt.y);
 }
 
-LONG GetMessageTime() { return (LONG)CurrentQueue()->last.time; }
+LONG GetMessageTime()
+{
+    return (LONG)CurrentQueue()->last.time;
+}
 
-UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     if (hWnd) {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w || w->queue != q) return 0;
+        if (!w || w->queue != q)
+            return 0;
     }
-    if (elapse < 10) elapse = 10;
+    if (elapse < 10)
+        elapse = 10;
     uint64_t due = PlvClockNow() + elapse;
     std::lock_guard<std::mutex> g(q->m);
     for (auto& t : q->timers) {
@@ -489,23 +566,27 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
             return id;
         }
     }
-    if (!hWnd) id = g_nextThreadTimerId++;
+    if (!hWnd)
+        id = g_nextThreadTimerId++;
     q->timers.push_back(TimerEntry{hWnd, id, elapse, proc, due});
     ++q->seq;
     q->cv.notify_all();
     return id ? id : 1;
 }
 
-BOOL KillTimer(HWND hWnd, UINT_PTR id) {
+BOOL KillTimer(HWND hWnd, UINT_PTR id)
+{
     std::shared_ptr<ThreadQueue> q = CurrentQueue();
     if (hWnd) {
         std::lock_guard<std::recursive_mutex> g(Lock());
-        if (Window* w = Find(hWnd)) q = w->queue;
+        if (Window* w = Find(hWnd))
+            q = w->queue;
     }
     std::lock_guard<std::mutex> g(q->m);
     auto it = std::find_if(q->timers.begin(), q->timers.end(),
                            [&](const TimerEntry& t) { return t.hwnd == hWnd && t.id == id; });
-    if (it == q->timers.end()) return FALSE;
+    if (it == q->timers.end())
+        return FALSE;
     q->timers.erase(it);
     return TRUE;
 }

@@ -26,18 +26,22 @@ struct Icon {
     int hotX = 0;
     int hotY = 0;
     bool shared = false;
-    ~Icon() {
-        if (surface) cairo_surface_destroy(surface);
+    ~Icon()
+    {
+        if (surface)
+            cairo_surface_destroy(surface);
     }
 };
 
 std::mutex g_mutex;
-std::map<HICON, std::unique_ptr<Icon>>& Icons() {
+std::map<HICON, std::unique_ptr<Icon>>& Icons()
+{
     static auto* m = new std::map<HICON, std::unique_ptr<Icon>>;
     return *m;
 }
 using SharedKey = std::tuple<HINSTANCE, std::wstring, UINT, int, int>;
-std::map<SharedKey, HANDLE>& Shared() {
+std::map<SharedKey, HANDLE>& Shared()
+{
     static auto* m = new std::map<SharedKey, HANDLE>;
     return *m;
 }
@@ -48,25 +52,30 @@ struct ByteSource {
     size_t pos;
 };
 
-cairo_status_t ReadBytes(void* closure, unsigned char* out, unsigned int length) {
+cairo_status_t ReadBytes(void* closure, unsigned char* out, unsigned int length)
+{
     auto* s = (ByteSource*)closure;
-    if (s->pos + length > s->size) return CAIRO_STATUS_READ_ERROR;
+    if (s->pos + length > s->size)
+        return CAIRO_STATUS_READ_ERROR;
     std::memcpy(out, s->data + s->pos, length);
     s->pos += length;
     return CAIRO_STATUS_SUCCESS;
 }
 
 // Always 32-bit with alpha, whatever the PNG held.
-cairo_surface_t* Decode(const void* bytes, size_t size) {
+cairo_surface_t* Decode(const void* bytes, size_t size)
+{
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return nullptr;
+    if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
+        return nullptr;
     ByteSource src{(const unsigned char*)bytes, size, 0};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadBytes, &src);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
     }
-    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return s;
+    if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32)
+        return s;
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(argb);
@@ -79,11 +88,15 @@ cairo_surface_t* Decode(const void* bytes, size_t size) {
     return argb;
 }
 
-cairo_surface_t* Scaled(cairo_surface_t* s, int cx, int cy) {
+cairo_surface_t* Scaled(cairo_surface_t* s, int cx, int cy)
+{
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    if ((cx <= 0 || cx == w) && (cy <= 0 || cy == h)) return s;
-    if (cx <= 0) cx = w;
-    if (cy <= 0) cy = h;
+    if ((cx <= 0 || cx == w) && (cy <= 0 || cy == h))
+        return s;
+    if (cx <= 0)
+        cx = w;
+    if (cy <= 0)
+        cy = h;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
     cairo_t* cr = cairo_create(out);
     cairo_scale(cr, (double)cx / w, (double)cy / h);
@@ -95,7 +108,8 @@ cairo_surface_t* Scaled(cairo_surface_t* s, int cx, int cy) {
     return out;
 }
 
-HICON AddIcon(cairo_surface_t* s, bool isIcon, int hx, int hy) {
+HICON AddIcon(cairo_surface_t* s, bool isIcon, int hx, int hy)
+{
     auto icon = std::make_unique<Icon>();
     icon->surface = s;
     icon->isIcon = isIcon;
@@ -107,14 +121,16 @@ HICON AddIcon(cairo_surface_t* s, bool isIcon, int hx, int hy) {
     return h;
 }
 
-Icon* FindIcon(HICON h) {
+Icon* FindIcon(HICON h)
+{
     std::lock_guard<std::mutex> g(g_mutex);
     auto it = Icons().find(h);
     return it == Icons().end() ? nullptr : it->second.get();
 }
 
 // The system's pictures: an arrow for every cursor, a plain square for every icon.
-cairo_surface_t* SystemPicture(UINT type) {
+cairo_surface_t* SystemPicture(UINT type)
+{
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
     cairo_t* cr = cairo_create(s);
     if (type == IMAGE_CURSOR) {
@@ -140,24 +156,32 @@ cairo_surface_t* SystemPicture(UINT type) {
     return s;
 }
 
-std::vector<unsigned char> ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
+std::vector<unsigned char> ResourceBytes(HINSTANCE instance, LPCWSTR name, LPCWSTR type)
+{
     HRSRC res = FindResourceW(instance, name, type);
-    if (!res) return {};
+    if (!res)
+        return {};
     const unsigned char* p = (const unsigned char*)LockResource(LoadResource(instance, res));
     DWORD size = SizeofResource(instance, res);
-    if (!p || !size) return {};
+    if (!p || !size)
+        return {};
     return std::vector<unsigned char>(p, p + size);
 }
 
-std::wstring NameKey(LPCWSTR name) {
+std::wstring NameKey(LPCWSTR name)
+{
     return IS_INTRESOURCE(name) ? L"#" + std::to_wstring((ULONG_PTR)name) : std::wstring(name);
 }
 
-HANDLE Load(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
-    if (!name) return nullptr;
+HANDLE Load(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (!name)
+        return nullptr;
     if ((flags & LR_DEFAULTSIZE) && type != IMAGE_BITMAP) {
-        if (cx == 0) cx = GetSystemMetrics(type == IMAGE_ICON ? SM_CXICON : SM_CXCURSOR);
-        if (cy == 0) cy = GetSystemMetrics(type == IMAGE_ICON ? SM_CYICON : SM_CYCURSOR);
+        if (cx == 0)
+            cx = GetSystemMetrics(type == IMAGE_ICON ? SM_CXICON : SM_CXCURSOR);
+        if (cy == 0)
+            cy = GetSystemMetrics(type == IMAGE_ICON ? SM_CYICON : SM_CYCURSOR);
     }
     std::vector<unsigned char> bytes;
     if (flags & LR_LOADFROMFILE) {
@@ -171,22 +195,29 @@ HANDLE Load(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT fl
                (ULONG_PTR)name >= 32512) {
         return AddIcon(Scaled(SystemPicture(type), cx, cy), type == IMAGE_ICON, 0, 0);
     } else {
-        LPCWSTR resType = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_ICON ? RT_GROUP_ICON : RT_GROUP_CURSOR;
+        LPCWSTR resType = type == IMAGE_BITMAP ? RT_BITMAP
+                          : type == IMAGE_ICON ? RT_GROUP_ICON
+                                               : RT_GROUP_CURSOR;
         bytes = ResourceBytes(instance, name, resType);
-        if (bytes.empty()) return nullptr;
+        if (bytes.empty())
+            return nullptr;
     }
     int hx = 0, hy = 0;
     size_t start = 0;
     static const char kCursorTag[] = "PLVCURSOR ";
-    if (bytes.size() > sizeof kCursorTag && std::memcmp(bytes.data(), kCursorTag, sizeof kCursorTag - 1) == 0) {
+    if (bytes.size() > sizeof kCursorTag &&
+        std::memcmp(bytes.data(), kCursorTag, sizeof kCursorTag - 1) == 0) {
         auto nl = std::find(bytes.begin(), bytes.end(), (unsigned char)'\n');
-        if (nl == bytes.end()) return nullptr;
+        if (nl == bytes.end())
+            return nullptr;
         std::string header(bytes.begin(), nl);
-        if (std::sscanf(header.c_str(), "PLVCURSOR %d %d", &hx, &hy) != 2) return nullptr;
+        if (std::sscanf(header.c_str(), "PLVCURSOR %d %d", &hx, &hy) != 2)
+            return nullptr;
         start = (size_t)(nl - bytes.begin()) + 1;
     }
     cairo_surface_t* s = Decode(bytes.data() + start, bytes.size() - start);
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     if (type == IMAGE_BITMAP) {
         HBITMAP b = plv::gdi::BitmapFromSurface(s);
         cairo_surface_destroy(s);
@@ -200,61 +231,81 @@ HANDLE Load(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT fl
 
 }  // namespace
 
-HBITMAP PlvBitmapFromPng(const void* bytes, size_t size) {
+HBITMAP PlvBitmapFromPng(const void* bytes, size_t size)
+{
     cairo_surface_t* s = Decode(bytes, size);
-    if (!s) return nullptr;
+    if (!s)
+        return nullptr;
     HBITMAP b = plv::gdi::BitmapFromSurface(s);
     cairo_surface_destroy(s);
     return b;
 }
 
-HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
-    if (type > IMAGE_CURSOR) return nullptr;
-    if (!(flags & LR_SHARED)) return Load(instance, name, type, cx, cy, flags);
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    if (type > IMAGE_CURSOR)
+        return nullptr;
+    if (!(flags & LR_SHARED))
+        return Load(instance, name, type, cx, cy, flags);
     SharedKey key{instance, name ? NameKey(name) : L"", type, cx, cy};
     {
         std::lock_guard<std::mutex> g(g_mutex);
         auto it = Shared().find(key);
-        if (it != Shared().end()) return it->second;
+        if (it != Shared().end())
+            return it->second;
     }
     HANDLE h = Load(instance, name, type, cx, cy, flags);
-    if (!h) return nullptr;
+    if (!h)
+        return nullptr;
     std::lock_guard<std::mutex> g(g_mutex);
     if (type != IMAGE_BITMAP)
-        if (auto it = Icons().find((HICON)h); it != Icons().end()) it->second->shared = true;
+        if (auto it = Icons().find((HICON)h); it != Icons().end())
+            it->second->shared = true;
     Shared()[key] = h;
     return h;
 }
 
-HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
     return (HBITMAP)LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, 0);
 }
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
     return (HICON)LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
 }
 
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
+{
     return (HCURSOR)LoadImageW(instance, name, IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE);
 }
 
-BOOL DestroyIcon(HICON icon) {
+BOOL DestroyIcon(HICON icon)
+{
     std::unique_ptr<Icon> dead;
     std::lock_guard<std::mutex> g(g_mutex);
     auto it = Icons().find(icon);
-    if (it == Icons().end()) return FALSE;
-    if (it->second->shared) return TRUE;  // shared pictures live as long as the process
+    if (it == Icons().end())
+        return FALSE;
+    if (it->second->shared)
+        return TRUE;  // shared pictures live as long as the process
     dead = std::move(it->second);
     Icons().erase(it);
     return TRUE;
 }
 
-BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
+BOOL DestroyCursor(HCURSOR cursor)
+{
+    return DestroyIcon(cursor);
+}
 
-HICON CopyIcon(HICON icon) {
+HICON CopyIcon(HICON icon)
+{
     Icon* src = FindIcon(icon);
-    if (!src) return nullptr;
-    int w = cairo_image_surface_get_width(src->surface), h = cairo_image_surface_get_height(src->surface);
+    if (!src)
+        return nullptr;
+    int w = cairo_image_surface_get_width(src->surface),
+        h = cairo_image_surface_get_height(src->surface);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(copy);
     cairo_set_source_surface(cr, src->surface, 0, 0);
@@ -263,9 +314,11 @@ HICON CopyIcon(HICON icon) {
     return AddIcon(copy, src->isIcon, src->hotX, src->hotY);
 }
 
-BOOL GetIconInfo(HICON icon, PICONINFO info) {
+BOOL GetIconInfo(HICON icon, PICONINFO info)
+{
     Icon* i = FindIcon(icon);
-    if (!i || !info) return FALSE;
+    if (!i || !info)
+        return FALSE;
     info->fIcon = i->isIcon;
     info->xHotspot = i->isIcon ? cairo_image_surface_get_width(i->surface) / 2 : i->hotX;
     info->yHotspot = i->isIcon ? cairo_image_surface_get_height(i->surface) / 2 : i->hotY;
@@ -274,18 +327,24 @@ BOOL GetIconInfo(HICON icon, PICONINFO info) {
     return TRUE;
 }
 
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH flicker, UINT flags) {
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH flicker, UINT flags)
+{
     Icon* i = FindIcon(icon);
-    if (!i) return FALSE;
-    int w = cairo_image_surface_get_width(i->surface), h = cairo_image_surface_get_height(i->surface);
-    if (cx <= 0) cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : w;
-    if (cy <= 0) cy = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : h;
+    if (!i)
+        return FALSE;
+    int w = cairo_image_surface_get_width(i->surface),
+        h = cairo_image_surface_get_height(i->surface);
+    if (cx <= 0)
+        cx = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : w;
+    if (cy <= 0)
+        cy = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : h;
     if (flicker) {
         RECT r{x, y, x + cx, y + cy};
         FillRect(dc, &r, flicker);
     }
     cairo_t* cr = plv::gdi::ContextOf(dc);
-    if (!cr) return FALSE;
+    if (!cr)
+        return FALSE;
     cairo_translate(cr, x, y);
     cairo_scale(cr, (double)cx / w, (double)cy / h);
     cairo_set_source_surface(cr, i->surface, 0, 0);
@@ -295,11 +354,16 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH f
     return TRUE;
 }
 
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
 
-HICON PlvCreateIconFromBitmap(HBITMAP color, bool isIcon, int hotX, int hotY) {
+HICON PlvCreateIconFromBitmap(HBITMAP color, bool isIcon, int hotX, int hotY)
+{
     cairo_surface_t* src = plv::gdi::SurfaceOfBitmap(color);
-    if (!src) return nullptr;
+    if (!src)
+        return nullptr;
     int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(copy);

@@ -61,7 +61,8 @@ std::wstring PlvRenderTaskDialogText(const std::wstring& text, bool linksEnabled
         if (open == std::wstring::npos)
             break;
         const size_t tagEnd = text.find(L'>', open);
-        const size_t close = tagEnd == std::wstring::npos ? std::wstring::npos : text.find(L"</a>", tagEnd);
+        const size_t close =
+            tagEnd == std::wstring::npos ? std::wstring::npos : text.find(L"</a>", tagEnd);
         if (close == std::wstring::npos || (text[open + 2] != L' ' && text[open + 2] != L'>'))
             break;
         std::wstring target;
@@ -104,9 +105,10 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* pTaskConfig, int* pnButton, i
             caption.resize(nl);
         buttons.push_back({c.pButtons[i].nButtonID, caption});
     }
-    const std::pair<int, int> common[] = {{TDCBF_OK_BUTTON, IDOK},       {TDCBF_YES_BUTTON, IDYES},
-                                          {TDCBF_NO_BUTTON, IDNO},       {TDCBF_CANCEL_BUTTON, IDCANCEL},
-                                          {TDCBF_RETRY_BUTTON, IDRETRY}, {TDCBF_CLOSE_BUTTON, IDCLOSE}};
+    const std::pair<int, int> common[] = {
+        {TDCBF_OK_BUTTON, IDOK},       {TDCBF_YES_BUTTON, IDYES},
+        {TDCBF_NO_BUTTON, IDNO},       {TDCBF_CANCEL_BUTTON, IDCANCEL},
+        {TDCBF_RETRY_BUTTON, IDRETRY}, {TDCBF_CLOSE_BUTTON, IDCLOSE}};
     for (const auto& cb : common)
         if (c.dwCommonButtons & cb.first)
             buttons.push_back({cb.second, PlvStandardButtonName(cb.second)});
@@ -126,9 +128,11 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* pTaskConfig, int* pnButton, i
 
     std::vector<std::wstring> links;
     const std::wstring title = textOf(c.pszWindowTitle);
-    const std::wstring instruction = PlvRenderTaskDialogText(textOf(c.pszMainInstruction), false, links);
+    const std::wstring instruction =
+        PlvRenderTaskDialogText(textOf(c.pszMainInstruction), false, links);
     const std::wstring content = PlvRenderTaskDialogText(textOf(c.pszContent), linksOn, links);
-    const std::wstring expanded = PlvRenderTaskDialogText(textOf(c.pszExpandedInformation), linksOn, links);
+    const std::wstring expanded =
+        PlvRenderTaskDialogText(textOf(c.pszExpandedInformation), linksOn, links);
     const std::wstring footer = PlvRenderTaskDialogText(textOf(c.pszFooter), linksOn, links);
 
     std::wstring shown = L"[" + title + L"]" + iconName(c) + L"\n";
@@ -145,7 +149,8 @@ HRESULT TaskDialogIndirect(const TASKDIALOGCONFIG* pTaskConfig, int* pnButton, i
     PlvCmdLineEndLine();
     PlvCmdLineWrite(shown);
     OutputDebugStringW((L"\n[TaskDialog] " + title + L": " + instruction +
-                        (content.empty() ? L"" : L" | " + content)).c_str());
+                        (content.empty() ? L"" : L" | " + content))
+                           .c_str());
 
     auto notify = [&](UINT msg, WPARAM w, LPARAM l) -> HRESULT {
         return c.pfCallback ? c.pfCallback(nullptr, msg, w, l, c.lpCallbackData) : S_OK;

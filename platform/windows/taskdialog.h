@@ -15,7 +15,7 @@
 typedef const WCHAR* PCWSTR;
 
 typedef HRESULT(CALLBACK* PFTASKDIALOGCALLBACK)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                                 LONG_PTR lpRefData);
+                                                LONG_PTR lpRefData);
 
 enum _TASKDIALOG_FLAGS {
     TDF_ENABLE_HYPERLINKS = 0x0001,

@@ -17,7 +17,8 @@ std::map<pthread_t, int> g_priorities;
 
 const HANDLE kCurrentThread = (HANDLE)(intptr_t)-2;
 
-bool Valid(int priority) {
+bool Valid(int priority)
+{
     switch (priority) {
     case THREAD_PRIORITY_IDLE:
     case THREAD_PRIORITY_LOWEST:
@@ -25,14 +26,20 @@ bool Valid(int priority) {
     case THREAD_PRIORITY_NORMAL:
     case THREAD_PRIORITY_ABOVE_NORMAL:
     case THREAD_PRIORITY_HIGHEST:
-    case THREAD_PRIORITY_TIME_CRITICAL: return true;
-    default: return false;
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return true;
+    default:
+        return false;
     }
 }
 
-pthread_t ThreadOf(HANDLE h) { return h == kCurrentThread ? pthread_self() : (pthread_t)(uintptr_t)h; }
+pthread_t ThreadOf(HANDLE h)
+{
+    return h == kCurrentThread ? pthread_self() : (pthread_t)(uintptr_t)h;
+}
 
-BOOL Set(pthread_t t, int priority) {
+BOOL Set(pthread_t t, int priority)
+{
     if (g_fail) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -54,7 +61,8 @@ BOOL Set(pthread_t t, int priority) {
     return TRUE;
 }
 
-int Get(pthread_t t) {
+int Get(pthread_t t)
+{
     std::lock_guard<std::mutex> g(g_mutex);
     auto it = g_priorities.find(t);
     return it == g_priorities.end() ? THREAD_PRIORITY_NORMAL : it->second;
@@ -62,11 +70,27 @@ int Get(pthread_t t) {
 
 }  // namespace
 
-HANDLE GetCurrentThread() { return kCurrentThread; }
-BOOL SetThreadPriority(HANDLE thread, int priority) { return Set(ThreadOf(thread), priority); }
-int GetThreadPriority(HANDLE thread) { return Get(ThreadOf(thread)); }
-BOOL SetThreadPriority(unsigned long nativeThread, int priority) {
+HANDLE GetCurrentThread()
+{
+    return kCurrentThread;
+}
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    return Set(ThreadOf(thread), priority);
+}
+int GetThreadPriority(HANDLE thread)
+{
+    return Get(ThreadOf(thread));
+}
+BOOL SetThreadPriority(unsigned long nativeThread, int priority)
+{
     return Set((pthread_t)nativeThread, priority);
 }
-int GetThreadPriority(unsigned long nativeThread) { return Get((pthread_t)nativeThread); }
-void PlvFailThreadPriorities(bool fail) { g_fail = fail; }
+int GetThreadPriority(unsigned long nativeThread)
+{
+    return Get((pthread_t)nativeThread);
+}
+void PlvFailThreadPriorities(bool fail)
+{
+    g_fail = fail;
+}

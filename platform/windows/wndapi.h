@@ -35,7 +35,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      LPVOID param);
 inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                          LPVOID param) {
+                          LPVOID param)
+{
     return CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menu,
                            instance, param);
 }
@@ -65,8 +66,12 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId);
 
 LONG_PTR GetWindowLongPtrW(HWND hWnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hWnd, int index, LONG_PTR value);
-inline LONG GetWindowLongW(HWND hWnd, int index) { return (LONG)GetWindowLongPtrW(hWnd, index); }
-inline LONG SetWindowLongW(HWND hWnd, int index, LONG value) {
+inline LONG GetWindowLongW(HWND hWnd, int index)
+{
+    return (LONG)GetWindowLongPtrW(hWnd, index);
+}
+inline LONG SetWindowLongW(HWND hWnd, int index, LONG value)
+{
     return (LONG)SetWindowLongPtrW(hWnd, index, value);
 }
 BOOL SetPropW(HWND hWnd, LPCWSTR name, HANDLE data);
@@ -107,7 +112,10 @@ HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
-inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track) { return TrackMouseEvent(track); }
+inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track)
+{
+    return TrackMouseEvent(track);
+}
 
 LRESULT SendMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL SendNotifyMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -123,14 +131,28 @@ BOOL InSendMessage();
 DWORD GetMessagePos();
 LONG GetMessageTime();
 
-inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessageW(h, m, w, l); }
-inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessageW(h, m, w, l); }
-inline BOOL GetMessage(LPMSG m, HWND h, UINT a, UINT b) { return GetMessageW(m, h, a, b); }
-inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r) {
+inline LRESULT SendMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return SendMessageW(h, m, w, l);
+}
+inline BOOL PostMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return PostMessageW(h, m, w, l);
+}
+inline BOOL GetMessage(LPMSG m, HWND h, UINT a, UINT b)
+{
+    return GetMessageW(m, h, a, b);
+}
+inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r)
+{
     return PeekMessageW(m, h, a, b, r);
 }
-inline LRESULT DispatchMessage(const MSG* m) { return DispatchMessageW(m); }
-inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+inline LRESULT DispatchMessage(const MSG* m)
+{
+    return DispatchMessageW(m);
+}
+inline LRESULT DefWindowProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     return DefWindowProcW(h, m, w, l);
 }
 

@@ -6,30 +6,40 @@ using namespace plv::wnd;
 
 namespace {
 
-void SetText(HWND hWnd, LPCWSTR text) {
+void SetText(HWND hWnd, LPCWSTR text)
+{
     bool caption;
     {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w) return;
+        if (!w)
+            return;
         w->text = text ? text : L"";
         caption = (w->style & WS_CAPTION) == WS_CAPTION;
-        if (caption) w->frameNeeded = true;
+        if (caption)
+            w->frameNeeded = true;
     }
-    if (caption) WakeQueue(CurrentQueue());
+    if (caption)
+        WakeQueue(CurrentQueue());
 }
 
 }  // namespace
 
-LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = (CREATESTRUCTW*)lParam;
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) SetText(hWnd, cs->lpszName);
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+            SetText(hWnd, cs->lpszName);
         return TRUE;
     }
-    case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_SETTEXT: SetText(hWnd, (LPCWSTR)lParam); return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_SETTEXT:
+        SetText(hWnd, (LPCWSTR)lParam);
+        return TRUE;
     case WM_GETTEXT: {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
@@ -51,28 +61,36 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         {
             std::lock_guard<std::recursive_mutex> g(Lock());
             Window* w = Find(hWnd);
-            if (!w) return 0;
+            if (!w)
+                return 0;
             brush = w->cls->background;
         }
-        if (!brush) return 0;
+        if (!brush)
+            return 0;
         RECT r;
         GetClientRect(hWnd, &r);
         FillRect((HDC)wParam, &r, ResolveBrush(brush));
         return 1;
     }
-    case WM_NCPAINT: PaintNonClient(hWnd); return 0;
+    case WM_NCPAINT:
+        PaintNonClient(hWnd);
+        return 0;
     case WM_NCACTIVATE: {
         std::lock_guard<std::recursive_mutex> g(Lock());
-        if (Window* w = Find(hWnd)) w->frameNeeded = true;
+        if (Window* w = Find(hWnd))
+            w->frameNeeded = true;
         return TRUE;
     }
     case WM_PRINT: {
         HDC dc = (HDC)wParam;
-        if (lParam & PRF_ERASEBKGND) SendMessageW(hWnd, WM_ERASEBKGND, wParam, 0);
-        if (lParam & PRF_CLIENT) SendMessageW(hWnd, WM_PRINTCLIENT, wParam, lParam);
+        if (lParam & PRF_ERASEBKGND)
+            SendMessageW(hWnd, WM_ERASEBKGND, wParam, 0);
+        if (lParam & PRF_CLIENT)
+            SendMessageW(hWnd, WM_PRINTCLIENT, wParam, lParam);
         if (lParam & PRF_CHILDREN) {
             for (HWND c = GetWindow(hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                if (!IsWindowVisible(c)) continue;
+                if (!IsWindowVisible(c))
+                    continue;
                 RECT r;
                 GetWindowRect(c, &r);
                 POINT p{r.left, r.top};
@@ -115,17 +133,21 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4) SendMessageW(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4)
+            SendMessageW(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SETCURSOR: {
         HWND parent = GetAncestor(hWnd, GA_PARENT);
-        if (parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        if (parent && SendMessageW(parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
         return FALSE;
     }
-    case WM_MOUSEACTIVATE: return 1;
+    case WM_MOUSEACTIVATE:
+        return 1;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL: {
         HWND parent = GetAncestor(hWnd, GA_PARENT);
@@ -137,7 +159,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         GetWindowRect(hWnd, &wr);
         GetClientRect(hWnd, &cr);
         ScreenToClient(hWnd, &p);
-        if (PtInRect(&cr, p)) return HTCLIENT;
+        if (PtInRect(&cr, p))
+            return HTCLIENT;
         ClientToScreen(hWnd, &p);
         return PtInRect(&wr, p) ? HTCAPTION : HTNOWHERE;
     }
@@ -157,7 +180,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETICON: {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(hWnd);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         int i = wParam == ICON_BIG ? 1 : 0;
         HICON old = w->icons[i];
         w->icons[i] = (HICON)lParam;
@@ -169,7 +193,9 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Window* w = Find(hWnd);
         return w ? (LRESULT)w->icons[wParam == ICON_BIG ? 1 : 0] : 0;
     }
-    case WM_NOTIFYFORMAT: return 2;
-    default: return 0;
+    case WM_NOTIFYFORMAT:
+        return 2;
+    default:
+        return 0;
     }
 }

@@ -50,8 +50,8 @@ struct Window {
     WNDPROC proc = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;  // for child windows
-    HWND owner = nullptr;   // for top-level windows
+    HWND parent = nullptr;       // for child windows
+    HWND owner = nullptr;        // for top-level windows
     std::vector<HWND> children;  // z-order, topmost first
     RECT rect{};  // window rectangle: parent's client coordinates for a child, screen otherwise
     std::wstring text;
@@ -64,7 +64,7 @@ struct Window {
     HICON icons[2] = {nullptr, nullptr};
     HRGN region = nullptr;
 
-    bool created = false;   // WM_NCCREATE has been sent
+    bool created = false;  // WM_NCCREATE has been sent
     bool destroying = false;
 
     // Painting state: the bounding box of what is invalid, in client coordinates.
@@ -169,7 +169,8 @@ bool SameTextNoCase(const std::wstring& a, const std::wstring& b);
 // onFont(state) runs once a new font is kept, for controls that pass it on or lay out again.
 // True when msg was one of these, with its answer in result.
 template <class State, class OnFont>
-bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, OnFont onFont)
+bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                        OnFont onFont)
 {
     State* d = (State*)GetWindowLongPtrW(h, 0);
     switch (msg) {
@@ -183,9 +184,11 @@ bool HandleControlState(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
         result = 0;
         return true;
     case WM_SETFONT:
-        if (d) d->font = (HFONT)wParam;
+        if (d)
+            d->font = (HFONT)wParam;
         onFont(d);
-        if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+        if (LOWORD(lParam))
+            InvalidateRect(h, nullptr, TRUE);
         result = 0;
         return true;
     case WM_GETFONT:

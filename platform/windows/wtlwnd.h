@@ -32,32 +32,41 @@ public:
 // handlers when the queue runs empty.
 class CMessageLoop {
 public:
-    BOOL AddMessageFilter(CMessageFilter* f) {
+    BOOL AddMessageFilter(CMessageFilter* f)
+    {
         m_filters.push_back(f);
         return TRUE;
     }
     BOOL RemoveMessageFilter(CMessageFilter* f) { return Remove(m_filters, f); }
-    BOOL AddIdleHandler(CIdleHandler* h) {
+    BOOL AddIdleHandler(CIdleHandler* h)
+    {
         m_idle.push_back(h);
         return TRUE;
     }
     BOOL RemoveIdleHandler(CIdleHandler* h) { return Remove(m_idle, h); }
 
-    BOOL PreTranslateMessage(MSG* pMsg) {
+    BOOL PreTranslateMessage(MSG* pMsg)
+    {
         for (auto it = m_filters.rbegin(); it != m_filters.rend(); ++it)
-            if (*it && (*it)->PreTranslateMessage(pMsg)) return TRUE;
+            if (*it && (*it)->PreTranslateMessage(pMsg))
+                return TRUE;
         return FALSE;
     }
-    BOOL OnIdle(int) {
+    BOOL OnIdle(int)
+    {
         for (CIdleHandler* h : m_idle)
-            if (h) h->OnIdle();
+            if (h)
+                h->OnIdle();
         return FALSE;
     }
-    int Run() {
+    int Run()
+    {
         for (;;) {
             MSG msg;
-            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) OnIdle(0);
-            if (!::GetMessageW(&msg, nullptr, 0, 0)) return (int)msg.wParam;
+            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                OnIdle(0);
+            if (!::GetMessageW(&msg, nullptr, 0, 0))
+                return (int)msg.wParam;
             if (!PreTranslateMessage(&msg)) {
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
@@ -67,9 +76,11 @@ public:
 
 private:
     template <class P>
-    static BOOL Remove(std::vector<P*>& v, P* p) {
+    static BOOL Remove(std::vector<P*>& v, P* p)
+    {
         auto it = std::find(v.begin(), v.end(), p);
-        if (it == v.end()) return FALSE;
+        if (it == v.end())
+            return FALSE;
         v.erase(it);
         return TRUE;
     }
@@ -96,15 +107,16 @@ public:
 #define DLSZ_CENTER_X 0x00000020
 #define DLSZ_CENTER_Y 0x00000040
 
-#define BEGIN_DLGRESIZE_MAP(thisClass)                     \
-    static const _AtlDlgResizeMap* GetDlgResizeMap() {     \
+#define BEGIN_DLGRESIZE_MAP(thisClass)                                                             \
+    static const _AtlDlgResizeMap* GetDlgResizeMap()                                               \
+    {                                                                                              \
         static const _AtlDlgResizeMap theMap[] = {
 #define DLGRESIZE_CONTROL(id, flags) {id, flags},
-#define END_DLGRESIZE_MAP() \
-    {-1, 0},                \
-    }                       \
-    ;                       \
-    return theMap;          \
+#define END_DLGRESIZE_MAP()                                                                        \
+    {-1, 0},                                                                                       \
+    }                                                                                              \
+    ;                                                                                              \
+    return theMap;                                                                                 \
     }
 
 template <class T>
@@ -128,7 +140,8 @@ public:
     // Remembers every mapped control's place (an empty rectangle for a control that does not
     // exist yet) and the client size they belong to. The size grip is the status bar's here.
     void DlgResize_Init(bool bAddGripper = true, bool bUseMinTrackSize = true,
-                        DWORD dwForceStyle = WS_CLIPCHILDREN) {
+                        DWORD dwForceStyle = WS_CLIPCHILDREN)
+    {
         T* pT = static_cast<T*>(this);
         if (dwForceStyle) {
             DWORD style = (DWORD)::GetWindowLongW(pT->m_hWnd, GWL_STYLE);
@@ -160,31 +173,43 @@ public:
         }
     }
 
-    void DlgResize_UpdateLayout(int cxWidth, int cyHeight) {
+    void DlgResize_UpdateLayout(int cxWidth, int cyHeight)
+    {
         T* pT = static_cast<T*>(this);
         int dx = cxWidth - m_sizeDialog.cx, dy = cyHeight - m_sizeDialog.cy;
         for (const _AtlDlgResizeData& d : m_arrData) {
             HWND ctl = ::GetDlgItem(pT->m_hWnd, d.m_nCtlID);
-            if (!ctl) continue;
+            if (!ctl)
+                continue;
             RECT r = d.m_rect;
-            if (d.m_dwResizeFlags & DLSZ_SIZE_X) r.right += dx;
-            if (d.m_dwResizeFlags & DLSZ_SIZE_Y) r.bottom += dy;
-            if (d.m_dwResizeFlags & DLSZ_MOVE_X) ::OffsetRect(&r, dx, 0);
-            if (d.m_dwResizeFlags & DLSZ_MOVE_Y) ::OffsetRect(&r, 0, dy);
-            if (d.m_dwResizeFlags & DLSZ_CENTER_X) ::OffsetRect(&r, dx / 2, 0);
-            if (d.m_dwResizeFlags & DLSZ_CENTER_Y) ::OffsetRect(&r, 0, dy / 2);
+            if (d.m_dwResizeFlags & DLSZ_SIZE_X)
+                r.right += dx;
+            if (d.m_dwResizeFlags & DLSZ_SIZE_Y)
+                r.bottom += dy;
+            if (d.m_dwResizeFlags & DLSZ_MOVE_X)
+                ::OffsetRect(&r, dx, 0);
+            if (d.m_dwResizeFlags & DLSZ_MOVE_Y)
+                ::OffsetRect(&r, 0, dy);
+            if (d.m_dwResizeFlags & DLSZ_CENTER_X)
+                ::OffsetRect(&r, dx / 2, 0);
+            if (d.m_dwResizeFlags & DLSZ_CENTER_Y)
+                ::OffsetRect(&r, 0, dy / 2);
             ::SetWindowPos(ctl, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                            SWP_NOZORDER | SWP_NOACTIVATE);
-            if (d.m_dwResizeFlags & DLSZ_REPAINT) ::InvalidateRect(ctl, nullptr, TRUE);
+            if (d.m_dwResizeFlags & DLSZ_REPAINT)
+                ::InvalidateRect(ctl, nullptr, TRUE);
         }
     }
 
     BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) {
-        if (dwMsgMapID != 0) return FALSE;
+                              DWORD dwMsgMapID = 0)
+    {
+        if (dwMsgMapID != 0)
+            return FALSE;
         if (uMsg == WM_SIZE) {
             if (wParam != SIZE_MINIMIZED && !m_arrData.empty())
-                static_cast<T*>(this)->DlgResize_UpdateLayout(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+                static_cast<T*>(this)->DlgResize_UpdateLayout(GET_X_LPARAM(lParam),
+                                                              GET_Y_LPARAM(lParam));
             lResult = 0;
             return TRUE;
         }
@@ -228,37 +253,47 @@ public:
         WORD m_wDirty;  // the kinds of element that have not seen the state yet
     };
 
-    BOOL UIEnable(int nID, BOOL bEnable, BOOL bForceUpdate = FALSE) {
+    BOOL UIEnable(int nID, BOOL bEnable, BOOL bForceUpdate = FALSE)
+    {
         return Change(nID, UPDUI_DISABLED, bEnable ? 0 : UPDUI_DISABLED, bForceUpdate);
     }
-    BOOL UISetCheck(int nID, int nCheck, BOOL bForceUpdate = FALSE) {
+    BOOL UISetCheck(int nID, int nCheck, BOOL bForceUpdate = FALSE)
+    {
         WORD value = nCheck == 1 ? UPDUI_CHECKED : nCheck == 2 ? UPDUI_CHECKED2 : 0;
         return Change(nID, UPDUI_CHECKED | UPDUI_CHECKED2, value, bForceUpdate);
     }
     // The state that the next menu update applies; UPDUI_DISABLED when the command is off.
-    WORD UIGetState(int nID) const {
+    WORD UIGetState(int nID) const
+    {
         int i = Index(nID);
         return i < 0 ? 0 : m_data[i].m_wState;
     }
     // Whether the command's new state has yet to reach an element of that kind.
-    bool UIIsDirty(int nID, WORD type) const {
+    bool UIIsDirty(int nID, WORD type) const
+    {
         int i = Index(nID);
         return i >= 0 && (m_data[i].m_wDirty & type) != 0;
     }
     // Applies the states to the menu bar of the window that owns the map.
-    BOOL UIUpdateMenuBar(BOOL bForceUpdate = FALSE, BOOL = FALSE) {
-        if (!m_hWndOwner) return FALSE;
+    BOOL UIUpdateMenuBar(BOOL bForceUpdate = FALSE, BOOL = FALSE)
+    {
+        if (!m_hWndOwner)
+            return FALSE;
         HMENU menu = ::GetMenu(m_hWndOwner);
-        if (!menu) return FALSE;
+        if (!menu)
+            return FALSE;
         Apply(menu, UPDUI_MENUBAR | UPDUI_MENUPOPUP, bForceUpdate != FALSE);
         ::DrawMenuBar(m_hWndOwner);
         return TRUE;
     }
 
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) {
-        if (dwMsgMapID != 0) return FALSE;
-        if (!m_hWndOwner) m_hWndOwner = hWnd;
+                              DWORD dwMsgMapID = 0)
+    {
+        if (dwMsgMapID != 0)
+            return FALSE;
+        if (!m_hWndOwner)
+            m_hWndOwner = hWnd;
         if (uMsg == WM_INITMENUPOPUP) {
             // Every popup command gets its state, so a popup always shows the last states set.
             Apply((HMENU)wParam, UPDUI_MENUPOPUP, true);
@@ -269,22 +304,29 @@ public:
     }
 
 protected:
-    void InitUpdateUI(const _AtlUpdateUIMap* map) {
+    void InitUpdateUI(const _AtlUpdateUIMap* map)
+    {
         m_map = map;
         m_data.clear();
-        for (const _AtlUpdateUIMap* p = map; p->m_nID != (WORD)-1; ++p) m_data.push_back({0, 0});
+        for (const _AtlUpdateUIMap* p = map; p->m_nID != (WORD)-1; ++p)
+            m_data.push_back({0, 0});
     }
 
 private:
-    int Index(int nID) const {
-        if (!m_map) return -1;
+    int Index(int nID) const
+    {
+        if (!m_map)
+            return -1;
         for (int i = 0; m_map[i].m_nID != (WORD)-1; ++i)
-            if (m_map[i].m_nID == (WORD)nID) return i;
+            if (m_map[i].m_nID == (WORD)nID)
+                return i;
         return -1;
     }
-    BOOL Change(int nID, WORD mask, WORD value, BOOL force) {
+    BOOL Change(int nID, WORD mask, WORD value, BOOL force)
+    {
         int i = Index(nID);
-        if (i < 0) return FALSE;
+        if (i < 0)
+            return FALSE;
         WORD next = (WORD)((m_data[i].m_wState & ~mask) | value);
         if (next != m_data[i].m_wState || force) {
             m_data[i].m_wState = next;
@@ -292,14 +334,19 @@ private:
         }
         return TRUE;
     }
-    void Apply(HMENU menu, WORD types, bool all) {
+    void Apply(HMENU menu, WORD types, bool all)
+    {
         for (int i = 0; m_map && m_map[i].m_nID != (WORD)-1; ++i) {
-            if (!(m_map[i].m_wType & types)) continue;
-            if (!all && !(m_data[i].m_wDirty & types)) continue;
+            if (!(m_map[i].m_wType & types))
+                continue;
+            if (!all && !(m_data[i].m_wDirty & types))
+                continue;
             WORD s = m_data[i].m_wState;
-            ::EnableMenuItem(menu, m_map[i].m_nID, MF_BYCOMMAND | ((s & UPDUI_DISABLED) ? MF_GRAYED : MF_ENABLED));
+            ::EnableMenuItem(menu, m_map[i].m_nID,
+                             MF_BYCOMMAND | ((s & UPDUI_DISABLED) ? MF_GRAYED : MF_ENABLED));
             ::CheckMenuItem(menu, m_map[i].m_nID,
-                            MF_BYCOMMAND | ((s & (UPDUI_CHECKED | UPDUI_CHECKED2)) ? MF_CHECKED : MF_UNCHECKED));
+                            MF_BYCOMMAND | ((s & (UPDUI_CHECKED | UPDUI_CHECKED2)) ? MF_CHECKED
+                                                                                   : MF_UNCHECKED));
             m_data[i].m_wDirty &= ~types;
         }
     }
@@ -315,15 +362,16 @@ public:
     CUpdateUI() { InitUpdateUI(T::GetUpdateUIMap()); }
 };
 
-#define BEGIN_UPDATE_UI_MAP(thisClass)                                   \
-    static const WTL::CUpdateUIBase::_AtlUpdateUIMap* GetUpdateUIMap() { \
+#define BEGIN_UPDATE_UI_MAP(thisClass)                                                             \
+    static const WTL::CUpdateUIBase::_AtlUpdateUIMap* GetUpdateUIMap()                             \
+    {                                                                                              \
         static const WTL::CUpdateUIBase::_AtlUpdateUIMap theMap[] = {
 #define UPDATE_ELEMENT(nID, wType) {(WORD)(nID), (WORD)(wType)},
-#define END_UPDATE_UI_MAP() \
-    {(WORD)-1, 0},          \
-    }                       \
-    ;                       \
-    return theMap;          \
+#define END_UPDATE_UI_MAP()                                                                        \
+    {(WORD)-1, 0},                                                                                 \
+    }                                                                                              \
+    ;                                                                                              \
+    return theMap;                                                                                 \
     }
 
 // ---- double buffering ----
@@ -334,8 +382,10 @@ template <class T>
 class CDoubleBufferImpl {
 public:
     BOOL ProcessWindowMessage(HWND, UINT uMsg, WPARAM wParam, LPARAM, LRESULT& lResult,
-                              DWORD dwMsgMapID = 0) {
-        if (dwMsgMapID != 0) return FALSE;
+                              DWORD dwMsgMapID = 0)
+    {
+        if (dwMsgMapID != 0)
+            return FALSE;
         T* pT = static_cast<T*>(this);
         if (uMsg == WM_ERASEBKGND) {
             lResult = 1;
@@ -357,10 +407,12 @@ public:
     }
 
 private:
-    static void PaintBuffered(T* pT, HDC dc) {
+    static void PaintBuffered(T* pT, HDC dc)
+    {
         RECT client;
         ::GetClientRect(pT->m_hWnd, &client);
-        if (client.right <= 0 || client.bottom <= 0) return;
+        if (client.right <= 0 || client.bottom <= 0)
+            return;
         HDC mem = ::CreateCompatibleDC(dc);
         HBITMAP bmp = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
         HGDIOBJ old = ::SelectObject(mem, bmp);
@@ -380,33 +432,50 @@ public:
     CImageList(HIMAGELIST hImageList = nullptr) : m_hImageList(hImageList) {}
     operator HIMAGELIST() const { return m_hImageList; }
     bool IsNull() const { return m_hImageList == nullptr; }
-    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
+    BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
+    {
         m_hImageList = ::ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
         return m_hImageList != nullptr;
     }
     BOOL CreateFromImage(ATL::_U_STRINGorID image, int cx, int nGrow, COLORREF crMask, UINT uType,
-                         UINT uFlags = LR_DEFAULTCOLOR | LR_DEFAULTSIZE) {
-        m_hImageList = ::ImageList_LoadImageW(ATL::_AtlBaseModule.GetResourceInstance(), image.m_lpstr,
-                                              cx, nGrow, crMask, uType, uFlags);
+                         UINT uFlags = LR_DEFAULTCOLOR | LR_DEFAULTSIZE)
+    {
+        m_hImageList = ::ImageList_LoadImageW(ATL::_AtlBaseModule.GetResourceInstance(),
+                                              image.m_lpstr, cx, nGrow, crMask, uType, uFlags);
         return m_hImageList != nullptr;
     }
-    BOOL Destroy() {
-        if (!m_hImageList) return FALSE;
+    BOOL Destroy()
+    {
+        if (!m_hImageList)
+            return FALSE;
         BOOL ok = ::ImageList_Destroy(m_hImageList);
         m_hImageList = nullptr;
         return ok;
     }
     int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
-    BOOL GetIconSize(int& cx, int& cy) const { return ::ImageList_GetIconSize(m_hImageList, &cx, &cy); }
-    int Add(HBITMAP hBitmap, COLORREF crMask) { return ::ImageList_AddMasked(m_hImageList, hBitmap, crMask); }
-    int Add(HBITMAP hBitmap, HBITMAP hBitmapMask = nullptr) { return ::ImageList_Add(m_hImageList, hBitmap, hBitmapMask); }
-    BOOL Draw(HDC hDC, int nImage, int x, int y, UINT nStyle) {
+    BOOL GetIconSize(int& cx, int& cy) const
+    {
+        return ::ImageList_GetIconSize(m_hImageList, &cx, &cy);
+    }
+    int Add(HBITMAP hBitmap, COLORREF crMask)
+    {
+        return ::ImageList_AddMasked(m_hImageList, hBitmap, crMask);
+    }
+    int Add(HBITMAP hBitmap, HBITMAP hBitmapMask = nullptr)
+    {
+        return ::ImageList_Add(m_hImageList, hBitmap, hBitmapMask);
+    }
+    BOOL Draw(HDC hDC, int nImage, int x, int y, UINT nStyle)
+    {
         return ::ImageList_Draw(m_hImageList, nImage, hDC, x, y, nStyle);
     }
-    BOOL Draw(HDC hDC, int nImage, POINT pt, UINT nStyle) {
+    BOOL Draw(HDC hDC, int nImage, POINT pt, UINT nStyle)
+    {
         return ::ImageList_Draw(m_hImageList, nImage, hDC, pt.x, pt.y, nStyle);
     }
-    BOOL DrawEx(int nImage, HDC hDC, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg, UINT fStyle) {
+    BOOL DrawEx(int nImage, HDC hDC, int x, int y, int dx, int dy, COLORREF rgbBk, COLORREF rgbFg,
+                UINT fStyle)
+    {
         return ::ImageList_DrawEx(m_hImageList, nImage, hDC, x, y, dx, dy, rgbBk, rgbFg, fStyle);
     }
 };
@@ -417,32 +486,42 @@ template <class TBase>
 class CStatusBarCtrlT : public TBase {
 public:
     CStatusBarCtrlT(HWND hWnd = nullptr) : TBase(hWnd) {}
-    CStatusBarCtrlT& operator=(HWND hWnd) {
+    CStatusBarCtrlT& operator=(HWND hWnd)
+    {
         this->m_hWnd = hWnd;
         return *this;
     }
     static LPCWSTR GetWndClassName() { return STATUSCLASSNAMEW; }
-    HWND Create(HWND hWndParent, LPCWSTR text, DWORD dwStyle, UINT nID) {
+    HWND Create(HWND hWndParent, LPCWSTR text, DWORD dwStyle, UINT nID)
+    {
         this->m_hWnd = ::CreateWindowExW(0, STATUSCLASSNAMEW, text, dwStyle, 0, 0, 0, 0, hWndParent,
-                                         (HMENU)(UINT_PTR)nID, ATL::_AtlBaseModule.GetModuleInstance(), nullptr);
+                                         (HMENU)(UINT_PTR)nID,
+                                         ATL::_AtlBaseModule.GetModuleInstance(), nullptr);
         return this->m_hWnd;
     }
-    BOOL SetText(int nPane, LPCWSTR lpszText, int nType = 0) {
-        return (BOOL)::SendMessageW(this->m_hWnd, SB_SETTEXTW, (WPARAM)(nPane | nType), (LPARAM)lpszText);
+    BOOL SetText(int nPane, LPCWSTR lpszText, int nType = 0)
+    {
+        return (BOOL)::SendMessageW(this->m_hWnd, SB_SETTEXTW, (WPARAM)(nPane | nType),
+                                    (LPARAM)lpszText);
     }
-    int GetTextLength(int nPane) const {
+    int GetTextLength(int nPane) const
+    {
         return LOWORD(::SendMessageW(this->m_hWnd, SB_GETTEXTLENGTHW, (WPARAM)nPane, 0));
     }
-    int GetText(int nPane, LPWSTR lpszText) const {
+    int GetText(int nPane, LPWSTR lpszText) const
+    {
         return LOWORD(::SendMessageW(this->m_hWnd, SB_GETTEXTW, (WPARAM)nPane, (LPARAM)lpszText));
     }
-    BOOL SetParts(int nParts, int* pWidths) {
+    BOOL SetParts(int nParts, int* pWidths)
+    {
         return (BOOL)::SendMessageW(this->m_hWnd, SB_SETPARTS, (WPARAM)nParts, (LPARAM)pWidths);
     }
-    int GetParts(int nParts, int* pParts) const {
+    int GetParts(int nParts, int* pParts) const
+    {
         return (int)::SendMessageW(this->m_hWnd, SB_GETPARTS, (WPARAM)nParts, (LPARAM)pParts);
     }
-    BOOL GetRect(int nPane, LPRECT lpRect) const {
+    BOOL GetRect(int nPane, LPRECT lpRect) const
+    {
         return (BOOL)::SendMessageW(this->m_hWnd, SB_GETRECT, (WPARAM)nPane, (LPARAM)lpRect);
     }
     void SetSimple(BOOL bSimple = TRUE) { ::SendMessageW(this->m_hWnd, SB_SIMPLE, bSimple, 0); }
@@ -457,53 +536,70 @@ typedef CStatusBarCtrlT<ATL::CWindow> CStatusBarCtrl;
 class CMultiPaneStatusBarCtrl : public CStatusBarCtrl {
 public:
     HWND Create(HWND hWndParent, LPCWSTR lpstrText,
-                DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | SBARS_SIZEGRIP,
-                UINT nID = ATL_IDW_STATUS_BAR) {
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS |
+                                SBARS_SIZEGRIP,
+                UINT nID = ATL_IDW_STATUS_BAR)
+    {
         return CStatusBarCtrl::Create(hWndParent, lpstrText, dwStyle, nID);
     }
-    BOOL SetPanes(int* pPanes, int nPanes, bool bSetText = true) {
-        if (!pPanes || nPanes <= 0) return FALSE;
+    BOOL SetPanes(int* pPanes, int nPanes, bool bSetText = true)
+    {
+        if (!pPanes || nPanes <= 0)
+            return FALSE;
         m_panes.assign(pPanes, pPanes + nPanes);
         m_widths.assign(nPanes, 100);
         Layout();
         if (bSetText)
             for (int i = 0; i < nPanes; ++i)
-                if (m_panes[i] != ID_DEFAULT_PANE) SetText(i, L"");
+                if (m_panes[i] != ID_DEFAULT_PANE)
+                    SetText(i, L"");
         return TRUE;
     }
-    BOOL SetPaneText(int nPaneID, LPCWSTR lpstrText, int nType = 0) {
+    BOOL SetPaneText(int nPaneID, LPCWSTR lpstrText, int nType = 0)
+    {
         int i = PaneIndex(nPaneID);
         return i < 0 ? FALSE : SetText(i, lpstrText, nType);
     }
-    BOOL GetPaneText(int nPaneID, LPWSTR lpstrText, int* pcchLength = nullptr, int* pnType = nullptr) const {
+    BOOL GetPaneText(int nPaneID, LPWSTR lpstrText, int* pcchLength = nullptr,
+                     int* pnType = nullptr) const
+    {
         int i = PaneIndex(nPaneID);
-        if (i < 0) return FALSE;
+        if (i < 0)
+            return FALSE;
         int n = GetText(i, lpstrText);
-        if (pcchLength) *pcchLength = n;
-        if (pnType) *pnType = 0;
+        if (pcchLength)
+            *pcchLength = n;
+        if (pnType)
+            *pnType = 0;
         return TRUE;
     }
-    BOOL SetPaneWidth(int nPaneID, int cxWidth) {
+    BOOL SetPaneWidth(int nPaneID, int cxWidth)
+    {
         int i = PaneIndex(nPaneID);
-        if (i < 0) return FALSE;
+        if (i < 0)
+            return FALSE;
         m_widths[i] = cxWidth;
         Layout();
         return TRUE;
     }
-    int PaneIndex(int nPaneID) const {
+    int PaneIndex(int nPaneID) const
+    {
         for (size_t i = 0; i < m_panes.size(); ++i)
-            if (m_panes[i] == nPaneID) return (int)i;
+            if (m_panes[i] == nPaneID)
+                return (int)i;
         return -1;
     }
 
 private:
-    void Layout() {
+    void Layout()
+    {
         RECT rc;
         ::GetClientRect(m_hWnd, &rc);
         std::vector<int> edges(m_panes.size());
         int fixed = 0;
         for (size_t i = 0; i < m_panes.size(); ++i)
-            if (m_panes[i] != ID_DEFAULT_PANE) fixed += m_widths[i];
+            if (m_panes[i] != ID_DEFAULT_PANE)
+                fixed += m_widths[i];
         int x = 0;
         for (size_t i = 0; i < m_panes.size(); ++i) {
             x += m_panes[i] == ID_DEFAULT_PANE ? std::max(0, (int)rc.right - fixed) : m_widths[i];
@@ -521,11 +617,18 @@ class CPropertySheetWindow : public ATL::CWindow {
 public:
     CPropertySheetWindow(HWND hWnd = nullptr) : CWindow(hWnd) {}
     HWND GetTabControl() const { return (HWND)::SendMessageW(m_hWnd, PSM_GETTABCONTROL, 0, 0); }
-    HWND GetActivePage() const { return (HWND)::SendMessageW(m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0); }
-    int GetActiveIndex() const {
+    HWND GetActivePage() const
+    {
+        return (HWND)::SendMessageW(m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0);
+    }
+    int GetActiveIndex() const
+    {
         return (int)::SendMessageW(m_hWnd, PSM_HWNDTOINDEX, (WPARAM)GetActivePage(), 0);
     }
-    BOOL SetActivePage(int nPageIndex) { return (BOOL)::SendMessageW(m_hWnd, PSM_SETCURSEL, nPageIndex, 0); }
+    BOOL SetActivePage(int nPageIndex)
+    {
+        return (BOOL)::SendMessageW(m_hWnd, PSM_SETCURSEL, nPageIndex, 0);
+    }
     void PressButton(int nButton) { ::SendMessageW(m_hWnd, PSM_PRESSBUTTON, nButton, 0); }
     void SetTitle(LPCWSTR lpszText) { ::SendMessageW(m_hWnd, PSM_SETTITLEW, 0, (LPARAM)lpszText); }
 };
@@ -538,7 +641,9 @@ public:
     PROPSHEETHEADERW m_psh;
     std::vector<HPROPSHEETPAGE> m_arrPages;
 
-    CPropertySheetImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr, UINT uStartPage = 0, HWND hWndParent = nullptr) {
+    CPropertySheetImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr, UINT uStartPage = 0,
+                       HWND hWndParent = nullptr)
+    {
         std::memset(&m_psh, 0, sizeof m_psh);
         m_psh.dwSize = sizeof m_psh;
         m_psh.dwFlags = PSH_USECALLBACK;
@@ -548,15 +653,19 @@ public:
         m_psh.hwndParent = hWndParent;
         m_psh.pfnCallback = T::PropSheetCallback;
     }
-    ~CPropertySheetImpl() {
-        for (HPROPSHEETPAGE p : m_arrPages) ::DestroyPropertySheetPage(p);  // never shown
+    ~CPropertySheetImpl()
+    {
+        for (HPROPSHEETPAGE p : m_arrPages)
+            ::DestroyPropertySheetPage(p);  // never shown
     }
 
     // The object is taken before the sheet is made: making the start page uses the same
     // per-thread slot for the page's object.
-    static int CALLBACK PropSheetCallback(HWND hWnd, UINT uMsg, LPARAM) {
+    static int CALLBACK PropSheetCallback(HWND hWnd, UINT uMsg, LPARAM)
+    {
         static thread_local T* pending = nullptr;
-        if (uMsg == PSCB_PRECREATE) pending = static_cast<T*>(ATL::AtlTakeCreatingObject());
+        if (uMsg == PSCB_PRECREATE)
+            pending = static_cast<T*>(ATL::AtlTakeCreatingObject());
         if (uMsg == PSCB_INITIALIZED) {
             T* pT = pending;
             pending = nullptr;
@@ -569,16 +678,20 @@ public:
     }
     void OnSheetInitialized() {}
 
-    BOOL AddPage(HPROPSHEETPAGE hPage) {
-        if (!hPage) return FALSE;
+    BOOL AddPage(HPROPSHEETPAGE hPage)
+    {
+        if (!hPage)
+            return FALSE;
         m_arrPages.push_back(hPage);
         return TRUE;
     }
     BOOL AddPage(LPCPROPSHEETPAGEW pPage) { return AddPage(::CreatePropertySheetPageW(pPage)); }
     int GetPageCount() const { return (int)m_arrPages.size(); }
 
-    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
-        if (!m_psh.hwndParent) m_psh.hwndParent = hWndParent;
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow())
+    {
+        if (!m_psh.hwndParent)
+            m_psh.hwndParent = hWndParent;
         m_psh.dwFlags &= ~PSH_MODELESS;
         m_psh.nPages = (UINT)m_arrPages.size();
         m_psh.phpage = m_arrPages.data();
@@ -597,7 +710,8 @@ class CPropertyPageWindow : public ATL::CWindow {
 public:
     CPropertyPageWindow(HWND hWnd = nullptr) : CWindow(hWnd) {}
     CPropertySheetWindow GetPropertySheet() const { return CPropertySheetWindow(GetParent()); }
-    void SetModified(BOOL bChanged = TRUE) {
+    void SetModified(BOOL bChanged = TRUE)
+    {
         ::SendMessageW(GetParent(), bChanged ? PSM_CHANGED : PSM_UNCHANGED, (WPARAM)m_hWnd, 0);
     }
 };
@@ -607,7 +721,8 @@ class CPropertyPageImpl : public ATL::CDialogImplBaseT<TBase> {
 public:
     PROPSHEETPAGEW m_psp;
 
-    CPropertyPageImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr) {
+    CPropertyPageImpl(ATL::_U_STRINGorID title = (LPCWSTR) nullptr)
+    {
         std::memset(&m_psp, 0, sizeof m_psp);
         m_psp.dwSize = sizeof m_psp;
         m_psp.dwFlags = PSP_USECALLBACK;
@@ -615,24 +730,29 @@ public:
         m_psp.pszTemplate = MAKEINTRESOURCEW(T::IDD);
         m_psp.pfnDlgProc = T::StartDialogProc;
         m_psp.pfnCallback = T::PropPageCallback;
-        if (title.m_lpstr) SetTitle(title.m_lpstr);
+        if (title.m_lpstr)
+            SetTitle(title.m_lpstr);
     }
     // The page's object goes into the header only now: while the constructor runs, the derived
     // object does not exist yet.
-    operator PROPSHEETPAGEW*() {
+    operator PROPSHEETPAGEW*()
+    {
         m_psp.lParam = (LPARAM) static_cast<T*>(this);
         return &m_psp;
     }
-    HPROPSHEETPAGE Create() {
+    HPROPSHEETPAGE Create()
+    {
         m_psp.lParam = (LPARAM) static_cast<T*>(this);
         return ::CreatePropertySheetPageW(&m_psp);
     }
-    void SetTitle(LPCWSTR lpstrTitle) {
+    void SetTitle(LPCWSTR lpstrTitle)
+    {
         m_psp.pszTitle = lpstrTitle;
         m_psp.dwFlags |= PSP_USETITLE;
     }
 
-    static UINT CALLBACK PropPageCallback(HWND, UINT uMsg, PROPSHEETPAGEW* ppsp) {
+    static UINT CALLBACK PropPageCallback(HWND, UINT uMsg, PROPSHEETPAGEW* ppsp)
+    {
         if (uMsg == PSPCB_CREATE) {
             T* pT = (T*)ppsp->lParam;
             ATL::AtlSetCreatingObject(static_cast<ATL::CDialogImplBaseT<TBase>*>(pT));
@@ -647,10 +767,11 @@ public:
     BOOL OnQueryCancel() { return TRUE; }
 
     BEGIN_MSG_MAP(CPropertyPageImpl)
-        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+    MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
     END_MSG_MAP()
 
-    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& bHandled) {
+    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
+    {
         auto* hdr = (NMHDR*)lParam;
         if (hdr->hwndFrom != this->GetParent()) {
             bHandled = FALSE;
@@ -658,12 +779,20 @@ public:
         }
         T* pT = static_cast<T*>(this);
         switch (hdr->code) {
-        case PSN_SETACTIVE: return pT->OnSetActive() ? 0 : -1;
-        case PSN_KILLACTIVE: return !pT->OnKillActive();
-        case PSN_APPLY: return pT->OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
-        case PSN_RESET: pT->OnReset(); return 0;
-        case PSN_QUERYCANCEL: return !pT->OnQueryCancel();
-        default: bHandled = FALSE; return 0;
+        case PSN_SETACTIVE:
+            return pT->OnSetActive() ? 0 : -1;
+        case PSN_KILLACTIVE:
+            return !pT->OnKillActive();
+        case PSN_APPLY:
+            return pT->OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+        case PSN_RESET:
+            pT->OnReset();
+            return 0;
+        case PSN_QUERYCANCEL:
+            return !pT->OnQueryCancel();
+        default:
+            bHandled = FALSE;
+            return 0;
         }
     }
 };
@@ -673,28 +802,34 @@ public:
 #define DDX_LOAD FALSE
 #define DDX_SAVE TRUE
 
-#define BEGIN_DDX_MAP(thisClass)                                               \
-    BOOL DoDataExchange(BOOL bSaveAndValidate = FALSE, UINT nCtlID = (UINT)-1) { \
-        (void)bSaveAndValidate;                                                \
+#define BEGIN_DDX_MAP(thisClass)                                                                   \
+    BOOL DoDataExchange(BOOL bSaveAndValidate = FALSE, UINT nCtlID = (UINT)-1)                     \
+    {                                                                                              \
+        (void)bSaveAndValidate;                                                                    \
         (void)nCtlID;
-#define DDX_TEXT(nID, var)                                                   \
-    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
-        if (!this->DDX_Text(nID, var, bSaveAndValidate)) return FALSE;       \
+#define DDX_TEXT(nID, var)                                                                         \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                                             \
+        if (!this->DDX_Text(nID, var, bSaveAndValidate))                                           \
+            return FALSE;                                                                          \
     }
-#define DDX_INT(nID, var)                                                    \
-    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
-        if (!this->DDX_Int(nID, var, TRUE, bSaveAndValidate)) return FALSE;  \
+#define DDX_INT(nID, var)                                                                          \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                                             \
+        if (!this->DDX_Int(nID, var, TRUE, bSaveAndValidate))                                      \
+            return FALSE;                                                                          \
     }
-#define DDX_UINT(nID, var)                                                   \
-    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                       \
-        if (!this->DDX_Int(nID, var, FALSE, bSaveAndValidate)) return FALSE; \
+#define DDX_UINT(nID, var)                                                                         \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) {                                             \
+        if (!this->DDX_Int(nID, var, FALSE, bSaveAndValidate))                                     \
+            return FALSE;                                                                          \
     }
-#define DDX_CHECK(nID, var) \
-    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) this->DDX_Check(nID, var, bSaveAndValidate);
-#define DDX_RADIO(nID, var) \
-    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID)) this->DDX_Radio(nID, var, bSaveAndValidate);
-#define END_DDX_MAP() \
-    return TRUE;      \
+#define DDX_CHECK(nID, var)                                                                        \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID))                                               \
+        this->DDX_Check(nID, var, bSaveAndValidate);
+#define DDX_RADIO(nID, var)                                                                        \
+    if (nCtlID == (UINT)-1 || nCtlID == (UINT)(nID))                                               \
+        this->DDX_Radio(nID, var, bSaveAndValidate);
+#define END_DDX_MAP()                                                                              \
+    return TRUE;                                                                                   \
     }
 
 // Moves values between members and controls: text of edits, integers, check boxes, and the index
@@ -703,9 +838,11 @@ public:
 template <class T>
 class CWinDataExchange {
 public:
-    BOOL DDX_Text(UINT nID, std::wstring& value, BOOL bSave) {
+    BOOL DDX_Text(UINT nID, std::wstring& value, BOOL bSave)
+    {
         HWND ctl = Ctl(nID);
-        if (!ctl) return FALSE;
+        if (!ctl)
+            return FALSE;
         if (bSave) {
             int n = ::GetWindowTextLengthW(ctl);
             value.assign(n + 1, L'\0');
@@ -717,9 +854,11 @@ public:
         return TRUE;
     }
     template <size_t N>
-    BOOL DDX_Text(UINT nID, WCHAR (&buffer)[N], BOOL bSave) {
+    BOOL DDX_Text(UINT nID, WCHAR (&buffer)[N], BOOL bSave)
+    {
         HWND ctl = Ctl(nID);
-        if (!ctl) return FALSE;
+        if (!ctl)
+            return FALSE;
         if (bSave)
             ::GetWindowTextW(ctl, buffer, (int)N);
         else
@@ -727,12 +866,15 @@ public:
         return TRUE;
     }
     template <class Int>
-    BOOL DDX_Int(UINT nID, Int& value, BOOL bSigned, BOOL bSave) {
+    BOOL DDX_Int(UINT nID, Int& value, BOOL bSigned, BOOL bSave)
+    {
         T* pT = static_cast<T*>(this);
         HWND ctl = Ctl(nID);
-        if (!ctl) return FALSE;
+        if (!ctl)
+            return FALSE;
         if (!bSave) {
-            std::wstring text = bSigned ? std::to_wstring((long long)value) : std::to_wstring((unsigned long long)value);
+            std::wstring text = bSigned ? std::to_wstring((long long)value)
+                                        : std::to_wstring((unsigned long long)value);
             ::SetWindowTextW(ctl, text.c_str());
             return TRUE;
         }
@@ -745,29 +887,39 @@ public:
         value = bSigned ? (Int)(int)v : (Int)v;
         return TRUE;
     }
-    void DDX_Check(UINT nID, int& nValue, BOOL bSave) {
+    void DDX_Check(UINT nID, int& nValue, BOOL bSave)
+    {
         HWND ctl = Ctl(nID);
-        if (!ctl) return;
+        if (!ctl)
+            return;
         if (bSave)
             nValue = (int)::SendMessageW(ctl, BM_GETCHECK, 0, 0);
         else
             ::SendMessageW(ctl, BM_SETCHECK, nValue, 0);
     }
-    void DDX_Check(UINT nID, bool& bValue, BOOL bSave) {
+    void DDX_Check(UINT nID, bool& bValue, BOOL bSave)
+    {
         int v = bValue ? BST_CHECKED : BST_UNCHECKED;
         DDX_Check(nID, v, bSave);
-        if (bSave) bValue = v == BST_CHECKED;
+        if (bSave)
+            bValue = v == BST_CHECKED;
     }
-    void DDX_Radio(UINT nID, int& nValue, BOOL bSave) {
+    void DDX_Radio(UINT nID, int& nValue, BOOL bSave)
+    {
         HWND ctl = Ctl(nID);
-        if (!ctl) return;
-        if (bSave) nValue = -1;
+        if (!ctl)
+            return;
+        if (bSave)
+            nValue = -1;
         int index = 0;
         for (HWND h = ctl; h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-            if (h != ctl && (::GetWindowLongW(h, GWL_STYLE) & WS_GROUP)) break;
-            if (!(::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
+            if (h != ctl && (::GetWindowLongW(h, GWL_STYLE) & WS_GROUP))
+                break;
+            if (!(::SendMessageW(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+                continue;
             if (bSave) {
-                if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) nValue = index;
+                if (::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    nValue = index;
             } else {
                 ::SendMessageW(h, BM_SETCHECK, index == nValue ? BST_CHECKED : BST_UNCHECKED, 0);
             }
@@ -775,8 +927,10 @@ public:
         }
     }
     // A value that does not convert: the control gets the focus so that the user can mend it.
-    void OnDataExchangeError(UINT nCtrlID, BOOL) {
-        if (HWND ctl = Ctl(nCtrlID)) ::SetFocus(ctl);
+    void OnDataExchangeError(UINT nCtrlID, BOOL)
+    {
+        if (HWND ctl = Ctl(nCtrlID))
+            ::SetFocus(ctl);
     }
 
 private:
@@ -788,7 +942,8 @@ private:
 class CColorDialog {
 public:
     CHOOSECOLORW m_cc;
-    CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, HWND hWndParent = nullptr) {
+    CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, HWND hWndParent = nullptr)
+    {
         std::memset(&m_cc, 0, sizeof m_cc);
         m_cc.lStructSize = sizeof m_cc;
         m_cc.lpCustColors = GetCustomColors();
@@ -799,20 +954,22 @@ public:
             m_cc.Flags |= CC_RGBINIT;
         }
     }
-    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
-        if (!m_cc.hwndOwner) m_cc.hwndOwner = hWndParent;
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow())
+    {
+        if (!m_cc.hwndOwner)
+            m_cc.hwndOwner = hWndParent;
         return ::ChooseColorW(&m_cc) ? IDOK : IDCANCEL;
     }
     COLORREF GetColor() const { return m_cc.rgbResult; }
     void SetCurrentColor(COLORREF clr) { m_cc.rgbResult = clr; }
     // The sixteen custom colours that every colour dialog of the process shares.
-    static COLORREF* GetCustomColors() {
-        static COLORREF colors[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                      RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                      RGB(255, 255, 255)};
+    static COLORREF* GetCustomColors()
+    {
+        static COLORREF colors[16] = {
+            RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+            RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+            RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+            RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
         return colors;
     }
 };
@@ -825,9 +982,10 @@ public:
     WCHAR m_szFileName[MAX_PATH];
 
     CFileDialog(BOOL bOpenFileDialog, LPCWSTR lpszDefExt = nullptr, LPCWSTR lpszFileName = nullptr,
-                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR lpszFilter = nullptr,
-                HWND hWndParent = nullptr)
-        : m_bOpenFileDialog(bOpenFileDialog) {
+                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                LPCWSTR lpszFilter = nullptr, HWND hWndParent = nullptr)
+        : m_bOpenFileDialog(bOpenFileDialog)
+    {
         std::memset(&m_ofn, 0, sizeof m_ofn);
         m_szFileTitle[0] = 0;
         m_szFileName[0] = 0;
@@ -847,8 +1005,10 @@ public:
         m_ofn.lpstrFilter = lpszFilter;
         m_ofn.hwndOwner = hWndParent;
     }
-    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow()) {
-        if (!m_ofn.hwndOwner) m_ofn.hwndOwner = hWndParent;
+    INT_PTR DoModal(HWND hWndParent = ::GetActiveWindow())
+    {
+        if (!m_ofn.hwndOwner)
+            m_ofn.hwndOwner = hWndParent;
         BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
         return ok ? IDOK : IDCANCEL;
     }

@@ -43,7 +43,8 @@ const std::string kNotFound = "Closed area was not found!";
 int CountOccurrences(const std::string& text, const std::string& part)
 {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
         ++count;
     return count;
 }
@@ -77,7 +78,9 @@ int UnprojectableLine::s_Deleted = 0;
 // working plane's coordinates, so that no length is left to derive the tolerances from.
 class UnmeasurableAfterMoveLine : public AcDbLine {
 public:
-    UnmeasurableAfterMoveLine(const AcGePoint3d& start, const AcGePoint3d& end) : AcDbLine(start, end) {}
+    UnmeasurableAfterMoveLine(const AcGePoint3d& start, const AcGePoint3d& end)
+        : AcDbLine(start, end)
+    {}
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override
     {
         m_Moved = true;
@@ -95,9 +98,9 @@ private:
 // Runs a callback at the beginning of one named stage, and records the order of all stages.
 class StageHook : public PipelineStageObserver {
 public:
-    StageHook(std::wstring stage, std::function<void()> onBegin) : m_Stage(std::move(stage)), m_OnBegin(std::move(onBegin))
-    {
-    }
+    StageHook(std::wstring stage, std::function<void()> onBegin)
+        : m_Stage(std::move(stage)), m_OnBegin(std::move(onBegin))
+    {}
     void StageBegin(const wchar_t* stage) override
     {
         m_Events.push_back(std::wstring(L"+") + stage);
@@ -144,7 +147,10 @@ protected:
         RunDrawingTest::TearDown();
     }
 
-    void Add(AcDbEntity* curve) { m_Run->m_Curves.insert(CollectedCurveMap::value_type(AcDbObjectId(), curve)); }
+    void Add(AcDbEntity* curve)
+    {
+        m_Run->m_Curves.insert(CollectedCurveMap::value_type(AcDbObjectId(), curve));
+    }
     void Add(const std::vector<AcDbEntity*>& curves)
     {
         for (AcDbEntity* curve : curves)
@@ -165,7 +171,8 @@ protected:
         std::vector<Measure> measures;
         for (CMrvClosedLoop& loop : m_Run->m_FoundAreas)
             measures.push_back({loop.GetArea(), loop.GetPerimeter()});
-        std::sort(measures.begin(), measures.end(), [](const Measure& a, const Measure& b) { return a.area < b.area; });
+        std::sort(measures.begin(), measures.end(),
+                  [](const Measure& a, const Measure& b) { return a.area < b.area; });
         return measures;
     }
 
@@ -202,8 +209,9 @@ struct AreaCase {
     const char* name;
     std::function<std::vector<AcDbEntity*>()> curves;
     int islandDetection;
-    std::vector<double> areas;       // ascending
-    std::vector<double> perimeters;  // outer perimeters in the order of the areas; empty: not checked
+    std::vector<double> areas;  // ascending
+    std::vector<double>
+        perimeters;  // outer perimeters in the order of the areas; empty: not checked
     double relativeTolerance = 1e-6;
     std::size_t outerLoops = 1;  // the outlines of the groups of touching curves
 };
@@ -214,8 +222,14 @@ std::vector<AreaCase> AreaCases()
 {
     return {
         {"square", [] { return Rectangle(0, 0, 10, 10); }, 1, {100.0}, {40.0}},
-        {"unit circle", [] { return std::vector<AcDbEntity*>{new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 1.0)}; },
-         1, {kPi}, {2.0 * kPi}},
+        {"unit circle",
+         [] {
+             return std::vector<AcDbEntity*>{
+                 new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 1.0)};
+         },
+         1,
+         {kPi},
+         {2.0 * kPi}},
         {"square with square inside, islands on",
          [] {
              std::vector<AcDbEntity*> curves = Rectangle(0, 0, 10, 10);
@@ -223,7 +237,9 @@ std::vector<AreaCase> AreaCases()
                  curves.push_back(inner);
              return curves;
          },
-         1, {36.0, 64.0}, {24.0, 40.0}},
+         1,
+         {36.0, 64.0},
+         {24.0, 40.0}},
         {"square with square inside, islands off",
          [] {
              std::vector<AcDbEntity*> curves = Rectangle(0, 0, 10, 10);
@@ -231,7 +247,9 @@ std::vector<AreaCase> AreaCases()
                  curves.push_back(inner);
              return curves;
          },
-         0, {100.0}, {40.0}},
+         0,
+         {100.0},
+         {40.0}},
         // About -Z the arc from 0 to pi/2 runs from (-1, 0) to (0, 1): with the two lines it
         // closes a quarter disc only when it is read as its mirror image about +Z.
         {"quarter disc with an arc of normal -Z",
@@ -240,25 +258,35 @@ std::vector<AreaCase> AreaCases()
                  new AcDbArc(AcGePoint3d::kOrigin, -AcGeVector3d::kZAxis, 1.0, 0.0, kPi / 2.0),
                  Line(0, 1, 0, 0), Line(0, 0, -1, 0)};
          },
-         1, {kHalfCircleArea}, {kPi / 2.0 + 2.0}},
+         1,
+         {kHalfCircleArea},
+         {kPi / 2.0 + 2.0}},
         {"closed arc like a circle",
-         [] { return std::vector<AcDbEntity*>{new AcDbArc(AcGePoint3d(3, 3, 0), 2.0, 1.0, 1.0)}; }, 1, {4.0 * kPi},
+         [] { return std::vector<AcDbEntity*>{new AcDbArc(AcGePoint3d(3, 3, 0), 2.0, 1.0, 1.0)}; },
+         1,
+         {4.0 * kPi},
          {4.0 * kPi}},
         {"full ellipse alone",
          [] {
-             return std::vector<AcDbEntity*>{
-                 new AcDbEllipse(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5)};
+             return std::vector<AcDbEntity*>{new AcDbEllipse(
+                 AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5)};
          },
          // Measured on the polygon the engine divides it into.
-         1, {2.0 * kPi}, {}, 1e-2},
+         1,
+         {2.0 * kPi},
+         {},
+         1e-2},
         {"tilted square",
          [] {
              const double c = std::cos(0.5), s = std::sin(0.5);
              auto point = [&](double x, double y) { return AcGePoint3d(x, y * c, y * s); };
-             return std::vector<AcDbEntity*>{new AcDbLine(point(0, 0), point(4, 0)), new AcDbLine(point(4, 0), point(4, 5)),
-                                             new AcDbLine(point(4, 5), point(0, 5)), new AcDbLine(point(0, 5), point(0, 0))};
+             return std::vector<AcDbEntity*>{
+                 new AcDbLine(point(0, 0), point(4, 0)), new AcDbLine(point(4, 0), point(4, 5)),
+                 new AcDbLine(point(4, 5), point(0, 5)), new AcDbLine(point(0, 5), point(0, 0))};
          },
-         1, {20.0}, {18.0}},
+         1,
+         {20.0},
+         {18.0}},
         {"two squares apart",
          [] {
              std::vector<AcDbEntity*> curves = Rectangle(0, 0, 10, 10);
@@ -266,7 +294,11 @@ std::vector<AreaCase> AreaCases()
                  curves.push_back(other);
              return curves;
          },
-         1, {25.0, 100.0}, {20.0, 40.0}, 1e-6, 2},
+         1,
+         {25.0, 100.0},
+         {20.0, 40.0},
+         1e-6,
+         2},
     };
 }
 
@@ -284,7 +316,8 @@ TEST_F(BoundaryPipelineTest, ClosedShapesGiveTheirAreasAndPerimeters)
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_NEAR(c.areas[i], found[i].area, c.relativeTolerance * std::max(1.0, c.areas[i]));
             if (!c.perimeters.empty()) {
-                EXPECT_NEAR(c.perimeters[i], found[i].perimeter, c.relativeTolerance * std::max(1.0, c.perimeters[i]));
+                EXPECT_NEAR(c.perimeters[i], found[i].perimeter,
+                            c.relativeTolerance * std::max(1.0, c.perimeters[i]));
             }
         }
         EXPECT_EQ(c.outerLoops, m_Run->m_OuterLoops.size());
@@ -331,7 +364,8 @@ TEST_F(BoundaryPipelineTest, AreasDoNotDependOnWhereAndHowTheDrawingLies)
         }
         EXPECT_EQ(RESULT_DONE, Run());
         const double s2 = c.scale * c.scale;
-        const std::vector<double> expected = {kPi * s2, 2.0 * kPi * s2, 9.0 * s2, (100.0 - 9.0 - kPi) * s2};
+        const std::vector<double> expected = {kPi * s2, 2.0 * kPi * s2, 9.0 * s2,
+                                              (100.0 - 9.0 - kPi) * s2};
         const std::vector<Measure> found = Found();
         ASSERT_EQ(expected.size(), found.size());
         for (std::size_t i = 0; i < found.size(); ++i)
@@ -356,7 +390,10 @@ TEST_F(BoundaryPipelineTest, RunsWithoutAreasTellSoExactlyOnce)
     const std::vector<Case> cases = {
         // Its area is below the smallest area a run reports.
         {"tiny square", [] { return Rectangle(0, 0, 0.002, 0.002); }},
-        {"open chain", [] { return std::vector<AcDbEntity*>{Line(0, 0, 10, 0), Line(10, 0, 10, 10)}; }},
+        {"open chain",
+         [] {
+             return std::vector<AcDbEntity*>{Line(0, 0, 10, 0), Line(10, 0, 10, 10)};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,8 +430,8 @@ TEST_F(BoundaryPipelineTest, AWorkingPlaneFacingDownIsTurnedUpwardsWithItsCurves
     const AcGeVector3d v = down.crossProduct(u);
     auto at = [&](double x, double y) { return AcGePoint3d::kOrigin + u * x + v * y; };
     Add(new AcDbCircle(AcGePoint3d::kOrigin, down, 1.0));
-    Add({new AcDbLine(at(5, 0), at(7, 0)), new AcDbLine(at(7, 0), at(7, 2)), new AcDbLine(at(7, 2), at(5, 2)),
-         new AcDbLine(at(5, 2), at(5, 0))});
+    Add({new AcDbLine(at(5, 0), at(7, 0)), new AcDbLine(at(7, 0), at(7, 2)),
+         new AcDbLine(at(7, 2), at(5, 2)), new AcDbLine(at(5, 2), at(5, 0))});
     EXPECT_EQ(RESULT_DONE, Run());
     EXPECT_TRUE(g_WorkPlane.normal().isCodirectionalTo(-down, g_ProgramTolerance));
     EXPECT_TRUE(g_WorkPlane.isOn(at(7, 2), g_ProgramTolerance));
@@ -445,7 +482,8 @@ TEST_F(BoundaryPipelineTest, AProjectedArcTakesTheNormalOfThePlane)
     AcGePoint3d projectedStart, projectedEnd, projectedMiddle;
     GetCurveEndPoints(projected, projectedStart, projectedEnd);
     GetCurveMidPoint(projected, projectedMiddle);
-    const std::vector<AcGePoint3d> expected = {start.transformBy(projection), end.transformBy(projection)};
+    const std::vector<AcGePoint3d> expected = {start.transformBy(projection),
+                                               end.transformBy(projection)};
     const bool sameWay = projectedStart.isEqualTo(expected[0], g_ProgramTolerance) &&
                          projectedEnd.isEqualTo(expected[1], g_ProgramTolerance);
     const bool otherWay = projectedStart.isEqualTo(expected[1], g_ProgramTolerance) &&
@@ -456,7 +494,8 @@ TEST_F(BoundaryPipelineTest, AProjectedArcTakesTheNormalOfThePlane)
 
 TEST_F(BoundaryPipelineTest, AnEllipseTurnedToTheOtherNormalCoversTheSamePoints)
 {
-    AcDbEllipse ellipse(AcGePoint3d(1, 2, 0), -AcGeVector3d::kZAxis, AcGeVector3d(3, 1, 0), 0.4, 0.5, 2.0);
+    AcDbEllipse ellipse(AcGePoint3d(1, 2, 0), -AcGeVector3d::kZAxis, AcGeVector3d(3, 1, 0), 0.4,
+                        0.5, 2.0);
     AcGePoint3d start, end, middle;
     ellipse.getStartPoint(start);
     ellipse.getEndPoint(end);
@@ -477,8 +516,9 @@ TEST_F(BoundaryPipelineTest, ASplineThatCrossesItselfGivesTheLoopOfItsPieces)
     // Control points drawing a loop whose ends cross over: alone, the spline has two dead ends
     // and encloses nothing.
     AcGePoint3dArray fit;
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0), AcGePoint3d(14, 4, 0),
-                                 AcGePoint3d(10, 0, 0), AcGePoint3d(0, 10, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0), AcGePoint3d(14, 4, 0),
+          AcGePoint3d(10, 0, 0), AcGePoint3d(0, 10, 0)})
         fit.append(p);
     Add(new AcDbSpline(fit));
     EXPECT_EQ(RESULT_DONE, Run());
@@ -491,8 +531,9 @@ TEST_F(BoundaryPipelineTest, ASplineThatCrossesItselfGivesTheLoopOfItsPieces)
 TEST_F(BoundaryPipelineTest, ANonPlanarSplineIsDropped)
 {
     AcGePoint3dArray fit;
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 3), AcGePoint3d(10, 10, -2),
-                                 AcGePoint3d(0, 10, 4), AcGePoint3d(0, 0, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 3), AcGePoint3d(10, 10, -2),
+          AcGePoint3d(0, 10, 4), AcGePoint3d(0, 0, 0)})
         fit.append(p);
     Add(new AcDbSpline(fit));
     std::size_t curvesAfterValidation = 99;
@@ -532,9 +573,9 @@ TEST_F(BoundaryPipelineTest, AFailedToleranceDerivationEndsTheRun)
 // Every stage at whose beginning the user cancels ends the run with nothing left.
 TEST_F(BoundaryPipelineTest, ACancelInAnyStageLeavesNoAreaElementOrCurve)
 {
-    const std::vector<std::wstring> stages = {L"planes",   L"projection",   L"tolerances",      L"split splines",
-                                              L"elements", L"element sets", L"closed elements", L"tracing",
-                                              L"result"};
+    const std::vector<std::wstring> stages = {L"planes",          L"projection", L"tolerances",
+                                              L"split splines",   L"elements",   L"element sets",
+                                              L"closed elements", L"tracing",    L"result"};
     for (const std::wstring& stage : stages) {
         SCOPED_TRACE(std::string(stage.begin(), stage.end()));
         TearDown();
@@ -612,7 +653,8 @@ TEST_F(BoundaryPipelineTest, EveryStageThatBeginsEndsAlsoWhenTheRunIsCancelled)
 TEST_F(BoundaryPipelineTest, SplinesBecomeChainsOfElementsOnlyInTheStandardMode)
 {
     AcGePoint3dArray fit;
-    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(7, -2, 0), AcGePoint3d(10, 1, 0)})
+    for (const AcGePoint3d& p :
+         {AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(7, -2, 0), AcGePoint3d(10, 1, 0)})
         fit.append(p);
     AcDbSpline spline(fit);
     CurveLengthStatistics record;
@@ -639,7 +681,8 @@ TEST_F(BoundaryPipelineTest, SplinesBecomeChainsOfElementsOnlyInTheStandardMode)
 
 TEST_F(BoundaryPipelineTest, OnlyAnArcWithACurveIsClosedToACircle)
 {
-    CMrvElement arc(new AcGeCircArc2d(AcGePoint2d(1, 2), 3.0, 0.5, 0.5 + 2.0 * kPi, AcGeVector2d::kXAxis, false),
+    CMrvElement arc(new AcGeCircArc2d(AcGePoint2d(1, 2), 3.0, 0.5, 0.5 + 2.0 * kPi,
+                                      AcGeVector2d::kXAxis, false),
                     ELEMENT_ARC);
     CollectedCurveList curves = {nullptr};
     arc.SetSourceLink(curves.begin());
@@ -662,8 +705,9 @@ TEST_F(BoundaryPipelineTest, OnlyAnArcWithACurveIsClosedToACircle)
 // partition wall and a column of radius 0.3 in the living room.
 TEST_F(BoundaryPipelineTest, TheBundledFloorPlanGivesItsRooms)
 {
-    const std::filesystem::path drawing =
-        std::filesystem::path(PLANIVO_BINARY_DIR) / "run_pipeline_tests" / ("floorplan_" + std::to_string(::getpid()) + ".dxf");
+    const std::filesystem::path drawing = std::filesystem::path(PLANIVO_BINARY_DIR) /
+                                          "run_pipeline_tests" /
+                                          ("floorplan_" + std::to_string(::getpid()) + ".dxf");
     std::filesystem::create_directories(drawing.parent_path());
     const std::string generate = "/usr/bin/python3 '" + std::string(PLANIVO_SOURCE_DIR) +
                                  "/examples/make_floorplan.py' '" + drawing.string() + "'";
@@ -674,7 +718,8 @@ TEST_F(BoundaryPipelineTest, TheBundledFloorPlanGivesItsRooms)
         int islandDetection;
         std::vector<double> areas;
     };
-    for (const Case& c : {Case{1, {column, 24.0, 24.0, 48.0 - bay - column}}, Case{0, {24.0, 24.0, 48.0 - bay}}}) {
+    for (const Case& c :
+         {Case{1, {column, 24.0, 24.0, 48.0 - bay - column}}, Case{0, {24.0, 24.0, 48.0 - bay}}}) {
         SCOPED_TRACE(c.islandDetection);
         TearDown();
         SetUp();

@@ -110,7 +110,8 @@ protected:
         acedSSFree(set);
         std::vector<CollectedCurve> result;
         for (const auto& pair : m_Run->m_Curves.left) {
-            EXPECT_TRUE(pair.second->blockId().isNull()) << "a curve of the run lives in the drawing";
+            EXPECT_TRUE(pair.second->blockId().isNull())
+                << "a curve of the run lives in the drawing";
             CollectedCurve curve{pair.first, pair.second->isA()->name(), {}, {}};
             if (const AcDbCurve* c = AcDbCurve::cast(pair.second)) {
                 c->getStartPoint(curve.start);
@@ -137,7 +138,8 @@ protected:
     // A multiple insert of a block of one line.
     AcDbObjectId AddMInsert()
     {
-        const AcDbObjectId block = AddBlockOf(L"Cell", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+        const AcDbObjectId block =
+            AddBlockOf(L"Cell", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
         AcDbMInsertBlock* insert = new AcDbMInsertBlock();
         insert->setBlockTableRecord(block);
         insert->setColumns(2);
@@ -172,13 +174,21 @@ TEST_F(CollectionTest, EachKindOfSelectedObjectGivesItsCurvesAndTheDrawingStaysU
         std::vector<std::wstring> classes;
     };
     const std::vector<Case> cases = {
-        {"line", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)); }, {L"AcDbLine"}},
+        {"line",
+         [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)); },
+         {L"AcDbLine"}},
         {"arc", [] { return new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.0, 1.0); }, {L"AcDbArc"}},
-        {"circle", [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2.0); }, {L"AcDbCircle"}},
+        {"circle",
+         [] { return new AcDbCircle(AcGePoint3d(1, 1, 0), AcGeVector3d::kZAxis, 2.0); },
+         {L"AcDbCircle"}},
         {"ellipse",
-         [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(3, 0, 0), 0.5); },
+         [] {
+             return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(3, 0, 0), 0.5);
+         },
          {L"AcDbEllipse"}},
-        {"three-segment polyline", [] { return ThreeSegmentPolyline(new AcDbPolyline()); },
+        {"three-segment polyline",
+         [] { return ThreeSegmentPolyline(new AcDbPolyline()); },
          {L"AcDbLine", L"AcDbArc", L"AcDbLine"}},
         {"invisible line",
          [] {
@@ -187,11 +197,15 @@ TEST_F(CollectionTest, EachKindOfSelectedObjectGivesItsCurvesAndTheDrawingStaysU
              return line;
          },
          {}},
-        {"text", [] { return new AcDbText(AcGePoint3d(0, 0, 0), L"Room", AcDbObjectId(), 1.0); }, {}},
+        {"text",
+         [] { return new AcDbText(AcGePoint3d(0, 0, 0), L"Room", AcDbObjectId(), 1.0); },
+         {}},
         {"hatch", [] { return new AcDbHatch(); }, {}},
         {"point", [] { return new AcDbPoint(AcGePoint3d(1, 2, 0)); }, {}},
         {"entity of an unknown class", [] { return new RunTestMark(); }, {}},
-        {"derived polyline class", [] { return ThreeSegmentPolyline(new CollectTestPolyline()); }, {}},
+        {"derived polyline class",
+         [] { return ThreeSegmentPolyline(new CollectTestPolyline()); },
+         {}},
         {"other application's class", [] { return new AcmPartList(); }, {L"AcDbLine", L"AcDbLine"}},
     };
     for (const Case& c : cases) {
@@ -210,7 +224,8 @@ TEST_F(CollectionTest, EachKindOfSelectedObjectGivesItsCurvesAndTheDrawingStaysU
     }
 }
 
-TEST_F(CollectionTest, MultipleInsertsGiveNothingAndOtherApplicationsClassesAreMatchedWithoutLetterCase)
+TEST_F(CollectionTest,
+       MultipleInsertsGiveNothingAndOtherApplicationsClassesAreMatchedWithoutLetterCase)
 {
     EXPECT_TRUE(Collect({AddMInsert()}).empty());
 
@@ -226,10 +241,12 @@ TEST_F(CollectionTest, MultipleInsertsGiveNothingAndOtherApplicationsClassesAreM
 
 TEST_F(CollectionTest, ABlockOfTwoLinesGivesTwoCurvesWhereTheReferencePutsThem)
 {
-    const AcDbObjectId block = AddBlockOf(
-        L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0)), new AcDbText(AcGePoint3d(0, 0, 0), L"t"),
-                  new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(0, 3, 0))});
-    const AcDbObjectId reference = AppendToModelSpace(Reference(block, AcGePoint3d(10, 20, 0), kPi / 2, AcGeScale3d(2.0)));
+    const AcDbObjectId block =
+        AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0)),
+                             new AcDbText(AcGePoint3d(0, 0, 0), L"t"),
+                             new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(0, 3, 0))});
+    const AcDbObjectId reference =
+        AppendToModelSpace(Reference(block, AcGePoint3d(10, 20, 0), kPi / 2, AcGeScale3d(2.0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
     ASSERT_EQ(2u, curves.size());
     EXPECT_EQ(reference, curves[0].source);
@@ -245,9 +262,10 @@ TEST_F(CollectionTest, ABlockOfTwoLinesGivesTwoCurvesWhereTheReferencePutsThem)
 
 TEST_F(CollectionTest, TheBasePointOfABlockIsTakenIntoAccountOnce)
 {
-    const AcDbObjectId block =
-        AddBlockOf(L"Based", {new AcDbLine(AcGePoint3d(5, 5, 0), AcGePoint3d(6, 5, 0))}, AcGePoint3d(5, 5, 0));
-    const AcDbObjectId outer = AddBlockOf(L"Outer", {Reference(block, AcGePoint3d(1, 1, 0))}, AcGePoint3d(1, 0, 0));
+    const AcDbObjectId block = AddBlockOf(
+        L"Based", {new AcDbLine(AcGePoint3d(5, 5, 0), AcGePoint3d(6, 5, 0))}, AcGePoint3d(5, 5, 0));
+    const AcDbObjectId outer =
+        AddBlockOf(L"Outer", {Reference(block, AcGePoint3d(1, 1, 0))}, AcGePoint3d(1, 0, 0));
     const AcDbObjectId reference = AppendToModelSpace(Reference(outer, AcGePoint3d(100, 0, 0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
     ASSERT_EQ(1u, curves.size());
@@ -264,13 +282,17 @@ TEST_F(CollectionTest, TheBasePointOfABlockIsTakenIntoAccountOnce)
 
 TEST_F(CollectionTest, NestedBlocksArePairedWithTheOutermostReference)
 {
-    const AcDbObjectId inner = AddBlockOf(L"Inner", {new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0)});
-    const AcDbObjectId middle = AddBlockOf(
-        L"Middle", {Reference(inner, AcGePoint3d(5, 0, 0)), new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0))});
+    const AcDbObjectId inner =
+        AddBlockOf(L"Inner", {new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0)});
+    const AcDbObjectId middle =
+        AddBlockOf(L"Middle", {Reference(inner, AcGePoint3d(5, 0, 0)),
+                               new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0))});
     const AcDbObjectId outer = AddBlockOf(L"Outer", {Reference(middle, AcGePoint3d(0, 5, 0))});
     const AcDbObjectId first = AppendToModelSpace(Reference(outer, AcGePoint3d(0, 0, 0)));
-    const AcDbObjectId second = AppendToModelSpace(Reference(outer, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
-    const AcDbObjectId line = AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(9, 9, 0)));
+    const AcDbObjectId second =
+        AppendToModelSpace(Reference(outer, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
+    const AcDbObjectId line =
+        AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(9, 9, 0)));
 
     const std::vector<CollectedCurve> curves = Collect({first, second, line});
     std::multimap<AcDbObjectId, std::wstring> bySource;
@@ -283,13 +305,15 @@ TEST_F(CollectionTest, NestedBlocksArePairedWithTheOutermostReference)
     std::vector<std::wstring> secondClasses;
     for (auto range = bySource.equal_range(second); range.first != range.second; ++range.first)
         secondClasses.push_back(range.first->second);
-    EXPECT_NE(std::find(secondClasses.begin(), secondClasses.end(), L"AcDbEllipse"), secondClasses.end());
+    EXPECT_NE(std::find(secondClasses.begin(), secondClasses.end(), L"AcDbEllipse"),
+              secondClasses.end());
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
 TEST_F(CollectionTest, ABlockThatHoldsItselfEndsAtTheNestingLimit)
 {
-    const AcDbObjectId block = AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    const AcDbObjectId block =
+        AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
     AppendEntity(block, Reference(block, AcGePoint3d(0, 1, 0)));
     const AcDbObjectId reference = AppendToModelSpace(Reference(block, AcGePoint3d(0, 0, 0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
@@ -300,14 +324,17 @@ TEST_F(CollectionTest, ABlockThatHoldsItselfEndsAtTheNestingLimit)
 TEST_F(CollectionTest, UniformlyScaledExternalReferencesAreReadInPlace)
 {
     const AcDbObjectId xref = AddBlockOf(L"Plan", {});
-    const AcDbObjectId wall = AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId wall =
+        AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
     const AcDbObjectId note = AppendEntity(xref, new AcDbText(AcGePoint3d(0, 0, 0), L"n"));
     AcDbBlockTableRecord* record = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(record, xref, AcDb::kForWrite));
     record->setBlockFlags(4);
     record->close();
-    const AcDbObjectId uniform = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 10, 0), 0.0, AcGeScale3d(3.0)));
-    const AcDbObjectId stretched = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
+    const AcDbObjectId uniform =
+        AppendToModelSpace(Reference(xref, AcGePoint3d(0, 10, 0), 0.0, AcGeScale3d(3.0)));
+    const AcDbObjectId stretched =
+        AppendToModelSpace(Reference(xref, AcGePoint3d(0, 0, 0), 0.0, AcGeScale3d(1, 2, 1)));
 
     const std::vector<CollectedCurve> curves = Collect({uniform, stretched});
     ASSERT_EQ(1u, curves.size());
@@ -324,8 +351,10 @@ TEST_F(CollectionTest, UniformlyScaledExternalReferencesAreReadInPlace)
 
 TEST_F(CollectionTest, ACancelLeavesNoCurves)
 {
-    const AcDbObjectId block = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0))});
-    const AcDbObjectId line = AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId block =
+        AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(1, 0, 0), AcGePoint3d(2, 0, 0))});
+    const AcDbObjectId line =
+        AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
     const AcDbObjectId first = AppendToModelSpace(Reference(block, AcGePoint3d(0, 0, 0)));
     const AcDbObjectId second = AppendToModelSpace(Reference(block, AcGePoint3d(5, 0, 0)));
     g_CancelFlag = true;
@@ -369,7 +398,8 @@ int RunPython(const std::string& script)
 
 std::string ScratchDirectory(const std::string& name)
 {
-    const std::filesystem::path dir = std::filesystem::path(PLANIVO_BINARY_DIR) / "run_tests" / name;
+    const std::filesystem::path dir =
+        std::filesystem::path(PLANIVO_BINARY_DIR) / "run_tests" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -381,7 +411,8 @@ protected:
     void Load(const std::string& path)
     {
         m_Run.reset();
-        ASSERT_EQ(Acad::eOk, Database()->readDxfFile(std::wstring(path.begin(), path.end()).c_str()))
+        ASSERT_EQ(Acad::eOk,
+                  Database()->readDxfFile(std::wstring(path.begin(), path.end()).c_str()))
             << std::string(Database()->lastDxfError(), Database()->lastDxfError() + 0);
         m_Run.reset(new CDivData());
     }
@@ -420,14 +451,19 @@ TEST_F(ExternalReferenceTest, BlocksInsideTheReferencedDrawingGiveTheirCurvesMov
                            "door = part.blocks.new('Door', base_point=(5, 5))\n"
                            "door.add_line((5, 5), (6, 5))\n"
                            "frame = part.blocks.new('Frame')\n"
-                           "frame.add_blockref('Door', (1, 1), dxfattribs={'rotation': 90, 'xscale': 2, 'yscale': 2})\n"
+                           "frame.add_blockref('Door', (1, 1), dxfattribs={'rotation': 90, "
+                           "'xscale': 2, 'yscale': 2})\n"
                            "frame.add_line((0, 0), (0, 1))\n"
                            "part.modelspace().add_blockref('Frame', (10, 0))\n"
-                           "part.saveas(r'''" + dir + "/part.dxf''')\n"
+                           "part.saveas(r'''" +
+                           dir +
+                           "/part.dxf''')\n"
                            "main = ezdxf.new('R2000')\n"
                            "main.add_xref_def('part.dxf', 'PART')\n"
-                           "main.modelspace().add_blockref('PART', (100, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n"
-                           "main.saveas(r'''" + dir + "/main.dxf''')\n"));
+                           "main.modelspace().add_blockref('PART', (100, 0), dxfattribs={'xscale': "
+                           "2, 'yscale': 2, 'zscale': 2})\n"
+                           "main.saveas(r'''" +
+                           dir + "/main.dxf''')\n"));
     Load(dir + "/main.dxf");
     ASSERT_TRUE(Database()->xrefMessages().empty());
     const std::vector<AcDbObjectId> frames = BlockEntityIds(L"PART");
@@ -440,7 +476,8 @@ TEST_F(ExternalReferenceTest, BlocksInsideTheReferencedDrawingGiveTheirCurvesMov
         EXPECT_EQ(frames[0], curve.source) << "paired with the reference in the external drawing";
         ends.emplace_back(curve.start, curve.end);
     }
-    std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first.y > b.first.y; });
+    std::sort(ends.begin(), ends.end(),
+              [](const auto& a, const auto& b) { return a.first.y > b.first.y; });
     ExpectPoint(AcGePoint3d(122, 2, 0), ends[0].first);
     ExpectPoint(AcGePoint3d(122, 6, 0), ends[0].second);
     ExpectPoint(AcGePoint3d(120, 0, 0), ends[1].first);
@@ -458,12 +495,15 @@ TEST_F(ExternalReferenceTest, AReferencedDrawingWhoseBlockRefersBackIsReadOnceWi
                            "wing.add_line((0, 0), (4, 0))\n"
                            "wing.add_blockref('A', (0, 0))\n"
                            "b.modelspace().add_blockref('Wing', (0, 10))\n"
-                           "b.saveas(r'''" + dir + "/b.dxf''')\n"
+                           "b.saveas(r'''" +
+                           dir +
+                           "/b.dxf''')\n"
                            "a = ezdxf.new('R2000')\n"
                            "a.add_xref_def('b.dxf', 'B')\n"
                            "a.modelspace().add_blockref('B', (0, 0))\n"
                            "a.modelspace().add_line((0, 0), (1, 1))\n"
-                           "a.saveas(r'''" + dir + "/a.dxf''')\n"));
+                           "a.saveas(r'''" +
+                           dir + "/a.dxf''')\n"));
     Load(dir + "/a.dxf");
     ASSERT_EQ(1u, Database()->xrefMessages().size());
     EXPECT_NE(std::wstring::npos, Database()->xrefMessages()[0].find(L"refers back"));
@@ -472,16 +512,19 @@ TEST_F(ExternalReferenceTest, AReferencedDrawingWhoseBlockRefersBackIsReadOnceWi
     ASSERT_EQ(2u, curves.size());
     int wingLines = 0;
     for (const CollectedCurve& curve : curves)
-        if (curve.start.isEqualTo(AcGePoint3d(0, 10, 0)) && curve.end.isEqualTo(AcGePoint3d(4, 10, 0)))
+        if (curve.start.isEqualTo(AcGePoint3d(0, 10, 0)) &&
+            curve.end.isEqualTo(AcGePoint3d(4, 10, 0)))
             ++wingLines;
     EXPECT_EQ(1, wingLines);
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
-TEST_F(CollectionTest, AnExternalReferenceHoldingABlockThatHoldsItIsCutOffAtTheNestingLimitWithAMessage)
+TEST_F(CollectionTest,
+       AnExternalReferenceHoldingABlockThatHoldsItIsCutOffAtTheNestingLimitWithAMessage)
 {
     const AcDbObjectId xref = AddBlockOf(L"Plan", {});
-    const AcDbObjectId line = AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId line =
+        AppendEntity(xref, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
     AcDbBlockTableRecord* record = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(record, xref, AcDb::kForWrite));
     record->setBlockFlags(4);
@@ -514,21 +557,24 @@ protected:
                                  AcDbObjectId* bodyId = nullptr)
     {
         if (m_Pair.isNull())
-            m_Pair = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
-                                          new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 2, 0))});
+            m_Pair =
+                AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
+                                     new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 2, 0))});
         const AcDbObjectId source = AppendEntity(owner, Reference(m_Pair, at));
         AcDbObjectIdArray sources;
         sources.append(source);
         AcDbObjectId arrayId, body;
-        EXPECT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
-                                 sources, at, AcDbAssocArrayRectangularParameters(10, 5, 1, columns, rows, 1), arrayId,
-                                 body));
+        EXPECT_EQ(Acad::eOk,
+                  AcDbAssocArrayActionBody::createInstance(
+                      sources, at, AcDbAssocArrayRectangularParameters(10, 5, 1, columns, rows, 1),
+                      arrayId, body));
         if (bodyId)
             *bodyId = body;
         return arrayId;
     }
 
-    static std::vector<std::pair<AcGePoint3d, AcGePoint3d>> Ends(const std::vector<CollectedCurve>& curves)
+    static std::vector<std::pair<AcGePoint3d, AcGePoint3d>>
+    Ends(const std::vector<CollectedCurve>& curves)
     {
         std::vector<std::pair<AcGePoint3d, AcGePoint3d>> ends;
         for (const CollectedCurve& curve : curves)
@@ -536,7 +582,8 @@ protected:
         return ends;
     }
 
-    static bool HasLine(const std::vector<CollectedCurve>& curves, const AcGePoint3d& start, const AcGePoint3d& end)
+    static bool HasLine(const std::vector<CollectedCurve>& curves, const AcGePoint3d& start,
+                        const AcGePoint3d& end)
     {
         for (const CollectedCurve& curve : curves)
             if (curve.start.isEqualTo(start, AcGeTol()) && curve.end.isEqualTo(end, AcGeTol()))
@@ -550,7 +597,8 @@ protected:
 TEST_F(ArrayCollectionTest, ARectangularArrayGivesTheCurvesOfEveryItemPairedWithTheArray)
 {
     AcDbObjectId body;
-    const AcDbObjectId array = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(1, 1, 0), 3, 2, &body);
+    const AcDbObjectId array =
+        AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(1, 1, 0), 3, 2, &body);
     AcDbEntity* arrayEntity = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(arrayEntity, array, AcDb::kForWrite));
     EXPECT_TRUE(AcDbAssocArrayActionBody::isAssociativeArray(arrayEntity));
@@ -595,7 +643,8 @@ TEST_F(ArrayCollectionTest, ArraysInsideABlockFollowItsReferenceAlsoWhenItIsScal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AcDbObjectId reference = AppendToModelSpace(Reference(hall, AcGePoint3d(100, 0, 0), 0.0, c.scale));
+        const AcDbObjectId reference =
+            AppendToModelSpace(Reference(hall, AcGePoint3d(100, 0, 0), 0.0, c.scale));
         const std::vector<CollectedCurve> curves = Collect({reference});
         ASSERT_EQ(5u, curves.size()) << "two lines of each of two items and the hall's own line";
         for (const CollectedCurve& curve : curves)
@@ -614,8 +663,9 @@ TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
     AcDbObjectIdArray sources;
     sources.append(AppendToModelSpace(Reference(m_Pair, AcGePoint3d(10, 0, 0))));
     AcDbObjectId array, body;
-    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(sources, AcGePoint3d(0, 0, 0),
-                                                                  AcDbAssocArrayPolarParameters(kPi / 2, 4), array, body));
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                             sources, AcGePoint3d(0, 0, 0),
+                             AcDbAssocArrayPolarParameters(kPi / 2, 4), array, body));
     const std::vector<CollectedCurve> curves = Collect({array});
     ASSERT_EQ(8u, curves.size());
     for (const CollectedCurve& curve : curves)
@@ -626,13 +676,14 @@ TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
 
 TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayEndsAtTheNestingLimit)
 {
-    const AcDbObjectId loop = AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    const AcDbObjectId loop =
+        AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
     AcDbObjectIdArray sources;
     sources.append(AppendEntity(loop, Reference(loop, AcGePoint3d(0, 1, 0))));
     AcDbObjectId array, body;
-    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(sources, AcGePoint3d(0, 1, 0),
-                                                                  AcDbAssocArrayRectangularParameters(0, 0, 0, 1, 1, 1),
-                                                                  array, body));
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                             sources, AcGePoint3d(0, 1, 0),
+                             AcDbAssocArrayRectangularParameters(0, 0, 0, 1, 1, 1), array, body));
     const AcDbObjectId reference = AppendToModelSpace(Reference(loop, AcGePoint3d(0, 0, 0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
     EXPECT_FALSE(curves.empty());
@@ -643,13 +694,14 @@ TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayEndsAtTheNestingL
 
 TEST_F(ArrayCollectionTest, AnArrayWhoseItemsAreArraysIsTakenApartToTheEnd)
 {
-    const AcDbObjectId inner = AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(0, 0, 0), 2, 1);
+    const AcDbObjectId inner =
+        AddArrayOfPairs(Database()->modelSpaceId(), AcGePoint3d(0, 0, 0), 2, 1);
     AcDbObjectIdArray sources;
     sources.append(inner);
     AcDbObjectId outer, body;
     ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
-                             sources, AcGePoint3d(0, 0, 0), AcDbAssocArrayRectangularParameters(1, 100, 1, 1, 3, 1),
-                             outer, body));
+                             sources, AcGePoint3d(0, 0, 0),
+                             AcDbAssocArrayRectangularParameters(1, 100, 1, 1, 3, 1), outer, body));
     const std::vector<CollectedCurve> curves = Collect({outer});
     EXPECT_EQ(12u, curves.size());
     EXPECT_TRUE(HasLine(curves, AcGePoint3d(10, 200, 0), AcGePoint3d(10, 202, 0)));
@@ -685,7 +737,8 @@ def square_face(x0, y0, s):
             '1 9.9999999999999995e-07 1e-10 '] + r + ['End-of-ACIS-data ']
 )PY";
 
-TEST_F(ExternalReferenceTest, ARegionReadFromItsModellerTextGivesItsBoundaryAlsoInsideATurnedBlockScaledOnlyInItsPlane)
+TEST_F(ExternalReferenceTest,
+       ARegionReadFromItsModellerTextGivesItsBoundaryAlsoInsideATurnedBlockScaledOnlyInItsPlane)
 {
     const std::string dir = ScratchDirectory("regions");
     ASSERT_EQ(0, RunPython(std::string("import ezdxf\n") + kSquareFace +
@@ -694,8 +747,10 @@ TEST_F(ExternalReferenceTest, ARegionReadFromItsModellerTextGivesItsBoundaryAlso
                            "msp.add_region().sat = square_face(0, 0, 10)\n"
                            "room = doc.blocks.new('Room', base_point=(1, 1))\n"
                            "room.add_region().sat = square_face(1, 1, 2)\n"
-                           "msp.add_blockref('Room', (100, 0), dxfattribs={'rotation': 90, 'xscale': 3, 'yscale': 3, 'zscale': 1})\n"
-                           "doc.saveas(r'''" + dir + "/regions.dxf''')\n"));
+                           "msp.add_blockref('Room', (100, 0), dxfattribs={'rotation': 90, "
+                           "'xscale': 3, 'yscale': 3, 'zscale': 1})\n"
+                           "doc.saveas(r'''" +
+                           dir + "/regions.dxf''')\n"));
     Load(dir + "/regions.dxf");
     const std::vector<AcDbObjectId> ids = ModelSpaceIds();
     ASSERT_EQ(2u, ids.size());
@@ -706,8 +761,8 @@ TEST_F(ExternalReferenceTest, ARegionReadFromItsModellerTextGivesItsBoundaryAlso
         const double length = curve.start.distanceTo(curve.end);
         (curve.source == ids[0] ? plain : placed) += length;
         if (curve.source == ids[1])
-            EXPECT_TRUE(curve.start.x <= 100.0 + 1e-9 && curve.start.x >= 94.0 - 1e-9 && curve.start.y >= -1e-9 &&
-                        curve.start.y <= 6.0 + 1e-9);
+            EXPECT_TRUE(curve.start.x <= 100.0 + 1e-9 && curve.start.x >= 94.0 - 1e-9 &&
+                        curve.start.y >= -1e-9 && curve.start.y <= 6.0 + 1e-9);
     }
     EXPECT_NEAR(40.0, plain, 1e-9);
     EXPECT_NEAR(24.0, placed, 1e-9);

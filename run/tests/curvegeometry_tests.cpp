@@ -25,7 +25,8 @@ public:
     }
     void Add(AcDbEntity* curve)
     {
-        m_List.push_back(m_Curves.left.insert(CollectedCurveMap::left_value_type(AcDbObjectId(), curve)).first);
+        m_List.push_back(
+            m_Curves.left.insert(CollectedCurveMap::left_value_type(AcDbObjectId(), curve)).first);
     }
     CurveList& List() { return m_List; }
 
@@ -103,7 +104,8 @@ TEST_F(CurveGeometryTest, CurvesWithUnusableNumbersAreFound)
 {
     AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
     EXPECT_TRUE(IsCurveDataFinite(&line));
-    AcDbLine broken(AcGePoint3d(0, 0, 0), AcGePoint3d(std::numeric_limits<double>::infinity(), 0, 0));
+    AcDbLine broken(AcGePoint3d(0, 0, 0),
+                    AcGePoint3d(std::numeric_limits<double>::infinity(), 0, 0));
     EXPECT_FALSE(IsCurveDataFinite(&broken));
     EXPECT_FALSE(IsCurveDataFinite(nullptr));
 

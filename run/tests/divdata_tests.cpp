@@ -37,7 +37,7 @@ protected:
 };
 
 const std::deque<std::wstring> kExplodeClasses = {
-    L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
+    L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment",  L"AeccDbSurfaceTin",
     L"AcmPartList",   L"AmgStdPart",        L"AcDbZombieEntity",
 };
 
@@ -79,8 +79,7 @@ TEST_F(RunContextTest, AnExceptionInsideTheRunStillCleansUpTheDrawing)
         runBlock = g_TemporaryBlockId;
         AppendEntity(runBlock, new RunTestMark());
         throw std::runtime_error("fault inside the run");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_TRUE(ReadLayerState(locked).locked);
     EXPECT_TRUE(IsErasedObject(runBlock));
     EXPECT_EQ(nullptr, g_CurrentRun);

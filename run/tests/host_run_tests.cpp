@@ -20,12 +20,14 @@ TEST(RunInHost, TheRunStartsAndAsksForObjectsInTheHostsLanguage)
     const HostRun english = RunHost({kFloorplan, "--settings-dir", settings}, "PLANIVO\nESC\n");
     EXPECT_EQ(0, english.status) << english.out << english.err;
     EXPECT_NE(std::string::npos, english.out.find("\nPlanivo v. 2.1.30 started...")) << english.out;
-    EXPECT_NE(std::string::npos, english.out.find("Select objects or [SEttings/ABout]:")) << english.out;
+    EXPECT_NE(std::string::npos, english.out.find("Select objects or [SEttings/ABout]:"))
+        << english.out;
 
     const HostRun russian =
         RunHost({kFloorplan, "--settings-dir", settings, "--locale", "1049"}, "PLANIVO\nESC\n");
     EXPECT_EQ(0, russian.status) << russian.out << russian.err;
-    EXPECT_NE(std::string::npos, russian.out.find("Выберите объекты [НАстройки/ИНформация]:")) << russian.out;
+    EXPECT_NE(std::string::npos, russian.out.find("Выберите объекты [НАстройки/ИНформация]:"))
+        << russian.out;
 }
 
 TEST(RunInHost, TheAboutKeywordShowsTheAboutBoxInsideThePrompt)
@@ -35,7 +37,8 @@ TEST(RunInHost, TheAboutKeywordShowsTheAboutBoxInsideThePrompt)
     EXPECT_EQ(0, run.status) << run.out << run.err;
     const std::size_t about = run.out.find("Version: 2.1.30");
     ASSERT_NE(std::string::npos, about) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("Select objects or [SEttings/ABout]:", about)) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Select objects or [SEttings/ABout]:", about))
+        << run.out;
 }
 
 // Reads a saved drawing with the platform's own database.
@@ -103,7 +106,8 @@ TEST(RunInHost, EveryWayOutOfARunLeavesTheUsersLayersAndBlocksAsTheyWere)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         const std::string saved = folder + "/out.dxf";
-        const HostRun run = RunHost({drawing, "--settings-dir", folder, "--save", saved}, way.script);
+        const HostRun run =
+            RunHost({drawing, "--settings-dir", folder, "--save", saved}, way.script);
         EXPECT_EQ(0, run.status) << run.out << run.err;
         SavedDrawing out(saved);
         ASSERT_TRUE(out.IsRead());

@@ -126,7 +126,8 @@ TEST_F(LayersTest, GetOrCreateFindsLayersIgnoringCaseAndCreatesMissingOnes)
 TEST_F(LayersTest, ALayerNameTheDrawingRefusesCreatesNothing)
 {
     const AcDbObjectId before = Database()->modelSpaceId();
-    for (const std::wstring& name : {std::wstring(L"bad<name"), std::wstring(L""), std::wstring(L"a|b")}) {
+    for (const std::wstring& name :
+         {std::wstring(L"bad<name"), std::wstring(L""), std::wstring(L"a|b")}) {
         AcDbObjectId layerId = before;
         EXPECT_EQ(100, GetOrCreateLayer(name, layerId));
         EXPECT_EQ(before, layerId);

@@ -79,8 +79,9 @@ protected:
             return RegisterClassExW(&wc) != 0;
         }();
         ASSERT_TRUE(registered);
-        m_Owner = CreateWindowExW(0, L"ProgressTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
-                                  nullptr, nullptr, nullptr, nullptr);
+        m_Owner =
+            CreateWindowExW(0, L"ProgressTestOwner", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                            0, 800, 600, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_Owner, nullptr);
     }
 
@@ -97,7 +98,8 @@ protected:
     }
 
     // Runs the dialog with the workers; answers its end code.
-    int Run(int mode, std::function<void(CDataDialog&)> collect, std::function<void(CDataDialog&)> boundaries,
+    int Run(int mode, std::function<void(CDataDialog&)> collect,
+            std::function<void(CDataDialog&)> boundaries,
             std::function<void(CDataDialog&)> merge = nullptr)
     {
         CDataDialog dialog(mode);
@@ -131,8 +133,8 @@ TEST(ElapsedLabelTest, MinutesSecondsAndHundredths)
         unsigned long long hundredths;
         const wchar_t* text;
     } cases[] = {
-        {0, L"Elapsed time: 00:00.00"},   {99, L"Elapsed time: 00:00.99"},
-        {100, L"Elapsed time: 00:01.00"}, {6001, L"Elapsed time: 01:00.01"},
+        {0, L"Elapsed time: 00:00.00"},      {99, L"Elapsed time: 00:00.99"},
+        {100, L"Elapsed time: 00:01.00"},    {6001, L"Elapsed time: 01:00.01"},
         {359999, L"Elapsed time: 59:59.99"}, {360000, L"Elapsed time: 00:00.00"},
     };
     for (const Case& c : cases)
@@ -162,20 +164,31 @@ TEST(GResourceTest, LoadsTheAnimationFramesAndRefusesMissingOnes)
 TEST_F(ProgressDialogTest, CommandRunShowsBothStatusesRunsWorkersAtTheirPrioritiesAndEndsByItself)
 {
     int collectPriority = -100, boundaryPriority = -100;
-    bool preparationShown = false, processingShown = false, captionShown = false, elapsedShown = false;
+    bool preparationShown = false, processingShown = false, captionShown = false,
+         elapsedShown = false;
     const int code = Run(
         PROGRESS_MODE_RUN,
         [&](CDataDialog& dialog) {
-            preparationShown = WaitFor([&] { return ControlText(dialog.m_hWnd, kStatusLabel) == L"Data preparation in progress..."; });
-            elapsedShown = WaitFor([&] { return ControlText(dialog.m_hWnd, kElapsedLabel).rfind(L"Elapsed time: 00:", 0) == 0; });
-            WaitFor([&] { return GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_NORMAL; });
+            preparationShown = WaitFor([&] {
+                return ControlText(dialog.m_hWnd, kStatusLabel) ==
+                       L"Data preparation in progress...";
+            });
+            elapsedShown = WaitFor([&] {
+                return ControlText(dialog.m_hWnd, kElapsedLabel).rfind(L"Elapsed time: 00:", 0) ==
+                       0;
+            });
+            WaitFor(
+                [&] { return GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_NORMAL; });
             collectPriority = GetThreadPriority(GetCurrentThread());
             g_RunState = 1;
         },
         [&](CDataDialog& dialog) {
-            processingShown = WaitFor([&] { return ControlText(dialog.m_hWnd, kStatusLabel) == L"Processing in progress..."; });
+            processingShown = WaitFor([&] {
+                return ControlText(dialog.m_hWnd, kStatusLabel) == L"Processing in progress...";
+            });
             captionShown = ControlText(dialog.m_hWnd, kStatusCaption) == L"Status:";
-            WaitFor([&] { return GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_HIGHEST; });
+            WaitFor(
+                [&] { return GetThreadPriority(GetCurrentThread()) == THREAD_PRIORITY_HIGHEST; });
             boundaryPriority = GetThreadPriority(GetCurrentThread());
             g_RunState = 2;
         });
@@ -188,7 +201,8 @@ TEST_F(ProgressDialogTest, CommandRunShowsBothStatusesRunsWorkersAtTheirPrioriti
     EXPECT_EQ(boundaryPriority, THREAD_PRIORITY_HIGHEST);
     EXPECT_EQ(g_RunState, 2);
     EXPECT_FALSE(g_CancelFlag);
-    EXPECT_NE(boost::any_cast<RECT>(&m_App->m_ProgressDialogRect), nullptr) << "the place is remembered";
+    EXPECT_NE(boost::any_cast<RECT>(&m_App->m_ProgressDialogRect), nullptr)
+        << "the place is remembered";
     const std::wstring log = PlvDebugLogText();
     EXPECT_NE(log.find(L"--D OnClose---"), std::wstring::npos);
     EXPECT_NE(log.find(L"\n--D OnDestroy---"), std::wstring::npos);
@@ -216,7 +230,9 @@ TEST_F(ProgressDialogTest, UserCancelDuringTheSearchEndsWith333)
         const int code = Run(
             PROGRESS_MODE_RUN, [](CDataDialog&) { g_RunState = 1; },
             [&](CDataDialog& dialog) {
-                WaitFor([&] { return ControlText(dialog.m_hWnd, kStatusLabel) == L"Processing in progress..."; });
+                WaitFor([&] {
+                    return ControlText(dialog.m_hWnd, kStatusLabel) == L"Processing in progress...";
+                });
                 PostMessageW(dialog.m_hWnd, c.message, c.wParam, 0);
                 // The search polls the flag and gives up the way the real one does.
                 ASSERT_TRUE(WaitFor([] { return g_CancelFlag.load(); }));
@@ -238,12 +254,13 @@ TEST_F(ProgressDialogTest, CancelAfterTheWorkHasEndedStillEndsAsCancelled)
         cancelledWhileFinishing = WaitFor([&] { return !shown->IsWorking(); });
         SendMessageW(shown->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     };
-    const int code = Run(PROGRESS_MODE_RUN,
-                         [&](CDataDialog& dialog) {
-                             shown = &dialog;
-                             PostMessageW(m_Owner, WM_APP, 0, 0);
-                         },
-                         nullptr);
+    const int code = Run(
+        PROGRESS_MODE_RUN,
+        [&](CDataDialog& dialog) {
+            shown = &dialog;
+            PostMessageW(m_Owner, WM_APP, 0, 0);
+        },
+        nullptr);
     EXPECT_TRUE(cancelledWhileFinishing);
     EXPECT_EQ(code, PROGRESS_CANCELLED);
     EXPECT_TRUE(g_CancelFlag);
@@ -251,7 +268,8 @@ TEST_F(ProgressDialogTest, CancelAfterTheWorkHasEndedStillEndsAsCancelled)
 
 TEST_F(ProgressDialogTest, AWorkerThatThrowsEndsItsWorkLikeACancel)
 {
-    const int code = Run(PROGRESS_MODE_RUN, [](CDataDialog&) { throw std::runtime_error("broken curve"); }, nullptr);
+    const int code = Run(
+        PROGRESS_MODE_RUN, [](CDataDialog&) { throw std::runtime_error("broken curve"); }, nullptr);
     EXPECT_EQ(code, IDCANCEL);
     EXPECT_FALSE(m_BoundaryWorkerRan);
     EXPECT_NE(PlvDebugLogText().find(L"CollectSelectionThread: broken curve"), std::wstring::npos);
@@ -260,14 +278,20 @@ TEST_F(ProgressDialogTest, AWorkerThatThrowsEndsItsWorkLikeACancel)
 TEST_F(ProgressDialogTest, PrioritiesThatCannotBeSetOnlyLeaveTheirDiagnostics)
 {
     PlvFailThreadPriorities(true);
-    EXPECT_EQ(Run(PROGRESS_MODE_RUN, [](CDataDialog&) { g_RunState = 1; }, [](CDataDialog&) { g_RunState = 2; }), IDCANCEL);
+    EXPECT_EQ(Run(
+                  PROGRESS_MODE_RUN, [](CDataDialog&) { g_RunState = 1; },
+                  [](CDataDialog&) { g_RunState = 2; }),
+              IDCANCEL);
     EXPECT_EQ(g_RunState, 2);
     bool merged = false;
     std::wstring mergeStatus;
     EXPECT_EQ(Run(PROGRESS_MODE_MERGE, nullptr, nullptr,
                   [&](CDataDialog& dialog) {
                       merged = true;
-                      WaitFor([&] { return ControlText(dialog.m_hWnd, kStatusLabel) == L"Processing in progress..."; });
+                      WaitFor([&] {
+                          return ControlText(dialog.m_hWnd, kStatusLabel) ==
+                                 L"Processing in progress...";
+                      });
                       mergeStatus = ControlText(dialog.m_hWnd, kStatusLabel);
                   }),
               IDCANCEL);
@@ -283,9 +307,13 @@ TEST_F(ProgressDialogTest, AWarningBoxFromAWorkerDoesNotBlockTheDialog)
 {
     PlvInputPush(L"answer OK");
     int answer = 0;
-    const int code = Run(PROGRESS_MODE_RUN,
-                         [&](CDataDialog&) { answer = MessageBoxW(m_Owner, L"Closed area was not found!", L"PLANIVO", MB_ICONWARNING); },
-                         nullptr);
+    const int code = Run(
+        PROGRESS_MODE_RUN,
+        [&](CDataDialog&) {
+            answer =
+                MessageBoxW(m_Owner, L"Closed area was not found!", L"PLANIVO", MB_ICONWARNING);
+        },
+        nullptr);
     EXPECT_EQ(code, IDCANCEL);
     EXPECT_EQ(answer, IDOK);
 }
@@ -294,7 +322,10 @@ TEST_F(ProgressDialogTest, ASecondDialogOpensWhereTheFirstWasClosed)
 {
     m_App->m_ProgressDialogRect = RECT{37, 41, 400, 200};
     RECT placed{};
-    EXPECT_EQ(Run(PROGRESS_MODE_RUN, [&](CDataDialog& dialog) { GetWindowRect(dialog.m_hWnd, &placed); }, nullptr), IDCANCEL);
+    EXPECT_EQ(Run(
+                  PROGRESS_MODE_RUN,
+                  [&](CDataDialog& dialog) { GetWindowRect(dialog.m_hWnd, &placed); }, nullptr),
+              IDCANCEL);
     EXPECT_EQ(placed.left, 37);
     EXPECT_EQ(placed.top, 41);
 }
@@ -318,7 +349,8 @@ TEST_F(ProgressDialogTest, ScreenshotShowsCaptionLabelsAndAnAdvancingAnimation)
             COLORREF sum = 0;
             for (int y = frame.top; y < frame.bottom; y += 3)
                 for (int x = frame.left; x < frame.right; x += 3)
-                    sum = sum * 31 + PlvBitmapPixel(picture, x + origin.x - window.left, y + origin.y - window.top);
+                    sum = sum * 31 + PlvBitmapPixel(picture, x + origin.x - window.left,
+                                                    y + origin.y - window.top);
             DeleteObject(picture);
             (void)client;
             return sum;
@@ -326,17 +358,23 @@ TEST_F(ProgressDialogTest, ScreenshotShowsCaptionLabelsAndAnAdvancingAnimation)
         firstLook = look();
         MSG msg;
         animationAdvanced = WaitFor([&] {
-            while (PeekMessageW(&msg, shown->m_hWnd, WM_PROGRESS_NEXTFRAME, WM_PROGRESS_NEXTFRAME, PM_REMOVE))
+            while (PeekMessageW(&msg, shown->m_hWnd, WM_PROGRESS_NEXTFRAME, WM_PROGRESS_NEXTFRAME,
+                                PM_REMOVE))
                 DispatchMessageW(&msg);
             return look() != firstLook;
         });
         saved = PlvSaveWindowPng(shown->m_hWnd, path);
     };
-    Run(PROGRESS_MODE_RUN, [&](CDataDialog& dialog) {
-        shown = &dialog;
-        WaitFor([&] { return ControlText(dialog.m_hWnd, kElapsedLabel).rfind(L"Elapsed time:", 0) == 0; });
-        SendMessageW(m_Owner, WM_APP, 0, 0);
-    }, nullptr);
+    Run(
+        PROGRESS_MODE_RUN,
+        [&](CDataDialog& dialog) {
+            shown = &dialog;
+            WaitFor([&] {
+                return ControlText(dialog.m_hWnd, kElapsedLabel).rfind(L"Elapsed time:", 0) == 0;
+            });
+            SendMessageW(m_Owner, WM_APP, 0, 0);
+        },
+        nullptr);
     EXPECT_TRUE(animationAdvanced);
     EXPECT_TRUE(saved);
 }

@@ -129,7 +129,12 @@ TEST_F(SelectionPromptTest, AnswersToThePrompt)
         {"Esc", {L"ESC"}, 700, 0, 0, L"SSret: -5002"},
         {"objects, then Esc", {L"ALL", L"ESC"}, 700, 0, 0, L"SSret: -5002"},
         {"settings keyword abbreviated, then objects", {L"se", L"ALL", L""}, 100, 2, 1, nullptr},
-        {"objects chosen before the keyword stay chosen", {L"ALL", L"SETTINGS", L""}, 100, 2, 1, nullptr},
+        {"objects chosen before the keyword stay chosen",
+         {L"ALL", L"SETTINGS", L""},
+         100,
+         2,
+         1,
+         nullptr},
         {"global settings keyword", {L"_SEttings", L"ALL", L""}, 100, 2, 1, nullptr},
         {"keyword alone ends without objects", {L"se", L""}, 700, 0, 1, L"SSret: -5001"},
         {"about keyword does not open the sheet", {L"ab", L"ALL", L""}, 100, 2, 0, nullptr},
@@ -209,7 +214,8 @@ TEST_F(SelectionPromptTest, TheAboutKeywordShowsTheAboutBoxAndThePromptGoesOn)
     const std::string prompt = "Select objects or [SEttings/ABout]:";
     const std::size_t first = output.find(prompt);
     ASSERT_NE(std::string::npos, first);
-    EXPECT_NE(std::string::npos, output.find(prompt, first + prompt.size())) << "the prompt asks again";
+    EXPECT_NE(std::string::npos, output.find(prompt, first + prompt.size()))
+        << "the prompt asks again";
 }
 
 TEST_F(SelectionPromptTest, TheKeywordCallbackInstalledBeforeIsPutBack)

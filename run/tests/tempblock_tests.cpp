@@ -54,7 +54,8 @@ TEST_F(TemporaryBlockTest, EveryRunGetsAFreshBlockAndLeavesNoneBehind)
 
 TEST_F(TemporaryBlockTest, ABlockOfTheSameNameThatTheRunDidNotMakeIsNeverTouched)
 {
-    for (const std::wstring& userName : {std::wstring(L"Mrv_Tmp_Btr_1"), std::wstring(L"MRV_TMP_BTR_1")}) {
+    for (const std::wstring& userName :
+         {std::wstring(L"Mrv_Tmp_Btr_1"), std::wstring(L"MRV_TMP_BTR_1")}) {
         SCOPED_TRACE(std::string(userName.begin(), userName.end()));
         TearDown();
         SetUp();

@@ -15,11 +15,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace
-{
+namespace {
 // What the fake run control did, in order.
-struct RunLog
-{
+struct RunLog {
     std::vector<std::string> calls;
     int pickfirst = 0;
     int selectResult = RESULT_DONE;
@@ -39,7 +37,9 @@ RunHooks FakeHooks()
         g_Log->appDataDuringRun = g_AppData != nullptr && g_Settings != nullptr;
         return kFakeRun;
     };
-    hooks.DestroyRun = [](CDivData* run) { g_Log->calls.push_back(run == kFakeRun ? "destroy" : "destroy?"); };
+    hooks.DestroyRun = [](CDivData* run) {
+        g_Log->calls.push_back(run == kFakeRun ? "destroy" : "destroy?");
+    };
     hooks.PickfirstLength = [](CDivData*) { return g_Log->pickfirst; };
     hooks.SelectObjects = [](CDivData*) {
         g_Log->calls.push_back("select");
@@ -59,8 +59,7 @@ RunHooks FakeHooks()
     return hooks;
 }
 
-class CommandTest : public ShellFixture
-{
+class CommandTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -87,13 +86,12 @@ protected:
 
     RunLog m_Log;
 };
-}
+}  // namespace
 
 TEST_F(CommandTest, StepsOfARun)
 {
     typedef std::vector<std::string> Calls;
-    const struct
-    {
+    const struct {
         const char* name;
         int pickfirst;
         int selectResult;
@@ -101,14 +99,28 @@ TEST_F(CommandTest, StepsOfARun)
         int runState;
         Calls calls;
     } cases[] = {
-        {"preselected objects", 3, RESULT_EMPTY, IDCANCEL, 2, {"create", "dialog 100", "pick", "destroy"}},
-        {"objects chosen at the prompt", 0, RESULT_DONE, IDCANCEL, 2, {"create", "select", "dialog 100", "pick", "destroy"}},
+        {"preselected objects",
+         3,
+         RESULT_EMPTY,
+         IDCANCEL,
+         2,
+         {"create", "dialog 100", "pick", "destroy"}},
+        {"objects chosen at the prompt",
+         0,
+         RESULT_DONE,
+         IDCANCEL,
+         2,
+         {"create", "select", "dialog 100", "pick", "destroy"}},
         {"nothing chosen", 0, RESULT_EMPTY, IDCANCEL, 2, {"create", "select", "destroy"}},
-        {"cancelled progress", 0, RESULT_DONE, PROGRESS_CANCELLED, 2, {"create", "select", "dialog 100", "destroy"}},
+        {"cancelled progress",
+         0,
+         RESULT_DONE,
+         PROGRESS_CANCELLED,
+         2,
+         {"create", "select", "dialog 100", "destroy"}},
         {"no closed area", 2, RESULT_DONE, IDCANCEL, 1, {"create", "dialog 100", "destroy"}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         m_Log = RunLog();
         m_Log.pickfirst = c.pickfirst;
         m_Log.selectResult = c.selectResult;
@@ -162,8 +174,7 @@ TEST_F(CommandTest, AnExceptionInsideTheRunStillCleansUp)
         [] { throw ERROR_CANCELLED_BY_USER; },
         [] { throw 5; },
     };
-    for (const auto& failure : failures)
-    {
+    for (const auto& failure : failures) {
         m_Log = RunLog();
         m_Log.duringSelect = [&failure] {
             g_Settings->m_Units = 6;
@@ -189,13 +200,11 @@ TEST_F(CommandTest, WithoutRunControlTheFrameStillRuns)
 
 TEST_F(CommandTest, SavedToleranceIsRaisedInTheFileOnly)
 {
-    const struct
-    {
+    const struct {
         double live;
         double saved;
     } cases[] = {{0.00005, 0.0001}, {0.0001, 0.0001}, {0.0002, 0.0002}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CAppData app(1033);
         CSettingsData live;
         live.m_CustomTolerance = c.live;
@@ -211,8 +220,7 @@ TEST_F(CommandTest, ContextReadsLocaleUnitsAndSettings)
     stored.m_DecimalPlaces = 9;
     SaveSettingsFile(stored, SettingsFile());
 
-    const struct
-    {
+    const struct {
         int locale;
         int insunits;
         const wchar_t* message;
@@ -223,8 +231,7 @@ TEST_F(CommandTest, ContextReadsLocaleUnitsAndSettings)
         {1031, 1, L"Message", 25.4},
         {1049, 24, L"Сообщение", 1609347.2187},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         acrxSetProductLocale(static_cast<LCID>(c.locale));
         m_Database->setInsunits(static_cast<Adesk::Int16>(c.insunits));
         {
@@ -256,8 +263,7 @@ TEST_F(CommandTest, CommandsRegisteredAndRemoved)
 {
     AcEdCommandStack* stack = acedRegCmds;
     RegisterCommands();
-    for (const wchar_t* name : {L"PLANIVO", L"PLVO", L"_PLANIVO", L"_PLVO", L"planivo"})
-    {
+    for (const wchar_t* name : {L"PLANIVO", L"PLVO", L"_PLANIVO", L"_PLVO", L"planivo"}) {
         const AcEdCommand* command = stack->lookupTyped(name);
         ASSERT_NE(command, nullptr) << name;
         EXPECT_EQ(command->functionAddr(), &RunMainCommand) << name;
@@ -275,9 +281,10 @@ TEST(ModuleState, ValuesBeforeTheFirstRun)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const bool fresh = g_DrawingUnits == 4 && g_DrawingUnitsFactor == 1.0 && g_AppData == nullptr &&
-                               g_Settings == nullptr && g_KeywordSettings == L"SEttings" &&
-                               g_KeywordAbout == L"ABout" && g_ProductName == L"Planivo";
+            const bool fresh = g_DrawingUnits == 4 && g_DrawingUnitsFactor == 1.0 &&
+                               g_AppData == nullptr && g_Settings == nullptr &&
+                               g_KeywordSettings == L"SEttings" && g_KeywordAbout == L"ABout" &&
+                               g_ProductName == L"Planivo";
             std::exit(fresh ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -8,25 +8,24 @@
 
 namespace fs = boost::filesystem;
 
-namespace
-{
-struct HostRun
-{
+namespace {
+struct HostRun {
     int status = -1;
     std::string output;
 };
 
-class HostTest : public ::testing::Test
-{
+class HostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_Folder = fs::temp_directory_path() / fs::unique_path("planivo-host-%%%%-%%%%");
         fs::create_directories(m_Folder / "settings");
         m_Drawing = m_Folder / "square.dxf";
-        const std::string make = "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new(); "
-                                 "d.modelspace().add_lwpolyline([(0,0),(10,0),(10,10),(0,10)], close=True); "
-                                 "d.saveas('" + m_Drawing.string() + "')\"";
+        const std::string make =
+            "/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new(); "
+            "d.modelspace().add_lwpolyline([(0,0),(10,0),(10,10),(0,10)], close=True); "
+            "d.saveas('" +
+            m_Drawing.string() + "')\"";
         ASSERT_EQ(std::system(make.c_str()), 0);
     }
     void TearDown() override { fs::remove_all(m_Folder); }
@@ -35,10 +34,10 @@ protected:
     {
         const fs::path scriptFile = m_Folder / "run.scr";
         std::ofstream(scriptFile.string()) << script;
-        const std::string command = std::string(PLANIVO_BINARY_DIR) + "/bin/planivo-host " + m_Drawing.string() +
-                                    " --script " + scriptFile.string() + " --locale " + locale +
-                                    " --settings-dir " + (m_Folder / "settings").string() + " --debug-log " +
-                                    DebugLog().string() + " 2>&1";
+        const std::string command =
+            std::string(PLANIVO_BINARY_DIR) + "/bin/planivo-host " + m_Drawing.string() +
+            " --script " + scriptFile.string() + " --locale " + locale + " --settings-dir " +
+            (m_Folder / "settings").string() + " --debug-log " + DebugLog().string() + " 2>&1";
         HostRun run;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -58,7 +57,8 @@ protected:
     static int Count(const std::string& text, const std::string& part)
     {
         int count = 0;
-        for (std::string::size_type at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        for (std::string::size_type at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1))
             ++count;
         return count;
     }
@@ -66,7 +66,7 @@ protected:
     fs::path m_Folder;
     fs::path m_Drawing;
 };
-}
+}  // namespace
 
 TEST_F(HostTest, EveryRunWritesTheSettingsFileInTheHostsFolder)
 {
@@ -75,7 +75,8 @@ TEST_F(HostTest, EveryRunWritesTheSettingsFileInTheHostsFolder)
     EXPECT_EQ(Count(run.output, "\nPlanivo v. 2.1.30 started..."), 1) << run.output;
     ASSERT_TRUE(fs::exists(SettingsFile()));
     std::ifstream file(SettingsFile().string(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("serialization::archive"), std::string::npos);
     for (const fs::directory_entry& entry : fs::directory_iterator(m_Folder / "settings"))
         EXPECT_EQ(entry.path().filename().string(), "settings.dat");
@@ -89,7 +90,8 @@ TEST_F(HostTest, DamagedSettingsFileIsReplacedQuietly)
     EXPECT_EQ(Count(run.output, "started..."), 1) << run.output;
 
     std::ifstream log(DebugLog().string());
-    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string logText((std::istreambuf_iterator<char>(log)),
+                              std::istreambuf_iterator<char>());
     EXPECT_NE(logText.find("Settings file not used"), std::string::npos) << logText;
     EXPECT_NE(fs::file_size(SettingsFile()), 100u);
 }

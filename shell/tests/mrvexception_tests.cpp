@@ -5,12 +5,9 @@
 
 TEST(MrvException, CarriesItsCodeThroughCopies)
 {
-    try
-    {
+    try {
         ThrowCancel();
-    }
-    catch (const mrv_exception& e)
-    {
+    } catch (const mrv_exception& e) {
         EXPECT_TRUE(IsCancel(e));
         const mrv_exception copy(e);
         EXPECT_EQ(GetMrvCode(copy), 755);
@@ -21,12 +18,9 @@ TEST(MrvException, CarriesItsCodeThroughCopies)
 
 TEST(MrvException, IsAStandardException)
 {
-    try
-    {
+    try {
         throw MakeMrvException(42);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         const mrv_exception* mrv = dynamic_cast<const mrv_exception*>(&e);
         ASSERT_NE(mrv, nullptr);
         EXPECT_EQ(GetMrvCode(*mrv), 42);

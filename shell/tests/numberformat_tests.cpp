@@ -8,13 +8,11 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-struct SettingsScope
-{
+struct SettingsScope {
     CSettingsData record;
     CSettingsData* saved = g_Settings;
     int savedUnits = g_DrawingUnits;
@@ -27,12 +25,11 @@ struct SettingsScope
         g_DrawingUnitsFactor = savedFactor;
     }
 };
-}
+}  // namespace
 
 TEST(FormatTrimmed, Table)
 {
-    const struct
-    {
+    const struct {
         double value;
         const wchar_t* expected;
     } cases[] = {
@@ -58,8 +55,7 @@ TEST(FormatTrimmed, Table)
 
 TEST(FormatWithPrecision, Table)
 {
-    const struct
-    {
+    const struct {
         double value;
         int places;
         bool suppress;
@@ -158,6 +154,6 @@ TEST(UnitScale, InchDrawingInFeetAndUnknownOutputCode)
     scope.record.m_Units = 2;
     EXPECT_DOUBLE_EQ(GetUnitScale(1), 1.0 / 12.0);
     EXPECT_DOUBLE_EQ(GetUnitScale(2), 1.0 / 144.0);
-    scope.record.m_Units = 99; // counts as millimetres
+    scope.record.m_Units = 99;  // counts as millimetres
     EXPECT_DOUBLE_EQ(GetUnitScale(1), 25.4);
 }

@@ -9,10 +9,8 @@
 
 #include <fstream>
 
-namespace
-{
-class ServicesTest : public ShellFixture
-{
+namespace {
+class ServicesTest : public ShellFixture {
 protected:
     void SetUp() override
     {
@@ -35,12 +33,11 @@ protected:
 
     CAppData m_English{1033};
 };
-}
+}  // namespace
 
 TEST(TaskDialogLink, Parsing)
 {
-    const struct
-    {
+    const struct {
         const wchar_t* link;
         bool valid;
         int code;
@@ -59,12 +56,10 @@ TEST(TaskDialogLink, Parsing)
         {L"99999999999*notes.txt", false, 0, L""},
         {L"", false, 0, L""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         TaskDialogLink parsed;
         EXPECT_EQ(ParseTaskDialogLink(c.link, parsed), c.valid) << c.link;
-        if (c.valid)
-        {
+        if (c.valid) {
             EXPECT_EQ(parsed.code, c.code) << c.link;
             EXPECT_EQ(parsed.target, c.target) << c.link;
         }
@@ -77,8 +72,7 @@ TEST_F(ServicesTest, LinksOpenOnlyWebAddressesAndExistingFiles)
     std::ofstream(notes.string()) << "notes";
     const std::wstring existing = notes.wstring();
 
-    const struct
-    {
+    const struct {
         std::wstring link;
         bool opened;
     } cases[] = {
@@ -95,14 +89,12 @@ TEST_F(ServicesTest, LinksOpenOnlyWebAddressesAndExistingFiles)
         {L"7*https://planivo.example.com/", false},
         {L"x*https://planivo.example.com/", false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         PlvClearShellExecuteRecords();
         RunTaskDialogLink(c.link);
         const std::vector<std::wstring> opened = OpenedFiles();
         EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.link;
-        if (c.opened && !opened.empty())
-        {
+        if (c.opened && !opened.empty()) {
             EXPECT_EQ(opened[0], c.link.substr(4));
             EXPECT_EQ(PlvShellExecuteRecords()[0].verb, L"open");
             EXPECT_EQ(PlvShellExecuteRecords()[0].show, SW_SHOWMAXIMIZED);
@@ -123,7 +115,8 @@ TEST_F(ServicesTest, ForeignLinkCodesGoToTheDebugLog)
 TEST_F(ServicesTest, WarningBoxCaptionAndText)
 {
     ShowClosedAreaNotFound();
-    EXPECT_NE(PlvDebugLogText().find(L"Planivo Message: Closed area was not found!"), std::wstring::npos)
+    EXPECT_NE(PlvDebugLogText().find(L"Planivo Message: Closed area was not found!"),
+              std::wstring::npos)
         << PlvDebugLogText();
 
     CAppData russian(1049);
@@ -159,15 +152,17 @@ TEST_F(ServicesTest, AboutBoxWithoutVersionAndItsLinks)
     EXPECT_NE(m_Output.find(L"Version: \n"), std::wstring::npos) << m_Output;
     EXPECT_NE(m_Output.find(L"Website: planivo.example.com"), std::wstring::npos) << m_Output;
     EXPECT_NE(m_Output.find(L"Feedback: contact form"), std::wstring::npos) << m_Output;
-    EXPECT_EQ(OpenedFiles(), (std::vector<std::wstring>{L"https://planivo.example.com/index.html",
-                                                        L"https://planivo.example.com/contactus.php"}));
+    EXPECT_EQ(OpenedFiles(),
+              (std::vector<std::wstring>{L"https://planivo.example.com/index.html",
+                                         L"https://planivo.example.com/contactus.php"}));
 }
 
 TEST_F(ServicesTest, InfoTaskDialogTakesIdsOrStrings)
 {
     Answers({L"answer close"});
     ShowInfoTaskDialog(10560, boost::any(), nullptr);
-    EXPECT_NE(m_Output.find(L"The data from the list has been copied to the clipboard."), std::wstring::npos);
+    EXPECT_NE(m_Output.find(L"The data from the list has been copied to the clipboard."),
+              std::wstring::npos);
     EXPECT_NE(m_Output.find(L"Planivo Message"), std::wstring::npos);
 
     m_Output.clear();

@@ -6,16 +6,14 @@
 #include <functional>
 #include <limits>
 
-namespace
-{
-struct SettingsScope
-{
+namespace {
+struct SettingsScope {
     CSettingsData record;
     CSettingsData* saved = g_Settings;
     SettingsScope() { g_Settings = &record; }
     ~SettingsScope() { g_Settings = saved; }
 };
-}
+}  // namespace
 
 TEST(SettingsData, Defaults)
 {
@@ -117,8 +115,7 @@ TEST(SettingsData, IsEqualSeesEveryCompared)
     };
     const CSettingsData defaults;
     int index = 0;
-    for (const auto& change : changes)
-    {
+    for (const auto& change : changes) {
         CSettingsData s;
         change(s);
         EXPECT_FALSE(s.IsEqual(defaults)) << "change " << index;
@@ -139,8 +136,7 @@ TEST(SettingsData, IslandDetection)
 
 TEST(StoreColumnWidths, Table)
 {
-    const struct
-    {
+    const struct {
         int dialogWidth;
         std::deque<int> given;
         std::deque<int> stored;
@@ -154,8 +150,7 @@ TEST(StoreColumnWidths, Table)
         {0, {70, 85, 85, 70, 85, 85}, {70, 85, 85, 70, 85, 85}},
         {12, {70, 5, 11, 70, 85, 85}, {10, 10, 11, 10, 10, 10}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SettingsScope scope;
         scope.record.m_DialogRect[2] = c.dialogWidth;
         StoreColumnWidths(c.given);
@@ -165,8 +160,7 @@ TEST(StoreColumnWidths, Table)
 
 TEST(FitDialogRect, Table)
 {
-    const struct
-    {
+    const struct {
         std::array<int32_t, 4> stored;
         std::array<int32_t, 4> fitted;
     } cases[] = {
@@ -176,8 +170,7 @@ TEST(FitDialogRect, Table)
         {{1920, 1040, 1920, 1040}, {1920, 1040, 1920, 1040}},
         {{0, 0, 0, 0}, {0, 0, 0, 0}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::array<int32_t, 4> rect = c.stored;
         FitDialogRect(rect, 1920, 1040);
         EXPECT_EQ(rect, c.fitted);

@@ -12,8 +12,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace
-{
+namespace {
 CSettingsData SampleRecord()
 {
     CSettingsData s;
@@ -64,8 +63,7 @@ std::string Utf16(const std::u16string& text)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-class SettingsFileTest : public ::testing::Test
-{
+class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,7 +94,7 @@ protected:
     fs::path m_Folder;
     fs::path m_File;
 };
-}
+}  // namespace
 
 TEST_F(SettingsFileTest, SaveAndLoadKeepEveryField)
 {
@@ -134,11 +132,11 @@ TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheRecord)
 TEST_F(SettingsFileTest, EveryTruncationGivesDefaults)
 {
     const std::string bytes = SerializeSettings(SampleRecord());
-    for (std::size_t cut = 1; cut < bytes.size(); ++cut)
-    {
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         CSettingsData record = SampleRecord();
         std::wstring problem;
-        EXPECT_FALSE(DeserializeSettings(bytes.substr(0, cut), record, problem)) << "cut at " << cut;
+        EXPECT_FALSE(DeserializeSettings(bytes.substr(0, cut), record, problem))
+            << "cut at " << cut;
         ExpectDefaults(record);
     }
 }
@@ -153,7 +151,8 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
     const std::string::size_type at =
         foreignVersion.find(std::string(reinterpret_cast<const char*>(&sound), sizeof sound));
     ASSERT_NE(at, std::string::npos);
-    foreignVersion.replace(at, sizeof foreign, std::string(reinterpret_cast<const char*>(&foreign), sizeof foreign));
+    foreignVersion.replace(at, sizeof foreign,
+                           std::string(reinterpret_cast<const char*>(&foreign), sizeof foreign));
 
     CSettingsData badColour = SampleRecord();
     badColour.m_ColorMode = 7;
@@ -166,8 +165,7 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
     CSettingsData threeColumns = SampleRecord();
     threeColumns.m_ColumnWidths.assign(3, 50);
 
-    const struct
-    {
+    const struct {
         const char* name;
         std::string bytes;
     } cases[] = {
@@ -181,8 +179,7 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
         {"too many columns", SerializeSettings(manyColumns)},
         {"three columns", SerializeSettings(threeColumns)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         PlvDebugLogClear();
         WriteBytes(c.bytes);
         ExpectDefaults(LoadOverSample());
@@ -195,15 +192,15 @@ TEST_F(SettingsFileTest, HugeLengthsNeitherHangNorAllocate)
     const std::string sound = SerializeSettings(SampleRecord());
     const std::string layer = Utf16(u"Слой");
     const std::string::size_type text = sound.find(layer);
-    const std::string::size_type widths = sound.find(std::string("\x0B\x00\x00\x00\x16\x00\x00\x00", 8));
+    const std::string::size_type widths =
+        sound.find(std::string("\x0B\x00\x00\x00\x16\x00\x00\x00", 8));
     ASSERT_NE(text, std::string::npos);
     ASSERT_NE(widths, std::string::npos);
 
     // The length in front of a string and the count in front of the widths (which is followed by
     // the item version) set to huge values.
     for (std::string::size_type field : {text - 8, widths - 12})
-        for (unsigned char high : {0x7F, 0xFF})
-        {
+        for (unsigned char high : {0x7F, 0xFF}) {
             std::string bytes = sound;
             bytes[field + 5] = static_cast<char>(high);
             bytes[field + 7] = static_cast<char>(high);
@@ -220,8 +217,7 @@ TEST_F(SettingsFileTest, DamagedSignatureLengthIsRefusedBeforeTheArchiveReadsIt)
     // the archive read gigabytes of signature.
     const std::string sound = SerializeSettings(SampleRecord());
     for (std::size_t at : {3u, 4u, 7u})
-        for (unsigned char value : {0x80, 0xFF})
-        {
+        for (unsigned char value : {0x80, 0xFF}) {
             std::string bytes = sound;
             bytes[at] = static_cast<char>(value);
             CSettingsData record = SampleRecord();
@@ -236,8 +232,7 @@ TEST_F(SettingsFileTest, AnySingleDamagedByteIsSurvived)
 {
     const std::string sound = SerializeSettings(SampleRecord());
     for (std::size_t at = 0; at < sound.size(); ++at)
-        for (unsigned char value : {0x00, 0x80, 0xFF})
-        {
+        for (unsigned char value : {0x00, 0x80, 0xFF}) {
             std::string bytes = sound;
             bytes[at] = static_cast<char>(value);
             CSettingsData record = SampleRecord();

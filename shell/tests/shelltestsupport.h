@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
-class ShellFixture : public ::testing::Test
-{
+class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("planivo-shell-%%%%-%%%%");
+        m_Folder = boost::filesystem::temp_directory_path() /
+                   boost::filesystem::unique_path("planivo-shell-%%%%-%%%%");
         boost::filesystem::create_directories(m_Folder);
         PlvSetSettingsFolder(m_Folder.wstring());
         PlvDebugLogClear();

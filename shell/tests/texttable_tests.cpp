@@ -5,8 +5,7 @@
 
 #include <set>
 
-namespace
-{
+namespace {
 std::set<int> IdsOf(const CAppData& data)
 {
     std::set<int> ids;
@@ -14,7 +13,7 @@ std::set<int> IdsOf(const CAppData& data)
         ids.insert(entry.first);
     return ids;
 }
-}
+}  // namespace
 
 TEST(TextTable, BothLanguagesHoldTheSameIds)
 {
@@ -22,10 +21,8 @@ TEST(TextTable, BothLanguagesHoldTheSameIds)
     const CAppData russian(1049);
     EXPECT_EQ(english.GetTextCount(), 160u);
     EXPECT_EQ(IdsOf(english), IdsOf(russian));
-    for (const auto& entry : russian.m_Texts)
-    {
-        if (entry.first != 20010)
-        {
+    for (const auto& entry : russian.m_Texts) {
+        if (entry.first != 20010) {
             EXPECT_FALSE(entry.second.empty()) << entry.first;
         }
     }
@@ -33,12 +30,12 @@ TEST(TextTable, BothLanguagesHoldTheSameIds)
 
 TEST(TextTable, LanguageFollowsTheLocale)
 {
-    const struct
-    {
+    const struct {
         int locale;
         const wchar_t* message;
     } cases[] = {
-        {1049, L"Сообщение"}, {1033, L"Message"}, {1031, L"Message"}, {0, L"Message"}, {-1, L"Message"},
+        {1049, L"Сообщение"}, {1033, L"Message"}, {1031, L"Message"},
+        {0, L"Message"},      {-1, L"Message"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CAppData(c.locale).GetText(10), c.message) << c.locale;
@@ -46,8 +43,7 @@ TEST(TextTable, LanguageFollowsTheLocale)
 
 TEST(TextTable, BoundTexts)
 {
-    const struct
-    {
+    const struct {
         int locale;
         int id;
         const wchar_t* expected;
@@ -67,11 +63,17 @@ TEST(TextTable, BoundTexts)
         {1033, 2000, L"https://planivo.example.com/contactus.php"},
         {1033, 2003, L"http://example.com/forum/index.php?board=8.0"},
         {1049, 2003, L"https://example.com/forum/index.php?board=9.0"},
-        {1033, 3010, L"Website: <a href=\"101*https://planivo.example.com/index.html\">planivo.example.com</a>"},
-        {1049, 3010, L"Вебсайт: <a href=\"101*https://planivo.example.com/rus/index.html\">planivo.example.com</a>"},
-        {1033, 3015, L"Feedback: <a href=\"101*https://planivo.example.com/contactus.php\">contact form</a>"},
+        {1033, 3010,
+         L"Website: <a "
+         L"href=\"101*https://planivo.example.com/index.html\">planivo.example.com</a>"},
+        {1049, 3010,
+         L"Вебсайт: <a "
+         L"href=\"101*https://planivo.example.com/rus/index.html\">planivo.example.com</a>"},
+        {1033, 3015,
+         L"Feedback: <a href=\"101*https://planivo.example.com/contactus.php\">contact form</a>"},
         {1049, 3015,
-         L"Обратная связь: <a href=\"101*https://planivo.example.com/rus/contactus.php\">контактная форма</a>"},
+         L"Обратная связь: <a "
+         L"href=\"101*https://planivo.example.com/rus/contactus.php\">контактная форма</a>"},
         {1033, 1500, L"Closed area was not found!"},
         {1049, 1500, L"Невозможно определить замкнутый контур!"},
         {1033, 5, L"\nPick internal point:"},
@@ -84,11 +86,9 @@ TEST(TextTable, BoundTexts)
 
 TEST(TextTable, OnlyTheCallersPlaceholdersRemain)
 {
-    for (int locale : {1033, 1049})
-    {
+    for (int locale : {1033, 1049}) {
         const CAppData data(locale);
-        for (const auto& entry : data.m_Texts)
-        {
+        for (const auto& entry : data.m_Texts) {
             const bool callerBinds = entry.first == 0 || entry.first == 3005;
             EXPECT_EQ(entry.second.find(L"$d") != std::wstring::npos, callerBinds)
                 << locale << " id " << entry.first;
@@ -118,8 +118,7 @@ TEST(TextTable, SetTextKeepsTheFirstText)
 
 TEST(BindPlaceholder, Rules)
 {
-    const struct
-    {
+    const struct {
         int n;
         boost::any value;
         const wchar_t* expected;
@@ -133,8 +132,7 @@ TEST(BindPlaceholder, Rules)
         {1, boost::any(), L"a $d1 b $d1 $d2"},
         {1, 2.5, L"a $d1 b $d1 $d2"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CAppData data(1033);
         data.SetText(99999, L"a $d1 b $d1 $d2");
         data.BindPlaceholder(c.n, c.value);

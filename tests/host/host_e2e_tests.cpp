@@ -75,7 +75,10 @@ TEST(HostExit, StatusTellsSuccessScriptErrorsAndUnreadableDrawingsApart)
         {"missing module", {kFloorplan, "--module", dir + "/nomodule.so"}, "HOSTHELLO\n", 1},
         {"unknown option", {kFloorplan, "--frobnicate"}, "", 1},
         {"bad locale", {kFloorplan, "--locale", "russian"}, "", 1},
-        {"missing script", {kFloorplan, "--module", TestModulePath(), "--script", dir + "/none.scr"}, "", 1},
+        {"missing script",
+         {kFloorplan, "--module", TestModulePath(), "--script", dir + "/none.scr"},
+         "",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,16 +97,20 @@ TEST(HostSave, SavesOnlyWhereAskedAndNeverOverItsInputUnlessTold)
     WriteFile(input, ReadFile(kFloorplan));
     const std::string before = ReadFile(input);
 
-    const HostRun refused = RunHost({input, "--module", TestModulePath(), "--save", input}, "HOSTHELLO\n");
+    const HostRun refused =
+        RunHost({input, "--module", TestModulePath(), "--save", input}, "HOSTHELLO\n");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("--overwrite"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadFile(input), before);
 
-    const HostRun saved = RunHost({input, "--module", TestModulePath(), "--save", dir + "/out.dxf"}, "HOSTHELLO\n");
+    const HostRun saved =
+        RunHost({input, "--module", TestModulePath(), "--save", dir + "/out.dxf"}, "HOSTHELLO\n");
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(ReadFile(input), before);
-    const std::string check = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
-                              "sys.exit(0 if len(d.modelspace())==4 else 3)\" '" + dir + "/out.dxf'";
+    const std::string check =
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); "
+        "sys.exit(0 if len(d.modelspace())==4 else 3)\" '" +
+        dir + "/out.dxf'";
     EXPECT_EQ(std::system(check.c_str()), 0);
 
     const HostRun none = RunHost({input, "--module", TestModulePath()}, "HOSTHELLO\n");
@@ -132,7 +139,8 @@ TEST(HostSelection, PromptTakesObjectsKeywordsEnterAndEsc)
         {"a pick takes the object under the point", "5.95,1\n\n", "<ssget 5100, 1 objects>"},
         {"a pick on nothing", "20,20\n\n", "<ssget -5001, 0 objects>"},
         {"a pick inside a room misses its walls", "9,6\n\n", "<ssget -5001, 0 objects>"},
-        {"crossing around the column meets only the column", "C 2.5,3.5 3.5,4.5\n\n", "<ssget 5100, 1 objects>"},
+        {"crossing around the column meets only the column", "C 2.5,3.5 3.5,4.5\n\n",
+         "<ssget 5100, 1 objects>"},
         {"crossing over a partition", "C 5,1 7,2\n\n", "<ssget 5100, 1 objects>"},
     };
     for (const Case& c : cases) {
@@ -154,7 +162,8 @@ TEST(HostSelection, AWrongAnswerIsAScriptErrorAndThePromptAsksAgain)
 
 TEST(HostSelection, PickfirstIsTakenByImpliedSelectionAndCleared)
 {
-    const HostRun run = RunTestModule("HOSTPICKFIRST\npickfirst ALL\nHOSTPICKFIRST\nHOSTPICKFIRST\n");
+    const HostRun run =
+        RunTestModule("HOSTPICKFIRST\npickfirst ALL\nHOSTPICKFIRST\nHOSTPICKFIRST\n");
     EXPECT_EQ(run.status, 0) << run.out;
     const size_t none = run.out.find("<pickfirst 0, 0 objects>");
     const size_t four = run.out.find("<pickfirst 1, 4 objects>");
@@ -170,10 +179,8 @@ TEST(HostPrompts, PointPromptAnswers)
         const char* answer;
         const char* expected;
     } cases[] = {
-        {"1.5,2.5", "<point 1.5,2.5,0>"},
-        {"pick -3,4,5", "<point -3,4,5>"},
-        {"U", "<point rc -5005>"},
-        {"", "<point rc 5000>"},
+        {"1.5,2.5", "<point 1.5,2.5,0>"}, {"pick -3,4,5", "<point -3,4,5>"},
+        {"U", "<point rc -5005>"},        {"", "<point rc 5000>"},
         {"ESC", "<point rc -5002>"},
     };
     for (const Case& c : cases) {
@@ -192,13 +199,15 @@ TEST(HostBoxes, AWorkerBoxWaitsForLinesTheMainLoopTakesAndNeverHangs)
     EXPECT_NE(answered.out.find("<main took tick 1>"), std::string::npos) << answered.out;
     EXPECT_NE(answered.out.find("<main took tick 2>"), std::string::npos) << answered.out;
     EXPECT_NE(answered.out.find("<box answered 7>"), std::string::npos) << answered.out;
-    EXPECT_NE(answered.out.find("[Tester Message] (question)\nKeep the result?\n[Yes] [No]"), std::string::npos)
+    EXPECT_NE(answered.out.find("[Tester Message] (question)\nKeep the result?\n[Yes] [No]"),
+              std::string::npos)
         << answered.out;
 
     // No answer waiting: the default button, and the next line is left for the command line.
     const HostRun unanswered = RunTestModule("HOSTBOX\nHOSTHELLO\n");
     EXPECT_NE(unanswered.out.find("<box answered 6>"), std::string::npos) << unanswered.out;
-    EXPECT_NE(unanswered.out.find("Tester v. 9.8.7 started..."), std::string::npos) << unanswered.out;
+    EXPECT_NE(unanswered.out.find("Tester v. 9.8.7 started..."), std::string::npos)
+        << unanswered.out;
 
     const HostRun wrong = RunTestModule("HOSTBOX\nanswer maybe\n");
     EXPECT_NE(wrong.out.find("<box answered 6>"), std::string::npos) << wrong.out;
@@ -211,11 +220,14 @@ TEST(HostBoxes, TaskDialogLinksAreClickedAndShellOpensAreRecordedNotLaunched)
     const HostRun run = RunTestModule("HOSTTASK\nanswer link 1\nanswer link 2\nanswer close\n",
                                       {"--debug-log", dir + "/debug.log"});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("[About Tester] (information)\nTester for the host\nWebsite: example.com [link 1]"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "[About Tester] (information)\nTester for the host\nWebsite: example.com [link 1]"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("<clicked https://example.com/tester>"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[Shell] open https://example.com/tester"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[Shell] open https://example.com/tester"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("<clicked mailto:x@example.com>"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("<task 1, button 8>"), std::string::npos) << run.out;
     const std::string log = ReadFile(dir + "/debug.log");
@@ -229,7 +241,8 @@ TEST(HostBoxes, TaskDialogLinksAreClickedAndShellOpensAreRecordedNotLaunched)
 TEST(HostServices, ClipboardAndDebugOutput)
 {
     const std::string dir = FreshDir("services");
-    const HostRun run = RunTestModule("HOSTCLIP\nclipboard\nHOSTVARS\nHOSTVARS\n", {"--debug-log", dir + "/debug.log"});
+    const HostRun run = RunTestModule("HOSTCLIP\nclipboard\nHOSTVARS\nHOSTVARS\n",
+                                      {"--debug-log", dir + "/debug.log"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("<clipboard 1>"), std::string::npos);
     EXPECT_NE(run.out.find("Clipboard: Copied\ttext"), std::string::npos) << run.out;
@@ -250,7 +263,8 @@ TEST(HostWindows, TheHostsWindowsExistAndPostedMessagesArriveWhileTheCommandLine
 
 TEST(HostServices, SystemVariablesCanBeSetFromTheScript)
 {
-    const HostRun run = RunTestModule("setvar SNAPMODE 1\ngetvar snapmode\nsetvar INSUNITS 4\nHOSTVARS\nsetvar NOSUCH 1\n");
+    const HostRun run = RunTestModule(
+        "setvar SNAPMODE 1\ngetvar snapmode\nsetvar INSUNITS 4\nHOSTVARS\nsetvar NOSUCH 1\n");
     EXPECT_NE(run.out.find("SNAPMODE = 1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("<INSUNITS 4>"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 1);

@@ -68,14 +68,16 @@ size_t Count(const std::string& text, const std::string& needle)
 
 namespace {
 
-int spawnAndWait(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
-                 int timeoutSeconds)
+int spawnAndWait(const std::vector<std::string>& argv, const std::string& outPath,
+                 const std::string& errPath, int timeoutSeconds)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -108,7 +110,8 @@ HostRun RunHost(std::vector<std::string> args, const std::string& script, int ti
     static int counter = 0;
     const std::string dir = std::string(PLANIVO_BINARY_DIR) + "/tests/host/work";
     std::system(("mkdir -p '" + dir + "'").c_str());
-    const std::string stem = dir + "/run" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    const std::string stem =
+        dir + "/run" + std::to_string(getpid()) + "_" + std::to_string(++counter);
     std::vector<std::string> argv{HostPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     if (!script.empty()) {

@@ -9,11 +9,12 @@
 
 namespace {
 
-HostRun RunProduct(const std::string& test, const std::string& script, std::vector<std::string> extra = {})
+HostRun RunProduct(const std::string& test, const std::string& script,
+                   std::vector<std::string> extra = {})
 {
     const std::string dir = FreshDir("product_" + test);
-    std::vector<std::string> args{SourcePath("examples/floorplan.dxf"), "--settings-dir", dir + "/settings",
-                                  "--debug-log", dir + "/debug.log"};
+    std::vector<std::string> args{SourcePath("examples/floorplan.dxf"), "--settings-dir",
+                                  dir + "/settings", "--debug-log", dir + "/debug.log"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunHost(args, script);
 }
@@ -22,7 +23,8 @@ TEST(ProductModule, EveryCommandNameStartsPlanivoAndNoneIsLeftAfterUnload)
 {
     for (const char* name : {"PLANIVO", "PLVO", "_PLANIVO", "_PLVO", "plvo"}) {
         SCOPED_TRACE(name);
-        const HostRun run = RunProduct("names", std::string(name) + "\nESC\nunload\n" + name + "\n");
+        const HostRun run =
+            RunProduct("names", std::string(name) + "\nESC\nunload\n" + name + "\n");
         EXPECT_EQ(Count(run.out, "\nPlanivo v. 2.1.30 started..."), 1u) << run.out << run.err;
         EXPECT_NE(run.out.find("Unknown command"), std::string::npos) << run.out;
         EXPECT_EQ(run.status, 1);
@@ -34,9 +36,10 @@ TEST(ProductModule, StartsInEitherLanguageAndLogsOneThreadCountPerRun)
     for (const char* locale : {"1033", "1049"}) {
         SCOPED_TRACE(locale);
         const std::string dir = FreshDir(std::string("product_locale_") + locale);
-        const HostRun run = RunHost({SourcePath("examples/floorplan.dxf"), "--locale", locale, "--settings-dir",
-                                     dir + "/settings", "--debug-log", dir + "/debug.log"},
-                                    "PLANIVO\nESC\nPLVO\nESC\n");
+        const HostRun run =
+            RunHost({SourcePath("examples/floorplan.dxf"), "--locale", locale, "--settings-dir",
+                     dir + "/settings", "--debug-log", dir + "/debug.log"},
+                    "PLANIVO\nESC\nPLVO\nESC\n");
         EXPECT_EQ(Count(run.out, "\nPlanivo v. 2.1.30 started..."), 2u) << run.out << run.err;
         EXPECT_EQ(Count(ReadFile(dir + "/debug.log"), "\nNum Threads: "), 2u);
     }
@@ -57,7 +60,8 @@ TEST(ProductModule, TheSelectionPromptSpeaksTheProductsLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         const HostRun run = RunProduct(std::string("prompt_") + c.locale,
-                                       std::string("PLANIVO\n") + c.aboutKeyword + "\nanswer link 1\nanswer close\nESC\n",
+                                       std::string("PLANIVO\n") + c.aboutKeyword +
+                                           "\nanswer link 1\nanswer close\nESC\n",
                                        {"--locale", c.locale});
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("\nPlanivo v. 2.1.30 started..."), std::string::npos) << run.out;
@@ -82,10 +86,12 @@ TEST(ProductModule, ObjectsSelectedBeforeTheCommandSkipThePrompt)
 TEST(ProductModule, TheBundledExampleRunsAsTheReadmeSays)
 {
     const std::string dir = FreshDir("product_readme");
-    const HostRun run = RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
-                                 "--settings-dir", dir + "/settings"});
+    const HostRun run =
+        RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
+                 "--settings-dir", dir + "/settings"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("Select objects or [SEttings/ABout]: ALL"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Select objects or [SEttings/ABout]: ALL"), std::string::npos)
+        << run.out;
 }
 
 }  // namespace

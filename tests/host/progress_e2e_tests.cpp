@@ -20,8 +20,9 @@ std::string ProbeModulePath()
 HostRun RunProbed(const std::string& dir, const std::string& drawing, const std::string& script,
                   std::vector<std::string> extra = {})
 {
-    std::vector<std::string> args{drawing, "--module", ProbeModulePath(), "--settings-dir", dir + "/settings",
-                                  "--debug-log", dir + "/debug.log"};
+    std::vector<std::string> args{drawing,           "--module",        ProbeModulePath(),
+                                  "--settings-dir",  dir + "/settings", "--debug-log",
+                                  dir + "/debug.log"};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunHost(args, script);
 }
@@ -46,7 +47,8 @@ PngSize ReadPngSize(const std::string& bytes)
 {
     static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
     PngSize size;
-    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
         return size;
     auto word = [&](std::size_t at) {
         std::uint32_t value = 0;
@@ -59,17 +61,22 @@ PngSize ReadPngSize(const std::string& bytes)
     return size;
 }
 
-const char* const kOpensClear = "[probe] progress dialog opens in mode 100 with the cancel flag clear";
-const char* const kCollectionStatus = "[probe] collection starts under the status \"Data preparation in progress...\"";
-const char* const kSearchStatus = "[probe] search starts under the status \"Processing in progress...\"";
-const char* const kCleanEnd = "[probe] run ended; the temporary block is missing\n[probe] settings saved";
+const char* const kOpensClear =
+    "[probe] progress dialog opens in mode 100 with the cancel flag clear";
+const char* const kCollectionStatus =
+    "[probe] collection starts under the status \"Data preparation in progress...\"";
+const char* const kSearchStatus =
+    "[probe] search starts under the status \"Processing in progress...\"";
+const char* const kCleanEnd =
+    "[probe] run ended; the temporary block is missing\n[probe] settings saved";
 
 // The main job of the README, watched: the dialog lines it waits for are shown, the search
 // finds the areas and the dialog ends by itself.
 TEST(CommandRunInHost, TheMainJobFindsTheAreasOfTheBundledDrawingBehindTheProgressDialog)
 {
     const std::string dir = FreshDir("e2e_main_job");
-    const std::string script = "probe watch\n" + ReadFile(SourcePath("examples/areas.scr")) + "\nprobe state\n";
+    const std::string script =
+        "probe watch\n" + ReadFile(SourcePath("examples/areas.scr")) + "\nprobe state\n";
     const HostRun run = RunProbed(dir, SourcePath("examples/floorplan.dxf"), script);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("wait until Processing in progress..."), std::string::npos) << run.out;
@@ -77,10 +84,14 @@ TEST(CommandRunInHost, TheMainJobFindsTheAreasOfTheBundledDrawingBehindTheProgre
     EXPECT_NE(run.out.find(kOpensClear), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kCollectionStatus), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kSearchStatus), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("[probe] search runs at priority 2"), std::string::npos) << "the highest\n" << run.out;
-    EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[probe] search runs at priority 2"), std::string::npos)
+        << "the highest\n"
+        << run.out;
+    EXPECT_NE(run.out.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("[probe] pick mode with 4 areas"), std::string::npos)
-        << "three rooms and the column\n" << run.out;
+        << "three rooms and the column\n"
+        << run.out;
     EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("[probe] run state 2; cancel flag clear"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
@@ -99,22 +110,24 @@ TEST(CommandRunInHost, ARunWithoutClosedAreasEndsByItselfWithoutThePickMode)
     } cases[] = {
         // The box comes from the search's worker thread while the dialog waits on the main
         // thread; the script answers it there.
-        {"open curves", "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n", "answer OK\n",
-         "[probe] progress dialog ended with 2; run state 1", true},
+        {"open curves", "msp.add_line((0, 0), (10, 0))\nmsp.add_line((0, 5), (10, 6))\n",
+         "answer OK\n", "[probe] progress dialog ended with 2; run state 1", true},
         // No search runs, but the user is still told why nothing follows.
-        {"no curve at all", "msp.add_text('Plan', dxfattribs={'insert': (0, 0), 'height': 1})\n", "answer OK\n",
-         "[probe] progress dialog ended with 2; run state 0", false},
+        {"no curve at all", "msp.add_text('Plan', dxfattribs={'insert': (0, 0), 'height': 1})\n",
+         "answer OK\n", "[probe] progress dialog ended with 2; run state 0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = FreshDir("e2e_none_" + std::to_string(&c - cases));
         const std::string drawing = dir + "/none.dxf";
         ASSERT_TRUE(MakeDrawing(drawing, c.drawing));
-        const HostRun run = RunProbed(dir, drawing, std::string("probe watch\nPLANIVO\nALL\n\n") + c.answer);
+        const HostRun run =
+            RunProbed(dir, drawing, std::string("probe watch\nPLANIVO\nALL\n\n") + c.answer);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("Closed area was not found!"), std::string::npos) << run.out;
-        EXPECT_EQ(run.out.find(kSearchStatus) != std::string::npos, c.searched) << "a search only for curves\n"
-                                                                            << run.out;
+        EXPECT_EQ(run.out.find(kSearchStatus) != std::string::npos, c.searched)
+            << "a search only for curves\n"
+            << run.out;
         EXPECT_NE(run.out.find(c.end), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
@@ -125,12 +138,12 @@ TEST(CommandRunInHost, ARunWithoutClosedAreasEndsByItselfWithoutThePickMode)
 std::string DrawingWithBlocks(const std::string& dir)
 {
     const std::string drawing = dir + "/blocks.dxf";
-    const bool made = MakeDrawing(drawing,
-                                  "room = doc.blocks.new('ROOM')\n"
-                                  "room.add_lwpolyline([(0, 0), (4, 0), (4, 3), (0, 3)], close=True)\n"
-                                  "msp.add_blockref('ROOM', (0, 0))\n"
-                                  "msp.add_blockref('ROOM', (10, 0))\n"
-                                  "msp.add_circle((20, 20), 2)\n");
+    const bool made =
+        MakeDrawing(drawing, "room = doc.blocks.new('ROOM')\n"
+                             "room.add_lwpolyline([(0, 0), (4, 0), (4, 3), (0, 3)], close=True)\n"
+                             "msp.add_blockref('ROOM', (0, 0))\n"
+                             "msp.add_blockref('ROOM', (10, 0))\n"
+                             "msp.add_circle((20, 20), 2)\n");
     return made ? drawing : std::string();
 }
 
@@ -141,16 +154,17 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
         const char* hold;
         const char* waitLines;  // what the script waits for before it cancels
         const char* cancel;
-        const char* held;       // what the probe says while it holds
+        const char* held;  // what the probe says while it holds
         const char* stateAfter;
     } cases[] = {
-        {"cancel during the collection", "collection", "wait until Data preparation in progress...\n", "click 2",
-         "[probe] collection held", "[probe] run state 0; cancel flag set"},
+        {"cancel during the collection", "collection",
+         "wait until Data preparation in progress...\n", "click 2", "[probe] collection held",
+         "[probe] run state 0; cancel flag set"},
         {"cancel during the search", "search",
-         "wait until Processing in progress...\nwait until Elapsed time: 00:01.\nshot SHOT\n", "click 2",
-         "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
-        {"close box during the search", "search", "wait until Processing in progress...\n", "click CLOSE",
-         "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
+         "wait until Processing in progress...\nwait until Elapsed time: 00:01.\nshot SHOT\n",
+         "click 2", "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
+        {"close box during the search", "search", "wait until Processing in progress...\n",
+         "click CLOSE", "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,17 +176,19 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
         const std::size_t marker = waits.find("SHOT");
         if (marker != std::string::npos)
             waits.replace(marker, 4, shot);
-        const std::string script = std::string("probe hold ") + c.hold + "\nPLANIVO\nALL\n\n" + waits +
-                                   c.cancel +
+        const std::string script = std::string("probe hold ") + c.hold + "\nPLANIVO\nALL\n\n" +
+                                   waits + c.cancel +
                                    "\nprobe state\nprobe release\nPLANIVO\nALL\n\nprobe state\n";
         const HostRun run = RunProbed(dir, drawing, script);
         EXPECT_EQ(run.status, 0) << run.out << run.err;
 
-        const std::string cancelled = Between(run.out, "Planivo v. 2.1.30 started...", "Planivo v. 2.1.30 started...");
+        const std::string cancelled =
+            Between(run.out, "Planivo v. 2.1.30 started...", "Planivo v. 2.1.30 started...");
         EXPECT_NE(cancelled.find(kOpensClear), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find(c.held), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find("released by the cancel"), std::string::npos) << run.out;
-        EXPECT_NE(cancelled.find("[probe] progress dialog ended with 333"), std::string::npos) << run.out;
+        EXPECT_NE(cancelled.find("[probe] progress dialog ended with 333"), std::string::npos)
+            << run.out;
         EXPECT_EQ(cancelled.find("[probe] pick mode"), std::string::npos) << run.out;
         EXPECT_EQ(cancelled.find("Closed area was not found!"), std::string::npos) << run.out;
         EXPECT_NE(cancelled.find(kCleanEnd), std::string::npos) << run.out;
@@ -182,16 +198,20 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
         ASSERT_NE(second, std::string::npos);
         const std::string next = run.out.substr(second);
         EXPECT_NE(next.find(kOpensClear), std::string::npos) << run.out;
-        EXPECT_NE(next.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos) << run.out;
+        EXPECT_NE(next.find("[probe] progress dialog ended with 2; run state 2"), std::string::npos)
+            << run.out;
         EXPECT_NE(next.find("[probe] pick mode with 3 areas"), std::string::npos) << run.out;
-        EXPECT_NE(next.find("[probe] run state 2; cancel flag clear"), std::string::npos) << run.out;
+        EXPECT_NE(next.find("[probe] run state 2; cancel flag clear"), std::string::npos)
+            << run.out;
 
         if (marker != std::string::npos) {
             // The label advanced while the search was held, and the picture was taken then.
-            EXPECT_NE(cancelled.find("[probe] elapsed time went from \"Elapsed time: 00:"), std::string::npos)
+            EXPECT_NE(cancelled.find("[probe] elapsed time went from \"Elapsed time: 00:"),
+                      std::string::npos)
                 << run.out;
             EXPECT_NE(cancelled.find("to \"Elapsed time: 00:01."), std::string::npos) << run.out;
-            EXPECT_NE(cancelled.find("; the temporary block is there"), std::string::npos) << run.out;
+            EXPECT_NE(cancelled.find("; the temporary block is there"), std::string::npos)
+                << run.out;
             const PngSize size = ReadPngSize(ReadFile(shot));
             EXPECT_GT(size.width, 300u);
             EXPECT_GT(size.height, 60u);

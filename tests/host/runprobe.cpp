@@ -105,7 +105,8 @@ std::wstring NextStatus(const std::wstring& previous)
 
 bool ElapsedReached(const std::wstring& label)
 {
-    return label.size() >= kElapsedDigits && label.substr(label.size() - kElapsedDigits) >= kElapsedTarget;
+    return label.size() >= kElapsedDigits &&
+           label.substr(label.size() - kElapsedDigits) >= kElapsedTarget;
 }
 
 // Burns processor time until the elapsed label shows the target; the label only moves with the
@@ -125,7 +126,8 @@ std::wstring BurnUntilElapsedShown()
 
 const wchar_t* TemporaryBlockWord()
 {
-    return FindSymbolRecord(WorkingDatabase(), g_TemporaryBlockName).isNull() ? L"missing" : L"there";
+    return FindSymbolRecord(WorkingDatabase(), g_TemporaryBlockName).isNull() ? L"missing"
+                                                                              : L"there";
 }
 
 std::wstring g_CollectionStatus;
@@ -160,7 +162,8 @@ public:
 private:
     void Hold(const wchar_t* stage)
     {
-        Say(PlvFormat(L"search held in stage %s; the temporary block is %s", stage, TemporaryBlockWord()));
+        Say(PlvFormat(L"search held in stage %s; the temporary block is %s", stage,
+                      TemporaryBlockWord()));
         const std::wstring first = ElapsedLabelText();
         const std::wstring reached = BurnUntilElapsedShown();
         Say(L"elapsed time went from \"" + first + L"\" to \"" + reached + L"\"");
@@ -179,7 +182,8 @@ int WatchedProgressDialog(int mode, HWND parent)
     boost::filesystem::remove(GetSettingsFilePath(), ignored);
     Say(PlvFormat(L"progress dialog opens in mode %d with the cancel flag %s", mode, FlagWord()));
     const int code = g_ProductHooks.RunProgressDialog(mode, parent);
-    Say(PlvFormat(L"progress dialog ended with %d; run state %d", code, static_cast<int>(g_RunState)));
+    Say(PlvFormat(L"progress dialog ended with %d; run state %d", code,
+                  static_cast<int>(g_RunState)));
     return code;
 }
 
@@ -194,7 +198,8 @@ void WatchedDestroyRun(CDivData* run)
     g_ProductHooks.DestroyRun(run);
     Say(PlvFormat(L"run ended; the temporary block is %s", TemporaryBlockWord()));
     boost::system::error_code ignored;
-    Say(boost::filesystem::exists(GetSettingsFilePath(), ignored) ? L"settings saved" : L"settings not saved");
+    Say(boost::filesystem::exists(GetSettingsFilePath(), ignored) ? L"settings saved"
+                                                                  : L"settings not saved");
 }
 
 void Watch()

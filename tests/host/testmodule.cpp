@@ -18,10 +18,9 @@ namespace {
 HINSTANCE g_instance = nullptr;
 const ACHAR* const kGroup = L"PLV_HOST_TEST";
 
-const char kVersionText[] =
-    "FILEVERSION 9,8,7,0\n"
-    "TRANSLATION 0x0409 0x04B0\n"
-    "VALUE 040904B0 \"FileVersion\" \"9.8.7\"\n";
+const char kVersionText[] = "FILEVERSION 9,8,7,0\n"
+                            "TRANSLATION 0x0409 0x04B0\n"
+                            "VALUE 040904B0 \"FileVersion\" \"9.8.7\"\n";
 
 std::wstring moduleVersion()
 {
@@ -40,11 +39,12 @@ std::wstring moduleVersion()
         WORD codePage;
     }* translation = nullptr;
     UINT len = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &len) ||
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<LPVOID*>(&translation), &len) ||
         len < sizeof(Translation))
         return std::wstring();
-    const std::wstring key = PlvFormat(L"\\StringFileInfo\\%04X%04X\\FileVersion", translation->language,
-                                       translation->codePage);
+    const std::wstring key = PlvFormat(L"\\StringFileInfo\\%04X%04X\\FileVersion",
+                                       translation->language, translation->codePage);
     LPVOID value = nullptr;
     if (!VerQueryValueW(data.data(), key.c_str(), &value, &len) || !value)
         return std::wstring();
@@ -98,7 +98,10 @@ void workerBox()
     std::atomic<int> answer{0};
     {
         PlvInputPump pump([](const std::wstring& line) { return PlvFirstWord(line) == L"tick"; });
-        std::thread worker([&] { answer = MessageBoxW(adsw_acadMainWnd(), L"Keep the result?", L"Tester Message", MB_YESNO | MB_ICONQUESTION); });
+        std::thread worker([&] {
+            answer = MessageBoxW(adsw_acadMainWnd(), L"Keep the result?", L"Tester Message",
+                                 MB_YESNO | MB_ICONQUESTION);
+        });
         while (answer.load() == 0) {
             std::wstring line;
             if (pump.tryTake(line))
@@ -139,7 +142,8 @@ void task()
     config.pszWindowTitle = L"About Tester";
     config.pszMainIcon = TD_INFORMATION_ICON;
     config.pszMainInstruction = L"Tester for the host";
-    config.pszContent = L"Website: <a href=\"https://example.com/tester\">example.com</a>\nMail: <a href=\"mailto:x@example.com\">write</a>";
+    config.pszContent = L"Website: <a href=\"https://example.com/tester\">example.com</a>\nMail: "
+                        L"<a href=\"mailto:x@example.com\">write</a>";
     config.pfCallback = onTaskNotify;
     int button = 0;
     const HRESULT hr = TaskDialogIndirect(&config, &button, nullptr, nullptr);
@@ -180,7 +184,8 @@ void vars()
     acutPrintf(L"\n<INSUNITS %d>", rb.resval.rint);
     SYSTEM_INFO info;
     GetSystemInfo(&info);
-    OutputDebugStringA(PlvToUtf8(PlvFormat(L"\nNum Threads: %d", info.dwNumberOfProcessors)).c_str());
+    OutputDebugStringA(
+        PlvToUtf8(PlvFormat(L"\nNum Threads: %d", info.dwNumberOfProcessors)).c_str());
     acutPrintf(L"\n<locale %d>", static_cast<int>(acrxProductLocale()));
 }
 
@@ -207,8 +212,8 @@ void post()
         wc.hInstance = g_instance;
         wc.lpszClassName = L"PlvHostTestWindow";
         RegisterClassExW(&wc);
-        g_testWindow = CreateWindowExW(0, L"PlvHostTestWindow", L"", 0, 0, 0, 10, 10, adsw_acadMainWnd(), nullptr,
-                                       g_instance, nullptr);
+        g_testWindow = CreateWindowExW(0, L"PlvHostTestWindow", L"", 0, 0, 0, 10, 10,
+                                       adsw_acadMainWnd(), nullptr, g_instance, nullptr);
     }
     HWND main = adsw_acadMainWnd();
     acutPrintf(L"\n<main window %d, view %d>", main && IsWindow(main) ? 1 : 0,
@@ -223,16 +228,17 @@ void fail()
 
 void addCommand(const ACHAR* global, const ACHAR* local, AcRxFunctionPtr fn)
 {
-    acedRegCmds->addCommand(kGroup, global, local, ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW, fn,
-                            nullptr, -1, AcRxResourceInstance(g_instance));
+    acedRegCmds->addCommand(kGroup, global, local,
+                            ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW, fn, nullptr, -1,
+                            AcRxResourceInstance(g_instance));
 }
 
 }  // namespace
 
 extern "C" const PlvResourceTable* PlvGetResources()
 {
-    static const PlvResource entries[] = {
-        {RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), 0x0409, kVersionText, sizeof kVersionText - 1}};
+    static const PlvResource entries[] = {{RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), 0x0409,
+                                           kVersionText, sizeof kVersionText - 1}};
     static const PlvResourceTable table = {1, entries};
     return &table;
 }

@@ -5,8 +5,14 @@
 namespace {
 
 int g_calls = 0;
-void commandA() { ++g_calls; }
-void commandB() { g_calls += 10; }
+void commandA()
+{
+    ++g_calls;
+}
+void commandB()
+{
+    g_calls += 10;
+}
 
 class CommandStackTest : public ::testing::Test {
 protected:
@@ -19,7 +25,10 @@ protected:
 
 TEST_F(CommandStackTest, LooksUpLocalAndGlobalNamesWithoutRegardToCase)
 {
-    ASSERT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TPLANIVO", L"TPLANIVO", ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW, commandA), Acad::eOk);
+    ASSERT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TPLANIVO", L"TPLANIVO",
+                                      ACRX_CMD_MODAL | ACRX_CMD_USEPICKSET | ACRX_CMD_REDRAW,
+                                      commandA),
+              Acad::eOk);
     ASSERT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TPLVO", L"TPLVO", 6, commandA), Acad::eOk);
     for (const wchar_t* typed : {L"TPLANIVO", L"tplanivo", L"_TPLANIVO", L"_tPlanivo"}) {
         AcEdCommand* cmd = acedRegCmds->lookupTyped(typed);
@@ -36,13 +45,16 @@ TEST_F(CommandStackTest, LooksUpLocalAndGlobalNamesWithoutRegardToCase)
 TEST_F(CommandStackTest, RefusesDuplicatesAndBadArguments)
 {
     ASSERT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TONE", L"TONE", 0, commandA), Acad::eOk);
-    EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TONE", L"TTWO", 0, commandB), Acad::eDuplicateKey);
-    EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TTWO", L"tone", 0, commandB), Acad::eDuplicateKey);
+    EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TONE", L"TTWO", 0, commandB),
+              Acad::eDuplicateKey);
+    EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TTWO", L"tone", 0, commandB),
+              Acad::eDuplicateKey);
     EXPECT_EQ(acedRegCmds->addCommand(L"", L"_X", L"X", 0, commandB), Acad::eInvalidInput);
     EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_X", L"X", 0, nullptr), Acad::eInvalidInput);
     AcEdCommand* returned = nullptr;
     EXPECT_EQ(acedRegCmds->addCommand(L"T_GROUP", L"_TTWO", L"TTWO", 0, commandB, nullptr, -1,
-                                      AcRxResourceInstance::empty(), &returned), Acad::eOk);
+                                      AcRxResourceInstance::empty(), &returned),
+              Acad::eOk);
     ASSERT_NE(returned, nullptr);
     EXPECT_STREQ(returned->localName(), L"TTWO");
 }

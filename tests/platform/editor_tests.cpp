@@ -17,8 +17,10 @@ protected:
     void SetUp() override
     {
         db.reset(new AcDbDatabase(false, true));
-        ASSERT_EQ(db->readDxfFile(PlvFromUtf8(std::string(PLANIVO_SOURCE_DIR) + "/examples/floorplan.dxf").c_str()),
-                  Acad::eOk);
+        ASSERT_EQ(
+            db->readDxfFile(
+                PlvFromUtf8(std::string(PLANIVO_SOURCE_DIR) + "/examples/floorplan.dxf").c_str()),
+            Acad::eOk);
         acdbHostApplicationServices()->setWorkingDatabase(db.get());
         PlvOpenDocument(db.get(), L"floorplan.dxf");
         PlvResetSysVars();
@@ -46,11 +48,21 @@ TEST_F(WorkingDrawing, SystemVariablesByTypeWithDrawingValuesInTheDrawing)
         resbuf value;
         int rc;
     };
-    auto shortRb = [](short v) { resbuf r{}; r.restype = RTSHORT; r.resval.rint = v; return r; };
-    auto realRb = [](double v) { resbuf r{}; r.restype = RTREAL; r.resval.rreal = v; return r; };
+    auto shortRb = [](short v) {
+        resbuf r{};
+        r.restype = RTSHORT;
+        r.resval.rint = v;
+        return r;
+    };
+    auto realRb = [](double v) {
+        resbuf r{};
+        r.restype = RTREAL;
+        r.resval.rreal = v;
+        return r;
+    };
     Case cases[] = {
-        {L"SNAPMODE", shortRb(1), RTNORM},  {L"snapmode", shortRb(0), RTNORM},
-        {L"OSMODE", realRb(1.0), RTERROR},  {L"VIEWSIZE", realRb(5.0), RTERROR},
+        {L"SNAPMODE", shortRb(1), RTNORM},   {L"snapmode", shortRb(0), RTNORM},
+        {L"OSMODE", realRb(1.0), RTERROR},   {L"VIEWSIZE", realRb(5.0), RTERROR},
         {L"NOSUCHVAR", shortRb(1), RTERROR}, {L"INSUNITS", shortRb(4), RTNORM},
         {L"INSUNITS", shortRb(25), RTERROR}, {L"FILLMODE", shortRb(0), RTNORM},
         {L"FILLMODE", shortRb(2), RTERROR},
@@ -128,13 +140,18 @@ TEST_F(WorkingDrawing, TheSelectionPromptTakesItsAnswersFromTheInput)
     FeedScript({L"ALL", L"R", L"L", L"A", L""});
     const ACHAR* prompts[2] = {L"Select objects or [SEttings/ABout]:", L""};
     ads_name ss = {0, 0};
-    ASSERT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss), RTNORM);
+    ASSERT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss),
+              RTNORM);
     Adesk::Int32 length = 0;
     acedSSLength(ss, &length);
     EXPECT_EQ(length, 3);
     acedSSFree(ss);
-    EXPECT_NE(out.text().find(L"Select objects or [SEttings/ABout]: ALL\n4 found"), std::wstring::npos) << out.text();
-    EXPECT_NE(out.text().find(L"Remove objects: L\n1 found, 1 removed, 3 total"), std::wstring::npos) << out.text();
+    EXPECT_NE(out.text().find(L"Select objects or [SEttings/ABout]: ALL\n4 found"),
+              std::wstring::npos)
+        << out.text();
+    EXPECT_NE(out.text().find(L"Remove objects: L\n1 found, 1 removed, 3 total"),
+              std::wstring::npos)
+        << out.text();
 }
 
 resbuf* stopOnKeyword(const ACHAR*)
@@ -149,7 +166,8 @@ TEST_F(WorkingDrawing, AKeywordEndsThePromptWithoutACallbackOrWhenTheCallbackSay
     ads_name ss = {0, 0};
     ACHAR kw[32];
     FeedScript({L"ab"});
-    EXPECT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss), RTKWORD);
+    EXPECT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss),
+              RTKWORD);
     ASSERT_EQ(acedGetInput(kw), RTNORM);
     EXPECT_STREQ(kw, L"ABout");
 
@@ -157,7 +175,8 @@ TEST_F(WorkingDrawing, AKeywordEndsThePromptWithoutACallbackOrWhenTheCallbackSay
     acedSSGetKwordCallbackPtr(&previous);
     acedSSSetKwordCallbackPtr(stopOnKeyword);
     FeedScript({L"_SE"});
-    EXPECT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss), RTKWORD);
+    EXPECT_EQ(acedSSGet(L"_:$:K", prompts, L"SEttings ABout _ SEttings ABout", nullptr, ss),
+              RTKWORD);
     acedSSSetKwordCallbackPtr(previous);
 }
 
@@ -219,7 +238,9 @@ TEST_F(WorkingDrawing, AStringSentToTheCommandLineCancelsTheWaitingPrompt)
 {
     CapturedCommandLine out;
     FeedScript({L"1,1"}, false);
-    ASSERT_EQ(acDocManager->sendStringToExecute(acDocManager->curDocument(), L"\x03", false, true, false), Acad::eOk);
+    ASSERT_EQ(
+        acDocManager->sendStringToExecute(acDocManager->curDocument(), L"\x03", false, true, false),
+        Acad::eOk);
     ads_point pt;
     EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", pt), RTCAN);
     EXPECT_EQ(acedGetPoint(nullptr, L"\nPick internal point:", pt), RTNORM);

@@ -70,9 +70,7 @@ TEST(PlvInput, AWorkerBoxWaitsWhileTheMainLoopsPumpHasLinesToTake)
     });
     std::wstring boxAnswer;
     std::atomic<bool> answered{false};
-    std::thread worker([&] {
-        answered = PlvInputReadAnswer(boxAnswer);
-    });
+    std::thread worker([&] { answered = PlvInputReadAnswer(boxAnswer); });
     std::vector<std::wstring> taken;
     while (taken.size() < 2) {
         std::wstring line;
@@ -119,7 +117,8 @@ TEST(PlvCmdLine, PromptsStartOnANewLineAndScriptAnswersAreEchoed)
     PlvCmdLineEcho(L"ALL");
     PlvCmdLinePrompt(L"\nPick internal point:");
     PlvCmdLineEndLine();
-    EXPECT_EQ(out.text(), L"\nPlanivo v. 2.1.30 started...\nSelect objects: ALL\nPick internal point:\n");
+    EXPECT_EQ(out.text(),
+              L"\nPlanivo v. 2.1.30 started...\nSelect objects: ALL\nPick internal point:\n");
 }
 
 TEST(PlvScriptWords, EscapeAnswerAndVerbs)

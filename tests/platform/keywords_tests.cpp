@@ -13,7 +13,7 @@ TEST(PlvKeywordList, MatchesAbbreviationsLocalAndGlobal)
         const wchar_t* input;
         const wchar_t* global;  // null: no match
     } cases[] = {
-        {&english, L"se", L"SEttings"},      {&english, L"SET", L"SEttings"},
+        {&english, L"se", L"SEttings"},       {&english, L"SET", L"SEttings"},
         {&english, L"settings", L"SEttings"}, {&english, L"s", nullptr},
         {&english, L"settingsx", nullptr},    {&english, L"ab", L"ABout"},
         {&english, L"_se", L"SEttings"},      {&english, L"_about", L"ABout"},
@@ -40,11 +40,12 @@ TEST(PlvKeywordList, CapitalsInsideOrEverywhere)
         const wchar_t* keyword;
         bool matches;
     } cases[] = {
-        {L"x", L"eXit", true}, {L"exi", L"eXit", true}, {L"e", L"eXit", false},
-        {L"all", L"ALL", true}, {L"al", L"ALL", false}, {L"u", L"Undo", true},
+        {L"x", L"eXit", true},  {L"exi", L"eXit", true}, {L"e", L"eXit", false},
+        {L"all", L"ALL", true}, {L"al", L"ALL", false},  {L"u", L"Undo", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlvKeywordList::abbreviates(c.input, c.keyword), c.matches) << c.input << " " << c.keyword;
+        EXPECT_EQ(PlvKeywordList::abbreviates(c.input, c.keyword), c.matches)
+            << c.input << " " << c.keyword;
 }
 
 TEST(PlvKeywordList, WithoutGlobalsTheLocalsAreGlobal)

@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::wstring kTestModule = PlvFromUtf8(std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo_hosttest.so");
+const std::wstring kTestModule =
+    PlvFromUtf8(std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo_hosttest.so");
 
 class LoadedModule : public ::testing::Test {
 protected:
@@ -68,17 +69,22 @@ TEST_F(LoadedModule, VersionInformationReadsBack)
     EXPECT_EQ(fixed->dwFileVersionLS, 7u << 16);
 
     DWORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &len));
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<LPVOID*>(&translation), &len));
     EXPECT_EQ(len, 4u);
     EXPECT_EQ(*translation, 0x04B00409u);
 
     wchar_t* value = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\FileVersion", reinterpret_cast<LPVOID*>(&value), &len));
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
+                               reinterpret_cast<LPVOID*>(&value), &len));
     EXPECT_STREQ(value, L"9.8.7");
     EXPECT_EQ(len, 6u);
-    EXPECT_TRUE(VerQueryValueW(block.data(), L"\\stringfileinfo\\040904b0\\fileversion", reinterpret_cast<LPVOID*>(&value), &len));
-    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\CompanyName", reinterpret_cast<LPVOID*>(&value), &len));
-    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo\\041904B0\\FileVersion", reinterpret_cast<LPVOID*>(&value), &len));
+    EXPECT_TRUE(VerQueryValueW(block.data(), L"\\stringfileinfo\\040904b0\\fileversion",
+                               reinterpret_cast<LPVOID*>(&value), &len));
+    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\CompanyName",
+                                reinterpret_cast<LPVOID*>(&value), &len));
+    EXPECT_FALSE(VerQueryValueW(block.data(), L"\\StringFileInfo\\041904B0\\FileVersion",
+                                reinterpret_cast<LPVOID*>(&value), &len));
 }
 
 TEST(VersionInformation, AFileThatIsNotALoadedModuleHasNone)

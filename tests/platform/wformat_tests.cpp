@@ -17,7 +17,8 @@ TEST(PlvFormat, FollowsTheWidePrintfConventions)
         std::wstring expected;
         std::function<std::wstring()> format;
     } cases[] = {
-        {L"Planivo v. 2.1.30 started...", [] { return PlvFormat(L"%s v. %s started...", L"Planivo", L"2.1.30"); }},
+        {L"Planivo v. 2.1.30 started...",
+         [] { return PlvFormat(L"%s v. %s started...", L"Planivo", L"2.1.30"); }},
         {L"wide", [] { return PlvFormat(L"%ls", L"wide"); }},
         {L"narrow", [] { return PlvFormat(L"%hs", "narrow"); }},
         {L"narrow too", [] { return PlvFormat(L"%S", "narrow too"); }},
@@ -40,7 +41,11 @@ TEST(PlvFormat, FollowsTheWidePrintfConventions)
         {L"(null)", [] { return PlvFormat(L"%s", static_cast<const wchar_t*>(nullptr)); }},
         {L"%y stays", [] { return PlvFormat(L"%y stays"); }},
         {L"end %", [] { return PlvFormat(L"end %"); }},
-        {L"inf nan", [] { return PlvFormat(L"%.2f %.2f", std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()); }},
+        {L"inf nan",
+         [] {
+             return PlvFormat(L"%.2f %.2f", std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN());
+         }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.format(), c.expected);
@@ -73,10 +78,13 @@ TEST(PlvUtf8, RoundTripsAndReplacesWhatIsNotText)
         std::wstring expected;
     } cases[] = {
         {"abc", L"abc"},
-        {"\xFF" "a", L"\xFFFD" L"a"},
-        {"\xC0\xAF", L"\xFFFD"},           // overlong '/'
-        {"\xE2\x82", L"\xFFFD\xFFFD"},     // cut sequence
-        {"\xED\xA0\x80", L"\xFFFD"},       // a surrogate
+        {"\xFF"
+         "a",
+         L"\xFFFD"
+         L"a"},
+        {"\xC0\xAF", L"\xFFFD"},        // overlong '/'
+        {"\xE2\x82", L"\xFFFD\xFFFD"},  // cut sequence
+        {"\xED\xA0\x80", L"\xFFFD"},    // a surrogate
         {"", L""},
     };
     for (const Case& c : cases)
@@ -99,11 +107,11 @@ TEST(PlvUpper, FoldsEveryScriptTheDrawingFoldsAndAgreesWithItsNameCompare)
         const wchar_t* upper;
     };
     const Case cases[] = {
-        {L"łódź", L"ŁÓDŹ"},             // Latin Extended-A, both pairings
+        {L"łódź", L"ŁÓDŹ"},  // Latin Extended-A, both pairings
         {L"ĳssel œuvre", L"ĲSSEL ŒUVRE"},
-        {L"οροφος ς", L"ΟΡΟΦΟΣ Σ"},     // final sigma too
-        {L"ѣ ѳ ґ", L"Ѣ Ѳ Ґ"},           // Cyrillic beyond the basic block
-        {L"ı ŉ ſ", L"ı ŉ ſ"},           // no single upper case letter of their own here
+        {L"οροφος ς", L"ΟΡΟΦΟΣ Σ"},  // final sigma too
+        {L"ѣ ѳ ґ", L"Ѣ Ѳ Ґ"},        // Cyrillic beyond the basic block
+        {L"ı ŉ ſ", L"ı ŉ ſ"},        // no single upper case letter of their own here
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlvToUpper(c.lower), c.upper);

@@ -56,7 +56,8 @@ TEST(MessageBoxW, ManyWorkerThreadsAtOnceEachGetAnAnswer)
     std::vector<std::thread> threads;
     std::vector<int> answers(6, 0);
     for (size_t i = 0; i < answers.size(); ++i)
-        threads.emplace_back([&, i] { answers[i] = MessageBoxW(nullptr, L"?", L"Workers", MB_YESNO); });
+        threads.emplace_back(
+            [&, i] { answers[i] = MessageBoxW(nullptr, L"?", L"Workers", MB_YESNO); });
     for (std::thread& t : threads)
         t.join();
     int no = 0, yes = 0;
@@ -77,7 +78,9 @@ int g_keepOpen = 0;
 HRESULT recordNotification(HWND, UINT msg, WPARAM wParam, LPARAM lParam, LONG_PTR refData)
 {
     EXPECT_EQ(refData, 77);
-    g_notes.push_back({msg, wParam, msg == TDN_HYPERLINK_CLICKED ? reinterpret_cast<const wchar_t*>(lParam) : L""});
+    g_notes.push_back(
+        {msg, wParam,
+         msg == TDN_HYPERLINK_CLICKED ? reinterpret_cast<const wchar_t*>(lParam) : L""});
     if (msg == TDN_BUTTON_CLICKED && g_keepOpen > 0) {
         --g_keepOpen;
         return S_FALSE;
@@ -95,7 +98,8 @@ TASKDIALOGCONFIG aboutConfig()
     c.pszWindowTitle = L"About Program";
     c.pszMainIcon = TD_INFORMATION_ICON;
     c.pszMainInstruction = L"Planivo for AutoCAD";
-    c.pszContent = L"Version: 2.1.30\nWebsite: <a href=\"101*https://planivo.example.com/index.html\">planivo.example.com</a>";
+    c.pszContent = L"Version: 2.1.30\nWebsite: <a "
+                   L"href=\"101*https://planivo.example.com/index.html\">planivo.example.com</a>";
     c.pfCallback = recordNotification;
     c.lpCallbackData = 77;
     return c;
@@ -118,9 +122,10 @@ TEST(TaskDialogIndirect, NotifiesInTheRealOrderAndPassesLinkTargets)
     EXPECT_EQ(g_notes[3].msg, static_cast<UINT>(TDN_BUTTON_CLICKED));
     EXPECT_EQ(g_notes[3].wParam, static_cast<WPARAM>(IDCLOSE));
     EXPECT_EQ(g_notes[4].msg, static_cast<UINT>(TDN_DESTROYED));
-    EXPECT_NE(out.text().find(L"[About Program] (information)\nPlanivo for AutoCAD\nVersion: 2.1.30\n"
-                              L"Website: planivo.example.com [link 1]\n[Close]\n"),
-              std::wstring::npos)
+    EXPECT_NE(
+        out.text().find(L"[About Program] (information)\nPlanivo for AutoCAD\nVersion: 2.1.30\n"
+                        L"Website: planivo.example.com [link 1]\n[Close]\n"),
+        std::wstring::npos)
         << out.text();
 }
 
@@ -163,9 +168,14 @@ TEST(TaskDialogText, LinksAndEntities)
         std::wstring shown;
         std::vector<std::wstring> links;
     } cases[] = {
-        {L"Feedback: <a href=\"101*https://x.example.com/c?a=1&amp;b=2\">contact form</a>", true,
-         L"Feedback: contact form [link 1]", {L"101*https://x.example.com/c?a=1&b=2"}},
-        {L"<a href=\"1\">a</a> and <a href=\"2\">b</a>", true, L"a [link 1] and b [link 2]", {L"1", L"2"}},
+        {L"Feedback: <a href=\"101*https://x.example.com/c?a=1&amp;b=2\">contact form</a>",
+         true,
+         L"Feedback: contact form [link 1]",
+         {L"101*https://x.example.com/c?a=1&b=2"}},
+        {L"<a href=\"1\">a</a> and <a href=\"2\">b</a>",
+         true,
+         L"a [link 1] and b [link 2]",
+         {L"1", L"2"}},
         {L"<a href=\"1\">a</a>", false, L"<a href=\"1\">a</a>", {}},
         {L"no links <abbr> here", true, L"no links <abbr> here", {}},
         {L"cut <a href=\"1\">never closed", true, L"cut <a href=\"1\">never closed", {}},

@@ -107,7 +107,8 @@ TEST(ShellExecute, RecordsAndPrintsButNeverLaunches)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].file, L"https://planivo.example.com/contactus.php");
     EXPECT_EQ(records[0].show, SW_SHOWMAXIMIZED);
-    EXPECT_NE(out.text().find(L"[Shell] open https://planivo.example.com/contactus.php"), std::wstring::npos);
+    EXPECT_NE(out.text().find(L"[Shell] open https://planivo.example.com/contactus.php"),
+              std::wstring::npos);
 }
 
 TEST(ShellFolders, SettingsFolderFollowsTheHostOption)

@@ -92,7 +92,8 @@ TEST(AreasOptionsTest, HelpWinsOverEverythingElse)
 
 TEST(AreasReportTest, NumbersReadBackAsTheSameDouble)
 {
-    const double values[] = {100.0, 0.1, 1.0 / 3.0, 3.141592653589793, 1e-300, -2.5e17, 1.0000000000000002};
+    const double values[] = {100.0,  0.1,     1.0 / 3.0,         3.141592653589793,
+                             1e-300, -2.5e17, 1.0000000000000002};
     for (double value : values) {
         const std::string text = FormatFullPrecision(value);
         EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
@@ -111,7 +112,8 @@ TEST(AreasReportTest, RowsInBothForms)
     row.perimeter = 0.1;
     row.x = -1.5;
     row.y = 1e-20;
-    EXPECT_EQ("{\"index\":3,\"area\":64,\"perimeter\":0.1,\"x\":-1.5,\"y\":1e-20}", FormatAreaJson(row));
+    EXPECT_EQ("{\"index\":3,\"area\":64,\"perimeter\":0.1,\"x\":-1.5,\"y\":1e-20}",
+              FormatAreaJson(row));
     EXPECT_EQ("3\t64\t0.1\t-1.5\t1e-20", FormatAreaText(row));
     EXPECT_EQ("index\tarea\tperimeter\tx\ty", AreaTextHeader());
 }

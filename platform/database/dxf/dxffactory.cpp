@@ -26,10 +26,11 @@ bool hasFollowers(const std::string& name, const DxfGroupList& groups, size_t be
 
 }  // namespace
 
-AcDbEntity* dxfCreateModelledEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin,
-                                    size_t end);
+AcDbEntity* dxfCreateModelledEntity(const std::string& recordName, const DxfGroupList& groups,
+                                    size_t begin, size_t end);
 
-AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin, size_t end)
+AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin,
+                            size_t end)
 {
     if (AcDbEntity* ent = dxfCreateModelledEntity(recordName, groups, begin, end))
         return ent;

@@ -7,6 +7,7 @@ class AcDbEntity;
 class AcDbObject;
 
 // An entity of the class that models the record, or an unknown entity that keeps it whole.
-AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin, size_t end);
+AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin,
+                            size_t end);
 // An object of the objects section.
 AcDbObject* dxfCreateObject(const std::string& recordName);

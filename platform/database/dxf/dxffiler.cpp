@@ -32,4 +32,7 @@ AcGePoint3d DxfInFiler::readPoint(const DxfGroup& xGroup)
     return p;
 }
 
-void DxfOutFiler::writeObjectId(int code, const AcDbObjectId& id) { writeHandle(code, id.handle()); }
+void DxfOutFiler::writeObjectId(int code, const AcDbObjectId& id)
+{
+    writeHandle(code, id.handle());
+}

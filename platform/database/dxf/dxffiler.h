@@ -9,7 +9,9 @@
 
 class DxfInFiler {
 public:
-    DxfInFiler(const DxfGroupList& groups, size_t begin, size_t end) : m_groups(groups), m_pos(begin), m_end(end) {}
+    DxfInFiler(const DxfGroupList& groups, size_t begin, size_t end)
+        : m_groups(groups), m_pos(begin), m_end(end)
+    {}
 
     bool atEnd() const { return m_pos >= m_end; }
     const DxfGroup& peek() const { return m_groups[m_pos]; }
@@ -35,13 +37,22 @@ private:
 class DxfOutFiler {
 public:
     void writeRaw(const DxfGroup& g) { m_groups.push_back(g); }
-    void writeRaw(const DxfGroupList& groups) { m_groups.insert(m_groups.end(), groups.begin(), groups.end()); }
-    void writeString(int code, const std::wstring& text) { m_groups.push_back({code, dxf::toUtf8(text)}); }
+    void writeRaw(const DxfGroupList& groups)
+    {
+        m_groups.insert(m_groups.end(), groups.begin(), groups.end());
+    }
+    void writeString(int code, const std::wstring& text)
+    {
+        m_groups.push_back({code, dxf::toUtf8(text)});
+    }
     void writeUtf8(int code, const std::string& text) { m_groups.push_back({code, text}); }
     void writeDouble(int code, double v) { m_groups.push_back({code, dxf::formatDouble(v)}); }
     void writeInt(int code, long long v) { m_groups.push_back({code, dxf::formatInt(v)}); }
     void writeBool(int code, bool v) { writeInt(code, v ? 1 : 0); }
-    void writeHandle(int code, const AcDbHandle& h) { m_groups.push_back({code, dxf::formatHandle(h.value())}); }
+    void writeHandle(int code, const AcDbHandle& h)
+    {
+        m_groups.push_back({code, dxf::formatHandle(h.value())});
+    }
     void writeObjectId(int code, const AcDbObjectId& id);
     void writeSubclass(const char* name) { m_groups.push_back({100, name}); }
     void writePoint3d(int code, const AcGePoint3d& p)
@@ -55,7 +66,10 @@ public:
         writeDouble(code, p.x);
         writeDouble(code + 10, p.y);
     }
-    void writeVector3d(int code, const AcGeVector3d& v) { writePoint3d(code, AcGePoint3d(v.x, v.y, v.z)); }
+    void writeVector3d(int code, const AcGeVector3d& v)
+    {
+        writePoint3d(code, AcGePoint3d(v.x, v.y, v.z));
+    }
 
     const DxfGroupList& groups() const { return m_groups; }
     DxfGroupList& groups() { return m_groups; }
@@ -65,4 +79,5 @@ private:
 };
 
 // Writes records that follow an entity, giving those without a handle a new one.
-void dxfWriteSubRecords(DxfOutFiler& filer, AcDbDatabase* db, DxfSubRecordList& records, const AcDbHandle& owner);
+void dxfWriteSubRecords(DxfOutFiler& filer, AcDbDatabase* db, DxfSubRecordList& records,
+                        const AcDbHandle& owner);

@@ -8,24 +8,32 @@ namespace dxf {
 namespace {
 // Characters 0x80..0xFF of the two Windows code pages the stand-in reads besides UTF-8.
 const char16_t kCp1251[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
+    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
+    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool isValidUtf8Impl(const std::string& s, bool& hasMultibyte)
 {
     hasMultibyte = false;
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        size_t len = c < 0x80             ? 1
+                     : (c & 0xE0) == 0xC0 ? 2
+                     : (c & 0xF0) == 0xE0 ? 3
+                     : (c & 0xF8) == 0xF0 ? 4
+                                          : 0;
         if (len == 0 || i + len > s.size())
             return false;
         for (size_t k = 1; k < len; ++k)
@@ -57,12 +65,17 @@ std::string decodeCodePageImpl(const std::string& s, int codePage)
     return dxf::toUtf8(w);
 }
 
-
 }  // namespace
 
-bool isValidUtf8(const std::string& s, bool& hasMultibyte) { return isValidUtf8Impl(s, hasMultibyte); }
+bool isValidUtf8(const std::string& s, bool& hasMultibyte)
+{
+    return isValidUtf8Impl(s, hasMultibyte);
+}
 
-std::string decodeCodePage(const std::string& bytes, int codePage) { return decodeCodePageImpl(bytes, codePage); }
+std::string decodeCodePage(const std::string& bytes, int codePage)
+{
+    return decodeCodePageImpl(bytes, codePage);
+}
 
 std::string encodeCodePage(const std::string& utf8, int codePage)
 {
@@ -82,7 +95,9 @@ std::string encodeCodePage(const std::string& utf8, int codePage)
         }
         int byte = -1;
         for (int b = 0; b < 128 && byte < 0; ++b) {
-            char16_t mapped = codePage == 1251 ? kCp1251[b] : (b < 32 ? kCp1252High[b] : static_cast<char16_t>(0x80 + b));
+            char16_t mapped = codePage == 1251
+                                  ? kCp1251[b]
+                                  : (b < 32 ? kCp1252High[b] : static_cast<char16_t>(0x80 + b));
             if (mapped == cp)
                 byte = 0x80 + b;
         }
@@ -104,12 +119,14 @@ ValueKind kindOfCode(int code)
     if (code == 5 || code == 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) ||
         (code >= 480 && code <= 481) || code == 1005)
         return ValueKind::Handle;
-    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
-        (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+        (code >= 1010 && code <= 1059))
         return ValueKind::Double;
     if ((code >= 60 && code <= 79) || (code >= 90 && code <= 99) || (code >= 160 && code <= 179) ||
-        (code >= 270 && code <= 289) || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
-        (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071))
+        (code >= 270 && code <= 289) || (code >= 370 && code <= 389) ||
+        (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
+        (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071))
         return ValueKind::Int;
     if (code >= 290 && code <= 299)
         return ValueKind::Bool;
@@ -129,7 +146,10 @@ std::string formatDouble(double value)
     return text;
 }
 
-std::string formatInt(long long value) { return std::to_string(value); }
+std::string formatInt(long long value)
+{
+    return std::to_string(value);
+}
 
 std::string formatHandle(Adesk::UInt64 value)
 {
@@ -184,7 +204,8 @@ bool parseInt(const std::string& text, long long& value)
     // Some writers put reals where integers belong ("1.0"); accept those that are whole.
     double d = 0.0;
     auto dres = std::from_chars(first, last, d, std::chars_format::general);
-    if (dres.ec == std::errc() && dres.ptr == last && d == static_cast<double>(static_cast<long long>(d))) {
+    if (dres.ec == std::errc() && dres.ptr == last &&
+        d == static_cast<double>(static_cast<long long>(d))) {
         value = static_cast<long long>(d);
         return true;
     }
@@ -221,7 +242,8 @@ std::wstring toWide(const std::string& s)
             len = 3;
         } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
             cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
             len = 4;
         }
         out.push_back(static_cast<wchar_t>(cp));
@@ -280,7 +302,8 @@ std::string decodeUnicodeEscapes(const std::string& s)
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+        if (s[i] == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
+            s[i + 2] == '+') {
             int d[4];
             bool ok = true;
             for (int k = 0; ok && k < 4; ++k) {
@@ -288,7 +311,8 @@ std::string decodeUnicodeEscapes(const std::string& s)
                 ok = d[k] >= 0;
             }
             if (ok) {
-                appendUtf8(out, static_cast<char32_t>((d[0] << 12) | (d[1] << 8) | (d[2] << 4) | d[3]));
+                appendUtf8(out,
+                           static_cast<char32_t>((d[0] << 12) | (d[1] << 8) | (d[2] << 4) | d[3]));
                 i += 6;
                 continue;
             }

@@ -35,8 +35,14 @@ public:
 
 private:
     const DxfGroup& at(size_t i) const { return m_g[i]; }
-    int lineOf(size_t i) const { return i < m_t.lines.size() ? m_t.lines[i] : (m_t.lines.empty() ? 1 : m_t.lines.back() + 2); }
-    bool isZero(size_t i, const char* value) const { return i < m_g.size() && m_g[i].code == 0 && m_g[i].value == value; }
+    int lineOf(size_t i) const
+    {
+        return i < m_t.lines.size() ? m_t.lines[i] : (m_t.lines.empty() ? 1 : m_t.lines.back() + 2);
+    }
+    bool isZero(size_t i, const char* value) const
+    {
+        return i < m_g.size() && m_g[i].code == 0 && m_g[i].value == value;
+    }
     // The end of the record that starts at i: the next group with code 0.
     size_t recordEnd(size_t i) const
     {
@@ -45,7 +51,10 @@ private:
             ++j;
         return j;
     }
-    [[noreturn]] void fail(size_t i, const std::string& message) const { throw ReadError(lineOf(i), message); }
+    [[noreturn]] void fail(size_t i, const std::string& message) const
+    {
+        throw ReadError(lineOf(i), message);
+    }
     void expectMore(size_t i, const char* what) const
     {
         if (i >= m_g.size())
@@ -112,8 +121,8 @@ void DxfReader::read()
             break;
         }
         if (!isZero(i, "SECTION"))
-            fail(i, "expected the start of a section (0 SECTION), found group " + std::to_string(g.code) + " '" +
-                        g.value + "'");
+            fail(i, "expected the start of a section (0 SECTION), found group " +
+                        std::to_string(g.code) + " '" + g.value + "'");
         expectMore(i + 1, "a section header");
         if (at(i + 1).code != 2)
             fail(i + 1, "a section must be named by group 2");
@@ -136,7 +145,8 @@ void DxfReader::read()
         ++i;
     }
     if (!sawEof)
-        fail(m_g.size(), "the file ends without the end-of-file marker 0 EOF (the file is truncated)");
+        fail(m_g.size(),
+             "the file ends without the end-of-file marker 0 EOF (the file is truncated)");
     finish();
 }
 
@@ -148,7 +158,8 @@ size_t DxfReader::readHeader(size_t i)
         if (at(i).code == 0)
             return i;
         if (at(i).code != 9)
-            fail(i, "expected a header variable (group 9), found group " + std::to_string(at(i).code));
+            fail(i,
+                 "expected a header variable (group 9), found group " + std::to_string(at(i).code));
         AcDbDatabase::HeaderVariable var;
         var.name = at(i).value;
         ++i;
@@ -161,9 +172,9 @@ size_t DxfReader::readHeader(size_t i)
                 // Older files have no handles, owners or subclasses to keep and write back.
                 if (first->value < "AC1015")
                     fail(i - var.groups.size(), "drawing version " + first->value +
-                                                    " is older than AutoCAD 2000 (AC1015); save the drawing as DXF of version 2000 or later");
-            }
-            else if (var.name == "$HANDSEED")
+                                                    " is older than AutoCAD 2000 (AC1015); save "
+                                                    "the drawing as DXF of version 2000 or later");
+            } else if (var.name == "$HANDSEED")
                 dxf::parseHandle(first->value, m_handseed);
             else if (var.name == "$INSUNITS")
                 m_db.m_insunits = static_cast<Adesk::Int16>(DxfInFiler::asInt(*first));
@@ -180,7 +191,8 @@ size_t DxfReader::readHeader(size_t i)
             else if (var.name == "$CECOLOR") {
                 for (const DxfGroup& g : var.groups) {
                     if (g.code == 62)
-                        m_db.m_cecolor.setColorIndex(static_cast<Adesk::UInt16>(DxfInFiler::asInt(g)));
+                        m_db.m_cecolor.setColorIndex(
+                            static_cast<Adesk::UInt16>(DxfInFiler::asInt(g)));
                     else if (g.code == 420) {
                         Adesk::UInt32 v = static_cast<Adesk::UInt32>(DxfInFiler::asInt(g));
                         m_db.m_cecolor.setRGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
@@ -212,15 +224,24 @@ namespace {
 
 AcDbSymbolTable* makeTable(const std::string& name)
 {
-    if (name == "BLOCK_RECORD") return new AcDbBlockTable;
-    if (name == "LAYER") return new AcDbLayerTable;
-    if (name == "STYLE") return new AcDbTextStyleTable;
-    if (name == "LTYPE") return new AcDbLinetypeTable;
-    if (name == "VIEW") return new AcDbViewTable;
-    if (name == "VPORT") return new AcDbViewportTable;
-    if (name == "UCS") return new AcDbUCSTable;
-    if (name == "APPID") return new AcDbRegAppTable;
-    if (name == "DIMSTYLE") return new AcDbDimStyleTable;
+    if (name == "BLOCK_RECORD")
+        return new AcDbBlockTable;
+    if (name == "LAYER")
+        return new AcDbLayerTable;
+    if (name == "STYLE")
+        return new AcDbTextStyleTable;
+    if (name == "LTYPE")
+        return new AcDbLinetypeTable;
+    if (name == "VIEW")
+        return new AcDbViewTable;
+    if (name == "VPORT")
+        return new AcDbViewportTable;
+    if (name == "UCS")
+        return new AcDbUCSTable;
+    if (name == "APPID")
+        return new AcDbRegAppTable;
+    if (name == "DIMSTYLE")
+        return new AcDbDimStyleTable;
     return nullptr;
 }
 
@@ -252,15 +273,24 @@ size_t DxfReader::readTables(size_t i)
         closeObject(tableId);
         m_db.m_tableIds.push_back(tableId);
         AcDbObjectId* slot = nullptr;
-        if (tableName == "BLOCK_RECORD") slot = &m_db.m_blockTableId;
-        else if (tableName == "LAYER") slot = &m_db.m_layerTableId;
-        else if (tableName == "STYLE") slot = &m_db.m_textStyleTableId;
-        else if (tableName == "LTYPE") slot = &m_db.m_linetypeTableId;
-        else if (tableName == "VIEW") slot = &m_db.m_viewTableId;
-        else if (tableName == "VPORT") slot = &m_db.m_viewportTableId;
-        else if (tableName == "UCS") slot = &m_db.m_ucsTableId;
-        else if (tableName == "APPID") slot = &m_db.m_regAppTableId;
-        else if (tableName == "DIMSTYLE") slot = &m_db.m_dimStyleTableId;
+        if (tableName == "BLOCK_RECORD")
+            slot = &m_db.m_blockTableId;
+        else if (tableName == "LAYER")
+            slot = &m_db.m_layerTableId;
+        else if (tableName == "STYLE")
+            slot = &m_db.m_textStyleTableId;
+        else if (tableName == "LTYPE")
+            slot = &m_db.m_linetypeTableId;
+        else if (tableName == "VIEW")
+            slot = &m_db.m_viewTableId;
+        else if (tableName == "VPORT")
+            slot = &m_db.m_viewportTableId;
+        else if (tableName == "UCS")
+            slot = &m_db.m_ucsTableId;
+        else if (tableName == "APPID")
+            slot = &m_db.m_regAppTableId;
+        else if (tableName == "DIMSTYLE")
+            slot = &m_db.m_dimStyleTableId;
         if (slot)
             *slot = tableId;
         i = end;
@@ -292,7 +322,8 @@ size_t DxfReader::readTables(size_t i)
 AcDbObjectId DxfReader::recordForBlock(const std::wstring& name)
 {
     AcDbObjectId id;
-    auto* table = AcDbBlockTable::cast(m_db.m_blockTableId.stub() ? m_db.m_blockTableId.stub()->object.get() : nullptr);
+    auto* table = AcDbBlockTable::cast(
+        m_db.m_blockTableId.stub() ? m_db.m_blockTableId.stub()->object.get() : nullptr);
     if (!table) {
         table = new AcDbBlockTable;
         m_db.m_blockTableId = m_db.registerObject(table, AcDbObjectId(), 0);
@@ -349,7 +380,8 @@ size_t DxfReader::readEntities(size_t i, AcDbObjectId owner, const char* endMark
         if (at(i).code != 0)
             fail(i, "expected an entity (group 0)");
         if (isZero(i, "ENDSEC") || isZero(i, "EOF") || isZero(i, "BLOCK") || isZero(i, "SECTION"))
-            fail(i, inEntitiesSection ? "section ENTITIES is not closed by 0 ENDSEC" : "a block is not closed by 0 ENDBLK");
+            fail(i, inEntitiesSection ? "section ENTITIES is not closed by 0 ENDSEC"
+                                      : "a block is not closed by 0 ENDBLK");
         AcDbObjectId target = owner;
         if (inEntitiesSection) {
             bool paper = false;
@@ -460,7 +492,8 @@ void DxfReader::finish()
     };
     ensureTable(m_db.m_layerTableId, new AcDbLayerTable);
     ensureTable(m_db.m_textStyleTableId, new AcDbTextStyleTable);
-    auto ensureRecord = [this](AcDbObjectId tableId, AcDbSymbolTableRecord* rec, const wchar_t* name) {
+    auto ensureRecord = [this](AcDbObjectId tableId, AcDbSymbolTableRecord* rec,
+                               const wchar_t* name) {
         auto* table = static_cast<AcDbSymbolTable*>(tableId.stub()->object.get());
         AcDbObjectId existing;
         if (table->getAt(name, existing) == Acad::eOk) {
@@ -553,8 +586,9 @@ Tokenized tokenize(const std::string& bytes)
         if (!dxf::parseInt(codeText, code) || code < 0 || code > 1071)
             throw ReadError(lineNo, "'" + codeText.substr(0, 40) + "' is not a group code");
         if (k + 1 >= lines.size())
-            throw ReadError(lineNo, "group code " + std::to_string(code) +
-                                        " has no value: the file ends here (the file is truncated)");
+            throw ReadError(lineNo,
+                            "group code " + std::to_string(code) +
+                                " has no value: the file ends here (the file is truncated)");
         std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
         bool multibyte = false;
         if (!dxf::isValidUtf8(value, multibyte))
@@ -579,7 +613,8 @@ Tokenized tokenize(const std::string& bytes)
                 ok = t.empty() || dxf::parseHandle(t, h);
             }
             if (!ok)
-                throw ReadError(lineNo + 1, "'" + t.substr(0, 40) + "' is not a valid value for group code " +
+                throw ReadError(lineNo + 1, "'" + t.substr(0, 40) +
+                                                "' is not a valid value for group code " +
                                                 std::to_string(code));
             value = t;
         }
@@ -591,7 +626,8 @@ Tokenized tokenize(const std::string& bytes)
 
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text, const std::wstring& sourceName)
+Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text,
+                                              const std::wstring& sourceName)
 {
     m_lastError.clear();
     AcDbDatabase fresh(false);
@@ -602,7 +638,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text, const std
         DxfReader reader(fresh, tokens);
         reader.read();
     } catch (const ReadError& e) {
-        m_lastError = sourceName + L": line " + std::to_wstring(e.line) + L": " + dxf::toWide(e.message);
+        m_lastError =
+            sourceName + L": line " + std::to_wstring(e.line) + L": " + dxf::toWide(e.message);
         return Acad::eBadDxfSequence;
     } catch (const std::exception& e) {
         m_lastError = sourceName + L": " + dxf::toWide(e.what());

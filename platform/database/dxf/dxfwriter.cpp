@@ -8,7 +8,8 @@
 #include <random>
 #include <unistd.h>
 
-void dxfWriteSubRecords(DxfOutFiler& filer, AcDbDatabase* db, DxfSubRecordList& records, const AcDbHandle& owner)
+void dxfWriteSubRecords(DxfOutFiler& filer, AcDbDatabase* db, DxfSubRecordList& records,
+                        const AcDbHandle& owner)
 {
     for (DxfSubRecord& rec : records) {
         if (rec.handle == 0 && db) {
@@ -52,7 +53,8 @@ private:
     std::string render(bool utf8) const;
     static AcDbObject* objectOf(const AcDbObjectId& id)
     {
-        return (id.stub() && id.stub()->object && !id.stub()->erased) ? id.stub()->object.get() : nullptr;
+        return (id.stub() && id.stub()->object && !id.stub()->erased) ? id.stub()->object.get()
+                                                                      : nullptr;
     }
 
     AcDbDatabase& m_db;
@@ -69,12 +71,16 @@ void DxfWriter::header()
     modelled.emplace_back("$ACADVER", one(1, m_db.m_version));
     modelled.emplace_back("$HANDSEED", one(5, dxf::formatHandle(m_db.m_nextHandle)));
     modelled.emplace_back("$INSUNITS", one(70, dxf::formatInt(m_db.m_insunits)));
-    modelled.emplace_back("$CLAYER", one(8, dxf::toUtf8(m_db.recordName(m_db.clayer()).empty() ? L"0" : m_db.recordName(m_db.clayer()))));
+    modelled.emplace_back("$CLAYER", one(8, dxf::toUtf8(m_db.recordName(m_db.clayer()).empty()
+                                                            ? L"0"
+                                                            : m_db.recordName(m_db.clayer()))));
     modelled.emplace_back("$TEXTSTYLE", one(7, dxf::toUtf8(m_db.m_textstyleName)));
     modelled.emplace_back("$TEXTSIZE", one(40, dxf::formatDouble(m_db.m_textsize)));
     modelled.emplace_back("$FILLMODE", one(70, m_db.m_fillmode ? "1" : "0"));
     {
-        DxfGroupList c{{62, dxf::formatInt(m_db.m_cecolor.colorIndex() > 256 ? 256 : m_db.m_cecolor.colorIndex())}};
+        DxfGroupList c{
+            {62, dxf::formatInt(m_db.m_cecolor.colorIndex() > 256 ? 256
+                                                                  : m_db.m_cecolor.colorIndex())}};
         if (m_db.m_cecolor.isByColor())
             c.push_back({420, dxf::formatInt(m_db.m_cecolor.rgb())});
         modelled.emplace_back("$CECOLOR", c);
@@ -170,8 +176,10 @@ void DxfWriter::blocks()
             if (!btr)
                 continue;
             if (btr->blockBeginHandle() == 0 || btr->blockEndHandle() == 0) {
-                Adesk::UInt64 b = btr->blockBeginHandle() ? btr->blockBeginHandle() : m_db.reserveNextHandle();
-                Adesk::UInt64 e = btr->blockEndHandle() ? btr->blockEndHandle() : m_db.reserveNextHandle();
+                Adesk::UInt64 b =
+                    btr->blockBeginHandle() ? btr->blockBeginHandle() : m_db.reserveNextHandle();
+                Adesk::UInt64 e =
+                    btr->blockEndHandle() ? btr->blockEndHandle() : m_db.reserveNextHandle();
                 btr->setFrameHandles(b, e);
             }
             btr->dxfOutBlockBegin(m_out);
@@ -237,7 +245,8 @@ std::string DxfWriter::write()
     m_out.writeUtf8(0, "EOF");
     std::swap(m_out, body);
     for (const auto& var : m_db.m_header)
-        if (var.name == "$DWGCODEPAGE" && !var.groups.empty() && var.groups.front().value == "ANSI_1251")
+        if (var.name == "$DWGCODEPAGE" && !var.groups.empty() &&
+            var.groups.front().value == "ANSI_1251")
             m_codePage = 1251;
     header();
     m_out.writeRaw(body.groups());
@@ -287,7 +296,8 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int, int, bool)
         return es;
     const std::string target = dxf::toUtf8(fileName);
     std::random_device rd;
-    const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000);
+    const std::string temp =
+        target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd() % 100000);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {

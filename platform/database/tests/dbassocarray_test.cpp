@@ -24,9 +24,10 @@ protected:
         line = append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(2, 1, 0), AcGePoint3d(3, 1, 0)));
         AcDbObjectIdArray sources;
         sources.append(line);
-        ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
-                                 sources, AcGePoint3d(2, 1, 0), AcDbAssocArrayRectangularParameters(10, 5, 1, 3, 2, 1),
-                                 array, body));
+        ASSERT_EQ(Acad::eOk,
+                  AcDbAssocArrayActionBody::createInstance(
+                      sources, AcGePoint3d(2, 1, 0),
+                      AcDbAssocArrayRectangularParameters(10, 5, 1, 3, 2, 1), array, body));
     }
 
     AcDbObjectId append(AcDbObjectId blockId, AcDbEntity* entity)
@@ -100,9 +101,11 @@ TEST_F(AssocArrayTest, TheSourceMovesIntoTheArrayWhoseBlockHoldsOneReferencePerI
     EXPECT_EQ(6u, liveEntities(arrayBlock));
 
     // A plain reference and a line are not arrays; a copy of the array's reference is one.
-    AcDbObjectId plain = append(db->modelSpaceId(), new AcDbBlockReference(AcGePoint3d(), arrayBlock));
+    AcDbObjectId plain =
+        append(db->modelSpaceId(), new AcDbBlockReference(AcGePoint3d(), arrayBlock));
     EXPECT_TRUE(isArray(plain)) << "every reference to an array's block shows that array";
-    EXPECT_FALSE(isArray(append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(), AcGePoint3d(1, 0, 0)))));
+    EXPECT_FALSE(
+        isArray(append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(), AcGePoint3d(1, 0, 0)))));
     AcDbBlockTable* table = nullptr;
     ASSERT_EQ(Acad::eOk, db->getBlockTable(table, AcDb::kForWrite));
     auto* other = new AcDbBlockTableRecord;
@@ -111,7 +114,8 @@ TEST_F(AssocArrayTest, TheSourceMovesIntoTheArrayWhoseBlockHoldsOneReferencePerI
     ASSERT_EQ(Acad::eOk, table->add(otherId, other));
     other->close();
     table->close();
-    EXPECT_FALSE(isArray(append(db->modelSpaceId(), new AcDbBlockReference(AcGePoint3d(), otherId))));
+    EXPECT_FALSE(
+        isArray(append(db->modelSpaceId(), new AcDbBlockReference(AcGePoint3d(), otherId))));
     AcDbObjectIdArray ids;
     ids.append(array);
     AcDbIdMapping mapping;
@@ -138,7 +142,8 @@ TEST_F(AssocArrayTest, ExplodingPlacesTheItemsThatAreLeftWhereTheReferenceShowsT
     ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::explode(reference, items));
     reference->close();
     ASSERT_EQ(5, items.length());
-    const std::vector<AcGePoint3d> starts = lineStarts(std::vector<AcDbObjectId>(items.begin(), items.end()));
+    const std::vector<AcGePoint3d> starts =
+        lineStarts(std::vector<AcDbObjectId>(items.begin(), items.end()));
     ASSERT_EQ(5u, starts.size());
     EXPECT_TRUE(starts[0].isEqualTo(AcGePoint3d(100, 0, 0)));
     EXPECT_TRUE(starts[1].isEqualTo(AcGePoint3d(120, 0, 0)));
@@ -179,7 +184,8 @@ TEST_F(AssocArrayTest, ArraysComeBackFromTheDrawingFileAndBodiesOfOtherWritersSt
     entity->close();
     ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, readBody, AcDb::kForRead));
     EXPECT_EQ(5u, opened->getItems().size());
-    const auto* rectangular = dynamic_cast<const AcDbAssocArrayRectangularParameters*>(opened->parameters());
+    const auto* rectangular =
+        dynamic_cast<const AcDbAssocArrayRectangularParameters*>(opened->parameters());
     ASSERT_NE(nullptr, rectangular);
     EXPECT_EQ(3, rectangular->columnCount());
     EXPECT_DOUBLE_EQ(5.0, rectangular->rowSpacing());
@@ -206,14 +212,17 @@ TEST_F(AssocArrayTest, ArraysComeBackFromTheDrawingFileAndBodiesOfOtherWritersSt
 
 TEST_F(AssocArrayTest, APolarArrayTurnsItsItemsAboutItsCentreAndComesBackFromTheFile)
 {
-    const AcDbObjectId spoke = append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(15, 5, 0), AcGePoint3d(17, 5, 0)));
+    const AcDbObjectId spoke =
+        append(db->modelSpaceId(), new AcDbLine(AcGePoint3d(15, 5, 0), AcGePoint3d(17, 5, 0)));
     AcDbObjectIdArray sources;
     sources.append(spoke);
     AcDbObjectId polar, polarBody;
     ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
-                             sources, AcGePoint3d(5, 5, 0), AcDbAssocArrayPolarParameters(kHalfPi, 4), polar, polarBody));
+                             sources, AcGePoint3d(5, 5, 0),
+                             AcDbAssocArrayPolarParameters(kHalfPi, 4), polar, polarBody));
     EXPECT_EQ(Acad::eInvalidInput, AcDbAssocArrayActionBody::createInstance(
-                                       sources, AcGePoint3d(), AcDbAssocArrayPolarParameters(kHalfPi, 0), polar, polarBody))
+                                       sources, AcGePoint3d(),
+                                       AcDbAssocArrayPolarParameters(kHalfPi, 0), polar, polarBody))
         << "an array without items is refused";
 
     std::string text;
@@ -230,7 +239,8 @@ TEST_F(AssocArrayTest, APolarArrayTurnsItsItemsAboutItsCentreAndComesBackFromThe
         const AcDbObjectId bodyId = AcDbAssocArrayActionBody::getControllingActionBody(reference);
         AcDbAssocArrayActionBody* opened = nullptr;
         ASSERT_EQ(Acad::eOk, acdbOpenObject(opened, bodyId, AcDb::kForRead));
-        ASSERT_NE(nullptr, dynamic_cast<const AcDbAssocArrayPolarParameters*>(opened->parameters()));
+        ASSERT_NE(nullptr,
+                  dynamic_cast<const AcDbAssocArrayPolarParameters*>(opened->parameters()));
         opened->close();
         AcDbVoidPtrArray pieces;
         reference->explode(pieces);

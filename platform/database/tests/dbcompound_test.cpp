@@ -39,8 +39,8 @@ std::string load(AcDbDatabase& db, const std::string& testName, const std::strin
 {
     const std::string dir = scratchDir(testName);
     const std::string path = dir + "/in.dxf";
-    std::string script = "import ezdxf, math\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + body +
-                         "doc.saveas(r'''" + path + "''')\n";
+    std::string script = "import ezdxf, math\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" +
+                         body + "doc.saveas(r'''" + path + "''')\n";
     std::string out;
     EXPECT_EQ(runPython(script, out), 0) << out;
     const Acad::ErrorStatus es = db.readDxfFile(widen(path).c_str());
@@ -80,14 +80,15 @@ std::string describe(const AcRxObject* piece)
         return "L " + a + " " + b;
     }
     if (auto* arc = AcDbArc::cast(piece))
-        return "A " + pt(arc->center()) + " " + fmt(arc->radius()) + " " + fmt(arc->startAngle()) + " " +
-               fmt(arc->endAngle());
+        return "A " + pt(arc->center()) + " " + fmt(arc->radius()) + " " + fmt(arc->startAngle()) +
+               " " + fmt(arc->endAngle());
     if (auto* circle = AcDbCircle::cast(piece))
         return "C " + pt(circle->center()) + " " + fmt(circle->radius());
     return std::string("? ") + (piece ? "object" : "null");
 }
 
-std::vector<std::string> explodeSorted(const AcDbEntity* ent, Acad::ErrorStatus expected = Acad::eOk)
+std::vector<std::string> explodeSorted(const AcDbEntity* ent,
+                                       Acad::ErrorStatus expected = Acad::eOk)
 {
     AcDbVoidPtrArray pieces;
     EXPECT_EQ(ent->explode(pieces), expected);
@@ -109,7 +110,8 @@ std::vector<std::string> sorted(std::vector<std::string> v)
 }
 
 // The record of the first entity of a name in a written drawing, group lines only.
-std::string recordOf(const std::string& dxf, const std::string& name, const std::string& stopAt = "  0\n")
+std::string recordOf(const std::string& dxf, const std::string& name,
+                     const std::string& stopAt = "  0\n")
 {
     const std::string head = "  0\n" + name + "\n";
     const size_t b = dxf.find(head);
@@ -153,27 +155,32 @@ TEST(Mline, StyleCapsAndMitersBecomeLinesAndArcs)
         const char* extra;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> elements = {"L 0.0000,1.0000 10.0000,1.0000", "L 0.0000,-1.0000 10.0000,-1.0000",
-                                               "L 10.0000,1.0000 20.0000,1.0000",
-                                               "L 10.0000,-1.0000 20.0000,-1.0000"};
+    const std::vector<std::string> elements = {
+        "L 0.0000,1.0000 10.0000,1.0000", "L 0.0000,-1.0000 10.0000,-1.0000",
+        "L 10.0000,1.0000 20.0000,1.0000", "L 10.0000,-1.0000 20.0000,-1.0000"};
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.end(), elements.begin(), elements.end());
         return more;
     };
     const std::vector<Case> cases = {
         {"plain", 0, "", elements},
-        {"square", 16 | 256, "", with({"L 0.0000,-1.0000 0.0000,1.0000", "L 20.0000,-1.0000 20.0000,1.0000"})},
+        {"square", 16 | 256, "",
+         with({"L 0.0000,-1.0000 0.0000,1.0000", "L 20.0000,-1.0000 20.0000,1.0000"})},
         {"miters", 2, "", with({"L 10.0000,-1.0000 10.0000,1.0000"})},
-        {"round", 64 | 1024, "", with({"A 0.0000,0.0000 1.0000 1.5708 4.7124", "A 20.0000,0.0000 1.0000 4.7124 1.5708"})},
+        {"round", 64 | 1024, "",
+         with({"A 0.0000,0.0000 1.0000 1.5708 4.7124", "A 20.0000,0.0000 1.0000 4.7124 1.5708"})},
         {"suppressed", 16 | 256, "m.dxf.flags = m.dxf.flags | 4 | 8\n", elements},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AcDbDatabase db(false);
         std::string body = "st = doc.mline_styles.new('WIDE')\n"
-                           "st.dxf.flags = " + std::to_string(c.flags) + "\n"
+                           "st.dxf.flags = " +
+                           std::to_string(c.flags) +
+                           "\n"
                            "st.elements.append(1.0)\nst.elements.append(-1.0)\n"
-                           "m = msp.add_mline([(0, 0), (10, 0), (20, 0)], dxfattribs={'style_name': 'WIDE', 'justification': 1})\n" +
+                           "m = msp.add_mline([(0, 0), (10, 0), (20, 0)], "
+                           "dxfattribs={'style_name': 'WIDE', 'justification': 1})\n" +
                            std::string(c.extra);
         load(db, std::string("mline_") + c.name, body);
         auto mlines = entitiesOf<AcDbMline>(db);
@@ -216,9 +223,10 @@ TEST(Mline, BuiltInCodeMatchesTheHostsElementPoints)
 TEST(Mline, UnchangedMultilineAndStyleAreWrittenBackAsRead)
 {
     AcDbDatabase db(false);
-    const std::string path = load(db, "mline_roundtrip",
-                                  "st = doc.mline_styles.new('WIDE')\nst.elements.append(1.0)\nst.elements.append(-1.0)\n"
-                                  "msp.add_mline([(0, 0), (10, 0), (10, 5)], dxfattribs={'style_name': 'WIDE'})\n");
+    const std::string path = load(
+        db, "mline_roundtrip",
+        "st = doc.mline_styles.new('WIDE')\nst.elements.append(1.0)\nst.elements.append(-1.0)\n"
+        "msp.add_mline([(0, 0), (10, 0), (10, 5)], dxfattribs={'style_name': 'WIDE'})\n");
     std::string text;
     ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
     const std::string original = readFile(path);
@@ -251,7 +259,8 @@ TEST(Mline, MissingStyleStillGivesTheElementLines)
     load(db, "mline_nostyle", "m = msp.add_mline([(0, 0), (4, 0)])\nm.dxf.style_handle = '0'\n");
     auto mlines = entitiesOf<AcDbMline>(db);
     ASSERT_EQ(mlines.size(), 1u);
-    EXPECT_EQ(explodeSorted(mlines[0]), sorted({"L 0.0000,0.0000 4.0000,0.0000", "L 0.0000,-1.0000 4.0000,-1.0000"}));
+    EXPECT_EQ(explodeSorted(mlines[0]),
+              sorted({"L 0.0000,0.0000 4.0000,0.0000", "L 0.0000,-1.0000 4.0000,-1.0000"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -301,7 +310,10 @@ TEST(Table, ExplodesIntoTheLinesAndTextsOfItsBlockAtItsPosition)
     for (size_t at; (at = body.find("OUT")) != std::string::npos;)
         body.replace(at, 3, path);
     std::string out;
-    ASSERT_EQ(runPython("import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + body, out), 0) << out;
+    ASSERT_EQ(
+        runPython("import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + body, out),
+        0)
+        << out;
     ASSERT_EQ(db.readDxfFile(widen(path).c_str()), Acad::eOk);
     auto tables = entitiesOf<AcDbTable>(db);
     ASSERT_EQ(tables.size(), 1u);
@@ -325,9 +337,11 @@ TEST(Table, ExplodesIntoTheLinesAndTextsOfItsBlockAtItsPosition)
     }
     EXPECT_EQ(texts, 2);
     // Rotated a quarter turn about (100, 50).
-    EXPECT_EQ(sorted(lines), sorted({"L 100.0000,50.0000 100.0000,58.0000", "L 101.0000,50.0000 101.0000,58.0000",
-                                     "L 102.0000,50.0000 102.0000,58.0000", "L 100.0000,50.0000 102.0000,50.0000",
-                                     "L 100.0000,54.0000 102.0000,54.0000", "L 100.0000,58.0000 102.0000,58.0000"}));
+    EXPECT_EQ(
+        sorted(lines),
+        sorted({"L 100.0000,50.0000 100.0000,58.0000", "L 101.0000,50.0000 101.0000,58.0000",
+                "L 102.0000,50.0000 102.0000,58.0000", "L 100.0000,50.0000 102.0000,50.0000",
+                "L 100.0000,54.0000 102.0000,54.0000", "L 100.0000,58.0000 102.0000,58.0000"}));
 
     // Unchanged, the record is written back with every table group as read.
     std::string text;
@@ -335,7 +349,8 @@ TEST(Table, ExplodesIntoTheLinesAndTextsOfItsBlockAtItsPosition)
     const std::string written = recordOf(text, "ACAD_TABLE");
     const std::string original = recordOf(readFile(path), "ACAD_TABLE");
     ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.substr(written.find("AcDbBlockReference")), original.substr(original.find("AcDbBlockReference")));
+    EXPECT_EQ(written.substr(written.find("AcDbBlockReference")),
+              original.substr(original.find("AcDbBlockReference")));
 }
 
 TEST(Table, BuiltInCodeExplodesIntoItsGridAndCellTexts)
@@ -369,10 +384,11 @@ TEST(Table, BuiltInCodeExplodesIntoItsGridAndCellTexts)
         delete piece;
     }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Title", L"3.25"}));
-    EXPECT_EQ(sorted(lines), sorted({"L 21.0000,5.0000 5.0000,5.0000", "L 21.0000,3.0000 5.0000,3.0000",
-                                     "L 21.0000,1.0000 5.0000,1.0000", "L 21.0000,-1.0000 5.0000,-1.0000",
-                                     "L 5.0000,-1.0000 5.0000,5.0000", "L 15.0000,-1.0000 15.0000,5.0000",
-                                     "L 21.0000,-1.0000 21.0000,5.0000"}));
+    EXPECT_EQ(sorted(lines),
+              sorted({"L 21.0000,5.0000 5.0000,5.0000", "L 21.0000,3.0000 5.0000,3.0000",
+                      "L 21.0000,1.0000 5.0000,1.0000", "L 21.0000,-1.0000 5.0000,-1.0000",
+                      "L 5.0000,-1.0000 5.0000,5.0000", "L 15.0000,-1.0000 15.0000,5.0000",
+                      "L 21.0000,-1.0000 21.0000,5.0000"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,8 +399,10 @@ TEST(MPolygon, ExplodesIntoOneClosedPolylinePerLoopWithItsBulges)
     AcDbDatabase db(false);
     load(db, "mpolygon",
          "mp = msp.add_mpolygon()\n"
-         "mp.paths.add_polyline_path([(0, 0, 0), (10, 0, 0.5), (10, 10, 0), (0, 10, 0)], is_closed=True)\n"
-         "mp.paths.add_polyline_path([(2, 2, 0), (4, 2, 0), (4, 4, 0), (2, 4, 0)], is_closed=True)\n");
+         "mp.paths.add_polyline_path([(0, 0, 0), (10, 0, 0.5), (10, 10, 0), (0, 10, 0)], "
+         "is_closed=True)\n"
+         "mp.paths.add_polyline_path([(2, 2, 0), (4, 2, 0), (4, 4, 0), (2, 4, 0)], "
+         "is_closed=True)\n");
     auto polys = entitiesOf<AcDbMPolygon>(db);
     ASSERT_EQ(polys.size(), 1u);
     ASSERT_EQ(polys[0]->numMPolygonLoops(), 2);
@@ -413,7 +431,9 @@ TEST(MPolygon, ExplodesIntoOneClosedPolylinePerLoopWithItsBulges)
         delete pline;
     }
     EXPECT_EQ(segments.size(), 8u);
-    EXPECT_EQ(std::count_if(segments.begin(), segments.end(), [](const std::string& s) { return s[0] == 'A'; }), 1);
+    EXPECT_EQ(std::count_if(segments.begin(), segments.end(),
+                            [](const std::string& s) { return s[0] == 'A'; }),
+              1);
 
     // Unchanged, it is written back as read; moved, it is written from its data and reads back.
     std::string text;
@@ -442,7 +462,8 @@ TEST(MPolygon, MirroredLoopsKeepTheirArcsOnTheSameSide)
     AcDbMPolygon mp;
     AcGePoint2dArray pts;
     AcGeDoubleArray bulges;
-    for (auto [x, y, b] : {std::tuple{0.0, 0.0, 1.0}, {4.0, 0.0, 0.0}, {4.0, 4.0, 0.0}, {0.0, 4.0, 0.0}}) {
+    for (auto [x, y, b] :
+         {std::tuple{0.0, 0.0, 1.0}, {4.0, 0.0, 0.0}, {4.0, 4.0, 0.0}, {0.0, 4.0, 0.0}}) {
         pts.append(AcGePoint2d(x, y));
         bulges.append(b);
     }
@@ -472,8 +493,9 @@ TEST(MPolygon, MirroredLoopsKeepTheirArcsOnTheSameSide)
 
 TEST(ForeignEntity, RegisteredClassesAreSeenByNameAndExplodeIntoTheirCurves)
 {
-    for (const wchar_t* name : {L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
-                                L"AcmPartList", L"AmgStdPart", L"AcDbZombieEntity"}) {
+    for (const wchar_t* name :
+         {L"AeccDbLotLine", L"AeccDbFeatureLine", L"AeccDbAlignment", L"AeccDbSurfaceTin",
+          L"AcmPartList", L"AmgStdPart", L"AcDbZombieEntity"}) {
         SCOPED_TRACE(std::string(name, name + wcslen(name)));
         AcRxClass* cls = AcDbForeignEntity::registerClass(name);
         ASSERT_NE(cls, nullptr);
@@ -484,13 +506,16 @@ TEST(ForeignEntity, RegisteredClassesAreSeenByNameAndExplodeIntoTheirCurves)
         EXPECT_EQ(std::wstring(ent.isA()->name()), name);
         EXPECT_TRUE(ent.isKindOf(AcDbEntity::desc()));
         EXPECT_FALSE(ent.isKindOf(AcDbCurve::desc()));
-        ASSERT_EQ(ent.addExplodeEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0))), Acad::eOk);
-        ASSERT_EQ(ent.addExplodeEntity(new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 0.0, 1.0)), Acad::eOk);
+        ASSERT_EQ(ent.addExplodeEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0))),
+                  Acad::eOk);
+        ASSERT_EQ(ent.addExplodeEntity(new AcDbArc(AcGePoint3d(0, 0, 0), 2.0, 0.0, 1.0)),
+                  Acad::eOk);
         ent.transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 1, 0)));
         // A copy is of the same registered class, with copies of the curves.
         std::unique_ptr<AcDbForeignEntity> copy(static_cast<AcDbForeignEntity*>(ent.clone()));
         EXPECT_EQ(copy->isA(), cls);
-        EXPECT_EQ(explodeSorted(copy.get()), sorted({"L 1.0000,1.0000 5.0000,1.0000", "A 1.0000,1.0000 2.0000 0.0000 1.0000"}));
+        EXPECT_EQ(explodeSorted(copy.get()), sorted({"L 1.0000,1.0000 5.0000,1.0000",
+                                                     "A 1.0000,1.0000 2.0000 0.0000 1.0000"}));
         EXPECT_EQ(explodeSorted(&ent), explodeSorted(copy.get()));
         copy->setExplodeStatus(Acad::eNotApplicable);
         EXPECT_TRUE(explodeSorted(copy.get(), Acad::eNotApplicable).empty());
@@ -502,13 +527,15 @@ TEST(ForeignEntity, RecordOfARegisteredClassIsReadAsItsEntityAndWrittenBackWhole
     AcDbForeignEntity::registerClass(L"AeccDbFeatureLine", L"AECC_FEATURE_LINE");
     const std::string dir = scratchDir("foreign");
     const std::string path = dir + "/in.dxf";
-    std::string script =
-        "import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\nmsp.add_line((0, 0), (1, 1))\n"
-        "doc.saveas(r'''OUT''')\ntext = open(r'''OUT''').read()\n"
-        "record = '\\n'.join(['  0', 'AECC_FEATURE_LINE', '  5', 'FFF1', '330', msp.block_record_handle, '100', "
-        "'AcDbEntity', '  8', '0', '100', 'AeccDbFeatureLine', ' 90', '7', '  1', 'kept']) + '\\n'\n"
-        "at = text.index('ENTITIES')\nend = text.index('  0\\nENDSEC', at)\n"
-        "open(r'''OUT''', 'w').write(text[:end] + record + text[end:])\n";
+    std::string script = "import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = "
+                         "doc.modelspace()\nmsp.add_line((0, 0), (1, 1))\n"
+                         "doc.saveas(r'''OUT''')\ntext = open(r'''OUT''').read()\n"
+                         "record = '\\n'.join(['  0', 'AECC_FEATURE_LINE', '  5', 'FFF1', '330', "
+                         "msp.block_record_handle, '100', "
+                         "'AcDbEntity', '  8', '0', '100', 'AeccDbFeatureLine', ' 90', '7', '  1', "
+                         "'kept']) + '\\n'\n"
+                         "at = text.index('ENTITIES')\nend = text.index('  0\\nENDSEC', at)\n"
+                         "open(r'''OUT''', 'w').write(text[:end] + record + text[end:])\n";
     for (size_t at; (at = script.find("OUT")) != std::string::npos;)
         script.replace(at, 3, path);
     std::string out;
@@ -551,7 +578,8 @@ TEST(Region, MadeFromClosedCurvesAndChainsExplodesIntoItsBoundary)
     AcDbLine o1(AcGePoint3d(30, 0, 0), AcGePoint3d(31, 0, 0));
     AcDbLine o2(AcGePoint3d(31, 0, 0), AcGePoint3d(31, 1, 0));
     AcDbVoidPtrArray curves, regions;
-    for (AcDbEntity* e : std::initializer_list<AcDbEntity*>{&square, &t1, &o1, &circle, &t2, &o2, &t3})
+    for (AcDbEntity* e :
+         std::initializer_list<AcDbEntity*>{&square, &t1, &o1, &circle, &t2, &o2, &t3})
         curves.append(e);
     ASSERT_EQ(AcDbRegion::createFromCurves(curves, regions), Acad::eOk);
     ASSERT_EQ(regions.length(), 3);
@@ -564,10 +592,13 @@ TEST(Region, MadeFromClosedCurvesAndChainsExplodesIntoItsBoundary)
         boundaries.push_back(explodeSorted(copy.get()));
     }
     EXPECT_EQ(boundaries[0].size(), 4u);  // the polyline's four segments
-    EXPECT_EQ(std::count_if(boundaries[0].begin(), boundaries[0].end(), [](const std::string& s) { return s[0] == 'A'; }), 1);
+    EXPECT_EQ(std::count_if(boundaries[0].begin(), boundaries[0].end(),
+                            [](const std::string& s) { return s[0] == 'A'; }),
+              1);
     EXPECT_EQ(boundaries[1], std::vector<std::string>{"C 20.0000,100.0000 3.0000"});
-    EXPECT_EQ(boundaries[2], sorted({"L 10.0000,110.0000 14.0000,110.0000", "L 10.0000,110.0000 10.0000,113.0000",
-                                     "L 10.0000,113.0000 14.0000,110.0000"}));
+    EXPECT_EQ(boundaries[2],
+              sorted({"L 10.0000,110.0000 14.0000,110.0000", "L 10.0000,110.0000 10.0000,113.0000",
+                      "L 10.0000,113.0000 14.0000,110.0000"}));
     // The given curves stay as they were.
     EXPECT_EQ(t1.startPoint(), AcGePoint3d(10, 10, 0));
 
@@ -587,7 +618,8 @@ TEST(Region, ReadFromADrawingKeepsItsModellerDataAndGivesNoCurves)
     EXPECT_TRUE(explodeSorted(regions[0]).empty());
     AcDbRegion* open = nullptr;
     ASSERT_EQ(acdbOpenObject(open, regions[0]->objectId(), AcDb::kForWrite), Acad::eOk);
-    EXPECT_EQ(open->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eNotApplicable);
+    EXPECT_EQ(open->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))),
+              Acad::eNotApplicable);
     open->close();
     std::string text;
     ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
@@ -608,8 +640,8 @@ void writeXrefDrawing(const std::string& path, const std::vector<int>& lineEnds,
     for (int x : lineEnds)
         script += "msp.add_line((0, 0), (" + std::to_string(x) + ", 1))\n";
     for (const auto& [name, file] : refs)
-        script += "doc.add_xref_def(r'''" + file + "''', '" + name + "')\nmsp.add_blockref('" + name +
-                  "', (100, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n";
+        script += "doc.add_xref_def(r'''" + file + "''', '" + name + "')\nmsp.add_blockref('" +
+                  name + "', (100, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n";
     script += "doc.saveas(r'''" + path + "''')\n";
     std::string out;
     ASSERT_EQ(runPython(script, out), 0) << out;
@@ -648,7 +680,8 @@ TEST(Xref, ReferencedDrawingIsLoadedIntoItsBlockAndNeverWrittenBack)
     // The reference explodes into the part's lines, scaled and moved.
     auto refs = entitiesOf<AcDbBlockReference>(db);
     ASSERT_EQ(refs.size(), 1u);
-    EXPECT_EQ(explodeSorted(refs[0]), sorted({"L 100.0000,0.0000 106.0000,2.0000", "L 100.0000,0.0000 108.0000,2.0000"}));
+    EXPECT_EQ(explodeSorted(refs[0]),
+              sorted({"L 100.0000,0.0000 106.0000,2.0000", "L 100.0000,0.0000 108.0000,2.0000"}));
 
     std::string text;
     ASSERT_EQ(db.writeDxfString(text), Acad::eOk);
@@ -666,7 +699,10 @@ TEST(Xref, MissingDamagedOrCyclicReferencesLeaveEmptyBlocksWithAMessage)
     }
     writeXrefDrawing(dir + "/b.dxf", {5}, {{"A", "a.dxf"}});
     writeXrefDrawing(dir + "/a.dxf", {2},
-                     {{"B", "b.dxf"}, {"GONE", "nowhere/gone.dxf"}, {"BROKEN", "damaged.dxf"}, {"SELF", "a.dxf"}});
+                     {{"B", "b.dxf"},
+                      {"GONE", "nowhere/gone.dxf"},
+                      {"BROKEN", "damaged.dxf"},
+                      {"SELF", "a.dxf"}});
     AcDbDatabase db(false);
     ASSERT_EQ(db.readDxfFile(widen(dir + "/a.dxf").c_str()), Acad::eOk);
     EXPECT_EQ(blockEntityCount(db, L"B"), 2);  // b's line and its own (empty) reference back to a
@@ -676,8 +712,9 @@ TEST(Xref, MissingDamagedOrCyclicReferencesLeaveEmptyBlocksWithAMessage)
     const std::vector<std::wstring>& messages = db.xrefMessages();
     ASSERT_EQ(messages.size(), 4u);
     auto mentions = [&](const std::wstring& what) {
-        return std::count_if(messages.begin(), messages.end(),
-                             [&](const std::wstring& m) { return m.find(what) != std::wstring::npos; });
+        return std::count_if(messages.begin(), messages.end(), [&](const std::wstring& m) {
+            return m.find(what) != std::wstring::npos;
+        });
     };
     EXPECT_EQ(mentions(L"\"GONE\""), 1);
     EXPECT_EQ(mentions(L"\"BROKEN\""), 1);
@@ -699,22 +736,32 @@ TEST(FittedPolyline, ExplodesAlongTheGeneratedVertices)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"spline_fit", 4,
-         "[(0, 0, 0, 8), (3, 2, 0, 8), (7, 2, 0, 8), (10, 0, 0, 8), (0, 0, 0, 16), (5, 5, 0, 16), (10, 0, 0, 16)]",
-         {"L 0.0000,0.0000 3.0000,2.0000", "L 3.0000,2.0000 7.0000,2.0000", "L 10.0000,0.0000 7.0000,2.0000"}},
-        {"curve_fit", 2, "[(0, 0, 1, 0), (10, 0, 1, 1), (20, 0, 0, 0)]",
+        {"spline_fit",
+         4,
+         "[(0, 0, 0, 8), (3, 2, 0, 8), (7, 2, 0, 8), (10, 0, 0, 8), (0, 0, 0, 16), (5, 5, 0, 16), "
+         "(10, 0, 0, 16)]",
+         {"L 0.0000,0.0000 3.0000,2.0000", "L 3.0000,2.0000 7.0000,2.0000",
+          "L 10.0000,0.0000 7.0000,2.0000"}},
+        {"curve_fit",
+         2,
+         "[(0, 0, 1, 0), (10, 0, 1, 1), (20, 0, 0, 0)]",
          {"A 5.0000,0.0000 5.0000 3.1416 0.0000", "A 15.0000,0.0000 5.0000 3.1416 0.0000"}},
-        {"simple", 0, "[(0, 0, 0, 0), (4, 0, 0, 0), (4, 3, 0, 0)]",
+        {"simple",
+         0,
+         "[(0, 0, 0, 0), (4, 0, 0, 0), (4, 3, 0, 0)]",
          {"L 0.0000,0.0000 4.0000,0.0000", "L 4.0000,0.0000 4.0000,3.0000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AcDbDatabase db(false);
         load(db, std::string("fitted_") + c.name,
-             std::string("pl = msp.add_polyline2d([(0, 0), (1, 1)], dxfattribs={'flags': ") + std::to_string(c.flags) +
+             std::string("pl = msp.add_polyline2d([(0, 0), (1, 1)], dxfattribs={'flags': ") +
+                 std::to_string(c.flags) +
                  "})\n"
                  "del pl.vertices[:]\n"
-                 "for x, y, b, f in " + c.vertices + ":\n"
+                 "for x, y, b, f in " +
+                 c.vertices +
+                 ":\n"
                  "    pl.append_vertex((x, y), dxfattribs={'bulge': b, 'flags': f})\n");
         AcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead), Acad::eOk);
@@ -722,8 +769,10 @@ TEST(FittedPolyline, ExplodesAlongTheGeneratedVertices)
         AcDbEntity* ent = nullptr;
         ASSERT_EQ(acdbOpenObject(ent, ms->entityIds()[0], AcDb::kForRead), Acad::eOk);
         ms->close();
-        EXPECT_STREQ(std::string(ent->isA()->name(), ent->isA()->name() + wcslen(ent->isA()->name())).c_str(),
-                     "AcDb2dPolyline");
+        EXPECT_STREQ(
+            std::string(ent->isA()->name(), ent->isA()->name() + wcslen(ent->isA()->name()))
+                .c_str(),
+            "AcDb2dPolyline");
         EXPECT_EQ(explodeSorted(ent), sorted(c.expected));
         ent->close();
     }
@@ -741,12 +790,14 @@ TEST(BlockReference, NestedRotatedScaledAndDynamicBlocksExplodeOneLevelAtATime)
          "outer = doc.blocks.new('OUTER', base_point=(0, 0))\n"
          "outer.add_blockref('INNER', (10, 0), dxfattribs={'rotation': 90})\n"
          "outer.add_circle((0, 0), 1)\n"
-         "msp.add_blockref('OUTER', (100, 100), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 2})\n"
+         "msp.add_blockref('OUTER', (100, 100), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': "
+         "2})\n"
          "dyn = doc.blocks.new_anonymous_block(type_char='U')\n"
          "dyn.add_line((0, 0), (3, 0))\n"
          "msp.add_blockref(dyn.name, (0, 50), dxfattribs={'rotation': 180})\n"
          "m = msp.add_blockref('INNER', (0, -50))\n"
-         "m.dxf.row_count = 2\nm.dxf.column_count = 3\nm.dxf.row_spacing = 5\nm.dxf.column_spacing = 5\n");
+         "m.dxf.row_count = 2\nm.dxf.column_count = 3\nm.dxf.row_spacing = 5\nm.dxf.column_spacing "
+         "= 5\n");
     auto refs = entitiesOf<AcDbBlockReference>(db);
     ASSERT_EQ(refs.size(), 2u);  // the multiple insert is of its own exact class
     ASSERT_EQ(entitiesOf<AcDbMInsertBlock>(db).size(), 1u);
@@ -755,14 +806,16 @@ TEST(BlockReference, NestedRotatedScaledAndDynamicBlocksExplodeOneLevelAtATime)
     AcDbVoidPtrArray pieces;
     ASSERT_EQ(refs[0]->explode(pieces), Acad::eOk);
     ASSERT_EQ(pieces.length(), 2);
-    std::unique_ptr<AcDbBlockReference> nested(AcDbBlockReference::cast(static_cast<AcRxObject*>(pieces[0])));
+    std::unique_ptr<AcDbBlockReference> nested(
+        AcDbBlockReference::cast(static_cast<AcRxObject*>(pieces[0])));
     std::unique_ptr<AcDbEntity> circle(static_cast<AcDbEntity*>(pieces[1]));
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(describe(circle.get()), "C 100.0000,100.0000 2.0000");
     EXPECT_NEAR(nested->position().x, 120.0, 1e-9);
     EXPECT_NEAR(nested->scaleFactors().sx, 2.0, 1e-9);
     // The inner line starts at the inner base point: it runs from the nested position upward.
-    EXPECT_EQ(explodeSorted(nested.get()), std::vector<std::string>{"L 120.0000,100.0000 120.0000,102.0000"});
+    EXPECT_EQ(explodeSorted(nested.get()),
+              std::vector<std::string>{"L 120.0000,100.0000 120.0000,102.0000"});
 
     // The anonymous block of a dynamic block is exploded like any other.
     EXPECT_EQ(explodeSorted(refs[1]), std::vector<std::string>{"L -3.0000,50.0000 0.0000,50.0000"});
@@ -773,18 +826,20 @@ TEST(BlockReference, NestedRotatedScaledAndDynamicBlocksExplodeOneLevelAtATime)
 TEST(BlockReference, CirclesStayRoundUnderAnEvenPlanScale)
 {
     AcDbDatabase db(false);
-    load(db, "blocks_plan_scale",
-         "b = doc.blocks.new('ROUND')\n"
-         "b.add_circle((1, 0), 1)\n"
-         "b.add_arc((0, 0), 1, 0, 90)\n"
-         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 1})\n"
-         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': -2, 'yscale': 2, 'zscale': 1})\n"
-         "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 1, 'zscale': 1})\n");
+    load(
+        db, "blocks_plan_scale",
+        "b = doc.blocks.new('ROUND')\n"
+        "b.add_circle((1, 0), 1)\n"
+        "b.add_arc((0, 0), 1, 0, 90)\n"
+        "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 2, 'zscale': 1})\n"
+        "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': -2, 'yscale': 2, 'zscale': 1})\n"
+        "msp.add_blockref('ROUND', (10, 0), dxfattribs={'xscale': 2, 'yscale': 1, 'zscale': 1})\n");
     auto refs = entitiesOf<AcDbBlockReference>(db);
     ASSERT_EQ(refs.size(), 3u);
 
     EXPECT_EQ(explodeSorted(refs[0]),
-              (std::vector<std::string>{"A 10.0000,0.0000 2.0000 0.0000 1.5708", "C 12.0000,0.0000 2.0000"}));
+              (std::vector<std::string>{"A 10.0000,0.0000 2.0000 0.0000 1.5708",
+                                        "C 12.0000,0.0000 2.0000"}));
 
     AcDbVoidPtrArray mirrored;
     ASSERT_EQ(refs[1]->explode(mirrored), Acad::eOk);

@@ -79,13 +79,25 @@ std::vector<CurveCase> curveCases()
     return {
         {"line", [] { return new AcDbLine(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 6, 3)); }, 5.0},
         {"arc", [] { return new AcDbArc(AcGePoint3d(1, 1, 0), 2.0, 0.5, 2.0); }, 3.0},
-        {"arc through zero", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 5.5, 0.5); }, 2 * kPi - 5.0},
-        {"arc on -Z", [] { return new AcDbArc(AcGePoint3d(3, 0, 1), AcGeVector3d(0, 0, -1), 2.0, 0.25, 1.75); }, 3.0},
-        {"circle", [] { return new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.5); }, 5 * kPi},
+        {"arc through zero", [] { return new AcDbArc(AcGePoint3d(0, 0, 0), 1.0, 5.5, 0.5); },
+         2 * kPi - 5.0},
+        {"arc on -Z",
+         [] { return new AcDbArc(AcGePoint3d(3, 0, 1), AcGeVector3d(0, 0, -1), 2.0, 0.25, 1.75); },
+         3.0},
+        {"circle", [] { return new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2.5); },
+         5 * kPi},
         {"ellipse arc",
-         [] { return new AcDbEllipse(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(4, 1, 0), 0.5, 0.3, 4.0); },
+         [] {
+             return new AcDbEllipse(AcGePoint3d(20, 0, 0), AcGeVector3d::kZAxis,
+                                    AcGeVector3d(4, 1, 0), 0.5, 0.3, 4.0);
+         },
          -1},
-        {"full ellipse", [] { return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), AcGeVector3d(0, 3, 0), 0.25); }, -1},
+        {"full ellipse",
+         [] {
+             return new AcDbEllipse(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1),
+                                    AcGeVector3d(0, 3, 0), 0.25);
+         },
+         -1},
         {"spline", [] { return makeSpline(false); }, -1},
         {"rational spline", [] { return makeSpline(true); }, -1},
         {"bulged polyline", [] { return makeBulgedSquare(); }, 30.0 + 5 * kPi},
@@ -127,7 +139,8 @@ TEST(DbCurve, LengthsPointsAndInverseLookupsAgree)
         double len;
         ASSERT_EQ(curve->getDistAtParam(e, len), Acad::eOk) << c.name;
         const double expected = c.length >= 0 ? c.length : chordLength(*curve);
-        EXPECT_NEAR(len, expected, 1e-9 * expected + (c.length >= 0 ? 0.0 : 1e-8 * expected)) << c.name;
+        EXPECT_NEAR(len, expected, 1e-9 * expected + (c.length >= 0 ? 0.0 : 1e-8 * expected))
+            << c.name;
 
         AcGePoint3d sp, ep, p;
         curve->getStartPoint(sp);
@@ -148,7 +161,8 @@ TEST(DbCurve, LengthsPointsAndInverseLookupsAgree)
             double onCurve;
             ASSERT_EQ(curve->getParamAtPoint(p, onCurve), Acad::eOk) << c.name << " at " << f;
             if (!(curve->isClosed() && f == 0.0))
-                EXPECT_NEAR(onCurve, t, 1e-8 * std::max(1.0, std::fabs(e))) << c.name << " at " << f;
+                EXPECT_NEAR(onCurve, t, 1e-8 * std::max(1.0, std::fabs(e)))
+                    << c.name << " at " << f;
         }
         // A point well off the curve has no parameter.
         double off;
@@ -194,7 +208,9 @@ TEST(DbCurve, ParametersMatchTheGeometryCurves)
     AcGePoint3dArray pts;
     AcGeDoubleArray knots, weights;
     double ptTol, knotTol;
-    ASSERT_EQ(spline->getNurbsData(degree, rational, closed, periodic, pts, knots, weights, ptTol, knotTol), Acad::eOk);
+    ASSERT_EQ(spline->getNurbsData(degree, rational, closed, periodic, pts, knots, weights, ptTol,
+                                   knotTol),
+              Acad::eOk);
     EXPECT_EQ(degree, 3);
     EXPECT_EQ(pts.length(), 5);
     EXPECT_EQ(knots.length(), 9);
@@ -230,7 +246,9 @@ TEST(DbCurve, SplitsGiveOnePieceMoreThanInnerParametersAndKeepTheParameters)
         curve->getStartPoint(prevEnd);
         for (int i = 0; i < pieces.length(); ++i) {
             std::unique_ptr<AcDbCurve> piece(static_cast<AcDbCurve*>(pieces[i]));
-            EXPECT_EQ(piece->isA(), curve->isA() == AcDbCircle::desc() ? AcDbArc::desc() : curve->isA()) << c.name;
+            EXPECT_EQ(piece->isA(),
+                      curve->isA() == AcDbCircle::desc() ? AcDbArc::desc() : curve->isA())
+                << c.name;
             AcGePoint3d ps, pe;
             piece->getStartPoint(ps);
             piece->getEndPoint(pe);
@@ -245,7 +263,10 @@ TEST(DbCurve, SplitsGiveOnePieceMoreThanInnerParametersAndKeepTheParameters)
             if (curve->isA() == AcDbArc::desc() || curve->isA() == AcDbEllipse::desc() ||
                 curve->isA() == AcDbSpline::desc()) {
                 const double cut = i == 0 ? s : s + (e - s) * (i == 1 ? 0.25 : 0.7);
-                EXPECT_NEAR(std::remainder(ls - cut, 2 * kPi * (curve->isA() == AcDbSpline::desc() ? 1000 : 1)), 0.0, 1e-9)
+                EXPECT_NEAR(
+                    std::remainder(ls - cut,
+                                   2 * kPi * (curve->isA() == AcDbSpline::desc() ? 1000 : 1)),
+                    0.0, 1e-9)
                     << c.name << " piece " << i;
             }
         }
@@ -279,7 +300,11 @@ TEST(DbCurve, PolylineAndHatchAreasCountBulges)
     hatch.setPattern(AcDbHatch::kPreDefined, L"SOLID");
     AcGePoint2dArray outer, hole;
     AcGeDoubleArray outerBulges, holeBulges;
-    for (auto [x, y, b] : {std::tuple{0.0, 0.0, 1.0}, {10.0, 0.0, 0.0}, {10.0, 10.0, 0.0}, {0.0, 10.0, 0.0}, {0.0, 0.0, 1.0}}) {
+    for (auto [x, y, b] : {std::tuple{0.0, 0.0, 1.0},
+                           {10.0, 0.0, 0.0},
+                           {10.0, 10.0, 0.0},
+                           {0.0, 10.0, 0.0},
+                           {0.0, 0.0, 1.0}}) {
         outer.append(AcGePoint2d(x, y));
         outerBulges.append(b);
     }
@@ -309,7 +334,8 @@ TEST(DbCurve, PolylineAndHatchAreasCountBulges)
 
 TEST(DbCurve, TransformsKeepCurvesAndMirrorsKeepArcsCounterClockwise)
 {
-    const AcGeMatrix3d mirror = AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
+    const AcGeMatrix3d mirror =
+        AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
     AcDbArc arc(AcGePoint3d(1, 0, 0), 1.0, 0.0, kPi / 2);
     ASSERT_EQ(arc.transformBy(mirror), Acad::eOk);
     AcGePoint3d s, e;
@@ -330,7 +356,8 @@ TEST(DbCurve, TransformsKeepCurvesAndMirrorsKeepArcsCounterClockwise)
     EXPECT_TRUE(mid.isEqualTo(AcGePoint3d(-5, -5, 0))) << mid.x << "," << mid.y;
 
     AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1.0);
-    EXPECT_EQ(circle.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(2, 1, 1))), Acad::eCannotScaleNonUniformly);
+    EXPECT_EQ(circle.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(2, 1, 1))),
+              Acad::eCannotScaleNonUniformly);
     AcDbEllipse ellipse(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, AcGeVector3d(2, 0, 0), 0.5);
     ASSERT_EQ(ellipse.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(1, 4, 1))), Acad::eOk);
     EXPECT_NEAR(ellipse.majorRadius(), 4.0, 1e-12);
@@ -373,7 +400,8 @@ TEST(DbCurve, OrthogonalProjectionOntoAPlane)
 TEST(DbCurve, SplineThroughFitPointsPassesThroughThem)
 {
     AcGePoint3dArray fit;
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 2.0}, {3.0, 2.5}, {4.0, 0.0}, {6.0, -1.0}, {7.0, 1.0}})
+    for (auto [x, y] :
+         {std::pair{0.0, 0.0}, {1.0, 2.0}, {3.0, 2.5}, {4.0, 0.0}, {6.0, -1.0}, {7.0, 1.0}})
         fit.append(AcGePoint3d(x, y, 0));
     AcDbSpline spline(fit);
     ASSERT_FALSE(spline.isNull());

@@ -42,7 +42,8 @@ AcDbObjectId addLayer(AcDbDatabase& db, const wchar_t* name)
 TEST(DbObject, OpenModesFollowTheReadersAndWriterRules)
 {
     AcDbDatabase db;
-    const AcDbObjectId id = appendToModelSpace(db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId id =
+        appendToModelSpace(db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
 
     AcDbObject* r1 = nullptr;
     AcDbObject* r2 = nullptr;
@@ -115,7 +116,10 @@ TEST(DbObject, TablesFindNamesWithoutCaseAndIteratorsSkipErasedRecords)
     EXPECT_EQ(id, walls);
     EXPECT_TRUE(table->has(L"doors"));
     // Letter case is ignored in every script, whatever the process locale.
-    for (auto [upper, lower] : {std::pair{L"ŁÓDŹ", L"łódź"}, {L"СТЕНЫ", L"стены"}, {L"ÉTAGE", L"étage"}, {L"ΟΡΟΦΟΣ", L"οροφος"}})
+    for (auto [upper, lower] : {std::pair{L"ŁÓDŹ", L"łódź"},
+                                {L"СТЕНЫ", L"стены"},
+                                {L"ÉTAGE", L"étage"},
+                                {L"ΟΡΟΦΟΣ", L"οροφος"}})
         EXPECT_TRUE(acdbNamesEqual(upper, lower)) << static_cast<int>(upper[0]);
     EXPECT_FALSE(acdbNamesEqual(L"ab", L"abc"));
     auto* dup = new AcDbLayerTableRecord;
@@ -291,12 +295,14 @@ TEST(DbObject, BlockReferencesRefuseTransformsTheyCannotHold)
     AcDbBlockReference ref(AcGePoint3d(1, 2, 0), AcDbObjectId());
     ref.setRotation(0.5);
     // A non-uniform scale along the rotated axes is a shear for the reference.
-    EXPECT_EQ(ref.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(3, 1, 1))), Acad::eCannotScaleNonUniformly);
+    EXPECT_EQ(ref.transformBy(AcGeMatrix3d::scaling(AcGeScale3d(3, 1, 1))),
+              Acad::eCannotScaleNonUniformly);
     ASSERT_EQ(ref.transformBy(AcGeMatrix3d::rotation(0.25, AcGeVector3d::kZAxis)), Acad::eOk);
     EXPECT_NEAR(ref.rotation(), 0.75, 1e-12);
     ASSERT_EQ(ref.transformBy(AcGeMatrix3d::scaling(2.0)), Acad::eOk);
     EXPECT_NEAR(ref.scaleFactors().sx, 2.0, 1e-12);
-    const AcGeMatrix3d mirror = AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
+    const AcGeMatrix3d mirror =
+        AcGeMatrix3d::mirroring(AcGePlane(AcGePoint3d::kOrigin, AcGeVector3d::kXAxis));
     ASSERT_EQ(ref.transformBy(mirror), Acad::eOk);
     AcGePoint3d p(1, 0, 0);
     p.transformBy(ref.blockTransform());
@@ -305,5 +311,6 @@ TEST(DbObject, BlockReferencesRefuseTransformsTheyCannotHold)
     expected.transformBy(AcGeMatrix3d::rotation(0.75, AcGeVector3d::kZAxis));
     position.transformBy(AcGeMatrix3d::rotation(0.25, AcGeVector3d::kZAxis));
     expected = AcGePoint3d(-(2 * expected.x + 2 * position.x), 2 * expected.y + 2 * position.y, 0);
-    EXPECT_TRUE(p.isEqualTo(expected, AcGeTol())) << p.x << "," << p.y << " vs " << expected.x << "," << expected.y;
+    EXPECT_TRUE(p.isEqualTo(expected, AcGeTol()))
+        << p.x << "," << p.y << " vs " << expected.x << "," << expected.y;
 }

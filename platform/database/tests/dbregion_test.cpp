@@ -43,13 +43,20 @@ std::string num(double v)
     return s.str();
 }
 
-std::string xyz(const AcGePoint3d& p) { return num(p.x) + " " + num(p.y) + " " + num(p.z); }
+std::string xyz(const AcGePoint3d& p)
+{
+    return num(p.x) + " " + num(p.y) + " " + num(p.z);
+}
 
-std::string ptr(int index) { return "$" + std::to_string(index); }
+std::string ptr(int index)
+{
+    return "$" + std::to_string(index);
+}
 
 // Modeller text (version 7.0) of one face on the XY plane bounded by the loops, with an
 // optional body transform.
-std::vector<std::string> satFace(const std::vector<Loop>& loops, const std::string& transform = std::string())
+std::vector<std::string> satFace(const std::vector<Loop>& loops,
+                                 const std::string& transform = std::string())
 {
     std::vector<std::string> records(5);
     int next = 5;
@@ -63,7 +70,8 @@ std::vector<std::string> satFace(const std::vector<Loop>& loops, const std::stri
     records[0] = "body $-1 -1 $-1 $1 $-1 " + ptr(transformIndex) + " #";
     records[1] = "lump $-1 -1 $-1 $-1 $2 $0 #";
     records[2] = "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #";
-    records[3] = "face $-1 -1 $-1 $-1 " + ptr(loopIndex.front()) + " $2 $-1 $4 forward double out #";
+    records[3] =
+        "face $-1 -1 $-1 $-1 " + ptr(loopIndex.front()) + " $2 $-1 $4 forward double out #";
     records[4] = "plane-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #";
     if (transformIndex >= 0)
         records[static_cast<size_t>(transformIndex)] = "transform $-1 -1 " + transform + " #";
@@ -73,28 +81,33 @@ std::vector<std::string> satFace(const std::vector<Loop>& loops, const std::stri
         const int n = static_cast<int>(loop.size());
         auto coedge = [&](int i) { return base + 1 + 5 * ((i + n) % n); };
         const int nextLoop = l + 1 < loops.size() ? loopIndex[l + 1] : -1;
-        records[static_cast<size_t>(base)] = "loop $-1 -1 $-1 " + ptr(nextLoop) + " " + ptr(coedge(0)) + " $3 #";
+        records[static_cast<size_t>(base)] =
+            "loop $-1 -1 $-1 " + ptr(nextLoop) + " " + ptr(coedge(0)) + " $3 #";
         for (int i = 0; i < n; ++i) {
             const Edge& e = loop[static_cast<size_t>(i)];
             const int c = coedge(i), edge = c + 1, vertex = c + 2, point = c + 3, curve = c + 4;
             const int endVertex = coedge(i + 1) + 2;
             const AcGePoint3d end = loop[static_cast<size_t>((i + 1) % n)].start;
-            records[static_cast<size_t>(c)] = "coedge $-1 -1 $-1 " + ptr(coedge(i + 1)) + " " + ptr(coedge(i - 1)) +
-                                              " $-1 " + ptr(edge) + " forward " + ptr(base) + " $-1 #";
-            records[static_cast<size_t>(edge)] = "edge $-1 -1 $-1 " + ptr(vertex) + " 0 " + ptr(endVertex) + " 1 " +
-                                                 ptr(c) + " " + ptr(curve) + (e.reversed ? " reversed" : " forward") +
-                                                 " @7 unknown #";
-            records[static_cast<size_t>(vertex)] = "vertex $-1 -1 $-1 " + ptr(edge) + " " + ptr(point) + " #";
+            records[static_cast<size_t>(c)] = "coedge $-1 -1 $-1 " + ptr(coedge(i + 1)) + " " +
+                                              ptr(coedge(i - 1)) + " $-1 " + ptr(edge) +
+                                              " forward " + ptr(base) + " $-1 #";
+            records[static_cast<size_t>(edge)] =
+                "edge $-1 -1 $-1 " + ptr(vertex) + " 0 " + ptr(endVertex) + " 1 " + ptr(c) + " " +
+                ptr(curve) + (e.reversed ? " reversed" : " forward") + " @7 unknown #";
+            records[static_cast<size_t>(vertex)] =
+                "vertex $-1 -1 $-1 " + ptr(edge) + " " + ptr(point) + " #";
             records[static_cast<size_t>(point)] = "point $-1 -1 $-1 " + xyz(e.start) + " #";
             if (e.circular)
-                records[static_cast<size_t>(curve)] = "ellipse-curve $-1 -1 $-1 " + xyz(e.center) + " 0 0 1 " +
-                                                      num(e.radius) + " 0 0 1 I I #";
+                records[static_cast<size_t>(curve)] = "ellipse-curve $-1 -1 $-1 " + xyz(e.center) +
+                                                      " 0 0 1 " + num(e.radius) + " 0 0 1 I I #";
             else
-                records[static_cast<size_t>(curve)] = "straight-curve $-1 -1 $-1 " + xyz(e.start) + " " +
-                                                      xyz(AcGePoint3d::kOrigin + (end - e.start).normal()) + " I I #";
+                records[static_cast<size_t>(curve)] =
+                    "straight-curve $-1 -1 $-1 " + xyz(e.start) + " " +
+                    xyz(AcGePoint3d::kOrigin + (end - e.start).normal()) + " I I #";
         }
     }
-    std::vector<std::string> lines = {"700 0 1 0 ", "@8 Planivo @12 ACIS 32.0 NT @24 Thu Jan  1 00:00:00 2026 ",
+    std::vector<std::string> lines = {"700 0 1 0 ",
+                                      "@8 Planivo @12 ACIS 32.0 NT @24 Thu Jan  1 00:00:00 2026 ",
                                       "1 9.9999999999999995e-07 1e-10 "};
     lines.insert(lines.end(), records.begin(), records.end());
     lines.push_back("End-of-ACIS-data ");
@@ -103,7 +116,8 @@ std::vector<std::string> satFace(const std::vector<Loop>& loops, const std::stri
 
 Loop square(double x0, double y0, double size)
 {
-    return {Edge{{x0, y0, 0}}, Edge{{x0 + size, y0, 0}}, Edge{{x0 + size, y0 + size, 0}}, Edge{{x0, y0 + size, 0}}};
+    return {Edge{{x0, y0, 0}}, Edge{{x0 + size, y0, 0}}, Edge{{x0 + size, y0 + size, 0}},
+            Edge{{x0, y0 + size, 0}}};
 }
 
 // The face of a half disc over the line from (0,0) to (10,0); the arc edge in either sense.
@@ -202,7 +216,8 @@ std::vector<std::string> regionRecords(const std::string& text)
     }
     std::vector<std::string> records;
     for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-        if (lines[i].find_first_not_of(' ') == std::string::npos || lines[i] != "  0" || lines[i + 1] != "REGION")
+        if (lines[i].find_first_not_of(' ') == std::string::npos || lines[i] != "  0" ||
+            lines[i + 1] != "REGION")
             continue;
         std::string record;
         size_t j = i + 2;
@@ -252,7 +267,8 @@ protected:
                 satFace({square(0, 0, 10), {circle}}),
                 satFace({halfDisc(false)}),
                 satFace({halfDisc(true)}),
-                satFace({square(0, 0, 10)}, "1 0 0 0 1 0 0 0 1 100 0 0 2 no_rotate no_reflect no_shear"),
+                satFace({square(0, 0, 10)},
+                        "1 0 0 0 1 0 0 0 1 100 0 0 2 no_rotate no_reflect no_shear"),
                 damaged,
                 dangling,
                 curved};
@@ -278,7 +294,9 @@ TEST_F(RegionFromSat, PlanarFacesGiveTheirBoundaryAndOtherModelsSayWhyTheyGiveNo
     };
     const std::vector<Expected> cases = {
         {"square", {L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbLine"}, 40.0},
-        {"square with a round hole", {L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbCircle"}, 40.0 + 4 * kPi},
+        {"square with a round hole",
+         {L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbCircle"},
+         40.0 + 4 * kPi},
         {"half disc", {L"AcDbLine", L"AcDbArc"}, 10.0 + 5 * kPi},
         {"half disc with a reversed arc edge", {L"AcDbArc", L"AcDbLine"}, 10.0 + 5 * kPi},
         {"moved and scaled square", {L"AcDbLine", L"AcDbLine", L"AcDbLine", L"AcDbLine"}, 80.0},
@@ -312,7 +330,8 @@ TEST_F(RegionFromSat, PlanarFacesGiveTheirBoundaryAndOtherModelsSayWhyTheyGiveNo
     expectPoint(AcGePoint3d(120, 0, 0), moved[0].end);
     const std::wstring log = PlvDebugLogText();
     size_t reported = 0;
-    for (size_t at = log.find(L"Region: "); at != std::wstring::npos; at = log.find(L"Region: ", at + 1))
+    for (size_t at = log.find(L"Region: "); at != std::wstring::npos;
+         at = log.find(L"Region: ", at + 1))
         ++reported;
     EXPECT_EQ(3u, reported) << "each region without curves is reported";
     for (AcDbRegion* r : regions)
@@ -348,10 +367,12 @@ TEST_F(RegionFromSat, AMovedRegionCarriesItsModellerDataAlong)
     const std::vector<Piece> doubled = pieces(flat.get());
     ASSERT_EQ(4u, doubled.size());
     expectPoint(AcGePoint3d(20, 20, 0), doubled[2].start);
-    EXPECT_EQ(Acad::eNotApplicable, damaged->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
+    EXPECT_EQ(Acad::eNotApplicable,
+              damaged->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))));
 
     const AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(0, 50, 0)) *
-                              AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) * AcGeMatrix3d::scaling(3.0);
+                              AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kZAxis) *
+                              AcGeMatrix3d::scaling(3.0);
     ASSERT_EQ(Acad::eOk, square->transformBy(move));
     const std::vector<Piece> moved = pieces(square.get());
     ASSERT_EQ(4u, moved.size());
@@ -372,7 +393,8 @@ TEST_F(RegionFromSat, AMovedRegionCarriesItsModellerDataAlong)
     ASSERT_EQ(Acad::eOk, back.readDxfString(text)) << back.lastDxfError();
     std::vector<AcDbRegion*> again = openRegions(back);
     ASSERT_EQ(1u, again.size());
-    EXPECT_TRUE(again[0]->modelerProblem().empty()) << std::string(again[0]->modelerProblem().begin(), again[0]->modelerProblem().end());
+    EXPECT_TRUE(again[0]->modelerProblem().empty())
+        << std::string(again[0]->modelerProblem().begin(), again[0]->modelerProblem().end());
     const std::vector<Piece> reread = pieces(again[0]);
     ASSERT_EQ(4u, reread.size());
     for (size_t i = 0; i < 4; ++i) {

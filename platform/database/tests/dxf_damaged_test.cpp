@@ -17,11 +17,15 @@ namespace {
 // A small valid drawing: header, one layer, one line.
 std::string validDrawing()
 {
-    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  0\nENDSEC\n"
-           "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
-           "  0\nLAYER\n  5\n10\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n0\n 70\n0\n 62\n7\n  6\nContinuous\n"
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n100\n  "
+           "0\nENDSEC\n"
+           "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  "
+           "5\n2\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n"
+           "  0\nLAYER\n  5\n10\n330\n2\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  "
+           "2\n0\n 70\n0\n 62\n7\n  6\nContinuous\n"
            "  0\nENDTAB\n  0\nENDSEC\n"
-           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+           "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  5\n20\n100\nAcDbEntity\n  "
+           "8\n0\n100\nAcDbLine\n"
            " 10\n1.5\n 20\n2.5\n 30\n0.0\n 11\n3.5\n 21\n4.5\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
 }
 
@@ -76,12 +80,17 @@ TEST(DxfDamaged, FaultsAreReportedWithTheirLine)
         const char* expectedWords;
     };
     const Case cases[] = {
-        {"truncated inside the entities", good.substr(0, good.find(" 21\n4.5")), "line ", "truncated"},
-        {"cut between code and value", good.substr(0, good.find("3.5\n")), "line 73: group code 11", "no value"},
+        {"truncated inside the entities", good.substr(0, good.find(" 21\n4.5")), "line ",
+         "truncated"},
+        {"cut between code and value", good.substr(0, good.find("3.5\n")), "line 73: group code 11",
+         "no value"},
         {"no end-of-file marker", replaceOnce(good, "  0\nEOF\n", ""), "line ", "0 EOF"},
-        {"number that is not one", replaceOnce(good, " 10\n1.5\n", " 10\n1,5\n"), "line ", "'1,5' is not a valid value for group code 10"},
-        {"group code that is not one", replaceOnce(good, " 20\n2.5\n", "xx\n2.5\n"), "line ", "'xx' is not a group code"},
-        {"section not closed", replaceOnce(good, "  0\nENDTAB\n  0\nENDSEC\n", "  0\nENDTAB\n"), "line ", "TABLES"},
+        {"number that is not one", replaceOnce(good, " 10\n1.5\n", " 10\n1,5\n"), "line ",
+         "'1,5' is not a valid value for group code 10"},
+        {"group code that is not one", replaceOnce(good, " 20\n2.5\n", "xx\n2.5\n"), "line ",
+         "'xx' is not a group code"},
+        {"section not closed", replaceOnce(good, "  0\nENDTAB\n  0\nENDSEC\n", "  0\nENDTAB\n"),
+         "line ", "TABLES"},
         {"table not closed", replaceOnce(good, "  0\nENDTAB\n", ""), "line ", "ENDTAB"},
         {"empty file", "", "line 1", "empty"},
         {"binary drawing", "AutoCAD Binary DXF\r\n\x1a", "line 1", "binary"},
@@ -111,7 +120,8 @@ TEST(DxfDamaged, TruncatedLineNumberIsThatOfTheMissingValue)
     AcDbDatabase db(false);
     const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n";
     EXPECT_NE(db.readDxfString(text, L"t.dxf"), Acad::eOk);
-    EXPECT_EQ(narrow(db.lastDxfError()).rfind("t.dxf: line 5: ", 0), 0u) << narrow(db.lastDxfError());
+    EXPECT_EQ(narrow(db.lastDxfError()).rfind("t.dxf: line 5: ", 0), 0u)
+        << narrow(db.lastDxfError());
 }
 
 TEST(DxfDamaged, MissingFileAndUnwritableTargetAreReportedAndNothingIsWritten)
@@ -133,7 +143,8 @@ TEST(DxfDamaged, NumbersAreWrittenWithoutTheLocale)
     // A decimal-comma locale must not leak into the file.
     const char* old = std::setlocale(LC_ALL, nullptr);
     const std::string saved = old ? old : "C";
-    const bool haveCommaLocale = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    const bool haveCommaLocale =
+        std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
     AcDbDatabase db;
     AcDbBlockTableRecord* ms = nullptr;
     ASSERT_EQ(acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);

@@ -67,7 +67,8 @@ TEST(DxfRoundTrip, DrawingOfAnotherProgramLoadsAndSavesCleanly)
     const std::string dir = scratchDir("roundtrip");
     const std::string in = makeDrawing(dir, "in.dxf", kMixedDrawing);
     AcDbDatabase db(false);
-    ASSERT_EQ(db.readDxfFile(widen(in).c_str()), Acad::eOk) << std::string(db.lastDxfError(), db.lastDxfError() + wcslen(db.lastDxfError()));
+    ASSERT_EQ(db.readDxfFile(widen(in).c_str()), Acad::eOk)
+        << std::string(db.lastDxfError(), db.lastDxfError() + wcslen(db.lastDxfError()));
     EXPECT_EQ(db.insunits(), 6);
     // Every spline has a definition, also the one written with fit points only.
     AcDbBlockTableRecord* ms = nullptr;
@@ -175,7 +176,9 @@ TEST(DxfRoundTrip, CurrentTableStyleIsFoundInTheNamedObjects)
     AcDbDictionary* root = nullptr;
     ASSERT_EQ(db.getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
     AcDbDictionary* styles = nullptr;
-    ASSERT_EQ(root->getAt(L"ACAD_TABLESTYLE", reinterpret_cast<AcDbObject*&>(styles), AcDb::kForWrite), Acad::eOk);
+    ASSERT_EQ(
+        root->getAt(L"ACAD_TABLESTYLE", reinterpret_cast<AcDbObject*&>(styles), AcDb::kForWrite),
+        Acad::eOk);
     root->close();
     AcDbObjectId styleId;
     ASSERT_EQ(styles->setAt(L"Standard", new AcDbUnknownObject("TABLESTYLE"), styleId), Acad::eOk);

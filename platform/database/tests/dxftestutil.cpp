@@ -22,7 +22,8 @@ int runPython(const std::string& script, std::string& output)
     static int counter = 0;
     std::filesystem::path dir = std::filesystem::path(PLANIVO_BINARY_DIR) / "database_tests";
     std::filesystem::create_directories(dir);
-    std::filesystem::path file = dir / ("script" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".py");
+    std::filesystem::path file =
+        dir / ("script" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".py");
     {
         std::ofstream out(file);
         out << script;
@@ -43,20 +44,24 @@ int runPython(const std::string& script, std::string& output)
 
 std::string auditWithEzdxf(const std::string& path)
 {
-    std::string script =
-        "import sys, ezdxf\n"
-        "from ezdxf import recover\n"
-        "doc, auditor = recover.readfile(r'''" + path + "''')\n"
-        "problems = [str(e.message) for e in auditor.errors]\n"
-        "a2 = doc.audit()\n"
-        "problems += [str(e.message) for e in a2.errors]\n"
-        "print('\\n'.join(problems))\n"
-        "sys.exit(1 if problems else 0)\n";
+    std::string script = "import sys, ezdxf\n"
+                         "from ezdxf import recover\n"
+                         "doc, auditor = recover.readfile(r'''" +
+                         path +
+                         "''')\n"
+                         "problems = [str(e.message) for e in auditor.errors]\n"
+                         "a2 = doc.audit()\n"
+                         "problems += [str(e.message) for e in a2.errors]\n"
+                         "print('\\n'.join(problems))\n"
+                         "sys.exit(1 if problems else 0)\n";
     std::string out;
     int rc = runPython(script, out);
     return rc == 0 ? std::string() : (out.empty() ? "python failed" : out);
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 }  // namespace dbtest

@@ -15,8 +15,8 @@ const double kRel = 1e-9;
 {
     if (a.distanceTo(b) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", " << b.y
-                                         << "), distance " << a.distanceTo(b);
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", "
+                                         << b.y << "), distance " << a.distanceTo(b);
 }
 
 // A cubic NURBS with uneven knots and, optionally, weights.
@@ -34,7 +34,8 @@ ref::P2 refSpline(bool rational, double t)
 {
     const std::vector<ref::P2> cps{{0, 0}, {2, 3}, {4, -1}, {7, 2}, {8, 6}, {5, 8}};
     const std::vector<double> U{0, 0, 0, 0, 1.5, 2, 4, 4, 4, 4};
-    const std::vector<double> w = rational ? std::vector<double>{1.0, 0.5, 2.0, 1.0, 0.7, 1.3} : std::vector<double>{};
+    const std::vector<double> w =
+        rational ? std::vector<double>{1.0, 0.5, 2.0, 1.0, 0.7, 1.3} : std::vector<double>{};
     return ref::nurbs(3, U, cps, w, t);
 }
 
@@ -87,7 +88,8 @@ TEST(CircArc2d, AnglesFromReferenceCounterClockwiseAndIntervalOutsideFullTurn)
     arc.getInterval(i);
     EXPECT_DOUBLE_EQ(i.lowerBound(), 5.0);
     EXPECT_NEAR(i.upperBound(), 1.0 + 2 * kPi, 1e-15);
-    EXPECT_TRUE(pointsNear(arc.evalPoint(6.0), AcGePoint2d(2 + 4 * std::cos(6.0), 3 + 4 * std::sin(6.0)), 1e-14));
+    EXPECT_TRUE(pointsNear(arc.evalPoint(6.0),
+                           AcGePoint2d(2 + 4 * std::cos(6.0), 3 + 4 * std::sin(6.0)), 1e-14));
 
     // setInterval may move the bounds outside [0, 2pi); paramOf answers inside them.
     ASSERT_TRUE(arc.setInterval(AcGeInterval(-1.0, 1.0)));
@@ -98,7 +100,8 @@ TEST(CircArc2d, AnglesFromReferenceCounterClockwiseAndIntervalOutsideFullTurn)
     EXPECT_NEAR(arc.length(-1.0, 1.0), 8.0, 1e-14);
     EXPECT_NEAR(arc.paramAtLength(-1.0, 2.0), -0.5, 1e-15);
     // Beyond the arc the nearer end is the closest point.
-    EXPECT_TRUE(pointsNear(arc.closestPointTo(AcGePoint2d(2 - 10, 3 - 1)), arc.evalPoint(-1.0), 1e-12));
+    EXPECT_TRUE(
+        pointsNear(arc.closestPointTo(AcGePoint2d(2 - 10, 3 - 1)), arc.evalPoint(-1.0), 1e-12));
     EXPECT_FALSE(arc.setInterval(AcGeInterval(0.0, 7.0)));
 
     const AcGeCircArc2d circle(AcGePoint2d(0, 0), 2.0);
@@ -136,11 +139,14 @@ TEST(CircArc2d, ThreePointsAndBulgeKeepStartAndEnd)
     EXPECT_TRUE(pointsNear(upper.center(), AcGePoint2d(0, 0), 1e-15));
     EXPECT_NEAR(upper.radius(), 1.0, 1e-15);
     EXPECT_FALSE(upper.isClockWise());
-    EXPECT_TRUE(pointsNear(upper.evalPoint(0.5 * (upper.startAng() + upper.endAng())), AcGePoint2d(0, 1), 1e-15));
+    EXPECT_TRUE(pointsNear(upper.evalPoint(0.5 * (upper.startAng() + upper.endAng())),
+                           AcGePoint2d(0, 1), 1e-15));
     const AcGeCircArc2d lower(AcGePoint2d(-1, 0), AcGePoint2d(1, 0), 1.0, false);
-    EXPECT_TRUE(pointsNear(lower.evalPoint(0.5 * (lower.startAng() + lower.endAng())), AcGePoint2d(0, -1), 1e-15));
+    EXPECT_TRUE(pointsNear(lower.evalPoint(0.5 * (lower.startAng() + lower.endAng())),
+                           AcGePoint2d(0, -1), 1e-15));
     // As a sagitta (bulge flag true): a quarter circle of radius 1 has sagitta 1 - cos(pi/4).
-    const AcGeCircArc2d quarter(AcGePoint2d(1, 0), AcGePoint2d(0, 1), 1.0 - std::cos(kPi / 4), true);
+    const AcGeCircArc2d quarter(AcGePoint2d(1, 0), AcGePoint2d(0, 1), 1.0 - std::cos(kPi / 4),
+                                true);
     EXPECT_NEAR(quarter.radius(), 1.0, 1e-12);
     // Collinear points cannot make a circle: a zero-radius arc, never a NaN.
     const AcGeCircArc2d flat(AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(2, 0));
@@ -152,14 +158,20 @@ TEST(EllipArc2d, LengthAgreesWithTheAgmPerimeterAndSimpson)
     struct Case {
         double a, b, s, e;
     };
-    const Case cases[] = {{5, 3, 0, 2 * kPi}, {10, 0.5, 0, 2 * kPi}, {4, 4, 0.3, 2.0}, {7, 2, -1.0, 2.5}, {3, 1, 4.0, 1.0}};
+    const Case cases[] = {{5, 3, 0, 2 * kPi},
+                          {10, 0.5, 0, 2 * kPi},
+                          {4, 4, 0.3, 2.0},
+                          {7, 2, -1.0, 2.5},
+                          {3, 1, 4.0, 1.0}};
     for (const Case& c : cases) {
-        const AcGeEllipArc2d e(AcGePoint2d(1, -2), AcGeVector2d(1, 1), AcGeVector2d(-1, 1), c.a, c.b, c.s, c.e);
+        const AcGeEllipArc2d e(AcGePoint2d(1, -2), AcGeVector2d(1, 1), AcGeVector2d(-1, 1), c.a,
+                               c.b, c.s, c.e);
         AcGeInterval i;
         e.getInterval(i);
         const double L = e.length(i.lowerBound(), i.upperBound());
-        const double ref = ref::simpson(
-            [&](double t) { return std::hypot(c.a * std::sin(t), c.b * std::cos(t)); }, i.lowerBound(), i.upperBound(), 200000);
+        const double ref =
+            ref::simpson([&](double t) { return std::hypot(c.a * std::sin(t), c.b * std::cos(t)); },
+                         i.lowerBound(), i.upperBound(), 200000);
         EXPECT_NEAR(L, ref, kRel * ref) << c.a << " " << c.b;
         if (c.e - c.s >= 2 * kPi - 1e-12) {
             const double p = ref::ellipsePerimeter(c.a, c.b);
@@ -168,7 +180,8 @@ TEST(EllipArc2d, LengthAgreesWithTheAgmPerimeterAndSimpson)
         // Points by the eccentric anomaly.
         const double t = i.lowerBound() + 0.37 * i.length();
         const double r = std::sqrt(0.5);
-        const AcGePoint2d want(1 + (c.a * std::cos(t) - c.b * std::sin(t)) * r, -2 + (c.a * std::cos(t) + c.b * std::sin(t)) * r);
+        const AcGePoint2d want(1 + (c.a * std::cos(t) - c.b * std::sin(t)) * r,
+                               -2 + (c.a * std::cos(t) + c.b * std::sin(t)) * r);
         EXPECT_TRUE(pointsNear(e.evalPoint(t), want, 1e-12 * c.a));
         // Parameter at a length inverts the length.
         const double half = e.paramAtLength(i.lowerBound(), 0.5 * L);
@@ -178,7 +191,8 @@ TEST(EllipArc2d, LengthAgreesWithTheAgmPerimeterAndSimpson)
 
 TEST(EllipArc2d, AffineTransformKeepsEveryPoint)
 {
-    const AcGeEllipArc2d e(AcGePoint2d(1, 2), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 1.0, 0.5, 4.0);
+    const AcGeEllipArc2d e(AcGePoint2d(1, 2), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 3.0, 1.0, 0.5,
+                           4.0);
     AcGeMatrix2d shear;
     shear.entry[0][1] = 0.7;
     shear.entry[0][2] = 5.0;
@@ -218,7 +232,8 @@ TEST(NurbCurve2d, PointsAndLengthsAgreeWithIndependentEvaluation)
                     cuts.push_back(k);
             cuts.push_back(range.second);
             for (size_t k = 0; k + 1 < cuts.size(); ++k)
-                R += ref::polylineLength([&](double t) { return refSpline(rational, t); }, cuts[k], cuts[k + 1], 4000);
+                R += ref::polylineLength([&](double t) { return refSpline(rational, t); }, cuts[k],
+                                         cuts[k + 1], 4000);
             EXPECT_NEAR(L, R, kRel * R) << rational << " " << range.first;
             const double mid = c->paramAtLength(range.first, 0.4 * L);
             EXPECT_NEAR(c->length(range.first, mid), 0.4 * L, kRel * L);
@@ -243,8 +258,8 @@ TEST(Curve2d, ClosestPointIsTheGlobalMinimumAndParamOfStaysInside)
     std::vector<std::unique_ptr<AcGeCurve2d>> curves;
     curves.push_back(makeSpline(false));
     curves.push_back(makeSpline(true));
-    curves.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(0.6, 0.8), AcGeVector2d(-0.8, 0.6),
-                                                      6.0, 1.5, 1.0, 5.5));
+    curves.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(0.6, 0.8),
+                                                      AcGeVector2d(-0.8, 0.6), 6.0, 1.5, 1.0, 5.5));
     curves.push_back(std::make_unique<AcGeCircArc2d>(AcGePoint2d(3, 3), 2.5, 2.0, 4.5));
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-6.0, 10.0);
@@ -273,7 +288,8 @@ TEST(Curve2d, SplitPiecesKeepTheParameterisationAndMeetWhereCut)
     std::vector<std::unique_ptr<AcGeCurve2d>> curves;
     curves.push_back(makeSpline(false));
     curves.push_back(makeSpline(true));
-    curves.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, -1), 4.0, 2.0, 3.0, 7.0));
+    curves.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0),
+                                                      AcGeVector2d(0, -1), 4.0, 2.0, 3.0, 7.0));
     curves.push_back(std::make_unique<AcGeCircArc2d>(AcGePoint2d(0, 0), 1.0, -1.0, 2.0));
     curves.push_back(std::make_unique<AcGeLineSeg2d>(AcGePoint2d(0, 0), AcGePoint2d(3, 1)));
     for (const auto& c : curves) {
@@ -375,8 +391,9 @@ TEST(Curve2d, ClosestPointsBetweenTwoCurves)
 TEST(Nurb2d, LengthFarFromTheOriginEndsAndStaysAccurate)
 {
     const double cx = -4.0e5, cy = 7.0e5, r = 3.0, w = std::sqrt(0.5);
-    AcGePoint2dArray cps{{cx + r, cy},     {cx + r, cy + r}, {cx, cy + r},     {cx - r, cy + r}, {cx - r, cy},
-                         {cx - r, cy - r}, {cx, cy - r},     {cx + r, cy - r}, {cx + r, cy}};
+    AcGePoint2dArray cps{{cx + r, cy},     {cx + r, cy + r}, {cx, cy + r},
+                         {cx - r, cy + r}, {cx - r, cy},     {cx - r, cy - r},
+                         {cx, cy - r},     {cx + r, cy - r}, {cx + r, cy}};
     AcGeDoubleArray knots{0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
     AcGeDoubleArray weights{1, w, 1, w, 1, w, 1, w, 1};
     const AcGeNurbCurve2d circle(2, AcGeKnotVector(knots), cps, weights);

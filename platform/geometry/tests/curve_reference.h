@@ -30,7 +30,8 @@ inline double basis(const std::vector<double>& U, int i, int p, double t)
     return a + b;
 }
 
-inline P2 nurbs(int p, const std::vector<double>& U, const std::vector<P2>& cps, const std::vector<double>& w, double t)
+inline P2 nurbs(int p, const std::vector<double>& U, const std::vector<P2>& cps,
+                const std::vector<double>& w, double t)
 {
     double x = 0, y = 0, ws = 0;
     for (size_t i = 0; i < cps.size(); ++i) {

@@ -66,7 +66,8 @@ std::vector<RefCrossing> referenceCrossings(const AcGeCurve2d& c1, const AcGeCur
     const int g = 64;
     const double cw = std::max((x1 - x0) / g, 1e-12), ch = std::max((y1 - y0) / g, 1e-12);
     std::map<std::pair<int, int>, std::vector<int>> grid;
-    auto cellRange = [&](const AcGePoint2d& p, const AcGePoint2d& q, int& i0, int& i1, int& j0, int& j1) {
+    auto cellRange = [&](const AcGePoint2d& p, const AcGePoint2d& q, int& i0, int& i1, int& j0,
+                         int& j1) {
         i0 = static_cast<int>(std::floor((std::min(p.x, q.x) - x0) / cw));
         i1 = static_cast<int>(std::floor((std::max(p.x, q.x) - x0) / cw));
         j0 = static_cast<int>(std::floor((std::min(p.y, q.y) - y0) / ch));
@@ -94,7 +95,8 @@ std::vector<RefCrossing> referenceCrossings(const AcGeCurve2d& c1, const AcGeCur
         std::sort(cand.begin(), cand.end());
         cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
         for (int m : cand) {
-            const AcGeVector2d da = a.p[k + 1] - a.p[k], db = b.p[m + 1] - b.p[m], w = b.p[m] - a.p[k];
+            const AcGeVector2d da = a.p[k + 1] - a.p[k], db = b.p[m + 1] - b.p[m],
+                               w = b.p[m] - a.p[k];
             const double den = da.crossProduct(db);
             if (den == 0.0)
                 continue;
@@ -117,15 +119,20 @@ std::unique_ptr<AcGeCurve2d> randomCurve(std::mt19937& rng, int kind)
     std::uniform_real_distribution<double> u(-10.0, 10.0), pos(0.5, 6.0), ang(0.0, 2 * kPi);
     switch (kind) {
     case 0:
-        return std::make_unique<AcGeLineSeg2d>(AcGePoint2d(u(rng), u(rng)), AcGePoint2d(u(rng), u(rng)));
+        return std::make_unique<AcGeLineSeg2d>(AcGePoint2d(u(rng), u(rng)),
+                                               AcGePoint2d(u(rng), u(rng)));
     case 1: {
         const double s = ang(rng);
-        return std::make_unique<AcGeCircArc2d>(AcGePoint2d(u(rng), u(rng)), pos(rng), s, s + 0.5 + 5.5 * std::fabs(std::sin(s * 7)));
+        return std::make_unique<AcGeCircArc2d>(AcGePoint2d(u(rng), u(rng)), pos(rng), s,
+                                               s + 0.5 + 5.5 * std::fabs(std::sin(s * 7)));
     }
     case 2: {
-        const double rot = ang(rng), a = pos(rng) + 1.0, b = std::min(a, pos(rng)) * 0.7, s = ang(rng);
-        return std::make_unique<AcGeEllipArc2d>(AcGePoint2d(u(rng), u(rng)), AcGeVector2d(std::cos(rot), std::sin(rot)),
-                                                AcGeVector2d(-std::sin(rot), std::cos(rot)), a, b, s, s + 1.0 + 5.0 * std::fabs(std::cos(s * 5)));
+        const double rot = ang(rng), a = pos(rng) + 1.0, b = std::min(a, pos(rng)) * 0.7,
+                     s = ang(rng);
+        return std::make_unique<AcGeEllipArc2d>(AcGePoint2d(u(rng), u(rng)),
+                                                AcGeVector2d(std::cos(rot), std::sin(rot)),
+                                                AcGeVector2d(-std::sin(rot), std::cos(rot)), a, b,
+                                                s, s + 1.0 + 5.0 * std::fabs(std::cos(s * 5)));
     }
     default: {
         std::uniform_int_distribution<int> deg(2, 3), cnt(5, 8);
@@ -170,10 +177,11 @@ TEST(CurveCurveInt2d, RandomPairsAgreeWithDenseSamplingReference)
         c1->getInterval(i1);
         c2->getInterval(i2);
         for (size_t a = 0; a < ref.size(); ++a) {
-            ambiguous = ambiguous || ref[a].sine < 0.05 || std::fabs(ref[a].param1 - i1.lowerBound()) < 1e-3 * i1.length()
-                || std::fabs(ref[a].param1 - i1.upperBound()) < 1e-3 * i1.length()
-                || std::fabs(ref[a].param2 - i2.lowerBound()) < 1e-3 * i2.length()
-                || std::fabs(ref[a].param2 - i2.upperBound()) < 1e-3 * i2.length();
+            ambiguous = ambiguous || ref[a].sine < 0.05 ||
+                        std::fabs(ref[a].param1 - i1.lowerBound()) < 1e-3 * i1.length() ||
+                        std::fabs(ref[a].param1 - i1.upperBound()) < 1e-3 * i1.length() ||
+                        std::fabs(ref[a].param2 - i2.lowerBound()) < 1e-3 * i2.length() ||
+                        std::fabs(ref[a].param2 - i2.upperBound()) < 1e-3 * i2.length();
             for (size_t b = a + 1; b < ref.size(); ++b)
                 ambiguous = ambiguous || ref[a].point.distanceTo(ref[b].point) < 1e-2;
         }
@@ -221,18 +229,25 @@ TEST(CurveCurveInt2d, TangentialContactsGiveOnePoint)
         AcGePoint2d at;
     };
     std::vector<Case> cases;
-    cases.push_back({"line on circle", std::make_unique<AcGeLineSeg2d>(AcGePoint2d(-5, 2), AcGePoint2d(5, 2)),
+    cases.push_back({"line on circle",
+                     std::make_unique<AcGeLineSeg2d>(AcGePoint2d(-5, 2), AcGePoint2d(5, 2)),
                      std::make_unique<AcGeCircArc2d>(AcGePoint2d(0, 0), 2.0), AcGePoint2d(0, 2)});
     cases.push_back({"circles outside", std::make_unique<AcGeCircArc2d>(AcGePoint2d(0, 0), 2.0),
                      std::make_unique<AcGeCircArc2d>(AcGePoint2d(5, 0), 3.0), AcGePoint2d(2, 0)});
     cases.push_back({"circles inside", std::make_unique<AcGeCircArc2d>(AcGePoint2d(0, 0), 5.0),
                      std::make_unique<AcGeCircArc2d>(AcGePoint2d(0, 3), 2.0), AcGePoint2d(0, 5)});
-    cases.push_back({"line on ellipse vertex", std::make_unique<AcGeLineSeg2d>(AcGePoint2d(4, -3), AcGePoint2d(4, 3)),
-                     std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 1.5),
+    cases.push_back({"line on ellipse vertex",
+                     std::make_unique<AcGeLineSeg2d>(AcGePoint2d(4, -3), AcGePoint2d(4, 3)),
+                     std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0),
+                                                      AcGeVector2d(0, 1), 4.0, 1.5),
                      AcGePoint2d(4, 0)});
-    cases.push_back({"circle on ellipse", std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 1.5),
+    cases.push_back({"circle on ellipse",
+                     std::make_unique<AcGeEllipArc2d>(AcGePoint2d(0, 0), AcGeVector2d(1, 0),
+                                                      AcGeVector2d(0, 1), 4.0, 1.5),
                      std::make_unique<AcGeCircArc2d>(AcGePoint2d(6, 0), 2.0), AcGePoint2d(4, 0)});
-    cases.push_back({"line on spline", std::make_unique<AcGeLineSeg2d>(touch - dir * 0.5, touch + dir * 0.5), figureEight(), touch});
+    cases.push_back({"line on spline",
+                     std::make_unique<AcGeLineSeg2d>(touch - dir * 0.5, touch + dir * 0.5),
+                     figureEight(), touch});
     for (const Case& c : cases) {
         for (bool swap : {false, true}) {
             const AcGeCurveCurveInt2d x(swap ? *c.b : *c.a, swap ? *c.a : *c.b);
@@ -242,18 +257,27 @@ TEST(CurveCurveInt2d, TangentialContactsGiveOnePoint)
             EXPECT_TRUE(x.isTangential(0)) << c.name;
             double p1 = 0, p2 = 0;
             x.getIntParams(0, p1, p2);
-            EXPECT_LT((swap ? *c.b : *c.a).evalPoint(p1).distanceTo((swap ? *c.a : *c.b).evalPoint(p2)), 1e-9);
+            EXPECT_LT(
+                (swap ? *c.b : *c.a).evalPoint(p1).distanceTo((swap ? *c.a : *c.b).evalPoint(p2)),
+                1e-9);
         }
     }
     // Just apart: nothing.
-    EXPECT_EQ(AcGeCurveCurveInt2d(AcGeLineSeg2d(AcGePoint2d(-5, 2.001), AcGePoint2d(5, 2.001)), AcGeCircArc2d(AcGePoint2d(0, 0), 2.0)).numIntPoints(), 0);
+    EXPECT_EQ(AcGeCurveCurveInt2d(AcGeLineSeg2d(AcGePoint2d(-5, 2.001), AcGePoint2d(5, 2.001)),
+                                  AcGeCircArc2d(AcGePoint2d(0, 0), 2.0))
+                  .numIntPoints(),
+              0);
     EXPECT_EQ(AcGeCurveCurveInt2d(AcGeLineSeg2d(AcGePoint2d(4.001, -3), AcGePoint2d(4.001, 3)),
-                                  AcGeEllipArc2d(AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 1.5)).numIntPoints(), 0);
+                                  AcGeEllipArc2d(AcGePoint2d(0, 0), AcGeVector2d(1, 0),
+                                                 AcGeVector2d(0, 1), 4.0, 1.5))
+                  .numIntPoints(),
+              0);
 }
 
 TEST(CurveCurveInt2d, TouchingEndsAndTJunctionsWithinTheTolerance)
 {
-    const AcGeEllipArc2d ellipse(AcGePoint2d(0, 0), AcGeVector2d(1, 1), AcGeVector2d(-1, 1), 5.0, 2.0);
+    const AcGeEllipArc2d ellipse(AcGePoint2d(0, 0), AcGeVector2d(1, 1), AcGeVector2d(-1, 1), 5.0,
+                                 2.0);
     const double t0 = 1.1;
     AcGeVector2dArray d;
     const AcGePoint2d on = ellipse.evalPoint(t0, 1, d);
@@ -285,19 +309,22 @@ TEST(CurveCurveInt2d, TouchingEndsAndTJunctionsWithinTheTolerance)
         // in the direction the spline runs there.
         const AcGePoint2d end = spline->endPoint();
         const AcGeVector2d ahead = AcGeVector2d(-1, -1) * (1.0 / std::sqrt(2.0)) * c.gap;
-        const AcGeLineSeg2d across(end + ahead + AcGeVector2d(-1, 1) * 0.5, end + ahead - AcGeVector2d(-1, 1) * 0.5);
+        const AcGeLineSeg2d across(end + ahead + AcGeVector2d(-1, 1) * 0.5,
+                                   end + ahead - AcGeVector2d(-1, 1) * 0.5);
         const AcGeCurveCurveInt2d y(*spline, across, tolOf(c.tol));
         EXPECT_EQ(y.numIntPoints(), c.expected) << c.name << " spline";
     }
     // Polyline corners: two segments sharing an end meet once.
-    const AcGeCurveCurveInt2d corner(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(1, 0)), AcGeLineSeg2d(AcGePoint2d(1, 0), AcGePoint2d(1, 1)));
+    const AcGeCurveCurveInt2d corner(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(1, 0)),
+                                     AcGeLineSeg2d(AcGePoint2d(1, 0), AcGePoint2d(1, 1)));
     ASSERT_EQ(corner.numIntPoints(), 1);
     double p1 = 0, p2 = 0;
     corner.getIntParams(0, p1, p2);
     EXPECT_EQ(p1, 1.0);
     EXPECT_EQ(p2, 0.0);
     // A line through the seam of a full circle meets it there once.
-    const AcGeCurveCurveInt2d seam(AcGeLineSeg2d(AcGePoint2d(-3, 0), AcGePoint2d(3, 0)), AcGeCircArc2d(AcGePoint2d(0, 0), 2.0));
+    const AcGeCurveCurveInt2d seam(AcGeLineSeg2d(AcGePoint2d(-3, 0), AcGePoint2d(3, 0)),
+                                   AcGeCircArc2d(AcGePoint2d(0, 0), 2.0));
     EXPECT_EQ(seam.numIntPoints(), 2);
 }
 
@@ -319,8 +346,10 @@ TEST(CurveCurveInt2d, CurveAgainstItsCopyGivesOnlySelfCrossings)
     AcGePoint2dArray cps{{0, 0}, {2, 3}, {4, -1}, {7, 2}, {8, 6}};
     AcGeDoubleArray k{0, 0, 0, 0, 1, 2, 2, 2, 2};
     simple.push_back(std::make_unique<AcGeNurbCurve2d>(3, AcGeKnotVector(k), cps));
-    simple.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 2.0));
-    simple.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0), AcGeVector2d(0, 1), 4.0, 2.0, 1.0, 3.0));
+    simple.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0),
+                                                      AcGeVector2d(0, 1), 4.0, 2.0));
+    simple.push_back(std::make_unique<AcGeEllipArc2d>(AcGePoint2d(1, 1), AcGeVector2d(1, 0),
+                                                      AcGeVector2d(0, 1), 4.0, 2.0, 1.0, 3.0));
     AcGePoint2dArray ring{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     AcGeDoubleArray rk{0, 1, 2, 3, 4};
     simple.push_back(std::make_unique<AcGeNurbCurve2d>(2, AcGeKnotVector(rk), ring, true));
@@ -338,7 +367,8 @@ TEST(CurveCurveInt2d, CurveAgainstItsCopyGivesOnlySelfCrossings)
 
 TEST(CurveCurveInt2d, OverlapsAreRangesNotPoints)
 {
-    const AcGeCurveCurveInt2d lines(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(4, 0)), AcGeLineSeg2d(AcGePoint2d(6, 0), AcGePoint2d(2, 0)));
+    const AcGeCurveCurveInt2d lines(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(4, 0)),
+                                    AcGeLineSeg2d(AcGePoint2d(6, 0), AcGePoint2d(2, 0)));
     EXPECT_EQ(lines.numIntPoints(), 0);
     ASSERT_EQ(lines.overlapCount(), 1);
     AcGeInterval r1, r2;
@@ -348,7 +378,8 @@ TEST(CurveCurveInt2d, OverlapsAreRangesNotPoints)
     EXPECT_NEAR(r2.lowerBound(), 0.5, 1e-15);
     EXPECT_NEAR(r2.upperBound(), 1.0, 1e-15);
 
-    const AcGeCurveCurveInt2d touching(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(4, 0)), AcGeLineSeg2d(AcGePoint2d(4, 0), AcGePoint2d(9, 0)));
+    const AcGeCurveCurveInt2d touching(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(4, 0)),
+                                       AcGeLineSeg2d(AcGePoint2d(4, 0), AcGePoint2d(9, 0)));
     EXPECT_EQ(touching.numIntPoints(), 1);
     EXPECT_EQ(touching.overlapCount(), 0);
 
@@ -387,7 +418,8 @@ TEST(CurveCurveInt2d, LineArcAndArcArcCrossingsAreExact)
     EXPECT_NEAR(p2, std::atan2(3.0, 4.0), 1e-15);
     EXPECT_NEAR(p1, 13.0 / 20.0, 1e-15);
 
-    const AcGeCurveCurveInt2d y(AcGeCircArc2d(AcGePoint2d(0, 0), 5.0), AcGeCircArc2d(AcGePoint2d(8, 0), 5.0));
+    const AcGeCurveCurveInt2d y(AcGeCircArc2d(AcGePoint2d(0, 0), 5.0),
+                                AcGeCircArc2d(AcGePoint2d(8, 0), 5.0));
     ASSERT_EQ(y.numIntPoints(), 2);
     EXPECT_LT(y.intPointAt(0).distanceTo(AcGePoint2d(4, 3)), 1e-14);
     EXPECT_LT(y.intPointAt(1).distanceTo(AcGePoint2d(4, -3)), 1e-14);
@@ -469,14 +501,16 @@ TEST(CurveCurveInt2d, RandomTangentAndEndContactsAgreeWithReference)
 TEST(CurveCurveInt2d, InfiniteLinesMeetInClosedForm)
 {
     const AcGeLine2d diagonal(AcGePoint2d(0, 0), AcGeVector2d(1, 1));
-    const AcGeCurveCurveInt2d withCircle(diagonal, AcGeCircArc2d(AcGePoint2d(0, 0), std::sqrt(2.0)));
+    const AcGeCurveCurveInt2d withCircle(diagonal,
+                                         AcGeCircArc2d(AcGePoint2d(0, 0), std::sqrt(2.0)));
     ASSERT_EQ(withCircle.numIntPoints(), 2);
     double p1, p2;
     withCircle.getIntParams(0, p1, p2);
     EXPECT_NEAR(p1, -1.0, 1e-15);
     withCircle.getIntParams(1, p1, p2);
     EXPECT_NEAR(p1, 1.0, 1e-15);
-    const AcGeCurveCurveInt2d withSegment(diagonal, AcGeLineSeg2d(AcGePoint2d(5, 0), AcGePoint2d(5, 9)));
+    const AcGeCurveCurveInt2d withSegment(diagonal,
+                                          AcGeLineSeg2d(AcGePoint2d(5, 0), AcGePoint2d(5, 9)));
     ASSERT_EQ(withSegment.numIntPoints(), 1);
     EXPECT_LT(withSegment.intPointAt(0).distanceTo(AcGePoint2d(5, 5)), 1e-14);
 }

@@ -29,8 +29,8 @@ TEST(Matrix3d, AlignCoordSysMapsOneFrameOntoTheOther)
     AcGeVector3d u, v;
     plane.getCoordSystem(o, u, v);
     AcGeMatrix3d toXY;
-    toXY.setToAlignCoordSys(o, u, v, plane.normal(), AcGePoint3d::kOrigin, AcGeVector3d::kXAxis, AcGeVector3d::kYAxis,
-                            AcGeVector3d::kZAxis);
+    toXY.setToAlignCoordSys(o, u, v, plane.normal(), AcGePoint3d::kOrigin, AcGeVector3d::kXAxis,
+                            AcGeVector3d::kYAxis, AcGeVector3d::kZAxis);
     AcGePoint3d p = o + u * 2.0 + v * 3.0;
     p.transformBy(toXY);
     expectNear(p, AcGePoint3d(2, 3, 0));
@@ -62,7 +62,8 @@ TEST(Matrix3d, RotationScalingMirroringAndTranslation)
     AcGeVector3d v(1, 1, 1);
     expectNear(v.transformBy(t), AcGeVector3d(1, 1, 1));  // vectors ignore translation
 
-    const AcGeMatrix3d rs = AcGeMatrix3d::rotation(0.3, AcGeVector3d(1, 1, 0)) * AcGeMatrix3d::scaling(2.0);
+    const AcGeMatrix3d rs =
+        AcGeMatrix3d::rotation(0.3, AcGeVector3d(1, 1, 0)) * AcGeMatrix3d::scaling(2.0);
     EXPECT_TRUE(rs.isUniScaledOrtho());
     EXPECT_NEAR(rs.det(), 8.0, 1e-12);
     EXPECT_FALSE(AcGeMatrix3d::scaling(AcGeScale3d(1, 2, 1)).isUniScaledOrtho());
@@ -72,7 +73,8 @@ TEST(Matrix3d, RotationScalingMirroringAndTranslation)
 TEST(Matrix3d, CoordSystemRoundTrip)
 {
     AcGeMatrix3d m;
-    m.setCoordSystem(AcGePoint3d(1, 2, 3), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0), AcGeVector3d(0, 0, 1));
+    m.setCoordSystem(AcGePoint3d(1, 2, 3), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0),
+                     AcGeVector3d(0, 0, 1));
     AcGePoint3d o;
     AcGeVector3d x, y, z;
     m.getCoordSystem(o, x, y, z);
@@ -84,8 +86,8 @@ TEST(Matrix3d, CoordSystemRoundTrip)
 TEST(Matrix2d, AlignAndInverse)
 {
     AcGeMatrix2d m;
-    m.setToAlignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(0, 1), AcGeVector2d(-1, 0), AcGePoint2d(0, 0),
-                         AcGeVector2d(1, 0), AcGeVector2d(0, 1));
+    m.setToAlignCoordSys(AcGePoint2d(1, 1), AcGeVector2d(0, 1), AcGeVector2d(-1, 0),
+                         AcGePoint2d(0, 0), AcGeVector2d(1, 0), AcGeVector2d(0, 1));
     AcGePoint2d p(1, 3);
     p.transformBy(m);
     EXPECT_NEAR(p.x, 2.0, 1e-12);
@@ -137,7 +139,8 @@ TEST(Plane, ThreePointsDistanceProjectionAndIsOn)
     expectNear(r.normal(), -p.normal());
     EXPECT_TRUE(r.isCoplanarTo(p));
     AcGePoint3d hit;
-    EXPECT_TRUE(AcGePlane::kXYPlane.intersectWith(AcGeLine3d(AcGePoint3d(1, 1, 5), AcGeVector3d(0, 0, 1)), hit));
+    EXPECT_TRUE(AcGePlane::kXYPlane.intersectWith(
+        AcGeLine3d(AcGePoint3d(1, 1, 5), AcGeVector3d(0, 0, 1)), hit));
     expectNear(hit, AcGePoint3d(1, 1, 0));
 }
 

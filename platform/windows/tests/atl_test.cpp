@@ -22,23 +22,26 @@ class CPingWindow : public CWindowImpl<CPingWindow, CWindow, CWinTraits<WS_POPUP
 public:
     DECLARE_WND_CLASS(L"PlvTestPingWindow")
     BEGIN_MSG_MAP(CPingWindow)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_TEST_PING, OnPing)
-        COMMAND_ID_HANDLER(42, OnCommand42)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_TEST_PING, OnPing)
+    COMMAND_ID_HANDLER(42, OnCommand42)
     END_MSG_MAP()
 
-    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+    {
         created = true;
         return 0;
     }
-    LRESULT OnPing(UINT, WPARAM wParam, LPARAM, BOOL& bHandled) {
+    LRESULT OnPing(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+    {
         if (wParam == 0) {
             bHandled = FALSE;  // falls through to the default procedure
             return 0;
         }
         return (LRESULT)wParam * 10;
     }
-    LRESULT OnCommand42(WORD code, WORD id, HWND, BOOL&) {
+    LRESULT OnCommand42(WORD code, WORD id, HWND, BOOL&)
+    {
         lastCommand = MAKELONG(id, code);
         return 0;
     }
@@ -49,7 +52,8 @@ public:
     HWND finalFor = nullptr;
 };
 
-TEST(AtlWindowTest, MessageMapHandlesAndFallsThroughToTheDefault) {
+TEST(AtlWindowTest, MessageMapHandlesAndFallsThroughToTheDefault)
+{
     CPingWindow w;
     RECT r{0, 0, 100, 80};
     HWND h = w.Create(nullptr, r, L"ping");
@@ -72,20 +76,22 @@ TEST(AtlWindowTest, MessageMapHandlesAndFallsThroughToTheDefault) {
 class CTextSpy : public CWindowImpl<CTextSpy> {
 public:
     BEGIN_MSG_MAP(CTextSpy)
-        MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
+    MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
     END_MSG_MAP()
-    LRESULT OnSetText(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&) {
+    LRESULT OnSetText(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL&)
+    {
         texts.push_back((LPCWSTR)lParam);
         return DefWindowProc(uMsg, wParam, lParam);  // the control keeps the text itself
     }
     std::vector<std::wstring> texts;
 };
 
-TEST(AtlWindowTest, SubclassWindowSeesMessagesAndTheControlKeepsWorking) {
+TEST(AtlWindowTest, SubclassWindowSeesMessagesAndTheControlKeepsWorking)
+{
     HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
                                   nullptr, nullptr);
-    HWND label = CreateWindowExW(0, L"Static", L"old", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20,
-                                 parent, (HMENU)5, nullptr, nullptr);
+    HWND label = CreateWindowExW(0, L"Static", L"old", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
+                                 (HMENU)5, nullptr, nullptr);
     WNDPROC original = (WNDPROC)GetWindowLongPtrW(label, GWLP_WNDPROC);
     {
         CTextSpy spy;
@@ -102,7 +108,8 @@ TEST(AtlWindowTest, SubclassWindowSeesMessagesAndTheControlKeepsWorking) {
     (void)original;
 }
 
-TEST(AtlWindowTest, SubclassWindowFailsWhenNoThunkIsLeft) {
+TEST(AtlWindowTest, SubclassWindowFailsWhenNoThunkIsLeft)
+{
     HWND label = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  nullptr, nullptr);
     WNDPROC before = (WNDPROC)GetWindowLongPtrW(label, GWLP_WNDPROC);
@@ -122,12 +129,13 @@ class CSuperStatic : public CWindowImpl<CSuperStatic> {
 public:
     DECLARE_WND_SUPERCLASS(L"PlvTestSuperStatic", L"Static")
     BEGIN_MSG_MAP(CSuperStatic)
-        MESSAGE_HANDLER(WM_TEST_PING, OnPing)
+    MESSAGE_HANDLER(WM_TEST_PING, OnPing)
     END_MSG_MAP()
     LRESULT OnPing(UINT, WPARAM, LPARAM, BOOL&) { return 77; }
 };
 
-TEST(AtlWindowTest, SuperclassInheritsTheOriginalProcedure) {
+TEST(AtlWindowTest, SuperclassInheritsTheOriginalProcedure)
+{
     HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
                                   nullptr, nullptr);
     CSuperStatic s;
@@ -144,24 +152,26 @@ TEST(AtlWindowTest, SuperclassInheritsTheOriginalProcedure) {
 class CReflectingParent : public CWindowImpl<CReflectingParent, CWindow, CWinTraits<WS_POPUP, 0>> {
 public:
     BEGIN_MSG_MAP(CReflectingParent)
-        REFLECT_NOTIFICATIONS()
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 };
 
 class CNotifyingChild : public CWindowImpl<CNotifyingChild> {
 public:
     BEGIN_MSG_MAP(CNotifyingChild)
-        MESSAGE_HANDLER(OCM_NOTIFY, OnReflectedNotify)
-        DEFAULT_REFLECTION_HANDLER()
+    MESSAGE_HANDLER(OCM_NOTIFY, OnReflectedNotify)
+    DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
-    LRESULT OnReflectedNotify(UINT, WPARAM, LPARAM lParam, BOOL&) {
+    LRESULT OnReflectedNotify(UINT, WPARAM, LPARAM lParam, BOOL&)
+    {
         codes.push_back(((LPNMHDR)lParam)->code);
         return 99;
     }
     std::vector<UINT> codes;
 };
 
-TEST(AtlWindowTest, NotificationsAreReflectedToTheSendingControl) {
+TEST(AtlWindowTest, NotificationsAreReflectedToTheSendingControl)
+{
     CReflectingParent parent;
     RECT r{0, 0, 100, 100};
     ASSERT_NE(parent.Create(nullptr, r), nullptr);
@@ -181,31 +191,38 @@ class CStepDialog : public CDialogImpl<CStepDialog> {
 public:
     enum { IDD = 300 };
     BEGIN_MSG_MAP(CStepDialog)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_APP, OnApp)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
-        COMMAND_ID_HANDLER(IDOK, OnOk)
-        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_APP, OnApp)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    COMMAND_ID_HANDLER(IDOK, OnOk)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-        if (onInit) onInit(*this);
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        if (onInit)
+            onInit(*this);
         return TRUE;
     }
-    LRESULT OnApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    LRESULT OnApp(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
         received.push_back((int)wParam);
         return 0;
     }
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&) {
+    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&)
+    {
         EndDialog(closeCode);
         return 0;
     }
-    LRESULT OnOk(WORD, WORD, HWND, BOOL&) {
-        if (onOk) onOk(*this);
+    LRESULT OnOk(WORD, WORD, HWND, BOOL&)
+    {
+        if (onOk)
+            onOk(*this);
         EndDialog(IDOK);
         return 0;
     }
-    LRESULT OnCancel(WORD, WORD, HWND, BOOL&) {
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&)
+    {
         EndDialog(IDCANCEL);
         return 0;
     }
@@ -216,7 +233,8 @@ public:
     int closeCode = 333;
 };
 
-TEST(AtlDialogTest, ModalLoopsNestAndEachEndsWithItsOwnCode) {
+TEST(AtlDialogTest, ModalLoopsNestAndEachEndsWithItsOwnCode)
+{
     INT_PTR innerResult = 0;
     std::vector<std::string> trace;
     CStepDialog outer;
@@ -247,7 +265,8 @@ TEST(AtlDialogTest, ModalLoopsNestAndEachEndsWithItsOwnCode) {
 
 // The progress dialog's pattern: workers post while the modal loop runs, and the last one asks
 // the dialog to close; one more sends from a worker while the loop runs.
-TEST(AtlDialogTest, WorkersPostToAModalDialogAndCloseIt) {
+TEST(AtlDialogTest, WorkersPostToAModalDialogAndCloseIt)
+{
     CStepDialog dialog;
     std::thread worker;
     std::atomic<LRESULT> sent{-1};
@@ -255,7 +274,8 @@ TEST(AtlDialogTest, WorkersPostToAModalDialogAndCloseIt) {
     dialog.onInit = [&](CStepDialog& d) {
         HWND h = d;
         worker = std::thread([h, &sent] {
-            for (int i = 0; i < 100; ++i) PostMessageW(h, WM_APP, i, 0);
+            for (int i = 0; i < 100; ++i)
+                PostMessageW(h, WM_APP, i, 0);
             sent = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
             PostMessageW(h, WM_CLOSE, 0, 0);
         });
@@ -264,11 +284,13 @@ TEST(AtlDialogTest, WorkersPostToAModalDialogAndCloseIt) {
     worker.join();
     EXPECT_EQ(result, 2);
     ASSERT_EQ(dialog.received.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(dialog.received[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(dialog.received[i], i);
     EXPECT_EQ(sent.load(), 5);  // "Modal"
 }
 
-TEST(AtlDialogTest, ABrokenOrMissingTemplateFailsTheModalRun) {
+TEST(AtlDialogTest, ABrokenOrMissingTemplateFailsTheModalRun)
+{
     class CBroken : public CDialogImpl<CBroken> {
     public:
         enum { IDD = 301 };

@@ -30,15 +30,18 @@ BEGIN
 END
 )";
 
-TEST(DialogTemplateTest, ParsesStatementsControlsAndStyles) {
+TEST(DialogTemplateTest, ParsesStatementsControlsAndStyles)
+{
     DLGTEMPLATE t;
     std::wstring error;
-    ASSERT_TRUE(PlvParseDialogTemplate(kTemplate, t, &error)) << std::string(error.begin(), error.end());
+    ASSERT_TRUE(PlvParseDialogTemplate(kTemplate, t, &error))
+        << std::string(error.begin(), error.end());
     EXPECT_EQ(t.cx, 178);
     EXPECT_EQ(t.cy, 35);
     EXPECT_EQ(t.caption, L"Progress");
     EXPECT_EQ(t.fontPoints, 10);
-    EXPECT_EQ(t.style, (DWORD)(DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(t.style, (DWORD)(DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION |
+                               WS_SYSMENU));
     ASSERT_EQ(t.items.size(), 6u);
     EXPECT_EQ(t.items[0].id, 1232);
     EXPECT_EQ(t.items[0].style & WS_VISIBLE, 0u);
@@ -51,7 +54,8 @@ TEST(DialogTemplateTest, ParsesStatementsControlsAndStyles) {
     EXPECT_TRUE(t.items[5].style & WS_DISABLED);
 }
 
-TEST(DialogTemplateTest, RejectsDamagedTemplatesWithTheLine) {
+TEST(DialogTemplateTest, RejectsDamagedTemplatesWithTheLine)
+{
     struct Case {
         const char* text;
         const wchar_t* fragment;
@@ -77,7 +81,8 @@ struct DialogLog {
 };
 DialogLog* g_log = nullptr;
 
-INT_PTR LoggingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+INT_PTR LoggingProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
     if (msg == WM_INITDIALOG) {
         g_log->initFocus = (HWND)w;
         return TRUE;
@@ -90,7 +95,8 @@ INT_PTR LoggingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 // Pumps as a dialog's message loop does: dialog keys first.
-void DialogPump(HWND dialog) {
+void DialogPump(HWND dialog)
+{
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (!IsDialogMessageW(dialog, &m)) {
@@ -102,7 +108,8 @@ void DialogPump(HWND dialog) {
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_log = &log;
         ASSERT_TRUE(PlvParseDialogTemplate(kTemplate, t, nullptr));
         t.style |= WS_VISIBLE;
@@ -111,12 +118,14 @@ protected:
         SetForegroundWindow(dialog);
         Pump();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWindow(dialog);
         Pump();
         g_log = nullptr;
     }
-    POINT CenterOf(HWND h) {
+    POINT CenterOf(HWND h)
+    {
         RECT r;
         GetWindowRect(h, &r);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -126,7 +135,8 @@ protected:
     DialogLog log;
 };
 
-TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
+TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont)
+{
     HFONT font = (HFONT)SendMessageW(dialog, WM_GETFONT, 0, 0);
     ASSERT_NE(font, nullptr);
     RECT units{4, 8, 0, 0};
@@ -147,7 +157,8 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1240));
 }
 
-TEST_F(DialogTest, EnterEscapeAndTabAreDialogKeys) {
+TEST_F(DialogTest, EnterEscapeAndTabAreDialogKeys)
+{
     PlvKeyStroke(VK_TAB);
     DialogPump(dialog);
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1241));
@@ -161,10 +172,12 @@ TEST_F(DialogTest, EnterEscapeAndTabAreDialogKeys) {
     PlvKeyStroke(VK_RETURN);
     PlvKeyStroke(VK_ESCAPE);
     DialogPump(dialog);
-    EXPECT_EQ(log.commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, BN_CLICKED), MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+    EXPECT_EQ(log.commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, BN_CLICKED),
+                                                 MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
 }
 
-TEST_F(DialogTest, ButtonsClickOnReleaseInsideAndCheckBoxesToggle) {
+TEST_F(DialogTest, ButtonsClickOnReleaseInsideAndCheckBoxesToggle)
+{
     HWND check = GetDlgItem(dialog, 1240);
     POINT c = CenterOf(check);
     log.commands.clear();
@@ -189,21 +202,25 @@ TEST_F(DialogTest, ButtonsClickOnReleaseInsideAndCheckBoxesToggle) {
     EXPECT_EQ(log.commands.size(), 1u);
 }
 
-TEST_F(DialogTest, EditTypesWithItsStylesAndNotifiesChanges) {
+TEST_F(DialogTest, EditTypesWithItsStylesAndNotifiesChanges)
+{
     HWND edit = GetDlgItem(dialog, 1241);
     SetFocus(edit);
     log.commands.clear();
-    for (int vk : std::initializer_list<int>{'A', 'B', VK_BACK, 'C'}) PlvKeyStroke(vk);
+    for (int vk : std::initializer_list<int>{'A', 'B', VK_BACK, 'C'})
+        PlvKeyStroke(vk);
     DialogPump(dialog);
     wchar_t buf[16];
     GetWindowTextW(edit, buf, 16);
     EXPECT_STREQ(buf, L"AC");  // ES_UPPERCASE
     int changes = 0;
     for (WPARAM w : log.commands)
-        if (w == MAKEWPARAM(1241, EN_CHANGE)) ++changes;
+        if (w == MAKEWPARAM(1241, EN_CHANGE))
+            ++changes;
     EXPECT_EQ(changes, 4);
     SendMessageW(edit, EM_LIMITTEXT, 3, 0);
-    for (int vk : std::initializer_list<int>{'X', 'Y'}) PlvKeyStroke(vk);
+    for (int vk : std::initializer_list<int>{'X', 'Y'})
+        PlvKeyStroke(vk);
     DialogPump(dialog);
     GetWindowTextW(edit, buf, 16);
     EXPECT_STREQ(buf, L"ACX");
@@ -222,7 +239,8 @@ BEGIN
 END
 )";
 
-TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify) {
+TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify)
+{
     DLGTEMPLATE t;
     ASSERT_TRUE(PlvParseDialogTemplate(kComboTemplate, t, nullptr));
     DialogLog log;
@@ -230,7 +248,8 @@ TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify) {
     HWND dialog = CreateDialogIndirectParamW(nullptr, &t, nullptr, LoggingProc, 0);
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, 1400), drop = GetDlgItem(dialog, 1401);
-    for (const wchar_t* s : {L"Millimeters", L"Meters", L"Inches"}) SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)s);
+    for (const wchar_t* s : {L"Millimeters", L"Meters", L"Inches"})
+        SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)s);
     EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 3);
     wchar_t buf[32];
     SendMessageW(list, CB_GETLBTEXT, 0, (LPARAM)buf);
@@ -243,7 +262,8 @@ TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify) {
     EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
     GetWindowTextW(list, buf, 32);
     EXPECT_STREQ(buf, L"Millimeters");
-    EXPECT_EQ(log.commands, (std::vector<WPARAM>{MAKEWPARAM(1400, CBN_SELENDOK), MAKEWPARAM(1400, CBN_SELCHANGE)}));
+    EXPECT_EQ(log.commands, (std::vector<WPARAM>{MAKEWPARAM(1400, CBN_SELENDOK),
+                                                 MAKEWPARAM(1400, CBN_SELCHANGE)}));
     EXPECT_FALSE(PlvChooseComboItem(list, 3));
     // The drop-down style types into its own edit field, which follows CBS_UPPERCASE.
     SetForegroundWindow(dialog);

@@ -21,14 +21,16 @@ struct Canvas {
     HDC dc;
     HBITMAP bmp;
     HGDIOBJ old;
-    Canvas(int w, int h) {
+    Canvas(int w, int h)
+    {
         dc = CreateCompatibleDC(nullptr);
         bmp = CreateCompatibleBitmap(dc, w, h);
         old = SelectObject(dc, bmp);
         RECT r{0, 0, w, h};
         FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     }
-    ~Canvas() {
+    ~Canvas()
+    {
         SelectObject(dc, old);
         DeleteObject(bmp);
         DeleteDC(dc);
@@ -40,7 +42,8 @@ const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kBlue = RGB(0, 0, 255);
 
-TEST(GdiTest, RectanglesAndLinesCoverExactlyTheirPixels) {
+TEST(GdiTest, RectanglesAndLinesCoverExactlyTheirPixels)
+{
     Canvas c(20, 20);
     HBRUSH red = CreateSolidBrush(kRed);
     RECT r{2, 3, 6, 8};
@@ -60,7 +63,7 @@ TEST(GdiTest, RectanglesAndLinesCoverExactlyTheirPixels) {
     Rectangle(c.dc, 10, 12, 16, 18);
     EXPECT_EQ(c.At(10, 12), kBlue);  // outline with the pen
     EXPECT_EQ(c.At(15, 17), kBlue);
-    EXPECT_EQ(c.At(12, 14), kRed);   // inside with the brush
+    EXPECT_EQ(c.At(12, 14), kRed);  // inside with the brush
     EXPECT_EQ(c.At(16, 14), kWhite);
     SelectObject(c.dc, oldBrush);
     SelectObject(c.dc, oldPen);
@@ -68,7 +71,8 @@ TEST(GdiTest, RectanglesAndLinesCoverExactlyTheirPixels) {
     DeleteObject(red);
 }
 
-TEST(GdiTest, BitBltCopiesThroughViewportOrigins) {
+TEST(GdiTest, BitBltCopiesThroughViewportOrigins)
+{
     Canvas src(10, 10), dst(30, 30);
     HBRUSH red = CreateSolidBrush(kRed);
     RECT r{0, 0, 3, 3};
@@ -83,7 +87,8 @@ TEST(GdiTest, BitBltCopiesThroughViewportOrigins) {
     DeleteObject(red);
 }
 
-TEST(GdiTest, PatternBrushStartsAtTheDcOriginAndOutlivesItsBitmap) {
+TEST(GdiTest, PatternBrushStartsAtTheDcOriginAndOutlivesItsBitmap)
+{
     Canvas pattern(2, 1);
     SetPixel(pattern.dc, 0, 0, kRed);
     SetPixel(pattern.dc, 1, 0, kBlue);
@@ -105,14 +110,16 @@ TEST(GdiTest, PatternBrushStartsAtTheDcOriginAndOutlivesItsBitmap) {
     DeleteObject(brush);
 }
 
-TEST(GdiTest, ASelectedBitmapCannotBeDeleted) {
+TEST(GdiTest, ASelectedBitmapCannotBeDeleted)
+{
     Canvas c(4, 4);
     EXPECT_FALSE(DeleteObject(c.bmp));
     EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));  // stock objects ignore deletion
     EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), (DWORD)OBJ_BRUSH);
 }
 
-HFONT DialogFont(int weight = FW_NORMAL) {
+HFONT DialogFont(int weight = FW_NORMAL)
+{
     LOGFONTW lf{};
     lf.lfHeight = -13;
     lf.lfWeight = weight;
@@ -120,7 +127,8 @@ HFONT DialogFont(int weight = FW_NORMAL) {
     return CreateFontIndirectW(&lf);
 }
 
-TEST(GdiTest, TextMetricsAreFixedByTheBundledFont) {
+TEST(GdiTest, TextMetricsAreFixedByTheBundledFont)
+{
     Canvas c(10, 10);
     HFONT font = DialogFont();
     SelectObject(c.dc, font);
@@ -146,7 +154,8 @@ TEST(GdiTest, TextMetricsAreFixedByTheBundledFont) {
     DeleteObject(bold);
 }
 
-TEST(GdiTest, DrawTextHandlesPrefixesLinesAndEllipses) {
+TEST(GdiTest, DrawTextHandlesPrefixesLinesAndEllipses)
+{
     Canvas c(400, 60);
     HFONT font = DialogFont();
     SelectObject(c.dc, font);
@@ -166,18 +175,21 @@ TEST(GdiTest, DrawTextHandlesPrefixesLinesAndEllipses) {
     // Ellipsis keeps the text inside the rectangle.
     RECT narrow{0, 0, 40, 20};
     SetBkMode(c.dc, TRANSPARENT);
-    DrawTextW(c.dc, L"A long label that does not fit", -1, &narrow, DT_SINGLELINE | DT_END_ELLIPSIS);
+    DrawTextW(c.dc, L"A long label that does not fit", -1, &narrow,
+              DT_SINGLELINE | DT_END_ELLIPSIS);
     bool inkOutside = false, inkInside = false;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 100; ++x)
-            if (c.At(x, y) != kWhite) (x >= 40 ? inkOutside : inkInside) = true;
+            if (c.At(x, y) != kWhite)
+                (x >= 40 ? inkOutside : inkInside) = true;
     EXPECT_TRUE(inkInside);
     EXPECT_FALSE(inkOutside);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
 }
 
-LRESULT RedPainter(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT RedPainter(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -191,15 +203,17 @@ LRESULT RedPainter(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProcW(h, m, w, l);
 }
 
-TEST(GdiTest, CaptureComposesAWindowWithItsChildrenAndWritesAPng) {
+TEST(GdiTest, CaptureComposesAWindowWithItsChildrenAndWritesAPng)
+{
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RedPainter;
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"PlvTestRedPainter";
     RegisterClassExW(&wc);
-    HWND top = CreateWindowExW(0, L"PlvTestRedPainter", L"Capture", WS_POPUP | WS_BORDER | WS_VISIBLE,
-                               100, 100, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowExW(0, L"PlvTestRedPainter", L"Capture", WS_POPUP | WS_BORDER | WS_VISIBLE, 100,
+                        100, 120, 80, nullptr, nullptr, nullptr, nullptr);
     HWND frame = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 50, 30,
                                  20, 10, top, (HMENU)1, nullptr, nullptr);
     HWND hidden = CreateWindowExW(0, L"Static", L"", WS_CHILD | SS_BLACKRECT, 80, 30, 20, 10, top,

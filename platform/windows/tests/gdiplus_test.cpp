@@ -12,7 +12,8 @@
 namespace {
 
 // A 4 x 2 PNG: left half opaque red, right half fully transparent.
-std::vector<unsigned char> MakePng() {
+std::vector<unsigned char> MakePng()
+{
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 2);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 0, 0);
@@ -32,7 +33,8 @@ std::vector<unsigned char> MakePng() {
     return out;
 }
 
-IStream* StreamOver(const std::vector<unsigned char>& bytes, HGLOBAL& block) {
+IStream* StreamOver(const std::vector<unsigned char>& bytes, HGLOBAL& block)
+{
     block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
     GlobalUnlock(block);
@@ -43,7 +45,8 @@ IStream* StreamOver(const std::vector<unsigned char>& bytes, HGLOBAL& block) {
 
 class GdiplusTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
     }
@@ -51,7 +54,8 @@ protected:
     ULONG_PTR token = 0;
 };
 
-TEST_F(GdiplusTest, DecodesAPngFromAStreamOverGlobalMemory) {
+TEST_F(GdiplusTest, DecodesAPngFromAStreamOverGlobalMemory)
+{
     HGLOBAL block;
     IStream* stream = StreamOver(MakePng(), block);
     Gdiplus::Bitmap bitmap(stream);
@@ -71,7 +75,8 @@ TEST_F(GdiplusTest, DecodesAPngFromAStreamOverGlobalMemory) {
     EXPECT_EQ(GlobalFree(block), nullptr);  // the stream did not own the block
 }
 
-TEST_F(GdiplusTest, RejectsWhatIsNotAPng) {
+TEST_F(GdiplusTest, RejectsWhatIsNotAPng)
+{
     HGLOBAL block;
     std::vector<unsigned char> junk(64, 0x42);
     IStream* stream = StreamOver(junk, block);
@@ -86,7 +91,8 @@ TEST_F(GdiplusTest, RejectsWhatIsNotAPng) {
 
 // The progress dialog's frame: background fill, then the image scaled into a buffer, then the
 // buffer onto a memory DC.
-TEST_F(GdiplusTest, DrawsAScaledImageOverAFilledBufferOntoADc) {
+TEST_F(GdiplusTest, DrawsAScaledImageOverAFilledBufferOntoADc)
+{
     HGLOBAL block;
     IStream* stream = StreamOver(MakePng(), block);
     Gdiplus::Bitmap frame(stream);
@@ -101,7 +107,8 @@ TEST_F(GdiplusTest, DrawsAScaledImageOverAFilledBufferOntoADc) {
         Gdiplus::SolidBrush face(Gdiplus::Color(255, 0, 0, 255));
         ASSERT_EQ(g.FillRectangle(&face, 0, 0, 8, 4), Gdiplus::Ok);
         g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-        ASSERT_EQ(g.DrawImage(&frame, Gdiplus::RectF(0, 0, 8, 4), 0, 0, 4, 2, Gdiplus::UnitPixel), Gdiplus::Ok);
+        ASSERT_EQ(g.DrawImage(&frame, Gdiplus::RectF(0, 0, 8, 4), 0, 0, 4, 2, Gdiplus::UnitPixel),
+                  Gdiplus::Ok);
         ASSERT_EQ(screen.DrawImage(&buffer, 0, 0), Gdiplus::Ok);
     }
     EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));
@@ -114,7 +121,8 @@ TEST_F(GdiplusTest, DrawsAScaledImageOverAFilledBufferOntoADc) {
     GlobalFree(block);
 }
 
-TEST(GdiplusStartupTest, NothingWorksBeforeStartUp) {
+TEST(GdiplusStartupTest, NothingWorksBeforeStartUp)
+{
     ASSERT_FALSE(Gdiplus::PlvGdiplusRunning());
     Gdiplus::Bitmap bitmap(4, 4);
     EXPECT_EQ(bitmap.GetLastStatus(), Gdiplus::GdiplusNotInitialized);

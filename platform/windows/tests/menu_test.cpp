@@ -13,13 +13,15 @@ using namespace wintest;
 
 namespace {
 
-std::wstring TextOf(HMENU menu, UINT item, UINT flags) {
+std::wstring TextOf(HMENU menu, UINT item, UINT flags)
+{
     wchar_t buf[64];
     GetMenuStringW(menu, item, buf, 64, flags);
     return buf;
 }
 
-TEST(MenuTest, LoadsPopupsItemsAndSeparatorsFromText) {
+TEST(MenuTest, LoadsPopupsItemsAndSeparatorsFromText)
+{
     HMENU bar = LoadMenuW(nullptr, MAKEINTRESOURCEW(500));
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(GetMenuItemCount(bar), 2);
@@ -40,7 +42,8 @@ TEST(MenuTest, LoadsPopupsItemsAndSeparatorsFromText) {
     EXPECT_FALSE(IsMenu(edit));  // popups go with their menu
 }
 
-TEST(MenuTest, DamagedMenuTextIsRefusedWithItsLine) {
+TEST(MenuTest, DamagedMenuTextIsRefusedWithItsLine)
+{
     struct Case {
         const char* text;
         const wchar_t* fragment;
@@ -61,25 +64,30 @@ TEST(MenuTest, DamagedMenuTextIsRefusedWithItsLine) {
 // A window that keeps its menu's states the way an update-UI map does: it applies them when a
 // popup opens.
 struct MenuWindow {
-    static std::vector<std::pair<UINT, WPARAM>>& Log() {
+    static std::vector<std::pair<UINT, WPARAM>>& Log()
+    {
         static std::vector<std::pair<UINT, WPARAM>> log;
         return log;
     }
-    static bool& RemoveEnabled() {
+    static bool& RemoveEnabled()
+    {
         static bool enabled = false;
         return enabled;
     }
-    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
         if (m == WM_INITMENUPOPUP) {
             Log().emplace_back(m, 0);
             EnableMenuItem((HMENU)w, 1310, RemoveEnabled() ? MF_ENABLED : MF_GRAYED);
         }
-        if (m == WM_INITMENU || m == WM_COMMAND) Log().emplace_back(m, m == WM_COMMAND ? w : 0);
+        if (m == WM_INITMENU || m == WM_COMMAND)
+            Log().emplace_back(m, m == WM_COMMAND ? w : 0);
         return DefWindowProcW(h, m, w, l);
     }
 };
 
-TEST(MenuTest, ChoosingFromTheMenuBarLetsTheWindowUpdateItsItemsFirst) {
+TEST(MenuTest, ChoosingFromTheMenuBarLetsTheWindowUpdateItsItemsFirst)
+{
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = MenuWindow::Proc;
@@ -99,16 +107,19 @@ TEST(MenuTest, ChoosingFromTheMenuBarLetsTheWindowUpdateItsItemsFirst) {
     EXPECT_TRUE(PlvChooseMenuCommand(w, 1310));
     EXPECT_FALSE(PlvChooseMenuCommand(w, 4242));
     Pump();
-    std::vector<std::pair<UINT, WPARAM>> expected{
-        {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0}, {WM_INITMENU, 0}, {WM_INITMENUPOPUP, 0},
-        {WM_COMMAND, MAKEWPARAM(1310, 0)}};
+    std::vector<std::pair<UINT, WPARAM>> expected{{WM_INITMENU, 0},
+                                                  {WM_INITMENUPOPUP, 0},
+                                                  {WM_INITMENU, 0},
+                                                  {WM_INITMENUPOPUP, 0},
+                                                  {WM_COMMAND, MAKEWPARAM(1310, 0)}};
     EXPECT_EQ(MenuWindow::Log(), expected);
     HMENU menu = GetMenu(w);
     DestroyWindow(w);
     EXPECT_FALSE(IsMenu(menu));
 }
 
-TEST(MenuTest, PopupMenusAnswerThroughTheirHandler) {
+TEST(MenuTest, PopupMenusAnswerThroughTheirHandler)
+{
     HMENU popup = CreatePopupMenu();
     AppendMenuW(popup, MF_STRING, 7, L"Automatic");
     AppendMenuW(popup, MF_STRING | MF_GRAYED, 8, L"Off");
@@ -122,7 +133,8 @@ TEST(MenuTest, PopupMenusAnswerThroughTheirHandler) {
     DestroyMenu(popup);
 }
 
-TEST(AcceleratorTest, KeysWithTheirModifiersBecomeCommands) {
+TEST(AcceleratorTest, KeysWithTheirModifiersBecomeCommands)
+{
     HACCEL table = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(501));
     ASSERT_NE(table, nullptr);
     ACCEL entries[8];
@@ -139,7 +151,11 @@ TEST(AcceleratorTest, KeysWithTheirModifiersBecomeCommands) {
         WPARAM key;
         bool ctrl;
         int translated;
-    } cases[] = {{'C', true, 1}, {'C', false, 0}, {VK_DELETE, false, 1}, {VK_DELETE, true, 0}, {'X', true, 0}};
+    } cases[] = {{'C', true, 1},
+                 {'C', false, 0},
+                 {VK_DELETE, false, 1},
+                 {VK_DELETE, true, 0},
+                 {'X', true, 0}};
     for (const Case& c : cases) {
         PlvSetKeyDown(VK_CONTROL, c.ctrl);
         MSG m{w, WM_KEYDOWN, c.key, 0, 0, {0, 0}};

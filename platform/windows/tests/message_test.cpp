@@ -17,27 +17,32 @@ namespace {
 
 class MessageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         RegisterRecorderClass();
         Recorder::Current() = &rec;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Pump();
         Recorder::Current() = nullptr;
         PlvUseRealClock();
     }
-    HWND Top(DWORD style = WS_OVERLAPPEDWINDOW) {
+    HWND Top(DWORD style = WS_OVERLAPPEDWINDOW)
+    {
         return CreateWindowExW(0, L"PlvTestRecorder", L"top", style, 10, 20, 300, 200, nullptr,
                                nullptr, nullptr, nullptr);
     }
-    HWND Child(HWND parent, int id, int x = 0, int y = 0) {
+    HWND Child(HWND parent, int id, int x = 0, int y = 0)
+    {
         return CreateWindowExW(0, L"PlvTestRecorder", L"child", WS_CHILD | WS_VISIBLE, x, y, 50, 40,
                                parent, (HMENU)(INT_PTR)id, nullptr, nullptr);
     }
     Recorder rec;
 };
 
-TEST_F(MessageTest, CreationAndDestructionFollowThePlatformOrder) {
+TEST_F(MessageTest, CreationAndDestructionFollowThePlatformOrder)
+{
     HWND top = Top();
     HWND child = Child(top, 7);
     HWND grandchild = Child(child, 8);
@@ -50,17 +55,19 @@ TEST_F(MessageTest, CreationAndDestructionFollowThePlatformOrder) {
     ASSERT_TRUE(DestroyWindow(top));
     std::vector<std::pair<HWND, UINT>> order;
     for (auto& e : rec.log)
-        if (e.second == WM_DESTROY || e.second == WM_NCDESTROY) order.push_back(e);
+        if (e.second == WM_DESTROY || e.second == WM_NCDESTROY)
+            order.push_back(e);
     // WM_DESTROY from the top down, WM_NCDESTROY from the bottom up.
-    std::vector<std::pair<HWND, UINT>> expected{{top, WM_DESTROY},         {child, WM_DESTROY},
-                                                {grandchild, WM_DESTROY},  {grandchild, WM_NCDESTROY},
-                                                {child, WM_NCDESTROY},     {top, WM_NCDESTROY}};
+    std::vector<std::pair<HWND, UINT>> expected{
+        {top, WM_DESTROY},          {child, WM_DESTROY},   {grandchild, WM_DESTROY},
+        {grandchild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(order, expected);
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(grandchild));
 }
 
-TEST_F(MessageTest, SentMessagesRunAtOncePostedOnesInOrder) {
+TEST_F(MessageTest, SentMessagesRunAtOncePostedOnesInOrder)
+{
     HWND top = Top();
     rec.log.clear();
     PostMessageW(top, WM_USER + 1, 0, 0);
@@ -74,7 +81,8 @@ TEST_F(MessageTest, SentMessagesRunAtOncePostedOnesInOrder) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, MessagesForADestroyedWindowAreDropped) {
+TEST_F(MessageTest, MessagesForADestroyedWindowAreDropped)
+{
     HWND top = Top();
     PostMessageW(top, WM_USER + 9, 0, 0);
     DestroyWindow(top);
@@ -85,7 +93,8 @@ TEST_F(MessageTest, MessagesForADestroyedWindowAreDropped) {
     EXPECT_EQ(SendMessageW(top, WM_USER, 0, 0), 0);
 }
 
-TEST_F(MessageTest, PaintComesAfterPostedMessagesAndOnlyOnce) {
+TEST_F(MessageTest, PaintComesAfterPostedMessagesAndOnlyOnce)
+{
     HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     Pump();
     rec.log.clear();
@@ -100,7 +109,8 @@ TEST_F(MessageTest, PaintComesAfterPostedMessagesAndOnlyOnce) {
 
 // Worker threads post to a window of the main thread while it pumps; nothing is lost and each
 // thread's messages keep their order.
-TEST_F(MessageTest, PostMessageFromManyThreadsKeepsEveryMessageInOrder) {
+TEST_F(MessageTest, PostMessageFromManyThreadsKeepsEveryMessageInOrder)
+{
     Recorder::Current() = nullptr;
     static std::map<int, std::vector<int>> received;
     received.clear();
@@ -108,7 +118,8 @@ TEST_F(MessageTest, PostMessageFromManyThreadsKeepsEveryMessageInOrder) {
     wc.cbSize = sizeof wc;
     wc.lpszClassName = L"PlvTestCollector";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_APP) received[(int)w].push_back((int)l);
+        if (m == WM_APP)
+            received[(int)w].push_back((int)l);
         return DefWindowProcW(h, m, w, l);
     };
     RegisterClassExW(&wc);
@@ -118,23 +129,28 @@ TEST_F(MessageTest, PostMessageFromManyThreadsKeepsEveryMessageInOrder) {
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([=] {
-            for (int i = 0; i < each; ++i) PostMessageW(target, WM_APP, t, i);
+            for (int i = 0; i < each; ++i)
+                PostMessageW(target, WM_APP, t, i);
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     PostMessageW(target, WM_APP + 1, 0, 0);
     MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_APP + 1) DispatchMessageW(&m);
+    while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_APP + 1)
+        DispatchMessageW(&m);
     ASSERT_EQ((int)received.size(), threads);
     for (auto& [t, values] : received) {
         ASSERT_EQ((int)values.size(), each);
-        for (int i = 0; i < each; ++i) EXPECT_EQ(values[i], i);
+        for (int i = 0; i < each; ++i)
+            EXPECT_EQ(values[i], i);
     }
     DestroyWindow(target);
 }
 
 // A worker sends to the main thread's window and the main thread, while handling that, sends
 // to a window of the worker: both answers arrive, nothing deadlocks.
-TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock) {
+TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock)
+{
     Recorder::Current() = nullptr;
     static HWND workerWindow = nullptr;
     static std::atomic<DWORD> mainThread{0};
@@ -147,7 +163,8 @@ TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock) {
             EXPECT_EQ(PlvCurrentThreadId(), mainThread.load());
             return 100 + SendMessageW(workerWindow, WM_APP + 1, w, 0);
         }
-        if (m == WM_APP + 1) return (LRESULT)w * 2;
+        if (m == WM_APP + 1)
+            return (LRESULT)w * 2;
         return DefWindowProcW(h, m, w, l);
     };
     RegisterClassExW(&wc);
@@ -165,7 +182,8 @@ TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock) {
         PostMessageW(mainWindow, WM_NULL, 0, 0);
     });
     MSG m;
-    while (!done && GetMessageW(&m, nullptr, 0, 0)) DispatchMessageW(&m);
+    while (!done && GetMessageW(&m, nullptr, 0, 0))
+        DispatchMessageW(&m);
     worker.join();
     EXPECT_EQ(answer.load(), 142);
     DestroyWindow(mainWindow);
@@ -174,7 +192,8 @@ TEST_F(MessageTest, SendMessageAcrossThreadsBothWaysDoesNotDeadlock) {
 // A worker that shows a box over a window of the main thread disables, moves and shows windows
 // while the main thread does not pump (it waits for the worker): none of this may wait for the
 // main thread. The main thread learns of the changes when it pumps again.
-TEST_F(MessageTest, StateChangesFromAWorkerNeverWaitForABusyOwner) {
+TEST_F(MessageTest, StateChangesFromAWorkerNeverWaitForABusyOwner)
+{
     HWND owner = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     Pump();
     rec.log.clear();
@@ -202,7 +221,8 @@ TEST_F(MessageTest, StateChangesFromAWorkerNeverWaitForABusyOwner) {
     DestroyWindow(owner);
 }
 
-TEST_F(MessageTest, WindowsEndWithTheirThreadAndSendsToThemReturnAtOnce) {
+TEST_F(MessageTest, WindowsEndWithTheirThreadAndSendsToThemReturnAtOnce)
+{
     HWND orphan = nullptr;
     std::thread t([&] {
         orphan = CreateWindowExW(0, L"PlvTestRecorder", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
@@ -214,20 +234,21 @@ TEST_F(MessageTest, WindowsEndWithTheirThreadAndSendsToThemReturnAtOnce) {
     EXPECT_FALSE(PostMessageW(orphan, WM_USER, 0, 0));
 }
 
-TEST_F(MessageTest, TimersFireOnTheVirtualClockAndDoNotPileUp) {
+TEST_F(MessageTest, TimersFireOnTheVirtualClockAndDoNotPileUp)
+{
     PlvUseVirtualClock(1000);
     HWND top = Top();
     static std::vector<UINT_PTR> procTicks;
     procTicks.clear();
     ASSERT_EQ(SetTimer(top, 25, 50, nullptr), 25u);
-    UINT_PTR threadTimer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-        procTicks.push_back(id);
-    });
+    UINT_PTR threadTimer =
+        SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) { procTicks.push_back(id); });
     ASSERT_NE(threadTimer, 0u);
     auto timerCount = [&] {
         int n = 0;
         for (auto& [h, m] : rec.log)
-            if (h == top && m == WM_TIMER) ++n;
+            if (h == top && m == WM_TIMER)
+                ++n;
         return n;
     };
     rec.log.clear();
@@ -254,13 +275,15 @@ TEST_F(MessageTest, TimersFireOnTheVirtualClockAndDoNotPileUp) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, GetMessageWakesForATimerWhenTheVirtualClockMoves) {
+TEST_F(MessageTest, GetMessageWakesForATimerWhenTheVirtualClockMoves)
+{
     PlvUseVirtualClock(0);
     HWND top = Top();
     SetTimer(top, 1, 30, nullptr);
     std::thread clock([] {
         // Advances until the main thread has taken its tick; the loop ends when it quits.
-        for (int i = 0; i < 100000 && PlvClockNow() < 30; ++i) PlvAdvanceClock(1);
+        for (int i = 0; i < 100000 && PlvClockNow() < 30; ++i)
+            PlvAdvanceClock(1);
     });
     MSG m;
     ASSERT_TRUE(GetMessageW(&m, nullptr, 0, 0));
@@ -270,7 +293,8 @@ TEST_F(MessageTest, GetMessageWakesForATimerWhenTheVirtualClockMoves) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, FocusMovesWithNoticesAndSkipsDisabledWindows) {
+TEST_F(MessageTest, FocusMovesWithNoticesAndSkipsDisabledWindows)
+{
     HWND top = Top(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     HWND a = Child(top, 1);
     HWND b = Child(top, 2);
@@ -288,13 +312,14 @@ TEST_F(MessageTest, FocusMovesWithNoticesAndSkipsDisabledWindows) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, SubclassingChainsToThePreviousProcedure) {
+TEST_F(MessageTest, SubclassingChainsToThePreviousProcedure)
+{
     HWND top = Top();
     static WNDPROC previous = nullptr;
     static int seen = 0;
     seen = 0;
     previous = (WNDPROC)SetWindowLongPtrW(
-        top, GWLP_WNDPROC, (LONG_PTR)(WNDPROC)[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        top, GWLP_WNDPROC, (LONG_PTR)(WNDPROC)[](HWND h, UINT m, WPARAM w, LPARAM l)->LRESULT {
             if (m == WM_USER + 5) {
                 ++seen;
                 return 5 + CallWindowProcW(previous, h, m, w, l);
@@ -309,7 +334,8 @@ TEST_F(MessageTest, SubclassingChainsToThePreviousProcedure) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, GeometryMapsBetweenClientAndScreen) {
+TEST_F(MessageTest, GeometryMapsBetweenClientAndScreen)
+{
     HWND top = Top(WS_POPUP | WS_BORDER);
     HWND child = Child(top, 3, 5, 6);
     RECT wr, cr;
@@ -333,7 +359,8 @@ TEST_F(MessageTest, GeometryMapsBetweenClientAndScreen) {
     DestroyWindow(top);
 }
 
-TEST_F(MessageTest, SimulatedMouseReachesTheWindowUnderTheCursorOrTheCapture) {
+TEST_F(MessageTest, SimulatedMouseReachesTheWindowUnderTheCursorOrTheCapture)
+{
     HWND top = Top(WS_POPUP | WS_VISIBLE);
     HWND child = Child(top, 1, 10, 10);
     Pump();
@@ -341,7 +368,8 @@ TEST_F(MessageTest, SimulatedMouseReachesTheWindowUnderTheCursorOrTheCapture) {
     PlvMouseButton(WM_LBUTTONDOWN, POINT{10 + 15, 20 + 15});
     PlvMoveCursor(POINT{200, 150});
     Pump();
-    EXPECT_EQ(rec.MessagesOf(child, {WM_LBUTTONDOWN, WM_MOUSEMOVE}), std::vector<UINT>{WM_LBUTTONDOWN});
+    EXPECT_EQ(rec.MessagesOf(child, {WM_LBUTTONDOWN, WM_MOUSEMOVE}),
+              std::vector<UINT>{WM_LBUTTONDOWN});
     EXPECT_EQ(rec.MessagesOf(top, {WM_MOUSEMOVE}), std::vector<UINT>{WM_MOUSEMOVE});
     SetCapture(child);
     rec.log.clear();

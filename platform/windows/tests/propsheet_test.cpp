@@ -20,18 +20,23 @@ class CPage1 : public CPropertyPageImpl<CPage1> {
 public:
     enum { IDD = 303 };
     BEGIN_MSG_MAP(CPage1)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        CHAIN_MSG_MAP(CPropertyPageImpl<CPage1>)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    CHAIN_MSG_MAP(CPropertyPageImpl<CPage1>)
     END_MSG_MAP()
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+    {
         SetDlgItemText(1500, record->name.c_str());
         CheckDlgButton(1501, record->islands ? BST_CHECKED : BST_UNCHECKED);
         ::PostMessageW(GetParent(), WM_APP, 0, 0);
         initialised = true;
         return TRUE;
     }
-    BOOL OnKillActive() { return GetWindowTextLengthW(GetDlgItem(1500)) > 0; }  // a name is required
-    BOOL OnApply() {
+    BOOL OnKillActive()
+    {
+        return GetWindowTextLengthW(GetDlgItem(1500)) > 0;
+    }  // a name is required
+    BOOL OnApply()
+    {
         wchar_t buf[64];
         GetDlgItemText(1500, buf, 64);
         record->name = buf;
@@ -49,15 +54,17 @@ class CPage2 : public CPropertyPageImpl<CPage2> {
 public:
     enum { IDD = 304 };
     BEGIN_MSG_MAP(CPage2)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        CHAIN_MSG_MAP(CPropertyPageImpl<CPage2>)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    CHAIN_MSG_MAP(CPropertyPageImpl<CPage2>)
     END_MSG_MAP()
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+    {
         SetDlgItemInt(1600, record->tolerance);
         initialised = true;
         return TRUE;
     }
-    BOOL OnApply() {
+    BOOL OnApply()
+    {
         record->tolerance = (int)GetDlgItemInt(1600);
         return TRUE;
     }
@@ -67,7 +74,8 @@ public:
 
 class CSheet : public CPropertySheetImpl<CSheet> {
 public:
-    CSheet(Record& working) : CPropertySheetImpl<CSheet>(L"Program Settings") {
+    CSheet(Record& working) : CPropertySheetImpl<CSheet>(L"Program Settings")
+    {
         m_psh.dwFlags |= PSH_NOAPPLYNOW | PSH_NOCONTEXTHELP;
         page1.record = page2.record = &working;
         std::wstring title = L"General Settings";  // the sheet keeps its own copy
@@ -76,14 +84,17 @@ public:
         AddPage(page2.Create());
     }
     BEGIN_MSG_MAP(CSheet)
-        MESSAGE_HANDLER(WM_APP, OnPagesReady)
-        CHAIN_MSG_MAP(CPropertySheetImpl<CSheet>)
+    MESSAGE_HANDLER(WM_APP, OnPagesReady)
+    CHAIN_MSG_MAP(CPropertySheetImpl<CSheet>)
     END_MSG_MAP()
-    LRESULT OnPagesReady(UINT, WPARAM, LPARAM, BOOL&) {
-        if (script) script(*this);
+    LRESULT OnPagesReady(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        if (script)
+            script(*this);
         return 0;
     }
-    std::wstring TabText(int i) {
+    std::wstring TabText(int i)
+    {
         wchar_t buf[64] = L"";
         TCITEMW item{TCIF_TEXT, 0, 0, buf, 64, 0, 0};
         ::SendMessageW(GetTabControl(), TCM_GETITEMW, i, (LPARAM)&item);
@@ -94,7 +105,8 @@ public:
     std::function<void(CSheet&)> script;
 };
 
-TEST(PropertySheetTest, PagesAreMadeWhenShownAndOkAppliesEveryPage) {
+TEST(PropertySheetTest, PagesAreMadeWhenShownAndOkAppliesEveryPage)
+{
     Record record;
     record.tolerance = 5;
     CSheet sheet(record);
@@ -121,7 +133,8 @@ TEST(PropertySheetTest, PagesAreMadeWhenShownAndOkAppliesEveryPage) {
     EXPECT_EQ(sheet.m_hWnd, nullptr);
 }
 
-TEST(PropertySheetTest, APageCanRefuseToBeLeftAndCancelResetsThePages) {
+TEST(PropertySheetTest, APageCanRefuseToBeLeftAndCancelResetsThePages)
+{
     Record record;
     CSheet sheet(record);
     sheet.script = [&](CSheet& s) {

@@ -14,7 +14,8 @@
 
 namespace {
 
-TEST(ModuleResourcesTest, DialogTemplatesHoldTheirControls) {
+TEST(ModuleResourcesTest, DialogTemplatesHoldTheirControls)
+{
     struct Control {
         int dialog, id, x, y, cx, cy;
         bool visible;
@@ -31,7 +32,8 @@ TEST(ModuleResourcesTest, DialogTemplatesHoldTheirControls) {
         ASSERT_TRUE(PlvLoadDialogTemplate(nullptr, MAKEINTRESOURCEW(c.dialog), t)) << c.dialog;
         const PlvDialogItem* item = nullptr;
         for (auto& i : t.items)
-            if (i.id == c.id) item = &i;
+            if (i.id == c.id)
+                item = &i;
         ASSERT_NE(item, nullptr) << c.dialog << "/" << c.id;
         EXPECT_EQ(item->x, c.x);
         EXPECT_EQ(item->y, c.y);
@@ -52,26 +54,32 @@ TEST(ModuleResourcesTest, DialogTemplatesHoldTheirControls) {
 struct Frame {
     HGLOBAL block = nullptr;
     std::unique_ptr<Gdiplus::Bitmap> bitmap;
-    ~Frame() {
+    ~Frame()
+    {
         bitmap.reset();
-        if (block) GlobalFree(block);
+        if (block)
+            GlobalFree(block);
     }
-    bool Load(WORD id) {
+    bool Load(WORD id)
+    {
         HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"PNG_DATA");
         DWORD size = res ? SizeofResource(nullptr, res) : 0;
-        if (!size) return false;
+        if (!size)
+            return false;
         const void* bytes = LockResource(LoadResource(nullptr, res));
         block = GlobalAlloc(GMEM_MOVEABLE, size);
         std::memcpy(GlobalLock(block), bytes, size);
         IStream* stream = nullptr;
-        if (CreateStreamOnHGlobal(block, FALSE, &stream) != S_OK) return false;
+        if (CreateStreamOnHGlobal(block, FALSE, &stream) != S_OK)
+            return false;
         bitmap = std::make_unique<Gdiplus::Bitmap>(stream);
         stream->Release();
         return bitmap->GetLastStatus() == Gdiplus::Ok;
     }
 };
 
-TEST(ModuleResourcesTest, TenAnimationFramesDecodeAt103By56AndDiffer) {
+TEST(ModuleResourcesTest, TenAnimationFramesDecodeAt103By56AndDiffer)
+{
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token;
     ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
@@ -103,19 +111,23 @@ TEST(ModuleResourcesTest, TenAnimationFramesDecodeAt103By56AndDiffer) {
     Gdiplus::GdiplusShutdown(token);
 }
 
-TEST(ModuleResourcesTest, ImageStripIsTwelveImagesOnMagenta) {
-    HBITMAP strip = (HBITMAP)LoadImageW(nullptr, MAKEINTRESOURCEW(304), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+TEST(ModuleResourcesTest, ImageStripIsTwelveImagesOnMagenta)
+{
+    HBITMAP strip = (HBITMAP)LoadImageW(nullptr, MAKEINTRESOURCEW(304), IMAGE_BITMAP, 0, 0,
+                                        LR_CREATEDIBSECTION);
     ASSERT_NE(strip, nullptr);
     BITMAP bm{};
     GetObjectW(strip, sizeof bm, &bm);
     EXPECT_EQ(bm.bmWidth, 12 * 16);
     EXPECT_EQ(bm.bmHeight, 16);
     EXPECT_EQ(PlvBitmapPixel(strip, 0, 0), RGB(255, 0, 255));
-    EXPECT_EQ(PlvBitmapPixel(strip, 32 + 8, 8), RGB(255, 255, 255));  // the empty box is white inside
+    EXPECT_EQ(PlvBitmapPixel(strip, 32 + 8, 8),
+              RGB(255, 255, 255));  // the empty box is white inside
     DeleteObject(strip);
 }
 
-TEST(ModuleResourcesTest, CursorsKeepTheirHotSpotsAndAreShared) {
+TEST(ModuleResourcesTest, CursorsKeepTheirHotSpotsAndAreShared)
+{
     struct Case {
         WORD id;
         DWORD x, y;
@@ -134,7 +146,8 @@ TEST(ModuleResourcesTest, CursorsKeepTheirHotSpotsAndAreShared) {
     EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), nullptr);
 }
 
-TEST(ModuleResourcesTest, IconDrawsAtBothSystemSizes) {
+TEST(ModuleResourcesTest, IconDrawsAtBothSystemSizes)
+{
     for (int size : {16, 32}) {
         HICON icon = (HICON)LoadImageW(nullptr, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0);
         ASSERT_NE(icon, nullptr);
@@ -153,7 +166,8 @@ TEST(ModuleResourcesTest, IconDrawsAtBothSystemSizes) {
     }
 }
 
-TEST(ModuleResourcesTest, DamagedOrMissingPicturesDoNotLoad) {
+TEST(ModuleResourcesTest, DamagedOrMissingPicturesDoNotLoad)
+{
     EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(390)), nullptr);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(391)), nullptr);
     EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(392)), nullptr);
@@ -166,12 +180,14 @@ namespace {
 
 // The progress dialog from the module's template with a frame of the animation drawn where the
 // hidden control marks it; the picture is kept in the build tree for a person to look at.
-TEST(ModuleResourcesTest, ProgressDialogCapturesWithItsLabelsAndFrame) {
+TEST(ModuleResourcesTest, ProgressDialogCapturesWithItsLabelsAndFrame)
+{
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token;
     ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(206), nullptr,
-                                     [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    HWND dialog = CreateDialogParamW(
+        nullptr, MAKEINTRESOURCEW(206), nullptr,
+        [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
     ASSERT_NE(dialog, nullptr);
     SetWindowTextW(dialog, L"PLANIVO");
     SetDlgItemTextW(dialog, 1236, L"Processing in progress...");
@@ -203,13 +219,15 @@ TEST(ModuleResourcesTest, ProgressDialogCapturesWithItsLabelsAndFrame) {
     bool ink = false, blue = false;
     for (int y = status.top - wr.top; y < status.bottom - wr.top; ++y)
         for (int x = status.left - wr.left; x < status.right - wr.left; ++x)
-            if (PlvBitmapPixel(shot, x, y) == RGB(0, 0, 0)) ink = true;
+            if (PlvBitmapPixel(shot, x, y) == RGB(0, 0, 0))
+                ink = true;
     POINT origin{0, 0};
     ClientToScreen(dialog, &origin);
     for (int y = frameRect.top; y < frameRect.bottom; ++y)
         for (int x = frameRect.left; x < frameRect.right; ++x) {
             COLORREF c = PlvBitmapPixel(shot, x + origin.x - wr.left, y + origin.y - wr.top);
-            if (GetBValue(c) > 150 && GetRValue(c) < 80) blue = true;
+            if (GetBValue(c) > 150 && GetRValue(c) < 80)
+                blue = true;
         }
     EXPECT_TRUE(ink);
     EXPECT_TRUE(blue);

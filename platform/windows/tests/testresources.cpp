@@ -86,7 +86,8 @@ const char kNotAPicture[] = "GIF89a";
 }  // namespace
 
 // The test program's own entries, then the module's windowing resources as the module has them.
-extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGetResources() {
+extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGetResources()
+{
     static const PlvResourceTable* table = [] {
         auto* entries = new std::vector<PlvResource>{
             {RT_DIALOG, MAKEINTRESOURCEW(300), 0, kModalDialog, sizeof kModalDialog - 1},

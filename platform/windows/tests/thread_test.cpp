@@ -12,10 +12,12 @@
 
 namespace {
 
-TEST(ThreadPriorityTest, PrioritiesOfALiveThreadAreSetAndReadBack) {
+TEST(ThreadPriorityTest, PrioritiesOfALiveThreadAreSetAndReadBack)
+{
     std::atomic<bool> stop{false};
     boost::thread worker([&] {
-        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     auto handle = worker.native_handle();
     EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_NORMAL);
@@ -29,7 +31,8 @@ TEST(ThreadPriorityTest, PrioritiesOfALiveThreadAreSetAndReadBack) {
     worker.join();
 }
 
-TEST(ThreadPriorityTest, TheHookMakesEveryRequestFail) {
+TEST(ThreadPriorityTest, TheHookMakesEveryRequestFail)
+{
     PlvFailThreadPriorities(true);
     EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);

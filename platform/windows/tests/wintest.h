@@ -10,7 +10,8 @@
 namespace wintest {
 
 // Handles every message waiting for the calling thread, paints and due timers included.
-inline int Pump() {
+inline int Pump()
+{
     MSG m;
     int n = 0;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -24,25 +25,31 @@ inline int Pump() {
 // A window class whose procedure records what it receives.
 struct Recorder {
     std::vector<std::pair<HWND, UINT>> log;
-    static Recorder*& Current() {
+    static Recorder*& Current()
+    {
         static Recorder* r = nullptr;
         return r;
     }
-    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (Current()) Current()->log.emplace_back(h, m);
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (Current())
+            Current()->log.emplace_back(h, m);
         return DefWindowProcW(h, m, w, l);
     }
-    std::vector<UINT> MessagesOf(HWND h, std::initializer_list<UINT> interesting) const {
+    std::vector<UINT> MessagesOf(HWND h, std::initializer_list<UINT> interesting) const
+    {
         std::vector<UINT> out;
         for (auto& [hw, m] : log)
             if (hw == h)
                 for (UINT i : interesting)
-                    if (i == m) out.push_back(m);
+                    if (i == m)
+                        out.push_back(m);
         return out;
     }
 };
 
-inline const wchar_t* RegisterRecorderClass() {
+inline const wchar_t* RegisterRecorderClass()
+{
     static bool done = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;

@@ -15,43 +15,47 @@ class CResizable : public CDialogImpl<CResizable>,
 public:
     enum { IDD = 302 };
     BEGIN_DLGRESIZE_MAP(CResizable)
-        DLGRESIZE_CONTROL(1301, DLSZ_SIZE_X | DLSZ_SIZE_Y)
-        DLGRESIZE_CONTROL(1302, DLSZ_SIZE_X | DLSZ_MOVE_Y)
-        DLGRESIZE_CONTROL(1303, DLSZ_SIZE_X | DLSZ_MOVE_Y)
+    DLGRESIZE_CONTROL(1301, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+    DLGRESIZE_CONTROL(1302, DLSZ_SIZE_X | DLSZ_MOVE_Y)
+    DLGRESIZE_CONTROL(1303, DLSZ_SIZE_X | DLSZ_MOVE_Y)
     END_DLGRESIZE_MAP()
     BEGIN_UPDATE_UI_MAP(CResizable)
-        UPDATE_ELEMENT(1310, UPDUI_MENUPOPUP)
-        UPDATE_ELEMENT(1325, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(1310, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(1325, UPDUI_MENUPOPUP)
     END_UPDATE_UI_MAP()
     BEGIN_MSG_MAP(CResizable)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        COMMAND_ID_HANDLER(1310, OnRemove)
-        CHAIN_MSG_MAP(CUpdateUI<CResizable>)
-        CHAIN_MSG_MAP(CDialogResize<CResizable>)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_ID_HANDLER(1310, OnRemove)
+    CHAIN_MSG_MAP(CUpdateUI<CResizable>)
+    CHAIN_MSG_MAP(CDialogResize<CResizable>)
     END_MSG_MAP()
 
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+    {
         DlgResize_Init(false, true, WS_CLIPCHILDREN);
         // Made after the resizing was set up, as the results dialog makes its status bar.
         CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hWnd, (HMENU)1303,
                         nullptr, nullptr);
         return TRUE;
     }
-    LRESULT OnRemove(WORD, WORD, HWND, BOOL&) {
+    LRESULT OnRemove(WORD, WORD, HWND, BOOL&)
+    {
         ++removed;
         return 0;
     }
     int removed = 0;
 };
 
-RECT ChildRect(HWND dialog, int id) {
+RECT ChildRect(HWND dialog, int id)
+{
     RECT r;
     GetWindowRect(GetDlgItem(dialog, id), &r);
     MapWindowPoints(nullptr, dialog, (LPPOINT)&r, 2);
     return r;
 }
 
-TEST(WtlDialogTest, ResizingMovesAndStretchesTheMappedControls) {
+TEST(WtlDialogTest, ResizingMovesAndStretchesTheMappedControls)
+{
     CResizable dlg;
     ASSERT_NE(dlg.Create(nullptr), nullptr);
     RECT wr, client;
@@ -76,7 +80,8 @@ TEST(WtlDialogTest, ResizingMovesAndStretchesTheMappedControls) {
     dlg.DestroyWindow();
 }
 
-TEST(WtlDialogTest, UpdateUiStatesReachTheMenuWhenAPopupOpens) {
+TEST(WtlDialogTest, UpdateUiStatesReachTheMenuWhenAPopupOpens)
+{
     CResizable dlg;
     ASSERT_NE(dlg.Create(nullptr), nullptr);
     HMENU menu = GetMenu(dlg);
@@ -101,9 +106,10 @@ class CBuffered : public CWindowImpl<CBuffered, CWindow, CWinTraits<WS_POPUP | W
                   public CDoubleBufferImpl<CBuffered> {
 public:
     BEGIN_MSG_MAP(CBuffered)
-        CHAIN_MSG_MAP(CDoubleBufferImpl<CBuffered>)
+    CHAIN_MSG_MAP(CDoubleBufferImpl<CBuffered>)
     END_MSG_MAP()
-    void DoPaint(CDCHandle dc) {
+    void DoPaint(CDCHandle dc)
+    {
         ++paints;
         RECT r;
         GetClientRect(&r);
@@ -114,7 +120,8 @@ public:
     int paints = 0;
 };
 
-TEST(WtlPaintTest, DoubleBufferedWindowPaintsThroughDoPaint) {
+TEST(WtlPaintTest, DoubleBufferedWindowPaintsThroughDoPaint)
+{
     CBuffered w;
     RECT r{0, 0, 30, 20};
     ASSERT_NE(w.Create(nullptr, r), nullptr);
@@ -127,11 +134,15 @@ TEST(WtlPaintTest, DoubleBufferedWindowPaintsThroughDoPaint) {
 }
 
 struct EatUser : CMessageFilter {
-    BOOL PreTranslateMessage(MSG* m) override { return m->message == WM_USER + 7 ? (++eaten, TRUE) : FALSE; }
+    BOOL PreTranslateMessage(MSG* m) override
+    {
+        return m->message == WM_USER + 7 ? (++eaten, TRUE) : FALSE;
+    }
     int eaten = 0;
 };
 struct CountIdle : CIdleHandler {
-    BOOL OnIdle() override {
+    BOOL OnIdle() override
+    {
         ++idles;
         PostQuitMessage(3);
         return FALSE;
@@ -139,7 +150,8 @@ struct CountIdle : CIdleHandler {
     int idles = 0;
 };
 
-TEST(WtlLoopTest, FiltersSeeMessagesFirstAndIdleHandlersRunWhenTheQueueIsEmpty) {
+TEST(WtlLoopTest, FiltersSeeMessagesFirstAndIdleHandlersRunWhenTheQueueIsEmpty)
+{
     RegisterRecorderClass();
     Recorder rec;
     Recorder::Current() = &rec;
@@ -164,13 +176,16 @@ TEST(WtlLoopTest, FiltersSeeMessagesFirstAndIdleHandlersRunWhenTheQueueIsEmpty) 
 
 namespace {
 
-TEST(StatusBarTest, DocksAtTheBottomAndShowsItsPanes) {
+TEST(StatusBarTest, DocksAtTheBottomAndShowsItsPanes)
+{
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&icc));
     HWND parent = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                   nullptr, nullptr, nullptr);
     CMultiPaneStatusBarCtrl bar;
-    ASSERT_NE(bar.Create(parent, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP, 32800), nullptr);
+    ASSERT_NE(
+        bar.Create(parent, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SBARS_SIZEGRIP, 32800),
+        nullptr);
     EXPECT_EQ(GetDlgItem(parent, 32800), bar.m_hWnd);
     RECT r;
     GetWindowRect(bar, &r);
@@ -202,9 +217,11 @@ TEST(StatusBarTest, DocksAtTheBottomAndShowsItsPanes) {
 
 namespace {
 
-TEST(ImageListTest, TheModuleStripCutsIntoTwelveImagesWithMagentaTransparent) {
+TEST(ImageListTest, TheModuleStripCutsIntoTwelveImagesWithMagentaTransparent)
+{
     CImageList images;
-    ASSERT_TRUE(images.CreateFromImage(304, 16, 0, RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION));
+    ASSERT_TRUE(
+        images.CreateFromImage(304, 16, 0, RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION));
     EXPECT_EQ(images.GetImageCount(), 12);
     int cx = 0, cy = 0;
     images.GetIconSize(cx, cy);
@@ -216,7 +233,7 @@ TEST(ImageListTest, TheModuleStripCutsIntoTwelveImagesWithMagentaTransparent) {
     RECT all{0, 0, 40, 20};
     FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(images.Draw(dc, 2, 4, 2, ILD_NORMAL));  // the empty box
-    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0, 0, 0));          // magenta corner: the background shows
+    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0, 0, 0));        // magenta corner: the background shows
     EXPECT_EQ(GetPixel(dc, 4 + 8, 2 + 8), RGB(255, 255, 255));
     EXPECT_FALSE(images.Draw(dc, 12, 0, 0, ILD_NORMAL));  // past the last image
     SelectObject(dc, old);
@@ -225,9 +242,12 @@ TEST(ImageListTest, TheModuleStripCutsIntoTwelveImagesWithMagentaTransparent) {
     EXPECT_TRUE(images.Destroy());
 }
 
-TEST(ToolTipTest, KeepsToolsAndSettingsAndCountsRelayedMessages) {
-    HWND owner = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, owner, nullptr, nullptr, nullptr);
+TEST(ToolTipTest, KeepsToolsAndSettingsAndCountsRelayedMessages)
+{
+    HWND owner = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0, owner, nullptr,
+                               nullptr, nullptr);
     ASSERT_NE(tip, nullptr);
     SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 0x7FFF);
     TTTOOLINFOW ti{sizeof ti, 0, owner, 1000, {0, 0, 10, 10}, nullptr, (LPWSTR)L"", 0, nullptr};
@@ -251,7 +271,8 @@ TEST(ToolTipTest, KeepsToolsAndSettingsAndCountsRelayedMessages) {
 
 namespace {
 
-TEST(CommonDialogTest, ColourDialogAnswersThroughItsHandler) {
+TEST(CommonDialogTest, ColourDialogAnswersThroughItsHandler)
+{
     CColorDialog cancelled(RGB(1, 2, 3), CC_FULLOPEN | CC_ANYCOLOR);
     EXPECT_EQ(cancelled.DoModal(nullptr), IDCANCEL);  // no handler: the user cancelled
     COLORREF seen = 0;
@@ -269,7 +290,8 @@ TEST(CommonDialogTest, ColourDialogAnswersThroughItsHandler) {
     PlvSetColorDialogHandler(nullptr);
 }
 
-TEST(CommonDialogTest, FileDialogAddsTheDefaultExtensionAndReportsShortBuffers) {
+TEST(CommonDialogTest, FileDialogAddsTheDefaultExtensionAndReportsShortBuffers)
+{
     CFileDialog none(FALSE, L"csv");
     EXPECT_EQ(none.DoModal(nullptr), IDCANCEL);
     std::wstring answer = L"/tmp/export/areas";
@@ -318,10 +340,10 @@ class CExchange : public CWinDataExchange<CExchange> {
 public:
     HWND m_hWnd = nullptr;
     BEGIN_DDX_MAP(CExchange)
-        DDX_TEXT(1700, prefix)
-        DDX_INT(1701, start)
-        DDX_CHECK(1702, islands)
-        DDX_RADIO(1703, mode)
+    DDX_TEXT(1700, prefix)
+    DDX_INT(1701, start)
+    DDX_CHECK(1702, islands)
+    DDX_RADIO(1703, mode)
     END_DDX_MAP()
     std::wstring prefix = L"A-";
     int start = 7;
@@ -329,13 +351,14 @@ public:
     int mode = 2;
 };
 
-TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert) {
+TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert)
+{
     DLGTEMPLATE t;
     ASSERT_TRUE(PlvParseDialogTemplate(kDdxTemplate, t, nullptr));
     CExchange x;
-    x.m_hWnd = CreateDialogIndirectParamW(nullptr, &t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
-        return m == WM_INITDIALOG;
-    }, 0);
+    x.m_hWnd = CreateDialogIndirectParamW(
+        nullptr, &t, nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
     ASSERT_NE(x.m_hWnd, nullptr);
     ASSERT_TRUE(x.DoDataExchange(DDX_LOAD));
     wchar_t buf[16];
