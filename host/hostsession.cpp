@@ -1,5 +1,6 @@
 #include "hostsession.h"
 
+#include "hostdialogs.h"
 #include "hostwindows.h"
 
 #include "database/dbdatabase.h"
@@ -221,6 +222,7 @@ int RunHost(const HostOptions& options)
         PlvCloseDocument();
         return kHostScriptError;
     }
+    InstallHostDialogs();
 
     if (options.script.empty()) {
         PlvInputStart(PlvInputMode::Console);
@@ -244,6 +246,7 @@ int RunHost(const HostOptions& options)
     acrxDynamicLinker->sendMessageToAll(AcRx::kQuitMsg);
     acrxDynamicLinker->unloadAll();
     windows.destroy();
+    RemoveHostDialogs();
     if (PlvScriptErrorReported())
         status = kHostScriptError;
 

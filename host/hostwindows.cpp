@@ -4,7 +4,10 @@
 
 #include "editor/cmdline.h"
 #include "editor/docman.h"
+#include "editor/inputpoints.h"
 #include "editor/sysvars.h"
+#include "editor/views.h"
+#include "editor/winmsgfilter.h"
 #include "windows/wndapi.h"
 
 #include <memory>
@@ -43,21 +46,22 @@ LRESULT hostWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-bool registerClass(const wchar_t* name)
+bool registerClass(const wchar_t* name, WNDPROC proc)
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = hostWindowProc;
+    wc.lpfnWndProc = proc;
     wc.lpszClassName = name;
     return RegisterClassExW(&wc) != 0;
 }
 
-// The main thread's message loop between two inputs of the command line.
+// The main thread's message loop between two inputs of the command line; applications see
+// each message first through their filters.
 void serveMessages()
 {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
+        if (msg.message == WM_QUIT || PlvFilterWinMsg(&msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -73,7 +77,9 @@ HostWindows::~HostWindows()
 
 bool HostWindows::create(const std::wstring& drawingName)
 {
-    static const bool registered = registerClass(kFrameClass) && registerClass(kViewClass);
+    // The drawing view hands the cursor's moves and clicks to the editor.
+    static const bool registered = registerClass(kFrameClass, hostWindowProc) &&
+                                   registerClass(kViewClass, PlvDrawingWindowProc);
     if (!registered)
         return false;
     resbuf screen{};
@@ -96,6 +102,8 @@ bool HostWindows::create(const std::wstring& drawingName)
     }
     ShowWindow(frame, SW_SHOW);
     PlvSetHostWindows(frame, view);
+    // The drawing opens showing all of model space.
+    PlvZoomExtents();
     PlvSetMessagePump(serveMessages);
     g_ScriptPump.reset(new PlvInputPump([frame](const std::wstring& line) {
         return !IsWindowEnabled(frame) && IsWindowVerbLine(line);

@@ -1,14 +1,22 @@
 #include "windowverbs.h"
 
+#include "database/dbdatabase.h"
 #include "editor/cmdline.h"
 #include "editor/docman.h"
+#include "editor/drawingpicture.h"
+#include "editor/inputpoints.h"
+#include "editor/prompts.h"
+#include "editor/sysvars.h"
+#include "editor/winmsgfilter.h"
 #include "runtime/wformat.h"
 #include "windows/win.h"
 
 #include <chrono>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,18 +51,18 @@ bool ParsePoint(const std::wstring& text, POINT& point)
     if (comma == std::wstring::npos || !ParseInt(word.substr(0, comma), x) ||
         !ParseInt(word.substr(comma + 1), y))
         return false;
-    point = POINT{x, y};
+    point = POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
     return true;
 }
 
-// Serves the calling thread's messages for a moment.
+// Serves the calling thread's messages for a moment, as the host's message loop does.
 void ServeFor(int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
+            if (msg.message == WM_QUIT || PlvFilterWinMsg(&msg))
                 continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
@@ -107,23 +115,61 @@ bool Click(const std::wstring& args)
     return true;
 }
 
+int KeyCode(const std::wstring& upperName)
+{
+    struct Named {
+        const wchar_t* name;
+        int key;
+    };
+    static const Named kNames[] = {
+        {L"ESC", VK_ESCAPE},    {L"ESCAPE", VK_ESCAPE}, {L"ENTER", VK_RETURN},
+        {L"RETURN", VK_RETURN}, {L"TAB", VK_TAB},       {L"SPACE", VK_SPACE},
+        {L"DELETE", VK_DELETE}, {L"DEL", VK_DELETE},    {L"CTRL", VK_CONTROL},
+        {L"SHIFT", VK_SHIFT},   {L"ALT", VK_MENU},      {L"MBUTTON", VK_MBUTTON},
+    };
+    for (const Named& n : kNames)
+        if (upperName == n.name)
+            return n.key;
+    if (upperName.size() == 1 && std::iswalnum(upperName[0]))
+        return upperName[0];
+    return 0;
+}
+
+// "key NAME", "key CTRL+NAME" (modifiers CTRL, SHIFT, ALT held during the stroke), or
+// "key down NAME" / "key up NAME" to hold a key or the middle mouse button across lines.
 bool Key(const std::wstring& args)
 {
-    const std::wstring name = PlvToUpper(PlvTrim(args));
-    int key = 0;
-    if (name == L"ESC" || name == L"ESCAPE")
-        key = VK_ESCAPE;
-    else if (name == L"ENTER" || name == L"RETURN")
-        key = VK_RETURN;
-    else if (name == L"TAB")
-        key = VK_TAB;
-    else if (name == L"SPACE")
-        key = VK_SPACE;
-    else if (name.size() == 1 && (std::iswalnum(name[0])))
-        key = name[0];
+    std::wstring rest;
+    const std::wstring first = PlvToUpper(PlvFirstWord(args, &rest));
+    if (first == L"DOWN" || first == L"UP") {
+        const int key = KeyCode(PlvToUpper(PlvTrim(rest)));
+        if (key == 0)
+            return Fail(L"Unknown key \"" + PlvTrim(rest) + L"\".");
+        PlvSetKeyDown(key, first == L"DOWN");
+        return true;
+    }
+    std::wstring name = PlvToUpper(PlvTrim(args));
+    std::vector<int> modifiers;
+    for (size_t plus = name.find(L'+'); plus != std::wstring::npos && plus + 1 < name.size();
+         plus = name.find(L'+')) {
+        const int modifier = KeyCode(name.substr(0, plus));
+        if (modifier != VK_CONTROL && modifier != VK_SHIFT && modifier != VK_MENU)
+            return Fail(L"Unknown modifier in \"" + PlvTrim(args) + L"\".");
+        modifiers.push_back(modifier);
+        name.erase(0, plus + 1);
+    }
+    const int key = KeyCode(name);
     if (key == 0)
         return Fail(L"Unknown key \"" + PlvTrim(args) + L"\".");
+    for (int m : modifiers)
+        PlvSetKeyDown(m, true);
     PlvKeyStroke(key);
+    if (!modifiers.empty()) {
+        // The window reads the modifiers when it handles the key: serve it before letting go.
+        ServeFor(0);
+        for (int m : modifiers)
+            PlvSetKeyDown(m, false);
+    }
     return true;
 }
 
@@ -148,8 +194,46 @@ bool Wait(const std::wstring& args)
     return true;
 }
 
+// "drawing FILE.png [x1,y1 x2,y2]": model space with the transient graphics, fitted to what
+// there is or to the window given, in the size of the drawing window.
+bool ShotDrawing(const std::wstring& args)
+{
+    const std::wstring line = PlvTrim(args);
+    const size_t blank = line.find_first_of(L" \t");
+    const std::wstring path = line.substr(0, blank);
+    const std::wstring rest = blank == std::wstring::npos ? L"" : PlvTrim(line.substr(blank));
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    if (path.empty() || !db)
+        return Fail(L"shot drawing needs a file name and an open drawing.");
+    resbuf size{};
+    int width = 1280, height = 720;
+    if (acedGetVar(L"SCREENSIZE", &size) == RTNORM && size.resval.rpoint[0] >= 1 &&
+        size.resval.rpoint[1] >= 1) {
+        width = static_cast<int>(size.resval.rpoint[0]);
+        height = static_cast<int>(size.resval.rpoint[1]);
+    }
+    std::unique_ptr<PlvDrawingPicture> picture;
+    if (rest.empty()) {
+        picture = PlvDrawingPicture::render(db, width, height);
+    } else {
+        std::wstring second;
+        const std::wstring first = PlvFirstWord(rest, &second);
+        ads_point a, b;
+        if (!PlvParsePoint(first, a) || !PlvParsePoint(second, b))
+            return Fail(L"shot drawing takes a window as two points x1,y1 x2,y2.");
+        picture = PlvDrawingPicture::render(db, width, height, AcGePoint2d(a[0], a[1]),
+                                            AcGePoint2d(b[0], b[1]));
+    }
+    if (!picture || !picture->savePng(path))
+        return Fail(L"Cannot save the picture " + path + L".");
+    return true;
+}
+
 bool Shot(const std::wstring& args)
 {
+    std::wstring rest;
+    if (PlvFirstWord(args, &rest) == L"drawing")
+        return ShotDrawing(rest);
     const std::wstring path = PlvTrim(args);
     HWND target = TargetWindow();
     if (path.empty() || !target)
@@ -170,8 +254,19 @@ bool Menu(const std::wstring& args)
     return true;
 }
 
+// "move x,y" (a screen point) or "move drawing x,y" (a point of the drawing, which the drawing
+// window must show).
 bool Move(const std::wstring& args)
 {
+    std::wstring rest;
+    if (PlvFirstWord(args, &rest) == L"drawing") {
+        ads_point p;
+        if (!PlvParsePoint(rest, p))
+            return Fail(L"move drawing needs a point x,y.");
+        if (!PlvMoveCursorToDrawingPoint(AcGePoint3d(p[0], p[1], 0.0)))
+            return Fail(L"The point " + PlvTrim(rest) + L" is not in the drawing window.");
+        return true;
+    }
     POINT point{};
     if (!ParsePoint(args, point))
         return Fail(L"move needs a point x,y.");

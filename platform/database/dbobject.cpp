@@ -3,12 +3,13 @@
 #include "database/dbdatabase.h"
 #include "database/dxf/dxffiler.h"
 
-ACRX_NO_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject);
+ACRX_NO_CONS_DEFINE_MEMBERS(AcGiDrawable, AcRxObject);
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbObject, AcGiDrawable);
 
 AcDbObject::AcDbObject() = default;
 
 AcDbObject::AcDbObject(const AcDbObject& other)
-    : AcRxObject(other), m_modified(true), m_dxfXData(other.m_dxfXData)
+    : AcGiDrawable(other), m_modified(true), m_dxfXData(other.m_dxfXData)
 {
     if (other.copyKeepsFileBody()) {
         m_dxfBody = other.m_dxfBody;

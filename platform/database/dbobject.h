@@ -4,6 +4,7 @@
 
 #include "database/dbid.h"
 #include "database/dxf/dxfgroup.h"
+#include "database/gidrawable.h"
 
 #include <map>
 #include <memory>
@@ -12,7 +13,7 @@ class DxfInFiler;
 class DxfOutFiler;
 class AcDbIdMapping;
 
-class AcDbObject : public AcRxObject {
+class AcDbObject : public AcGiDrawable {
 public:
     ACRX_DECLARE_MEMBERS(AcDbObject);
 

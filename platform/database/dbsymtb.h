@@ -426,6 +426,26 @@ public:
         assertWriteEnabled();
         m_perspective = on;
     }
+    bool frontClipEnabled() const { return m_frontClipOn; }
+    void setFrontClipEnabled(bool on)
+    {
+        assertWriteEnabled();
+        m_frontClipOn = on;
+    }
+    bool backClipEnabled() const { return m_backClipOn; }
+    void setBackClipEnabled(bool on)
+    {
+        assertWriteEnabled();
+        m_backClipOn = on;
+    }
+    // Whether the front clipping plane passes through the camera rather than lying at the
+    // front clip distance from the target.
+    bool frontClipAtEye() const { return m_frontClipAtEye; }
+    void setFrontClipAtEye(bool atEye)
+    {
+        assertWriteEnabled();
+        m_frontClipAtEye = atEye;
+    }
 
 protected:
     AcDbAbstractViewTableRecord(const AcDbAbstractViewTableRecord&) = default;
@@ -437,6 +457,7 @@ private:
     AcGeVector3d m_direction{0.0, 0.0, 1.0};
     double m_twist = 0.0, m_lensLength = 50.0, m_frontClip = 0.0, m_backClip = 0.0;
     bool m_perspective = false;
+    bool m_frontClipOn = false, m_backClipOn = false, m_frontClipAtEye = true;
 };
 
 // The remaining named tables of a drawing; the stand-in keeps their records as the file has them.

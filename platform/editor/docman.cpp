@@ -2,6 +2,7 @@
 
 #include "database/dbdatabase.h"
 #include "editor/cmdline.h"
+#include "editor/inputpoints.h"
 #include "runtime/wformat.h"
 #include "windows/debugout.h"
 
@@ -41,7 +42,8 @@ struct AcApDocument::Lock {
 };
 
 AcApDocument::AcApDocument(AcDbDatabase* database, const std::wstring& fileName)
-    : m_database(database), m_fileName(fileName), m_lock(new Lock)
+    : m_database(database), m_fileName(fileName), m_lock(new Lock),
+      m_inputPoints(new AcEdInputPointManager)
 {
     const size_t slash = fileName.find_last_of(L"/\\");
     m_title = slash == std::wstring::npos ? fileName : fileName.substr(slash + 1);

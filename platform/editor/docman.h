@@ -11,6 +11,7 @@
 
 class AcDbDatabase;
 class AcDbObjectId;
+class AcEdInputPointManager;
 
 namespace AcAp {
 enum DocLockMode {
@@ -37,6 +38,8 @@ public:
     AcAp::DocLockMode lockMode(bool bIncludeMyLocks = false) const;
     AcAp::DocLockMode myLockMode() const;
     bool isQuiescent() const { return true; }
+    // The manager of the input point monitors of this document (editor/inputpoints.h).
+    AcEdInputPointManager* inputPointManager() const { return m_inputPoints.get(); }
 
     struct Lock;
     Lock& lock() const { return *m_lock; }
@@ -46,6 +49,7 @@ private:
     std::wstring m_fileName;
     std::wstring m_title;
     std::unique_ptr<Lock> m_lock;
+    std::unique_ptr<AcEdInputPointManager> m_inputPoints;
 };
 
 class AcApDocManager : public AcRxObject {

@@ -1,6 +1,8 @@
 #include "editor/prompts.h"
 
 #include "editor/cmdline.h"
+#include "editor/editorinternal.h"
+#include "editor/inputpoints.h"
 #include "editor/keywords.h"
 #include "runtime/wformat.h"
 
@@ -38,30 +40,9 @@ void takeInitGet(int& flags, PlvKeywordList& keywords)
 
 enum class Read { Line, Cancel };
 
-// Shows the prompt and reads one answer; verbs are carried out and the prompt waits on.
 Read readAnswer(const std::wstring& prompt, std::wstring& answer)
 {
-    PlvCmdLinePrompt(prompt);
-    for (;;) {
-        std::wstring line;
-        if (!PlvInputRead(line)) {
-            PlvCmdLineWrite(L"\n*Cancel*\n");
-            return Read::Cancel;
-        }
-        if (PlvIsScriptVerb(line)) {
-            PlvCmdLineEcho(PlvTrim(line));
-            PlvDispatchScriptVerb(line);
-            PlvCmdLinePrompt(prompt);
-            continue;
-        }
-        if (PlvIsEscapeLine(line)) {
-            PlvCmdLineWrite(L"\n*Cancel*\n");
-            return Read::Cancel;
-        }
-        answer = PlvTrim(line);
-        PlvCmdLineEcho(answer);
-        return Read::Line;
-    }
+    return plv::editor::readPromptAnswer(prompt, answer) ? Read::Line : Read::Cancel;
 }
 
 bool copyOut(const std::wstring& text, ACHAR* result, size_t bufLen)
@@ -93,6 +74,35 @@ bool parseNumber(const std::wstring& text, double& value)
 }
 
 }  // namespace
+
+namespace plv::editor {
+
+bool readPromptAnswer(const std::wstring& prompt, std::wstring& answer)
+{
+    PlvCmdLinePrompt(prompt);
+    for (;;) {
+        std::wstring line;
+        if (!PlvInputRead(line)) {
+            PlvCmdLineWrite(L"\n*Cancel*\n");
+            return false;
+        }
+        if (PlvIsScriptVerb(line)) {
+            PlvCmdLineEcho(PlvTrim(line));
+            PlvDispatchScriptVerb(line);
+            PlvCmdLinePrompt(prompt);
+            continue;
+        }
+        if (PlvIsEscapeLine(line)) {
+            PlvCmdLineWrite(L"\n*Cancel*\n");
+            return false;
+        }
+        answer = PlvTrim(line);
+        PlvCmdLineEcho(answer);
+        return true;
+    }
+}
+
+}  // namespace plv::editor
 
 bool PlvParsePoint(const std::wstring& text, ads_point pt)
 {
@@ -152,6 +162,7 @@ int acedGetPoint(const ads_point pt, const ACHAR* prompt, ads_point result)
     PlvKeywordList keywords;
     takeInitGet(flags, keywords);
     const std::wstring text = prompt ? prompt : L"";
+    const PlvPointPromptScope waiting;
     for (;;) {
         std::wstring answer;
         if (readAnswer(text, answer) == Read::Cancel)
@@ -163,9 +174,11 @@ int acedGetPoint(const ads_point pt, const ACHAR* prompt, ads_point result)
         }
         std::wstring rest;
         const std::wstring word = PlvFirstWord(answer, &rest);
-        const std::wstring pointText = word == L"pick" ? rest : answer;
-        if (result && PlvParsePoint(pointText, result))
+        const bool picked = word == L"pick";
+        if (result && PlvParsePoint(picked ? rest : answer, result)) {
+            PlvPointGivenAtPrompt(AcGePoint3d(result[0], result[1], result[2]), !picked);
             return RTNORM;
+        }
         if (const PlvKeyword* kw = keywords.match(answer)) {
             PlvSetLastInput(kw->global);
             return RTKWORD;

@@ -1,6 +1,11 @@
 // The colour and file dialogs, answered by their handlers.
 #include "windows/commdlg.h"
 
+#include "runtime/wformat.h"
+#include "windows/msgbox.h"
+
+#include <sys/stat.h>
+
 #include <mutex>
 #include <string>
 
@@ -10,6 +15,12 @@ std::mutex g_mutex;
 std::function<bool(CHOOSECOLORW&)> g_color;
 std::function<std::wstring(const OPENFILENAMEW&, bool)> g_file;
 thread_local DWORD t_error = 0;
+
+bool Exists(const std::wstring& path)
+{
+    struct stat info;
+    return ::stat(PlvToUtf8(path).c_str(), &info) == 0;
+}
 
 BOOL FileDialog(LPOPENFILENAMEW ofn, bool save)
 {
@@ -23,18 +34,31 @@ BOOL FileDialog(LPOPENFILENAMEW ofn, bool save)
         std::lock_guard<std::mutex> g(g_mutex);
         handler = g_file;
     }
-    std::wstring path = handler ? handler(*ofn, save) : std::wstring();
-    if (path.empty())
-        return FALSE;
-    size_t slash = path.find_last_of(L"/\\");
-    size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-    size_t dot = path.find_last_of(L'.');
-    bool hasExtension = dot != std::wstring::npos && dot > nameStart;
-    if (!hasExtension && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
-        path += L".";
-        path += ofn->lpstrDefExt;
+    std::wstring path;
+    size_t nameStart = 0, dot = std::wstring::npos;
+    bool hasExtension = false;
+    for (;;) {
+        path = handler ? handler(*ofn, save) : std::wstring();
+        if (path.empty())
+            return FALSE;
+        const size_t slash = path.find_last_of(L"/\\");
+        nameStart = slash == std::wstring::npos ? 0 : slash + 1;
         dot = path.find_last_of(L'.');
-        hasExtension = true;
+        hasExtension = dot != std::wstring::npos && dot > nameStart;
+        if (!hasExtension && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+            path += L".";
+            path += ofn->lpstrDefExt;
+            dot = path.find_last_of(L'.');
+            hasExtension = true;
+        }
+        if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || !Exists(path))
+            break;
+        // As the platform's save dialog asks; "No" keeps the dialog open for another name.
+        const std::wstring text =
+            path.substr(nameStart) + L" already exists.\nDo you want to replace it?";
+        if (MessageBoxW(ofn->hwndOwner, text.c_str(), L"Confirm Save As",
+                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES)
+            break;
     }
     if (path.size() + 1 > ofn->nMaxFile) {
         // The caller learns how much room the name needs, as on the platform.

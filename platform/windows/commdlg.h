@@ -74,5 +74,7 @@ DWORD CommDlgExtendedError();
 void PlvSetColorDialogHandler(std::function<bool(CHOOSECOLORW& cc)> handler);
 // The answer of the file dialogs: the chosen path, or an empty string for Cancel. The dialog
 // fills lpstrFile (with the default extension added to a name without one) and the offsets.
+// A save dialog with OFN_OVERWRITEPROMPT asks in a message box before it takes a file that
+// exists ("Confirm Save As", Yes/No, No by default); No asks the handler again.
 void PlvSetFileDialogHandler(
     std::function<std::wstring(const OPENFILENAMEW& ofn, bool save)> handler);

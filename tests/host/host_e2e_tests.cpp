@@ -136,7 +136,8 @@ TEST(HostSelection, PromptTakesObjectsKeywordsEnterAndEsc)
         {"duplicates count once", "ALL\nALL\n\n", "4 found, 4 duplicates, 4 total"},
         {"window holds whole objects", "W -1,-1 13,9\n\n", "<ssget 5100, 4 objects>"},
         {"window around the column", "W 2.5,3.5 3.5,4.5\n\n", "<ssget 5100, 1 objects>"},
-        {"a pick takes the object under the point", "5.95,1\n\n", "<ssget 5100, 1 objects>"},
+        // The drawing opens zoomed to its extents: the pick box of three pixels is 1/30 unit.
+        {"a pick takes the object under the point", "5.98,1\n\n", "<ssget 5100, 1 objects>"},
         {"a pick on nothing", "20,20\n\n", "<ssget -5001, 0 objects>"},
         {"a pick inside a room misses its walls", "9,6\n\n", "<ssget -5001, 0 objects>"},
         {"crossing around the column meets only the column", "C 2.5,3.5 3.5,4.5\n\n",

@@ -1,14 +1,22 @@
 // A small module that exercises the stand-in platform through the host the way the product
 // does: entry points, commands, prompts, boxes from worker threads, task-dialog links, the
-// clipboard, version information from its own resources, system variables.
+// clipboard, version information from its own resources, system variables, input point
+// monitors with transient previews and fills, a jig, the save dialog, message filters.
+#include "database/acdb.h"
+#include "database/dbhatch.h"
+#include "database/dbline.h"
+#include "database/dbpolyline.h"
 #include "editor/aced.h"
 #include "runtime/acrx.h"
 #include "runtime/wformat.h"
 #include "windows/win.h"
 #include "windows/wndapi.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -226,6 +234,244 @@ void fail()
     throw std::runtime_error("deliberate failure");
 }
 
+// ---- a small pick mode: the closed polylines of model space are the areas
+
+struct Area {
+    AcGePoint2dArray outline;
+    AcGePoint2d lo, hi;
+    double size = 0.0;
+};
+
+std::vector<Area> closedAreas()
+{
+    std::vector<Area> areas;
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return areas;
+    for (const AcDbObjectId& id : space->entityIds()) {
+        AcDbPolyline* pl = nullptr;
+        if (acdbOpenObject(pl, id, AcDb::kForRead) != Acad::eOk)
+            continue;
+        if (pl->closed() && pl->numVerts() >= 3) {
+            Area a;
+            a.lo = AcGePoint2d(1e300, 1e300);
+            a.hi = AcGePoint2d(-1e300, -1e300);
+            for (unsigned i = 0; i < pl->numVerts(); ++i) {
+                AcGePoint2d p;
+                pl->getPointAt(i, p);
+                a.outline.append(p);
+                a.lo = AcGePoint2d(std::min(a.lo.x, p.x), std::min(a.lo.y, p.y));
+                a.hi = AcGePoint2d(std::max(a.hi.x, p.x), std::max(a.hi.y, p.y));
+            }
+            a.size = (a.hi.x - a.lo.x) * (a.hi.y - a.lo.y);
+            areas.push_back(a);
+        }
+        pl->close();
+    }
+    space->close();
+    return areas;
+}
+
+// The smallest area whose box holds the point strictly inside; -1 for none.
+int areaAt(const std::vector<Area>& areas, const AcGePoint3d& p)
+{
+    int best = -1;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const Area& a = areas[i];
+        if (p.x > a.lo.x && p.x < a.hi.x && p.y > a.lo.y && p.y < a.hi.y &&
+            (best < 0 || a.size < areas[best].size))
+            best = static_cast<int>(i);
+    }
+    return best;
+}
+
+std::unique_ptr<AcDbHatch> hatchOf(const Area& a, const AcCmColor& colour, double alpha)
+{
+    auto hatch = std::make_unique<AcDbHatch>();
+    hatch->setPattern(AcDbHatch::kPreDefined, L"SOLID");
+    hatch->appendLoop(AcDbHatch::kExternal | AcDbHatch::kPolyline, a.outline, AcGeDoubleArray());
+    hatch->setColor(colour);
+    AcCmTransparency t;
+    t.setAlphaPercent(alpha);
+    hatch->setTransparency(t);
+    return hatch;
+}
+
+AcArray<int> currentViewport()
+{
+    resbuf rb;
+    acedGetVar(L"CVPORT", &rb);
+    return AcArray<int>{rb.resval.rint};
+}
+
+class HoverMonitor : public AcEdInputPointMonitor {
+public:
+    explicit HoverMonitor(const std::vector<Area>& areas) : m_areas(areas) {}
+    ~HoverMonitor() override { clear(); }
+
+    Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input,
+                                        AcEdInputPointMonitorResult&) override
+    {
+        if (!input.pointComputed())
+            return Acad::eOk;
+        const int hovered = areaAt(m_areas, input.computedPoint());
+        if (hovered == m_shown)
+            return Acad::eOk;
+        clear();
+        m_shown = hovered;
+        acutPrintf(L"\n<hover %d>", hovered + 1);
+        if (hovered < 0)
+            return Acad::eOk;
+        AcCmColor yellow, red;
+        yellow.setColorIndex(2);
+        red.setColorIndex(1);
+        m_hatch = hatchOf(m_areas[hovered], yellow, 0.45);
+        m_outline = std::make_unique<AcDbPolyline>();
+        for (int i = 0; i < m_areas[hovered].outline.length(); ++i)
+            m_outline->addVertexAt(i, m_areas[hovered].outline[i]);
+        m_outline->setClosed(true);
+        m_outline->setColor(red);
+        m_outline->setConstantWidth(0.1);
+        acgiGetTransientManager()->addTransient(m_hatch.get(), kAcGiMain, 0, currentViewport());
+        acgiGetTransientManager()->addTransient(m_outline.get(), kAcGiDirectTopmost, 0,
+                                                currentViewport());
+        return Acad::eOk;
+    }
+
+private:
+    void clear()
+    {
+        if (m_hatch)
+            acgiGetTransientManager()->eraseTransient(m_hatch.get(), currentViewport());
+        if (m_outline)
+            acgiGetTransientManager()->eraseTransient(m_outline.get(), currentViewport());
+        m_hatch.reset();
+        m_outline.reset();
+    }
+    const std::vector<Area>& m_areas;
+    int m_shown = -1;
+    std::unique_ptr<AcDbHatch> m_hatch;
+    std::unique_ptr<AcDbPolyline> m_outline;
+};
+
+void fillAreas()
+{
+    const std::vector<Area> areas = closedAreas();
+    HoverMonitor monitor(areas);
+    AcEdInputPointManager* points = acDocManager->curDocument()->inputPointManager();
+    points->addPointMonitor(&monitor);
+    std::vector<std::unique_ptr<AcDbHatch>> fills;
+    const unsigned char palette[][3] = {{230, 120, 100}, {110, 200, 120}, {120, 150, 240}};
+    for (;;) {
+        ads_point pt;
+        if (acedGetPoint(nullptr, L"\nPick internal point:", pt) != RTNORM)
+            break;
+        const int picked = areaAt(areas, AcGePoint3d(pt[0], pt[1], pt[2]));
+        if (picked < 0) {
+            acutPrintf(L"\n%s\n", L"A closed boundary cannot be determined");
+            continue;
+        }
+        AcCmColor colour;
+        const unsigned char* c = palette[fills.size() % 3];
+        colour.setRGB(c[0], c[1], c[2]);
+        fills.push_back(hatchOf(areas[picked], colour, 0.75));
+        acgiGetTransientManager()->addTransient(fills.back().get(), kAcGiMain, 0,
+                                                currentViewport());
+        acutPrintf(L"\n<filled %d>", picked + 1);
+    }
+    points->removePointMonitor(&monitor);
+    for (const auto& fill : fills)
+        acgiGetTransientManager()->eraseTransient(fill.get(), currentViewport());
+}
+
+// ---- a jig that drags a line by its start point
+
+class LineJig : public AcEdJig {
+public:
+    explicit LineJig(AcDbLine* line) : m_line(line) {}
+    DragStatus sampler() override
+    {
+        AcGePoint3d p;
+        const DragStatus status = acquirePoint(p);
+        if (p.isEqualTo(m_at))
+            return status == kNormal ? kNoChange : status;
+        m_at = p;
+        return status;
+    }
+    Adesk::Boolean update() override
+    {
+        const AcGeVector3d along = m_line->endPoint() - m_line->startPoint();
+        m_line->setStartPoint(m_at);
+        m_line->setEndPoint(m_at + along);
+        return true;
+    }
+    AcDbEntity* entity() const override { return m_line; }
+
+private:
+    AcDbLine* m_line;
+    AcGePoint3d m_at;
+};
+
+void jig()
+{
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(20, 0, 0));
+    line->setColorIndex(3);
+    LineJig jig(line);
+    jig.setDispPrompt(L"\nSpecify insertion point of the line:");
+    const AcEdJig::DragStatus status = jig.drag();
+    if (status != AcEdJig::kNormal) {
+        delete line;
+        acutPrintf(L"\n<jig %d>", static_cast<int>(status));
+        return;
+    }
+    const AcDbObjectId id = jig.append();
+    acutPrintf(L"\n<jig placed %d at %g,%g>", id.isValid() ? 1 : 0, line->startPoint().x,
+               line->startPoint().y);
+}
+
+void saveAs()
+{
+    wchar_t file[MAX_PATH] = {0};
+    OPENFILENAMEW ofn;
+    std::memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = adsw_acadMainWnd();
+    ofn.lpstrFilter = L"Normal text file (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.lpstrTitle = L"Save data as *.TXT";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&ofn)) {
+        acutPrintf(L"\n<save cancelled>");
+        return;
+    }
+    if (FILE* f = std::fopen(PlvToUtf8(file).c_str(), "w")) {
+        std::fputs("saved\n", f);
+        std::fclose(f);
+    }
+    acutPrintf(L"\n<saved %s>", file);
+}
+
+// The keys the host's message loop hands to an application's filter while a prompt waits.
+bool showKeys(MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN)
+        return false;
+    acutPrintf(L"\n<key %d ctrl %d>", static_cast<int>(msg->wParam),
+               (GetKeyState(VK_CONTROL) & 0x8000) ? 1 : 0);
+    return true;
+}
+
+void keys()
+{
+    acedRegisterFilterWinMsg(showKeys);
+    ads_point pt;
+    acedGetPoint(nullptr, L"\nPress keys:", pt);
+    acedRemoveFilterWinMsg(showKeys);
+}
+
 void addCommand(const ACHAR* global, const ACHAR* local, AcRxFunctionPtr fn)
 {
     acedRegCmds->addCommand(kGroup, global, local,
@@ -266,6 +512,10 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
         addCommand(L"_HOSTVARS", L"HOSTVARS", vars);
         addCommand(L"_HOSTFAIL", L"HOSTFAIL", fail);
         addCommand(L"_HOSTPOST", L"HOSTPOST", post);
+        addCommand(L"_HOSTFILL", L"HOSTFILL", fillAreas);
+        addCommand(L"_HOSTJIG", L"HOSTJIG", jig);
+        addCommand(L"_HOSTSAVE", L"HOSTSAVE", saveAs);
+        addCommand(L"_HOSTKEYS", L"HOSTKEYS", keys);
         break;
     case AcRx::kUnloadAppMsg:
         if (g_testWindow)
