@@ -160,7 +160,7 @@ int RunStages(const AreasOptions& options, StageClock& clock, AreasSessionResult
     CollectCurves(run.get(), run->m_WorkingSet, run->m_Curves);
     acedSSFree(run->m_WorkingSet);
     ads_name_clear(run->m_WorkingSet);
-    g_RunState = run->m_Curves.empty() ? 0 : 1;
+    g_RunState = run->m_Curves.empty() ? RUN_STATE_NOTHING_COLLECTED : RUN_STATE_CURVES_COLLECTED;
     clock.End("collect");
 
     clock.Begin("boundary pipeline");

@@ -14,13 +14,13 @@
 #include "database/dbblockref.h"
 #include "database/dbline.h"
 #include "editor/docman.h"
+#include "engine/boundaryloops.h"
 #include "engine/element.h"
 #include "engine/elementlist.h"
 #include "engine/nodegraph.h"
 #include "engine/tolerances.h"
 #include "run/blockexplode.h"
 #include "run/collection.h"
-#include "run/pipelinetracing.h"
 #include "run/tempblock.h"
 
 namespace {

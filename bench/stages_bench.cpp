@@ -18,11 +18,9 @@
 #include "engine/closedloop.h"
 #include "engine/element.h"
 #include "engine/elementlist.h"
-#include "engine/elementsets.h"
 #include "engine/looptrace.h"
 #include "engine/nodegraph.h"
-#include "engine/refinement.h"
-#include "engine/stages.h"
+#include "engine/setsequence.h"
 #include "engine/tolerances.h"
 
 namespace {
@@ -78,33 +76,6 @@ void DeriveTolerancesOf(const ElementList& list)
     DeriveTolerancesFromLengths(record, lengths, TOLERANCE_AUTOMATIC, 0.0);
 }
 
-// The per-set work of a boundary run; the list ends with every open element of every set,
-// `closed` with the closed ones. Returns the number of sets.
-size_t RunStageSequence(ElementList& list, ElementList& closed)
-{
-    ElementSetList sets;
-    OutlineList outlines;
-    PartitionElementSets(list, sets, outlines);
-    outlines.clear();
-    ElementList collected;
-    for (ElementSet& set : sets) {
-        ElementList working;
-        for (ElementList::iterator position : set)
-            working.splice(working.end(), list, position);
-        RunStages(working);
-        ElementList setClosed;
-        SpliceClosedElements(working, setClosed);
-        RemoveDuplicateClosedElements(setClosed);
-        RefineElementSet(working);
-        closed.splice(closed.end(), setClosed);
-        collected.splice(collected.end(), working);
-    }
-    list.splice(list.end(), collected);
-    const size_t count = sets.size();
-    sets.clear();
-    return count;
-}
-
 struct FaceTally {
     size_t m_Count = 0;
     double m_Area = 0.0;
@@ -154,7 +125,8 @@ void BM_StageSequence(benchmark::State& state)
         DeriveTolerancesOf(list);
         const double before = HeapInUseMegabytes();
         state.ResumeTiming();
-        sets = RunStageSequence(list, closed);
+        ElementSetList elementSets;
+        sets = RunElementSets(list, elementSets, closed);
         state.PauseTiming();
         heap = HeapInUseMegabytes() - before;
         heapPeak = std::max(heapPeak, heap);

@@ -6,12 +6,11 @@
 
 #include <boost/any.hpp>
 
-#include "engine/debugoutput.h"
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 namespace {
 
@@ -20,21 +19,6 @@ const double kPointCoverFactor = 3.0;
 const double kClosedCollapseLengths = 5.0;
 const double kCollapseStepShare = 0.5;
 const int kTinyCircleSamples = 4;
-
-// Runs a stage body that fills a local list of new elements: a cancel frees them and is passed
-// on; any other failure frees them, is written to the debugger output and ends the stage.
-template <typename Body>
-void GuardStage(const wchar_t* name, ElementList& local, Body body)
-{
-    ElementListGuard guard(local);
-    try {
-        body();
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e))
-            throw;
-        WriteDebugOutput(L"\n%ls ended early: error %d", name, GetMrvCode(e));
-    }
-}
 
 void AppendPurged(ElementList& local, ElementList& list)
 {
@@ -122,8 +106,10 @@ int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points
 int CollapseTinyElements(ElementList& list)
 {
     int made = 0;
+    // New point elements wait here until the walk is done; a failure frees them.
     ElementList local;
-    GuardStage(L"CollapseTinyElements", local, [&] {
+    ElementListGuard localGuard(local);
+    GuardStep(L"CollapseTinyElements", [&] {
         std::list<AcGePoint2d> points;
         for (ElementList::iterator it = list.begin(); it != list.end();) {
             GetCollapsePoints(**it, points);
@@ -283,7 +269,8 @@ bool SplitAtLeftmostPoint(const CMrvElement& element, ElementList& output)
 int SplitAtExtremePoints(ElementList& list)
 {
     ElementList local;
-    GuardStage(L"SplitAtExtremePoints", local, [&] {
+    ElementListGuard localGuard(local);
+    GuardStep(L"SplitAtExtremePoints", [&] {
         for (ElementList::iterator it = list.begin(); it != list.end();) {
             if (SplitAtLeftmostPoint(**it, local)) {
                 delete *it;

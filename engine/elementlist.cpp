@@ -1,6 +1,5 @@
 #include "engine/elementlist.h"
 
-#include "run/runflags.h"
 #include "shell/mrvexception.h"
 
 int SpliceClosedElements(ElementList& source, ElementList& destination)
@@ -20,15 +19,13 @@ int MoveElementsOfType(ElementList& source, short& type, ElementList& destinatio
         return RESULT_EMPTY;
     // The destination may hold elements of its own: a cancel frees only what this call moved.
     ElementList moved;
+    ElementListGuard movedGuard(moved);
     for (auto it = source.begin(); it != source.end();) {
         auto next = std::next(it);
         if ((*it)->m_Type == type)
             moved.splice(moved.end(), source, it);
         it = next;
-        if (g_CancelFlag) {
-            FreeElementList(moved);
-            ThrowCancel();
-        }
+        ThrowIfCancelled();
     }
     destination.splice(destination.end(), moved);
     return RESULT_DONE;

@@ -13,7 +13,6 @@
 #include "engine/ringindex.h"
 #include "engine/segmenttree.h"
 #include "engine/tolerances.h"
-#include "run/runflags.h"
 #include "shell/mrvexception.h"
 
 namespace bg = boost::geometry;

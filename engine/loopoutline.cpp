@@ -6,8 +6,8 @@
 
 #include "engine/closedloop.h"
 #include "engine/tolerances.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
 
 namespace {
 
@@ -95,31 +95,32 @@ void AppendEntryVertices(const CMrvBoundaryNode& entry, const AcGePoint2d* walkG
     }
 }
 
+// The outline's vertices, one element of the loop after the other in walking order.
+void AppendLoopVertices(const CTracedLoop& loop, VertexList& vertices)
+{
+    const auto first = loop.right.begin();
+    for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
+        const auto next = std::next(it);
+        AcGePoint2d goesOnAt;
+        const AcGePoint2d* walkGoesOnAt = nullptr;
+        if (next == loop.right.end()) {
+            goesOnAt = To2d(first->second.GetElementEndPoint(first->second.NearEnd()));
+            walkGoesOnAt = &goesOnAt;
+        } else if (next->first > it->first + 1.0f) {
+            goesOnAt = To2d(next->second.GetElementEndPoint(next->second.NearEnd()));
+            walkGoesOnAt = &goesOnAt;
+        }
+        AppendEntryVertices(it->second, walkGoesOnAt, vertices);
+        ThrowIfCancelled();
+    }
+}
+
 }  // namespace
 
 int CMrvClosedLoop::BuildVertexBulges(const CTracedLoop& loop, VertexList& vertices)
 {
-    try {
-        const auto first = loop.right.begin();
-        for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
-            const auto next = std::next(it);
-            AcGePoint2d goesOnAt;
-            const AcGePoint2d* walkGoesOnAt = nullptr;
-            if (next == loop.right.end()) {
-                goesOnAt = To2d(first->second.GetElementEndPoint(first->second.NearEnd()));
-                walkGoesOnAt = &goesOnAt;
-            } else if (next->first > it->first + 1.0f) {
-                goesOnAt = To2d(next->second.GetElementEndPoint(next->second.NearEnd()));
-                walkGoesOnAt = &goesOnAt;
-            }
-            AppendEntryVertices(it->second, walkGoesOnAt, vertices);
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            vertices.clear();
-            throw;
-        }
-    }
+    GuardStep(
+        L"BuildVertexBulges", [&] { AppendLoopVertices(loop, vertices); },
+        [&] { vertices.clear(); });
     return RESULT_DONE;
 }

@@ -16,7 +16,7 @@
 
 #include "engine/looptrace.h"
 #include "engine/tolerances.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -119,7 +119,7 @@ void TraceIslandGroupOutlines(ElementList& islandElements, std::deque<VertexList
 {
     NodeMap map;
     TracedRings rings;
-    try {
+    GuardStep(L"TraceIslandGroupOutlines", [&] {
         BuildNodeMap(map, islandElements);
         RunOutlinePass(map, [&](CTracedLoop& traced) {
             TmpPointMap ring;
@@ -131,12 +131,7 @@ void TraceIslandGroupOutlines(ElementList& islandElements, std::deque<VertexList
             traced.clear();
             RemoveNodesInsideRings(map, rings);
         });
-    } catch (const mrv_exception& e) {
-        ClearNodeMap(map);
-        if (IsCancel(e))
-            throw;
-    }
-    ClearNodeMap(map);
+    });
 }
 
 // The island elements of one area object, each once, ordered by id: the elements of its

@@ -12,8 +12,8 @@
 
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
 
 namespace {
 
@@ -187,111 +187,154 @@ bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBound
     return true;
 }
 
+namespace {
+
+// The walk of TraceLoop, which has emptied the loop and cleared the flag.
+void WalkTraceLoop(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTraceCursor& cursor)
+{
+    CMrvBoundaryNode closing, first;
+    if (SelectStartElement(map, mode, closing, first) != RESULT_DONE)
+        return;
+    loop.insert(CTracedLoop::value_type(closing, 0.0f));
+    if (!loop.insert(CTracedLoop::value_type(first, 1.0f)).second) {
+        loop.clear();
+        return;
+    }
+    CMrvBoundaryNode current = first;
+    float sequence = 2.0f;
+    while (true) {
+        CMrvBoundaryNode next;
+        if (!WalkLoop(map, current, mode, next)) {
+            loop.clear();
+            trimmed = true;
+            cursor = current;
+            break;
+        }
+        if (loop.insert(CTracedLoop::value_type(next, sequence)).second) {
+            current = next;
+            sequence += 1.0f;
+            ThrowIfCancelled();
+            continue;
+        }
+        CTracedLoop::left_iterator repeated = loop.left.find(next);
+        if (repeated == loop.left.end())
+            break;
+        if (repeated->second == 0.0f) {
+            // Closed, unless the walk came back to the first node by another element and
+            // would leave it along the closing element: then the elements walked close the
+            // loop by themselves and the last of them is the closing one.
+            if (next.GetNodeId() != repeated->first.GetNodeId())
+                RenumberWithoutClosingEntry(loop);
+            break;
+        }
+        // The walk ran into a part of itself: keep the closed part walked after it.
+        const float repeatedSequence = repeated->second;
+        cursor = repeated->first;
+        loop.right.erase(loop.right.begin(), loop.right.upper_bound(repeatedSequence));
+        trimmed = true;
+        break;
+    }
+}
+
+}  // namespace
+
 int TraceLoop(NodeMap& map, CTracedLoop& loop, int& mode, bool& trimmed, CTraceCursor& cursor)
 {
     loop.clear();
     trimmed = false;
-    try {
-        CMrvBoundaryNode closing, first;
-        if (SelectStartElement(map, mode, closing, first) != RESULT_DONE)
-            return RESULT_DONE;
-        loop.insert(CTracedLoop::value_type(closing, 0.0f));
-        if (!loop.insert(CTracedLoop::value_type(first, 1.0f)).second) {
-            loop.clear();
-            return RESULT_DONE;
-        }
-        CMrvBoundaryNode current = first;
-        float sequence = 2.0f;
-        while (true) {
-            CMrvBoundaryNode next;
-            if (!WalkLoop(map, current, mode, next)) {
-                loop.clear();
-                trimmed = true;
-                cursor = current;
-                break;
-            }
-            if (loop.insert(CTracedLoop::value_type(next, sequence)).second) {
-                current = next;
-                sequence += 1.0f;
-                ThrowIfCancelled();
-                continue;
-            }
-            CTracedLoop::left_iterator repeated = loop.left.find(next);
-            if (repeated == loop.left.end())
-                break;
-            if (repeated->second == 0.0f) {
-                // Closed, unless the walk came back to the first node by another element and
-                // would leave it along the closing element: then the elements walked close the
-                // loop by themselves and the last of them is the closing one.
-                if (next.GetNodeId() != repeated->first.GetNodeId())
-                    RenumberWithoutClosingEntry(loop);
-                break;
-            }
-            // The walk ran into a part of itself: keep the closed part walked after it.
-            const float repeatedSequence = repeated->second;
-            cursor = repeated->first;
-            loop.right.erase(loop.right.begin(), loop.right.upper_bound(repeatedSequence));
-            trimmed = true;
-            break;
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            loop.clear();
-            throw;
-        }
-    }
+    GuardStep(
+        L"TraceLoop", [&] { WalkTraceLoop(map, loop, mode, trimmed, cursor); },
+        [&] { loop.clear(); });
     return RESULT_DONE;
 }
+
+namespace {
+
+// The walk of TraceLoopFrom, which has emptied the loop and cleared the flag.
+void WalkTraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed,
+                       CTraceCursor& cursor, const CMrvBoundaryNode& first)
+{
+    std::vector<CMrvBoundaryNode> walk{first};
+    std::map<int, size_t> walked{{first.GetElement()->m_Id, 0}};
+    CMrvBoundaryNode current = first;
+    while (true) {
+        CMrvBoundaryNode next;
+        if (!WalkLoop(map, current, mode, next)) {
+            trimmed = true;
+            cursor = current;
+            return;
+        }
+        const auto repeated = walked.find(next.GetElement()->m_Id);
+        if (repeated == walked.end()) {
+            walked.emplace(next.GetElement()->m_Id, walk.size());
+            walk.push_back(next);
+            current = next;
+            ThrowIfCancelled();
+            continue;
+        }
+        if (repeated->second == 0 && walk.size() >= 2 && next.GetNodeId() == first.GetNodeId()) {
+            // Closed at the start: the last element walked is the one that runs back into
+            // the first entry's node.
+            loop.insert(CTracedLoop::value_type(walk.back(), 0.0f));
+            for (size_t i = 0; i + 1 < walk.size(); ++i)
+                loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
+        } else {
+            trimmed = true;
+            cursor = walk[repeated->second];
+            for (size_t i = repeated->second + 1; i < walk.size(); ++i)
+                loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
+        }
+        return;
+    }
+}
+
+}  // namespace
 
 int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTraceCursor& cursor,
                   const CMrvBoundaryNode& first)
 {
     loop.clear();
     trimmed = false;
-    try {
-        std::vector<CMrvBoundaryNode> walk{first};
-        std::map<int, size_t> walked{{first.GetElement()->m_Id, 0}};
-        CMrvBoundaryNode current = first;
-        while (true) {
-            CMrvBoundaryNode next;
-            if (!WalkLoop(map, current, mode, next)) {
-                trimmed = true;
-                cursor = current;
-                return RESULT_DONE;
-            }
-            const auto repeated = walked.find(next.GetElement()->m_Id);
-            if (repeated == walked.end()) {
-                walked.emplace(next.GetElement()->m_Id, walk.size());
-                walk.push_back(next);
-                current = next;
-                ThrowIfCancelled();
-                continue;
-            }
-            if (repeated->second == 0 && walk.size() >= 2 &&
-                next.GetNodeId() == first.GetNodeId()) {
-                // Closed at the start: the last element walked is the one that runs back into
-                // the first entry's node.
-                loop.insert(CTracedLoop::value_type(walk.back(), 0.0f));
-                for (size_t i = 0; i + 1 < walk.size(); ++i)
-                    loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
-            } else {
-                trimmed = true;
-                cursor = walk[repeated->second];
-                for (size_t i = repeated->second + 1; i < walk.size(); ++i)
-                    loop.insert(CTracedLoop::value_type(walk[i], static_cast<float>(i + 1)));
-            }
-            return RESULT_DONE;
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            loop.clear();
-            throw;
-        }
-    }
+    GuardStep(
+        L"TraceLoopFrom", [&] { WalkTraceLoopFrom(map, loop, mode, trimmed, cursor, first); },
+        [&] { loop.clear(); });
     return RESULT_DONE;
 }
 
 namespace {
+
+// Takes every element attached to the loop's nodes out of the graph, noting the nodes it touched.
+void TakeOutLoopEnds(NodeMap& map, CTracedLoop& loop, std::set<int>& touched, size_t& removed)
+{
+    for (const auto& item : loop.right) {
+        NodeMap::iterator node;
+        if (!item.second.GetNode(node)) {
+            WriteDebugOutput(L"\nNode Error 112");
+            continue;
+        }
+        touched.insert(node->first);
+        NodeEntrySet& entries = node->second;
+        while (!entries.empty()) {
+            const CMrvBoundaryNode f = *entries.begin();
+            NodeMap::iterator far = map.find(f.m_FarNodeId);
+            if (far == map.end()) {
+                ShowWarningBox(L"Internal Error #334");
+            } else {
+                touched.insert(far->first);
+                NodeEntrySet::iterator counterpart = far->second.find(f);
+                if (counterpart == far->second.end()) {
+                    ShowWarningBox(L"Internal Error #335");
+                } else {
+                    far->second.erase(counterpart);
+                    ++removed;
+                }
+            }
+            entries.erase(entries.begin());
+            ++removed;
+        }
+        ThrowIfCancelled();
+    }
+}
 
 // RemoveTracedLoop that tells how many ends it took out of the graph. Only the nodes it touched
 // can have become dead ends, so only their chains are pruned: a pass over the whole graph per
@@ -304,41 +347,10 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
     }
     size_t removed = 0;
     std::set<int> touched;
-    try {
-        for (const auto& item : loop.right) {
-            NodeMap::iterator node;
-            if (!item.second.GetNode(node)) {
-                WriteDebugOutput(L"\nNode Error 112");
-                continue;
-            }
-            touched.insert(node->first);
-            NodeEntrySet& entries = node->second;
-            while (!entries.empty()) {
-                const CMrvBoundaryNode f = *entries.begin();
-                NodeMap::iterator far = map.find(f.m_FarNodeId);
-                if (far == map.end()) {
-                    ShowWarningBox(L"Internal Error #334");
-                } else {
-                    touched.insert(far->first);
-                    NodeEntrySet::iterator counterpart = far->second.find(f);
-                    if (counterpart == far->second.end()) {
-                        ShowWarningBox(L"Internal Error #335");
-                    } else {
-                        far->second.erase(counterpart);
-                        ++removed;
-                    }
-                }
-                entries.erase(entries.begin());
-                ++removed;
-            }
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            EraseAllNodes(map);
-            throw;
-        }
-    } catch (const std::exception&) {
+    const StepEnd taken = GuardStep(
+        L"RemoveTracedLoop", [&] { TakeOutLoopEnds(map, loop, touched, removed); },
+        [&] { EraseAllNodes(map); });
+    if (taken == StepEnd::StandardError) {
         ShowWarningBox(L"Internal Error #336");
         return removed;
     }

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "engine/cleaningstages.h"
-#include "engine/debugoutput.h"
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
 #include "engine/ringindex.h"
 #include "engine/segmenttree.h"
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 namespace bgi = boost::geometry::index;
 
@@ -243,19 +242,6 @@ void MarkNearIntersections(const IntersectionList& intersections,
     }
 }
 
-// Runs one phase; a failure other than a cancel ends that phase only.
-template <typename Phase>
-void RunPhase(const wchar_t* name, Phase phase)
-{
-    try {
-        phase();
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e))
-            throw;
-        WriteDebugOutput(L"\nBuildMainTreeList: %ls ended early: error %d", name, GetMrvCode(e));
-    }
-}
-
 void SplitMarkedElements(ElementList& list)
 {
     ElementList pieces;
@@ -292,72 +278,75 @@ int BuildMainTreeList(ElementList& list)
         return RESULT_EMPTY;
     }
 
+    // However the stage is left, no element keeps split parameters it was not cut at, and the
+    // point elements go back behind the others: a cancelled stage loses no element.
+    const ScopeExit restore([&] {
+        ClearSplitParams(list);
+        list.splice(list.end(), points);
+    });
     MainTreeList trees;
     TraitsDeque traits;
     std::list<SegmentTree> copies;
     IntersectionList intersections;
-    try {
-        BuildTreeList(list, trees, traits);
-        RunPhase(L"point elements", [&] { MarkPointElements(points, trees, traits); });
-        RunPhase(L"pairs", [&] { ExaminePairs(trees, copies, traits, intersections); });
-        RunPhase(L"intersection points", [&] {
-            MergeIntersectionPoints(intersections);
-            MarkNearIntersections(intersections, copies, traits);
-        });
-    } catch (...) {
-        // The point elements go back, so a cancelled stage loses no element.
-        ClearSplitParams(list);
-        list.splice(list.end(), points);
-        throw;
-    }
+    BuildTreeList(list, trees, traits);
+    GuardStep(L"BuildMainTreeList: point elements",
+              [&] { MarkPointElements(points, trees, traits); });
+    GuardStep(L"BuildMainTreeList: pairs",
+              [&] { ExaminePairs(trees, copies, traits, intersections); });
+    GuardStep(L"BuildMainTreeList: intersection points", [&] {
+        MergeIntersectionPoints(intersections);
+        MarkNearIntersections(intersections, copies, traits);
+    });
     intersections.clear();
     copies.clear();
     trees.clear();
     traits.clear();
     SplitMarkedElements(list);
-    list.splice(list.end(), points);
     return RESULT_DONE;
 }
+
+namespace {
+
+// Every record within m_ElementalFuzz of a record still holding its set gives its set up to it.
+void JoinNearRecords(IntersectionList& points)
+{
+    RingRecordVector records;
+    records.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        records.push_back(RingRecord{points[i].m_Point.x, points[i].m_Point.y, i});
+    // The index works on its own copies of the points, so the records keep their drawing
+    // coordinates.
+    CRingIndex index(records);
+    RingRecordVector query(1);
+    index.SetQueryPoints(&query);
+    RingRecordDeque found;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!points[i].m_Elements.empty()) {
+            query[0] = records[i];
+            index.QueryRings(0, m_ElementalFuzz, found);
+            if (found.size() > 1) {
+                ElementSet joined;
+                for (const RingRecord* record : found) {
+                    IntersectionPoint& other = points[boost::any_cast<size_t>(record->payload)];
+                    if (const ElementSet* members = boost::any_cast<ElementSet>(&other.m_Elements))
+                        joined.insert(members->begin(), members->end());
+                    other.m_Elements = boost::any();
+                }
+                points[i].m_Elements = joined;
+            }
+        }
+        ThrowIfCancelled();
+    }
+}
+
+}  // namespace
 
 int MergeIntersectionPoints(IntersectionList& points)
 {
     if (points.size() <= 1)
         return RESULT_DONE;
-    try {
-        RingRecordVector records;
-        records.reserve(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-            records.push_back(RingRecord{points[i].m_Point.x, points[i].m_Point.y, i});
-        // The index works on its own copies of the points, so the records keep their drawing
-        // coordinates.
-        CRingIndex index(records);
-        RingRecordVector query(1);
-        index.SetQueryPoints(&query);
-        RingRecordDeque found;
-        for (size_t i = 0; i < points.size(); ++i) {
-            if (!points[i].m_Elements.empty()) {
-                query[0] = records[i];
-                index.QueryRings(0, m_ElementalFuzz, found);
-                if (found.size() > 1) {
-                    ElementSet joined;
-                    for (const RingRecord* record : found) {
-                        IntersectionPoint& other = points[boost::any_cast<size_t>(record->payload)];
-                        if (const ElementSet* members =
-                                boost::any_cast<ElementSet>(&other.m_Elements))
-                            joined.insert(members->begin(), members->end());
-                        other.m_Elements = boost::any();
-                    }
-                    points[i].m_Elements = joined;
-                }
-            }
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            points.clear();
-            throw;
-        }
-    }
+    GuardStep(
+        L"MergeIntersectionPoints", [&] { JoinNearRecords(points); }, [&] { points.clear(); });
     return RESULT_DONE;
 }
 

@@ -1,7 +1,6 @@
 #include "engine/mergeareas.h"
 
 #include <algorithm>
-#include <exception>
 #include <map>
 #include <queue>
 #include <utility>
@@ -11,7 +10,7 @@
 #include "engine/looppostprocess.h"
 #include "engine/looptrace.h"
 #include "engine/nodegraph.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 #include "shell/settingsdata.h"
 
 MergeGroup::MergeGroup(MergeGroup&& other) : m_AreaIds(std::move(other.m_AreaIds))
@@ -165,23 +164,17 @@ void TraceGroupAreas(ElementList& elements, ClosedLoopList& areas)
 {
     ElementList closed;
     SpliceClosedElements(elements, closed);
+    // However the tracing ends, the closed elements go back to the group.
+    const ScopeExit giveBack([&] { elements.splice(elements.end(), closed); });
     NodeMap map;
-    try {
-        BuildNodeMap(map, elements);
-        RunFacePass(map, [&](CTracedLoop& loop) {
-            areas.emplace_back(loop);
-            if (areas.back().GetSignedArea() < 0.0)
-                areas.pop_back();
-        });
-    } catch (...) {
-        ClearNodeMap(map);
-        elements.splice(elements.end(), closed);
-        throw;
-    }
-    ClearNodeMap(map);
+    BuildNodeMap(map, elements);
+    RunFacePass(map, [&](CTracedLoop& loop) {
+        areas.emplace_back(loop);
+        if (areas.back().GetSignedArea() < 0.0)
+            areas.pop_back();
+    });
     for (CMrvElement* element : closed)
         areas.emplace_back(element);
-    elements.splice(elements.end(), closed);
 }
 
 bool HasAreaThatIsNoIsland(const ClosedLoopList& areas)
@@ -231,18 +224,15 @@ int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements,
                         ClosedLoopList& newAreas)
 {
     MergeGroupList groups;
-    try {
-        BuildMergeGroups(selection, groups);
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e))
-            throw;
-    }
+    GuardStep(L"BuildMergeGroups", [&] { BuildMergeGroups(selection, groups); });
     if (groups.empty())
         return RESULT_DONE;
 
     const bool islandDetection = IsIslandDetectionOn();
     std::set<int> mergedIds;
-    try {
+    // However the merge ends, the selection keeps only the areas that were merged.
+    const ScopeExit reduce([&] { ReduceSelection(selection, mergedIds); });
+    GuardStep(L"TraceMergedBoundary", [&] {
         for (MergeGroup& group : groups) {
             ClosedLoopList areas;
             TraceGroupAreas(group.m_Elements, areas);
@@ -254,15 +244,6 @@ int TraceMergedBoundary(LoopPositionDeque& selection, ElementList& newElements,
             }
             ThrowIfCancelled();
         }
-    } catch (const mrv_exception& e) {
-        ReduceSelection(selection, mergedIds);
-        if (IsCancel(e))
-            throw;
-        return RESULT_DONE;
-    } catch (const std::exception&) {
-        ReduceSelection(selection, mergedIds);
-        return RESULT_DONE;
-    }
-    ReduceSelection(selection, mergedIds);
+    });
     return RESULT_DONE;
 }

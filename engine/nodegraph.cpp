@@ -12,9 +12,8 @@
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
 #include "geometry/acge.h"
-#include "run/runflags.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
 
 bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const
 {
@@ -193,7 +192,7 @@ bool IsFinitePoint(const AcGePoint2d& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Step 2: the two end points of every element that has a curve with two finite ends. An
+// The two end points of every element that has a curve with two finite ends. An
 // element without geometry never reaches the graph.
 void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecordVector& points)
 {
@@ -229,7 +228,7 @@ bool ComparePointsXY(const RingRecord& a, const RingRecord& b)
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
-// Step 4: greedy clustering in x-then-y order; every end within m_ElementalFuzz of the first
+// Greedy clustering in x-then-y order; every end within m_ElementalFuzz of the first
 // unassigned end joins its node.
 void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
 {
@@ -256,7 +255,7 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
     }
 }
 
-// Steps 5 to 7: each element's two ends become an entry at either node.
+// Each element's two ends become an entry at either node.
 void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
 {
     for (size_t i = 0; i + 1 < ends.size(); i += 2) {
@@ -275,6 +274,17 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
     }
 }
 
+// Clusters the element ends into nodes and pairs each element's two ends.
+void FillNodeMap(NodeMap& map, ElementList& elements)
+{
+    std::vector<EndRecord> ends;
+    RingRecordVector points;
+    CollectEnds(elements, ends, points);
+    std::sort(points.begin(), points.end(), ComparePointsXY);
+    ClusterEnds(ends, points);
+    PairEnds(map, ends);
+}
+
 }  // namespace
 
 NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements)
@@ -282,19 +292,8 @@ NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements)
     map.clear();
     if (elements.empty())
         return map;
-    try {
-        std::vector<EndRecord> ends;
-        RingRecordVector points;
-        CollectEnds(elements, ends, points);
-        std::sort(points.begin(), points.end(), ComparePointsXY);
-        ClusterEnds(ends, points);
-        PairEnds(map, ends);
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            EraseAllNodes(map);
-            throw;
-        }
-    }
+    GuardStep(
+        L"BuildNodeMap", [&] { FillNodeMap(map, elements); }, [&] { EraseAllNodes(map); });
     RemoveSelfEntries(map);
     PruneDeadEnds(map);
     return map;
@@ -340,25 +339,28 @@ int EraseAllNodes(NodeMap& map)
     return RESULT_DONE;
 }
 
+namespace {
+
+void RemoveSelfEntriesOfNodes(NodeMap& map)
+{
+    for (auto& node : map) {
+        NodeEntrySet& entries = node.second;
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (it->m_FarNodeId == node.first)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+        ThrowIfCancelled();
+    }
+}
+
+}  // namespace
+
 int RemoveSelfEntries(NodeMap& map)
 {
-    try {
-        for (auto& node : map) {
-            NodeEntrySet& entries = node.second;
-            for (auto it = entries.begin(); it != entries.end();) {
-                if (it->m_FarNodeId == node.first)
-                    it = entries.erase(it);
-                else
-                    ++it;
-            }
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            EraseAllNodes(map);
-            throw;
-        }
-    }
+    GuardStep(
+        L"RemoveSelfEntries", [&] { RemoveSelfEntriesOfNodes(map); }, [&] { EraseAllNodes(map); });
     return RESULT_DONE;
 }
 
@@ -400,22 +402,25 @@ void EraseCollectedNodes(NodeMap& map, const std::set<int>& nodesToErase)
     }
 }
 
+namespace {
+
+void CollectDeadEnds(NodeMap& map, std::set<int>& nodesToErase)
+{
+    for (NodeMap::iterator node = map.begin(); node != map.end(); ++node) {
+        PruneDeadEndChain(map, node, nodesToErase);
+        ThrowIfCancelled();
+    }
+}
+
+}  // namespace
+
 int PruneDeadEnds(NodeMap& map)
 {
     std::set<int> nodesToErase;
-    try {
-        for (NodeMap::iterator node = map.begin(); node != map.end(); ++node) {
-            PruneDeadEndChain(map, node, nodesToErase);
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            EraseAllNodes(map);
-            throw;
-        }
-    } catch (const std::exception&) {
+    const StepEnd pruned = GuardStep(
+        L"PruneDeadEnds", [&] { CollectDeadEnds(map, nodesToErase); }, [&] { EraseAllNodes(map); });
+    if (pruned == StepEnd::StandardError)
         ShowWarningBox(L"Internal Error #122");
-    }
     EraseCollectedNodes(map, nodesToErase);
     return RESULT_DONE;
 }

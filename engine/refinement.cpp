@@ -19,8 +19,7 @@
 #include "engine/hullbridges.h"
 #include "engine/hullregistry.h"
 #include "engine/tolerances.h"
-#include "run/runflags.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -40,12 +39,6 @@ void BeginStep(const wchar_t* step)
 {
     if (g_StepObserver)
         g_StepObserver(step);
-}
-
-void PollCancel()
-{
-    if (g_CancelFlag)
-        ThrowCancel();
 }
 
 // Every ring-index query asks for one record: a copy of it, taken after the index was built.
@@ -109,7 +102,7 @@ void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullLi
             if (group.size() > 1)
                 hulls.push_back(new CMrvConvexHull(group, slots));
         }
-        PollCancel();
+        ThrowIfCancelled();
     }
 }
 
@@ -120,18 +113,80 @@ void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList
         auto entry = splits.begin();
         ElementList::iterator position = entry->first;
         std::list<double>* params = boost::any_cast<std::list<double>>(&entry->second);
-        try {
+        // One element that cannot be cut must not cost the rest of the set.
+        GuardStep(L"Splitting an element at hull crossings", [&] {
             if (params && SplitElementsAtIntersections(**position, *params, output) == 100) {
                 delete *position;
                 working.erase(position);
             }
-        } catch (const std::exception& e) {
-            // One element that cannot be cut must not cost the rest of the set.
-            std::string text = e.what();
-            WriteDebugOutput(L"\nSplit failed for element %d: %ls", (*position)->m_Id,
-                             std::wstring(text.begin(), text.end()).c_str());
-        }
+        });
         splits.erase(entry);
+    }
+}
+
+// Marks every later piece whose middle and ends lie within the tolerance of an unmarked one's.
+void MarkRepeatedPieces(RingRecordVector& items, double tolerance)
+{
+    CRingIndex index(items);
+    RingRecordDeque found;
+    std::deque<AcGePoint2d> ownEnds, otherEnds;
+    for (RingRecord& item : items) {
+        RedundantItem* current = boost::any_cast<RedundantItem>(&item.payload);
+        if (current->m_Mark == 0) {
+            QueryOne(index, item, tolerance, found);
+            for (RingRecord* record : found) {
+                RedundantItem* other = boost::any_cast<RedundantItem>(&record->payload);
+                if (other->m_Position == current->m_Position)
+                    continue;
+                ownEnds.clear();
+                otherEnds.clear();
+                (*current->m_Position)->GetEndPoints(ownEnds);
+                (*other->m_Position)->GetEndPoints(otherEnds);
+                if (ownEnds.empty() || otherEnds.empty())
+                    continue;
+                const AcGePoint2d& ca = ownEnds.front();
+                const AcGePoint2d& cb = ownEnds.back();
+                std::sort(otherEnds.begin(), otherEnds.end(),
+                          [&](const AcGePoint2d& a, const AcGePoint2d& b) {
+                              return NearerToPoint(ca, a, b);
+                          });
+                if (ca.distanceTo(otherEnds.front()) < tolerance &&
+                    cb.distanceTo(otherEnds.back()) < tolerance)
+                    other->m_Mark = 1;
+            }
+        }
+        ThrowIfCancelled();
+    }
+}
+
+// Marks the entries that repeat an unmarked entry of another element; the table's points are
+// left in the index's local frame.
+void MarkCoincidentEntries(RingRecordVector& table, double elementalFuzz, double subFuzz)
+{
+    CRingIndex index(table);
+    RingRecordDeque found;
+    for (RingRecord& entry : table) {
+        EndPointMark* current = boost::any_cast<EndPointMark>(&entry.payload);
+        if (current->m_Redundant == 0) {
+            bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
+            QueryOne(index, entry, elementalFuzz, found);
+            for (RingRecord* record : found) {
+                EndPointMark* other = boost::any_cast<EndPointMark>(&record->payload);
+                if (other->m_Position == current->m_Position)
+                    continue;
+                bool otherIsPoint = (*other->m_Position)->m_Type == ELEMENT_POINT;
+                if (!currentIsPoint) {
+                    double dx = record->x - entry.x, dy = record->y - entry.y;
+                    if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
+                        other->m_Redundant = 1;
+                } else if (otherIsPoint) {
+                    other->m_Redundant = 1;
+                } else if (other->m_Redundant == 0) {
+                    WriteDebugOutput(L"\n---Type: %d ", (*other->m_Position)->m_Type);
+                }
+            }
+        }
+        ThrowIfCancelled();
     }
 }
 
@@ -182,42 +237,9 @@ int RemoveRedundantElements(ElementList& list, double& tolerance)
         DropElements(list, marked);
         return static_cast<int>(marked.size());
     };
-
-    CRingIndex index(items);
-    RingRecordDeque found;
-    std::deque<AcGePoint2d> ownEnds, otherEnds;
-    try {
-        for (RingRecord& item : items) {
-            RedundantItem* current = boost::any_cast<RedundantItem>(&item.payload);
-            if (current->m_Mark == 0) {
-                QueryOne(index, item, tolerance, found);
-                for (RingRecord* record : found) {
-                    RedundantItem* other = boost::any_cast<RedundantItem>(&record->payload);
-                    if (other->m_Position == current->m_Position)
-                        continue;
-                    ownEnds.clear();
-                    otherEnds.clear();
-                    (*current->m_Position)->GetEndPoints(ownEnds);
-                    (*other->m_Position)->GetEndPoints(otherEnds);
-                    if (ownEnds.empty() || otherEnds.empty())
-                        continue;
-                    const AcGePoint2d& ca = ownEnds.front();
-                    const AcGePoint2d& cb = ownEnds.back();
-                    std::sort(otherEnds.begin(), otherEnds.end(),
-                              [&](const AcGePoint2d& a, const AcGePoint2d& b) {
-                                  return NearerToPoint(ca, a, b);
-                              });
-                    if (ca.distanceTo(otherEnds.front()) < tolerance &&
-                        cb.distanceTo(otherEnds.back()) < tolerance)
-                        other->m_Mark = 1;
-                }
-            }
-            PollCancel();
-        }
-    } catch (const mrv_exception&) {
-        dropMarked();
-        throw;
-    }
+    // The pieces marked before a cancel are dropped all the same.
+    GuardStep(
+        L"RemoveRedundantElements", [&] { MarkRepeatedPieces(items, tolerance); }, dropMarked);
     return dropMarked();
 }
 
@@ -225,36 +247,9 @@ int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, doub
 {
     if (table.size() <= 1)
         return 100;
-    try {
-        CRingIndex index(table);
-        RingRecordDeque found;
-        for (RingRecord& entry : table) {
-            EndPointMark* current = boost::any_cast<EndPointMark>(&entry.payload);
-            if (current->m_Redundant == 0) {
-                bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
-                QueryOne(index, entry, elementalFuzz, found);
-                for (RingRecord* record : found) {
-                    EndPointMark* other = boost::any_cast<EndPointMark>(&record->payload);
-                    if (other->m_Position == current->m_Position)
-                        continue;
-                    bool otherIsPoint = (*other->m_Position)->m_Type == ELEMENT_POINT;
-                    if (!currentIsPoint) {
-                        double dx = record->x - entry.x, dy = record->y - entry.y;
-                        if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
-                            other->m_Redundant = 1;
-                    } else if (otherIsPoint) {
-                        other->m_Redundant = 1;
-                    } else if (other->m_Redundant == 0) {
-                        WriteDebugOutput(L"\n---Type: %d ", (*other->m_Position)->m_Type);
-                    }
-                }
-            }
-            PollCancel();
-        }
-    } catch (const mrv_exception&) {
-        table.clear();
-        throw;
-    }
+    GuardStep(
+        L"MarkCoincidentEndPoints", [&] { MarkCoincidentEntries(table, elementalFuzz, subFuzz); },
+        [&] { table.clear(); });
     AcGePoint2d origin = GetThreadOrigin();
     for (RingRecord& entry : table) {
         entry.x += origin.x;
@@ -315,7 +310,7 @@ int RemoveDuplicateClosedElements(ElementList& list)
                         removal.insert(pair.second.first);
                 }
             }
-            PollCancel();
+            ThrowIfCancelled();
         }
     }
     std::vector<ElementList::iterator> dropped(removal.begin(), removal.end());
@@ -365,36 +360,30 @@ int RefineElementSet(ElementList& list)
     }
     table.clear();
 
+    // However the call is left, no hull and no half-made segment outlives it.
+    const ScopeExit hullsGone([] { ClearThreadHulls(); });
     HullList hulls;
     ElementList output;
+    ElementListGuard outputGuard(output);
     HullSplitTable splits;
-    try {
-        FixPointIndex index(fixPoints.begin(), fixPoints.end());
-        BeginStep(L"hull grouping");
-        GroupFixPoints(index, slots, hulls);
-        if (!hulls.empty()) {
-            for (auto it = hulls.begin(); it != hulls.end();) {
-                if (IsHullAbsorbed(**it)) {
-                    UnregisterHull(*it);
-                    it = hulls.erase(it);
-                } else {
-                    ++it;
-                }
+    FixPointIndex index(fixPoints.begin(), fixPoints.end());
+    BeginStep(L"hull grouping");
+    GroupFixPoints(index, slots, hulls);
+    if (!hulls.empty()) {
+        for (auto it = hulls.begin(); it != hulls.end();) {
+            if (IsHullAbsorbed(**it)) {
+                UnregisterHull(*it);
+                it = hulls.erase(it);
+            } else {
+                ++it;
             }
-            double tolerance = m_MainFuzz + m_ElementalFuzz;
-            for (CMrvConvexHull* hull : hulls)
-                ProcessHull(*hull, tolerance);
-            BeginStep(L"hull crossings");
-            ProcessHulls(hulls, list, output, splits);
-            WorkOffSplitTable(splits, list, output);
         }
-    } catch (...) {
-        // A cancel or a failure: no hull and no half-made segment may outlive the call.
-        splits.clear();
-        hulls.clear();
-        ClearThreadHulls();
-        FreeElementList(output);
-        throw;
+        double tolerance = m_MainFuzz + m_ElementalFuzz;
+        for (CMrvConvexHull* hull : hulls)
+            ProcessHull(*hull, tolerance);
+        BeginStep(L"hull crossings");
+        ProcessHulls(hulls, list, output, splits);
+        WorkOffSplitTable(splits, list, output);
     }
     slots.clear();
     BeginStep(L"hull segments");

@@ -3,21 +3,20 @@
 #include "run/layers.h"
 #include "run/pipelinecurves.h"
 #include "run/pipelineelements.h"
-#include "run/pipelinetracing.h"
 #include "run/runflags.h"
 
+#include "engine/boundaryloops.h"
 #include "engine/debugoutput.h"
-#include "engine/nodegraph.h"
+#include "engine/looppostprocess.h"
+#include "engine/setsequence.h"
 #include "engine/tolerancederivation.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
 #include "shell/settingsdata.h"
 
 #include "database/dbentity.h"
 
 #include <atomic>
-#include <exception>
-#include <string>
 
 namespace {
 
@@ -148,79 +147,64 @@ void SplitSplines(PipelineWork& work)
 
 void BuildElements(PipelineWork& work)
 {
+    CDivData* run = work.m_Run;
     {
         StageScope stage(L"elements");
-        try {
-            BuildMainElements(work.m_Run, work.m_EngineCurves, work.m_Run->m_MainElements);
-        } catch (const mrv_exception& e) {
-            if (IsCancel(e)) {
-                FreeRunElements(work.m_Run);
-                throw;
-            }
-            WriteDebugOutput(L"\nBuilding the elements failed: %d", GetMrvCode(e));
-        }
+        GuardStep(L"Building the elements",
+                  [&] { BuildMainElements(run, work.m_EngineCurves, run->m_MainElements); });
     }
     StageScope stage(L"element sets");
-    RunElementSetStages(work.m_Run);
+    RunElementSets(run->m_MainElements, run->m_ElementSets, run->m_ClosedElements);
 }
 
 // Closed arcs become circles, circles half circles, and every other closed element an area of
 // its own; from here on no element refers to a collected curve.
 void PrepareClosedElements(PipelineWork& work)
 {
+    CDivData* run = work.m_Run;
     StageScope stage(L"closed elements");
-    SplitClosedCurves(work.m_Run);
-    MakeClosedElementAreas(work.m_Run);
+    SplitClosedCurves(run->m_MainElements, run->m_ClosedElements);
+    MakeClosedElementAreas(run->m_ClosedElements, run->m_FoundAreas);
     work.m_EngineCurves.clear();
-    DropSourceLinks(work.m_Run);
+    DropSourceLinks(run);
 }
 
-void TraceLoops(CDivData* run, NodeMap& map, NodeMap& workCopy)
+void TraceLoops(CDivData* run)
 {
     StageScope stage(L"tracing");
-    BuildNodeMap(map, run->m_MainElements);
-    CopyNodeMap(workCopy, map);
-    TraceOuterLoops(workCopy, run->m_OuterLoops);
-    RegroupOuterLoops(run);
-    TraceAreas(map, run->m_FoundAreas);
+    TraceBoundaryLoops(run->m_MainElements, run->m_OuterLoops, run->m_FoundAreas);
 }
 
 void FinishAreas(CDivData* run, NoAreaReport& report)
 {
     StageScope stage(L"result");
     if (!run->m_FoundAreas.empty())
-        PostProcessFoundAreas(run);
+        PostProcessAreas(run->m_FoundAreas, IsIslandDetectionOn(g_Settings));
     if (run->m_FoundAreas.empty())
         report.Show();
     else
-        g_RunState = 2;
+        g_RunState = RUN_STATE_AREAS_FOUND;
 }
 
 // Tracing and result. A cancel empties the areas and is passed on; any other failure ends the
 // run without areas.
 void FindAreas(CDivData* run, NoAreaReport& report)
 {
-    NodeMap map;
-    NodeMap workCopy;
-    try {
-        TraceLoops(run, map, workCopy);
-        FinishAreas(run, report);
-    } catch (const mrv_exception& e) {
-        ClearNodeMap(workCopy);
-        ClearNodeMap(map);
-        run->m_FoundAreas.clear();
-        if (IsCancel(e))
-            throw;
-        WriteDebugOutput(L"\nTracing the areas failed: %d", GetMrvCode(e));
-        run->m_OuterLoops.clear();
-        report.Show();
+    const StepEnd traced = GuardStep(
+        L"Tracing the areas",
+        [&] {
+            TraceLoops(run);
+            FinishAreas(run, report);
+        },
+        [&] { run->m_FoundAreas.clear(); });
+    if (traced == StepEnd::Completed)
         return;
-    }
-    ClearNodeMap(workCopy);
-    ClearNodeMap(map);
+    run->m_FoundAreas.clear();
+    run->m_OuterLoops.clear();
+    report.Show();
 }
 
-// Not a stage of its own: a failed run calls it from its handler, where nothing may be thrown.
+// Not a stage of its own: a run that ends early or fails calls it as well.
 void FreeCurves(PipelineWork& work)
 {
     work.m_Candidates.clear();
@@ -232,8 +216,8 @@ void FreeCurves(PipelineWork& work)
 // What every failed run leaves: no areas, no elements, no curves.
 void AbandonRun(PipelineWork& work)
 {
-    if (g_RunState == 2)
-        g_RunState = 1;
+    if (g_RunState == RUN_STATE_AREAS_FOUND)
+        g_RunState = RUN_STATE_CURVES_COLLECTED;
     FreeRunElements(work.m_Run);
     FreeCurves(work);
 }
@@ -283,28 +267,18 @@ int RunBoundaryPipeline(CDivData* run)
     if (run == nullptr)
         return RESULT_EMPTY;
     PipelineWork work(run);
-    try {
-        const int result = RunPipelineSteps(work);
-        ReportRunEnd(run);
-        return result;
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
+    int result = RESULT_DONE;
+    const WorkEnd end =
+        GuardTop(L"The boundary pipeline", [&] { result = RunPipelineSteps(work); });
+    if (end != WorkEnd::Completed) {
+        if (end == WorkEnd::Cancelled)
             WriteDebugOutput(L"\nTHROW 2\n");
-            AbandonRun(work);
-            ReportRunEnd(run);
-            return RESULT_DONE;
-        }
-        WriteDebugOutput(L"\nThe boundary pipeline failed: %d", GetMrvCode(e));
-    } catch (const std::exception& e) {
-        const std::string what = e.what();
-        WriteDebugOutput(L"\nThe boundary pipeline failed: %ls",
-                         std::wstring(what.begin(), what.end()).c_str());
-    } catch (...) {
-        WriteDebugOutput(L"\nThe boundary pipeline failed");
+        AbandonRun(work);
+        // A failure is no cancel: the user is told that the run ends without areas.
+        if (end == WorkEnd::Failed)
+            work.m_NoArea.Show();
+        result = RESULT_DONE;
     }
-    // A failure is no cancel: the user is told that the run ends without areas.
-    AbandonRun(work);
-    work.m_NoArea.Show();
     ReportRunEnd(run);
-    return RESULT_DONE;
+    return result;
 }

@@ -27,6 +27,3 @@ int RunBoundaryPipeline(CDivData* run);
 // Appends the elements of the engine curve list to `target`, in list order: standard-mode
 // splines as chains of sampled lines and arcs, every other curve as one element. Always 100.
 int BuildMainElements(CDivData* run, CollectedCurveList& curves, ElementList& target);
-// Turns a closed arc element into a full circle with the arc's centre and radius; any other
-// element stays as it is.
-void CloseArcToCircle(CMrvElement* element);

@@ -17,7 +17,7 @@
 #include "database/dbtext.h"
 #include "database/dbblockref.h"
 #include "editor/selection.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 #include <deque>
 #include <string>
@@ -192,16 +192,15 @@ double GetCurveLength(const AcDbEntity* entity)
 
 int CollectCurves(CDivData* run, const ads_name selection, CollectedCurveMap& curves)
 {
-    try {
+    // The top of the collection's work: a cancel or a failure leaves no curve behind.
+    const WorkEnd end = GuardTop(L"CollectCurves", [&] {
         std::deque<AcDbObjectId> objects;
         std::deque<AcDbObjectId> references;
         SortSelection(selection, objects, references);
         CollectObjects(objects, curves);
         CollectBlockReferences(references, curves);
-    } catch (const mrv_exception& e) {
+    });
+    if (end != WorkEnd::Completed)
         DeleteCollectedCurves(curves);
-        if (!IsCancel(e))
-            throw;
-    }
     return RESULT_DONE;
 }

@@ -7,7 +7,7 @@
 #include "shell/appdata.h"
 #include "shell/command.h"
 #include "shell/globals.h"
-#include "shell/threadguard.h"
+#include "shell/guard.h"
 
 #include "editor/docman.h"
 
@@ -15,7 +15,6 @@
 #include <boost/timer/timer.hpp>
 
 #include <cwctype>
-#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,7 +76,7 @@ boost::thread StartWorker(const wchar_t* name, int priority, const wchar_t* diag
     return boost::thread([name, priority, diagnostic, work] {
         if (!SetThreadPriority(GetCurrentThread(), priority))
             OutputDebugStringW(diagnostic);
-        RunGuarded(name, work);
+        GuardTop(name, work);
     });
 }
 
@@ -90,20 +89,6 @@ void JoinWorker(boost::thread worker, boost::thread* slot)
     }
     *slot = std::move(worker);
     slot->join();
-}
-
-template <class Body>
-void RunDisplayThread(const wchar_t* name, Body&& body) noexcept
-{
-    try {
-        body();
-    } catch (const mrv_exception&) {
-    } catch (MrvExceptions) {
-    } catch (const std::exception& e) {
-        OutputDebugStringW((std::wstring(L"\n") + name + L": " + PlvFromUtf8(e.what())).c_str());
-    } catch (...) {
-        OutputDebugStringW((std::wstring(L"\n") + name + L": unknown exception").c_str());
-    }
 }
 
 }  // namespace
@@ -306,7 +291,7 @@ void CDataDialog::RunWorkerThreads()
                                }),
                    run ? &run->m_CollectThread : nullptr);
 
-        if (g_RunState == 1) {
+        if (g_RunState == RUN_STATE_CURVES_COLLECTED) {
             PostStatus(kProcessingTextId);
             JoinWorker(StartWorker(L"FindBoundariesThread", THREAD_PRIORITY_HIGHEST,
                                    L"\nTHREAD_ERROR 1",
@@ -335,7 +320,7 @@ void CDataDialog::RunWorkerThreads()
 
 void CDataDialog::ElapsedTimeThread()
 {
-    RunDisplayThread(L"ElapsedTimeThread", [this] {
+    GuardTop(L"ElapsedTimeThread", [this] {
         PostMessage(WM_PROGRESS_ELAPSED, 0, 0);
         boost::timer::cpu_timer timer;
         while (!g_CancelFlag) {
@@ -351,7 +336,7 @@ void CDataDialog::ElapsedTimeThread()
 
 void CDataDialog::AnimationThread()
 {
-    RunDisplayThread(L"AnimationThread", [this] {
+    GuardTop(L"AnimationThread", [this] {
         while (!g_CancelFlag) {
             if (m_CurrentFrame == m_Frames.end())
                 m_CurrentFrame = m_Frames.begin();

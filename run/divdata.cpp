@@ -1,15 +1,14 @@
 #include "run/divdata.h"
 
-#include "engine/debugoutput.h"
 #include "run/layers.h"
 #include "run/runflags.h"
 #include "run/tempblock.h"
+#include "shell/guard.h"
 
 #include "database/dbentity.h"
 #include "editor/selection.h"
 #include "engine/elementlist.h"
 
-#include <exception>
 #include <string>
 
 CDivData* g_CurrentRun = nullptr;
@@ -24,23 +23,6 @@ const wchar_t* const kExplodeClassNames[] = {
     L"AcmPartList",   L"AmgStdPart",        L"AcDbZombieEntity",
 };
 
-// Runs one step of building or tearing down the run context. A failing step is written to the
-// debugger output and the next step still runs: the drawing must be cleaned up whatever
-// happened before, and nothing may leave the constructor or the destructor.
-template <class Step>
-void RunGuardedStep(const wchar_t* stepName, Step step)
-{
-    try {
-        step();
-    } catch (const std::exception& error) {
-        const std::string what = error.what();
-        WriteDebugOutput(L"\nRun context: %ls failed: %ls", stepName,
-                         std::wstring(what.begin(), what.end()).c_str());
-    } catch (...) {
-        WriteDebugOutput(L"\nRun context: %ls failed", stepName);
-    }
-}
-
 void TakePickfirstSelection(ads_name pickfirstSet)
 {
     if (acedSSGet(L"_I", nullptr, nullptr, nullptr, pickfirstSet) != RTNORM)
@@ -49,20 +31,23 @@ void TakePickfirstSelection(ads_name pickfirstSet)
 
 }  // namespace
 
+// Every step of building and tearing down the run context is guarded on its own: the drawing
+// must be cleaned up whatever happened before, and nothing may leave the constructor or the
+// destructor.
 CDivData::CDivData()
 {
     ads_name_clear(m_WorkingSet);
     ads_name_clear(m_PickfirstSet);
-    RunGuardedStep(L"creating the temporary block",
-                   [] { CreateTemporaryBlock(g_TemporaryBlockName); });
+    GuardTop(L"Run context: creating the temporary block",
+             [] { CreateTemporaryBlock(g_TemporaryBlockName); });
     g_CurrentRun = this;
     g_CancelFlag = false;
-    RunGuardedStep(L"taking the pickfirst selection",
-                   [this] { TakePickfirstSelection(m_PickfirstSet); });
-    RunGuardedStep(L"listing the classes to explode", [] {
+    GuardTop(L"Run context: taking the pickfirst selection",
+             [this] { TakePickfirstSelection(m_PickfirstSet); });
+    GuardTop(L"Run context: listing the classes to explode", [] {
         g_ExplodeClassNames.assign(std::begin(kExplodeClassNames), std::end(kExplodeClassNames));
     });
-    RunGuardedStep(L"unlocking the locked layers", [this] {
+    GuardTop(L"Run context: unlocking the locked layers", [this] {
         RememberLockedLayers(m_LockedLayers);
         SetLayersLocked(m_LockedLayers, false);
     });
@@ -71,21 +56,22 @@ CDivData::CDivData()
 CDivData::~CDivData()
 {
     // A worker still running would go on writing into the members freed below.
-    RunGuardedStep(L"stopping the worker threads", [this] { StopWorkerThreads(); });
+    GuardTop(L"Run context: stopping the worker threads", [this] { StopWorkerThreads(); });
     // The area objects refer to the elements, so both area lists go before the elements.
-    RunGuardedStep(L"freeing the areas", [this] {
+    GuardTop(L"Run context: freeing the areas", [this] {
         m_FoundAreas.clear();
         m_OuterLoops.clear();
     });
-    RunGuardedStep(L"erasing the temporary block", [] { EraseTemporaryBlock(true); });
-    RunGuardedStep(L"freeing the elements", [this] {
+    GuardTop(L"Run context: erasing the temporary block", [] { EraseTemporaryBlock(true); });
+    GuardTop(L"Run context: freeing the elements", [this] {
         FreeElementList(m_MainElements);
         FreeElementList(m_ClosedElements);
     });
-    RunGuardedStep(L"locking the layers again", [this] { SetLayersLocked(m_LockedLayers, true); });
+    GuardTop(L"Run context: locking the layers again",
+             [this] { SetLayersLocked(m_LockedLayers, true); });
     // Curves are left only when the run ended before the boundary pipeline freed them.
-    RunGuardedStep(L"freeing the curves", [this] { ClearCurves(); });
-    RunGuardedStep(L"freeing the selection sets", [this] { ReleaseSelectionSets(); });
+    GuardTop(L"Run context: freeing the curves", [this] { ClearCurves(); });
+    GuardTop(L"Run context: freeing the selection sets", [this] { ReleaseSelectionSets(); });
     if (g_CurrentRun == this)
         g_CurrentRun = nullptr;
 }

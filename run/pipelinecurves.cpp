@@ -4,7 +4,7 @@
 #include "engine/selfintersection.h"
 #include "engine/tolerancederivation.h"
 #include "shell/globals.h"
-#include "shell/mrvexception.h"
+#include "shell/guard.h"
 
 #include "database/dbarc.h"
 #include "database/dbcurve.h"
@@ -58,6 +58,22 @@ void AlignEllipseNormal(AcDbEllipse* ellipse, const AcGeVector3d& normal)
                          ellipse->radiusRatio(), start, end);
 }
 
+// Takes every curve after the first that lies on the plane out of the list; the number of
+// curves on the plane, the first one included.
+int TakeCurvesOnPlane(CurveList& pending, const AcGePlane& plane)
+{
+    int count = 1;
+    for (auto it = std::next(pending.begin()); it != pending.end();) {
+        if (IsCurveOnPlane(CurveOf(*it), plane)) {
+            it = pending.erase(it);
+            ++count;
+        } else {
+            ++it;
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 void DeleteCurvePair(CDivData* run, CollectedCurveMap::left_iterator position)
@@ -95,31 +111,18 @@ void BuildCandidateList(CDivData* run, CurveList& candidates)
 void CountCandidatePlanes(const CurveList& candidates, PlaneTable& planes)
 {
     CurveList pending(candidates);
-    try {
-        while (!pending.empty()) {
-            AcGePlane plane;
-            if (PlaneOfCurveGroup(pending, plane) == RESULT_DONE) {
-                int count = 1;
-                for (auto it = std::next(pending.begin()); it != pending.end();) {
-                    if (IsCurveOnPlane(CurveOf(*it), plane)) {
-                        it = pending.erase(it);
-                        ++count;
-                    } else {
-                        ++it;
-                    }
-                }
-                planes.emplace(count, plane);
+    GuardStep(
+        L"Counting the planes of the curves",
+        [&] {
+            while (!pending.empty()) {
+                AcGePlane plane;
+                if (PlaneOfCurveGroup(pending, plane) == RESULT_DONE)
+                    planes.emplace(TakeCurvesOnPlane(pending, plane), plane);
+                pending.pop_front();
+                ThrowIfCancelled();
             }
-            pending.pop_front();
-            ThrowIfCancelled();
-        }
-    } catch (const mrv_exception& e) {
-        if (IsCancel(e)) {
-            planes.clear();
-            throw;
-        }
-        WriteDebugOutput(L"\nCounting the planes of the curves failed: %d", GetMrvCode(e));
-    }
+        },
+        [&] { planes.clear(); });
 }
 
 AcGePlane OrientedPlane(const AcGePlane& plane)

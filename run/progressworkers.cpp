@@ -94,7 +94,7 @@ void SetBoundaryPipelineWork(BoundaryPipelineWork work)
 
 void CollectSelectionThread(CDivData* run)
 {
-    g_RunState = 0;
+    g_RunState = RUN_STATE_NOTHING_COLLECTED;
     if (run == nullptr)
         return;
     Adesk::Int32 length = 0;
@@ -114,7 +114,7 @@ void CollectSelectionThread(CDivData* run)
     acedSSFree(run->m_WorkingSet);
     ads_name_clear(run->m_WorkingSet);
     if (!run->m_Curves.empty())
-        g_RunState = 1;
+        g_RunState = RUN_STATE_CURVES_COLLECTED;
 }
 
 void FindBoundariesThread(CDivData* run)

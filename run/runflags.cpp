@@ -1,4 +1,4 @@
 #include "run/runflags.h"
 
 std::atomic<bool> g_CancelFlag{false};
-std::atomic<int> g_RunState{0};
+std::atomic<int> g_RunState{RUN_STATE_NOTHING_COLLECTED};

@@ -6,5 +6,8 @@
 // Set by the progress dialog when the user cancels; long loops poll it and throw the cancel.
 extern std::atomic<bool> g_CancelFlag;
 
-// 0 before collection, 1 when curves were collected, 2 when closed areas were found.
+// What the run has got so far: one of the RUN_STATE_ values.
 extern std::atomic<int> g_RunState;
+const int RUN_STATE_NOTHING_COLLECTED = 0;
+const int RUN_STATE_CURVES_COLLECTED = 1;
+const int RUN_STATE_AREAS_FOUND = 2;

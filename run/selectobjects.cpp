@@ -5,6 +5,7 @@
 #include "run/namecompare.h"
 #include "shell/appdata.h"
 #include "shell/globals.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
 #include "shell/settingsdata.h"
 
@@ -12,7 +13,6 @@
 #include "editor/selection.h"
 #include "engine/elementlist.h"
 
-#include <exception>
 #include <string>
 
 namespace {
@@ -80,19 +80,13 @@ std::wstring GetSelectionKeywords()
 struct resbuf* OnSelectKeyword(const ACHAR* keyword)
 {
     // The host calls this from inside its prompt: nothing may leave it.
-    try {
-        const std::wstring chosen = keyword != nullptr ? keyword : L"";
+    const std::wstring chosen = keyword != nullptr ? keyword : L"";
+    GuardTop(L"Selection keyword", [&] {
         if (IsSameNameNoCase(chosen, g_KeywordSettings))
             RunSettingsKeyword();
         if (IsSameNameNoCase(chosen, g_KeywordAbout))
             ShowAboutBox(adsw_acadMainWnd());
-    } catch (const std::exception& error) {
-        const std::string what = error.what();
-        WriteDebugOutput(L"\nKeyword %ls failed: %ls", keyword != nullptr ? keyword : L"",
-                         std::wstring(what.begin(), what.end()).c_str());
-    } catch (...) {
-        WriteDebugOutput(L"\nKeyword %ls failed", keyword != nullptr ? keyword : L"");
-    }
+    });
     return nullptr;
 }
 

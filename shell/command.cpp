@@ -1,11 +1,10 @@
 #include "shell/command.h"
 
 #include "shell/appdata.h"
+#include "shell/guard.h"
 #include "shell/messageboxes.h"
-#include "shell/mrvexception.h"
 #include "shell/runhooks.h"
 #include "shell/shellservices.h"
-#include "shell/threadguard.h"
 
 #include "editor/adsdefs.h"
 #include "editor/selection.h"
@@ -18,8 +17,6 @@
 namespace {
 const int kProductNameId = 1050;
 const DWORD kPauseBeforePickMs = 150;
-const int kNothingCollectedState = 0;
-const int kFoundAreasState = 2;
 
 // Saves the live settings once: when asked, or when the run is left by an exception.
 class SettingsSave {
@@ -27,7 +24,7 @@ public:
     explicit SettingsSave(const CAppData& app) : m_App(app) {}
     ~SettingsSave()
     {
-        RunGuarded(L"Saving the settings", [this] { Save(); });
+        GuardTop(L"Saving the settings", [this] { Save(); });
     }
     SettingsSave(const SettingsSave&) = delete;
     SettingsSave& operator=(const SettingsSave&) = delete;
@@ -79,10 +76,10 @@ void ProcessObjects(CDivData* run, const RunHooks& hooks)
     if (endCode != PROGRESS_CANCELLED) {
         // A selection without a single usable curve runs no search, so nothing else would
         // tell the user why the run ended.
-        if (g_RunState == kNothingCollectedState)
+        if (g_RunState == RUN_STATE_NOTHING_COLLECTED)
             ShowClosedAreaNotFound();
         Sleep(kPauseBeforePickMs);
-        if (g_RunState == kFoundAreasState && hooks.RunPickingSession)
+        if (g_RunState == RUN_STATE_AREAS_FOUND && hooks.RunPickingSession)
             hooks.RunPickingSession(run);
     }
     acedSSSetFirst(nullptr, nullptr);
@@ -108,5 +105,5 @@ void RunCommandFrame()
 
 void RunMainCommand()
 {
-    RunGuarded(L"Command", RunCommandFrame);
+    GuardTop(L"Command", RunCommandFrame);
 }

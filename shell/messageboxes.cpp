@@ -1,8 +1,8 @@
 #include "shell/messageboxes.h"
 
 #include "shell/appdata.h"
-#include "shell/debuglog.h"
 #include "shell/globals.h"
+#include "shell/guard.h"
 #include "shell/shellservices.h"
 #include "shell/tasklinks.h"
 
@@ -53,12 +53,10 @@ HRESULT OnTaskDialogNotify(HWND window, UINT notification, WPARAM wParam, LPARAM
 {
     if (notification != TDN_HYPERLINK_CLICKED || lParam == 0)
         return S_OK;
-    try {
-        RunTaskDialogLink(reinterpret_cast<LPCWSTR>(lParam));
-    } catch (...) {
-        DebugLog(L"\nA task-dialog link failed: <" +
-                 std::wstring(reinterpret_cast<LPCWSTR>(lParam)) + L">");
-    }
+    // The task dialog calls this from inside its message loop: nothing may leave it.
+    const LPCWSTR link = reinterpret_cast<LPCWSTR>(lParam);
+    const std::wstring name = L"Task-dialog link <" + std::wstring(link) + L">";
+    GuardTop(name.c_str(), [link] { RunTaskDialogLink(link); });
     return S_OK;
 }
 

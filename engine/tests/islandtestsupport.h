@@ -11,8 +11,8 @@
 
 #include <boost/geometry/algorithms/within.hpp>
 
+#include "engine/boundaryloops.h"
 #include "engine/closedloop.h"
-#include "engine/loopgrouping.h"
 #include "engine/looppostprocess.h"
 #include "engine/looptrace.h"
 #include "engine/tests/graphtestsupport.h"
@@ -78,36 +78,8 @@ public:
     // Both tracing passes, without the post-processing of the found areas.
     void Trace()
     {
-        for (CMrvElement* element : closed.list)
-            found.emplace_back(element);
-        NodeMap map, work;
-        BuildNodeMap(map, open.list);
-        CopyNodeMap(work, map);
-        RunOutlinePass(work, [&](CTracedLoop& loop) {
-            if (loop.size() > 1) {
-                outer.emplace_back(loop);
-                if (outer.back().GetSignedArea() < 0.0)
-                    outer.pop_back();
-            }
-            loop.clear();
-            RemoveNodesInsideLoops(work, outer);
-        });
-        if (!found.empty()) {
-            ClosedLoopList scratch;
-            CopyClosedLoopList(found, scratch);
-            scratch.splice(scratch.end(), outer);
-            LoopPositionDeque representatives;
-            GroupOverlappingLoops(scratch, representatives);
-            for (const ClosedLoopList::iterator& position : representatives)
-                outer.splice(outer.end(), scratch, position);
-        }
-        RunFacePass(map, [&](CTracedLoop& loop) {
-            found.emplace_back(loop);
-            if (found.back().GetSignedArea() < 0.0)
-                found.pop_back();
-        });
-        ClearNodeMap(work);
-        ClearNodeMap(map);
+        MakeClosedElementAreas(closed.list, found);
+        TraceBoundaryLoops(open.list, outer, found);
     }
 
     // The found areas' net areas, ascending.

@@ -13,10 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/elementlist.h"
-#include "engine/elementsets.h"
 #include "engine/hullregistry.h"
-#include "engine/refinement.h"
-#include "engine/stages.h"
+#include "engine/setsequence.h"
 #include "engine/tests/islandtestsupport.h"
 #include "run/runflags.h"
 
@@ -71,20 +69,6 @@ private:
 
 typedef std::function<void(Sketch&)> Drawing;
 
-// The closed arc a cut can leave behind becomes the full circle it runs round.
-void CloseArcsToCircles(ElementList& list)
-{
-    for (CMrvElement* element : list) {
-        if (!element->IsElementArc() || !element->IsElementClosed())
-            continue;
-        const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element->GetCurve());
-        CMrvElement circle(new AcGeCircArc2d(arc->center(), arc->radius()), ELEMENT_CIRCLE);
-        element->m_Curve.swap(circle.m_Curve);
-        element->m_Type = ELEMENT_CIRCLE;
-        element->DropSourceLink();
-    }
-}
-
 // Runs the drawing end to end and returns the net areas of the faces found, ascending.
 std::vector<double> FaceAreas(const Drawing& draw, double offset)
 {
@@ -102,34 +86,11 @@ std::vector<double> FaceAreas(const Drawing& draw, double offset)
     ElementList& main = sketch.m_List;
 
     ElementSetList sets;
-    OutlineList outlines;
-    PartitionElementSets(main, sets, outlines);
-    ElementList processed, closed;
-    ElementListGuard processedGuard(processed), closedGuard(closed);
-    for (ElementSet& set : sets) {
-        ElementList working, setClosed;
-        for (ElementList::iterator position : set)
-            working.splice(working.end(), main, position);
-        RunStages(working);
-        SpliceClosedElements(working, setClosed);
-        RemoveDuplicateClosedElements(setClosed);
-        RefineElementSet(working);
-        EXPECT_EQ(0u, ThreadHullCount());
-        closed.splice(closed.end(), setClosed);
-        processed.splice(processed.end(), working);
-    }
-    sets.clear();
-    main.splice(main.end(), processed);
-
-    CloseArcsToCircles(main);
-    SpliceClosedElements(main, closed);
-    CloseArcsToCircles(closed);
-    ElementList circles;
-    short circleType = ELEMENT_CIRCLE;
-    MoveElementsOfType(closed, circleType, circles);
-    for (const CMrvElement* circle : circles)
-        circle->SplitCircleIntoArcs(main);
-    FreeElementList(circles);
+    ElementList closed;
+    ElementListGuard closedGuard(closed);
+    RunElementSets(main, sets, closed);
+    EXPECT_EQ(0u, ThreadHullCount());
+    SplitClosedCurves(main, closed);
 
     islandtest::BoundaryRun run;
     run.open.list.splice(run.open.list.end(), main);

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/hullregistry.h"
 #include "engine/elementlist.h"
+#include "engine/hullregistry.h"
 #include "engine/refinement.h"
-#include "engine/stages.h"
+#include "engine/setsequence.h"
 #include "engine/tests/enginetestsupport.h"
 #include "run/runflags.h"
 #include "shell/mrvexception.h"
@@ -233,12 +233,9 @@ TEST(RefinementSequence, CornerGapOfASquareIsBridgedOnlyBelowTheMainTolerance)
         line(100, 0, 100, 100);
         line(100, 100, 0, 100);
         line(0, 100, 0, c.gap);  // misses the first corner by the gap
-        RunStages(working);
         ElementList closed;
         ElementListGuard closedGuard(closed);
-        SpliceClosedElements(working, closed);
-        RemoveDuplicateClosedElements(closed);
-        EXPECT_EQ(100, RefineElementSet(working));
+        RunElementSet(working, closed);
         int bridges = 0;
         double total = 0.0;
         for (const CMrvElement* element : working) {

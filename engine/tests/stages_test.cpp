@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/boundaryloops.h"
 #include "engine/closedloop.h"
 #include "engine/elementsets.h"
-#include "engine/looptrace.h"
-#include "engine/nodegraph.h"
+#include "engine/looppostprocess.h"
+#include "engine/setsequence.h"
 #include "engine/stages.h"
 #include "engine/tests/enginetestsupport.h"
 #include "run/runflags.h"
@@ -17,14 +18,15 @@
 
 namespace {
 
-// A drawing made of elements, run through the partition and the stages of every set the way
-// the boundary pipeline does it (without the refinement), then traced into faces.
+// A drawing made of elements, run through the element sets and the tracing as a boundary run
+// does it.
 class StageSequenceTest : public ::testing::Test {
 public:
     void TearDown() override
     {
         g_CancelFlag = false;
         FreeElementList(m_List);
+        FreeElementList(m_Closed);
     }
 
     void Line(double x0, double y0, double x1, double y1)
@@ -49,41 +51,27 @@ protected:
     void RunSets()
     {
         ElementSetList sets;
-        OutlineList outlines;
-        PartitionElementSets(m_List, sets, outlines);
-        ElementList collected;
-        for (ElementSet& set : sets) {
-            ElementList working;
-            for (ElementList::iterator position : set)
-                working.splice(working.end(), m_List, position);
-            EXPECT_EQ(RunStages(working), RESULT_DONE);
-            collected.splice(collected.end(), working);
-        }
-        m_List.splice(m_List.end(), collected);
+        RunElementSets(m_List, sets, m_Closed);
     }
 
 protected:
+    // The net areas a boundary run finds among the elements, ascending.
     std::vector<double> FaceAreas()
     {
-        ElementList curves;
-        short pointType = ELEMENT_POINT;
-        ElementList points;
-        MoveElementsOfType(m_List, pointType, points);
-        NodeMap map;
-        BuildNodeMap(map, m_List);
+        SplitClosedCurves(m_List, m_Closed);
+        ClosedLoopList outer, found;
+        MakeClosedElementAreas(m_Closed, found);
+        TraceBoundaryLoops(m_List, outer, found);
+        PostProcessAreas(found, true);
         std::vector<double> areas;
-        RunFacePass(map, [&areas](CTracedLoop& loop) {
-            CMrvClosedLoop face(loop);
-            if (face.GetSignedArea() > 0.0)
-                areas.push_back(face.GetArea());
-        });
-        ClearNodeMap(map);
-        m_List.splice(m_List.end(), points);
+        for (CMrvClosedLoop& area : found)
+            areas.push_back(area.GetArea());
         std::sort(areas.begin(), areas.end());
         return areas;
     }
 
     ElementList m_List;
+    ElementList m_Closed;
     double m_Offset = 0.0;
 };
 
@@ -102,8 +90,7 @@ TEST_F(StageSequenceTest, SquareInAutomaticModeGivesOneFace)
     EXPECT_NEAR(areas[0], 10000.0, 1e-6);
 }
 
-// Drawings whose faces need only the cleaning and cutting stages; gaps at corners, duplicated
-// and overlapping lines are closed by the refinement that follows the stages.
+// Messy drawings: overshoots, T-joints, gaps at corners, duplicated and overlapping lines.
 TEST_F(StageSequenceTest, MessyDrawingsGiveTheFacesAPersonSees)
 {
     struct Row {
@@ -180,6 +167,7 @@ TEST_F(StageSequenceTest, MessyDrawingsGiveTheFacesAPersonSees)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FreeElementList(m_List);
+        FreeElementList(m_Closed);
         m_Offset = row.offset;
         // The tolerances of a run on the plain 100 x 100 square.
         DeriveTolerancesFromSides({100.0, 100.0, 100.0, 100.0});

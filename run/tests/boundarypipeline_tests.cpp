@@ -8,6 +8,7 @@
 
 #include "engine/element.h"
 #include "engine/elementlist.h"
+#include "engine/setsequence.h"
 #include "engine/tolerances.h"
 #include "shell/appdata.h"
 #include "shell/globals.h"

@@ -1,14 +1,10 @@
-#include "run/pipelinetracing.h"
+#include "engine/boundaryloops.h"
 
 #include "engine/loopgrouping.h"
 #include "engine/looppostprocess.h"
 #include "engine/looptrace.h"
-#include "shell/messageboxes.h"
-#include "shell/settingsdata.h"
-
 #include "runtime/wformat.h"
-
-#include <string>
+#include "shell/messageboxes.h"
 
 namespace {
 
@@ -29,6 +25,13 @@ void AppendRightWayLoop(CTracedLoop& loop, ClosedLoopList& loops)
 
 }  // namespace
 
+void MakeClosedElementAreas(const ElementList& closed, ClosedLoopList& areas)
+{
+    areas.clear();
+    for (CMrvElement* element : closed)
+        areas.emplace_back(element);
+}
+
 void TraceOuterLoops(NodeMap& workCopy, ClosedLoopList& outerLoops)
 {
     OutlineIndex outlines(outerLoops);
@@ -42,17 +45,17 @@ void TraceOuterLoops(NodeMap& workCopy, ClosedLoopList& outerLoops)
     });
 }
 
-void RegroupOuterLoops(CDivData* run)
+void RegroupOuterLoops(const ClosedLoopList& closedElementAreas, ClosedLoopList& outerLoops)
 {
-    if (run->m_FoundAreas.empty())
+    if (closedElementAreas.empty())
         return;
     ClosedLoopList scratch;
-    CopyClosedLoopList(run->m_FoundAreas, scratch);
-    scratch.splice(scratch.end(), run->m_OuterLoops);
+    CopyClosedLoopList(closedElementAreas, scratch);
+    scratch.splice(scratch.end(), outerLoops);
     LoopPositionDeque representatives;
     GroupOverlappingLoops(scratch, representatives);
     for (const ClosedLoopList::iterator& position : representatives)
-        run->m_OuterLoops.splice(run->m_OuterLoops.end(), scratch, position);
+        outerLoops.splice(outerLoops.end(), scratch, position);
 }
 
 void TraceAreas(NodeMap& map, ClosedLoopList& areas)
@@ -60,7 +63,13 @@ void TraceAreas(NodeMap& map, ClosedLoopList& areas)
     RunFacePass(map, [&](CTracedLoop& loop) { AppendRightWayLoop(loop, areas); });
 }
 
-void PostProcessFoundAreas(CDivData* run)
+void TraceBoundaryLoops(ElementList& open, ClosedLoopList& outerLoops, ClosedLoopList& foundAreas)
 {
-    PostProcessAreas(run->m_FoundAreas, IsIslandDetectionOn(g_Settings));
+    NodeMap map;
+    NodeMap workCopy;
+    BuildNodeMap(map, open);
+    CopyNodeMap(workCopy, map);
+    TraceOuterLoops(workCopy, outerLoops);
+    RegroupOuterLoops(foundAreas, outerLoops);
+    TraceAreas(map, foundAreas);
 }

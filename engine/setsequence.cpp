@@ -1,0 +1,91 @@
+#include "engine/setsequence.h"
+
+#include <iterator>
+#include <memory>
+
+#include "engine/elementlist.h"
+#include "engine/refinement.h"
+#include "engine/stages.h"
+#include "geometry/gecircarc2d.h"
+#include "shell/guard.h"
+
+namespace {
+
+bool IsClosedArc(const CMrvElement* element)
+{
+    return element->IsElementArc() && element->IsElementClosed();
+}
+
+}  // namespace
+
+void RunElementSet(ElementList& working, ElementList& closed)
+{
+    ElementList setClosed;
+    ElementListGuard setClosedGuard(setClosed);
+    RunStages(working);
+    SpliceClosedElements(working, setClosed);
+    RemoveDuplicateClosedElements(setClosed);
+    RefineElementSet(working);
+    closed.splice(closed.end(), setClosed);
+}
+
+size_t RunElementSets(ElementList& elements, ElementSetList& sets, ElementList& closed)
+{
+    size_t count = 0;
+    ElementList processed;
+    ElementList working;
+    ElementListGuard workingGuard(working);
+    // However the loop ends, the sets are gone and the open elements of the sets done stand
+    // behind the elements of no set.
+    const ScopeExit reassemble([&] {
+        sets.clear();
+        elements.splice(elements.end(), processed);
+    });
+    GuardStep(L"RunElementSets", [&] {
+        OutlineList outlines;
+        PartitionElementSets(elements, sets, outlines);
+        count = sets.size();
+        for (ElementSet& set : sets) {
+            for (ElementList::iterator position : set)
+                working.splice(working.end(), elements, position);
+            set.clear();
+            RunElementSet(working, closed);
+            processed.splice(processed.end(), working);
+        }
+    });
+    return count;
+}
+
+void CloseArcToCircle(CMrvElement* element)
+{
+    if (element == nullptr || element->m_Type != ELEMENT_ARC || !element->m_Curve)
+        return;
+    const AcGeCircArc2d* arc = static_cast<const AcGeCircArc2d*>(element->m_Curve.get());
+    std::unique_ptr<AcGeCurve2d> circle(new AcGeCircArc2d(arc->center(), arc->radius()));
+    element->m_Type = ELEMENT_CIRCLE;
+    element->m_Curve = std::move(circle);
+    element->DropSourceLink();
+    element->FinishCurveElement();
+}
+
+void SplitClosedCurves(ElementList& open, ElementList& closed)
+{
+    for (auto it = open.begin(); it != open.end();) {
+        auto next = std::next(it);
+        if (IsClosedArc(*it)) {
+            CloseArcToCircle(*it);
+            closed.splice(closed.end(), open, it);
+        }
+        it = next;
+    }
+    for (CMrvElement* element : closed)
+        if (IsClosedArc(element))
+            CloseArcToCircle(element);
+
+    ElementList circles;
+    ElementListGuard circlesGuard(circles);
+    short circleType = ELEMENT_CIRCLE;
+    MoveElementsOfType(closed, circleType, circles);
+    for (const CMrvElement* circle : circles)
+        circle->SplitCircleIntoArcs(open);
+}
