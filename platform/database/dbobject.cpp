@@ -99,6 +99,8 @@ Acad::ErrorStatus AcDbObject::close()
 {
     if (!m_stub)
         return Acad::eNotInDatabase;
+    if (m_openMode == AcDb::kForWrite && m_stub->writer)
+        subClose();
     std::lock_guard<std::mutex> lock(m_stub->database->openMutex());
     if (m_stub->writer) {
         m_stub->writer = false;

@@ -92,6 +92,8 @@ protected:
     virtual bool copyKeepsFileBody() const { return false; }
     // Whether the record as read still describes the object, so that it is written unchanged.
     virtual bool fileBodyIsCurrent() const { return !m_modified && m_hasRawBody; }
+    // Called when the object, open for write, is closed: what depends on its data follows it.
+    virtual void subClose() {}
 
 private:
     friend class AcDbDatabase;

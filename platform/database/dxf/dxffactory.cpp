@@ -4,6 +4,7 @@
 #include "database/dbdict.h"
 #include "database/dbforeign.h"
 #include "database/dbmline.h"
+#include "database/dbtablestyle.h"
 #include "database/dbunknown.h"
 #include "database/dxf/dxffiler.h"
 
@@ -51,6 +52,8 @@ AcDbObject* dxfCreateObject(const std::string& recordName)
         return new AcDbGroup;
     if (recordName == "MLINESTYLE")
         return new AcDbMlineStyle;
+    if (recordName == "TABLESTYLE")
+        return new AcDbTableStyle;
     if (recordName == "ACDBASSOCARRAYACTIONBODY")
         return new AcDbAssocArrayActionBody;
     return new AcDbUnknownObject(recordName);

@@ -49,6 +49,7 @@ private:
     void entitiesOf(const AcDbBlockTableRecord* btr);
     void entities();
     void objects();
+    void classes();
     void rawSection(const std::string& name);
     std::string render(bool utf8) const;
     static AcDbObject* objectOf(const AcDbObjectId& id)
@@ -125,6 +126,57 @@ void DxfWriter::rawSection(const std::string& name)
         m_out.writeRaw(section.groups);
         m_out.writeUtf8(0, "ENDSEC");
     }
+}
+
+// The classes section as read, with the class records that objects of the drawing need and the
+// file lacks: a reader that does not know a record's class skips the record.
+void DxfWriter::classes()
+{
+    struct Needed {
+        const char* record;
+        const char* cppName;
+        int flags;
+        bool entity;
+        long long instances;
+    };
+    Needed needed[] = {{"ACAD_TABLE", "AcDbTable", 1025, true, 0},
+                       {"TABLESTYLE", "AcDbTableStyle", 4095, false, 0}};
+    for (const AcDbStub& stub : m_db.m_stubs)
+        if (stub.object && !stub.erased)
+            for (Needed& n : needed)
+                if (std::string(stub.object->dxfRecordName()) == n.record)
+                    ++n.instances;
+    const DxfGroupList* read = nullptr;
+    for (const auto& section : m_db.m_rawSections)
+        if (section.name == "CLASSES")
+            read = &section.groups;
+    std::vector<const Needed*> missing;
+    for (const Needed& n : needed) {
+        bool present = false;
+        for (size_t i = 0; read && i + 1 < read->size(); ++i)
+            present = present || ((*read)[i].code == 0 && (*read)[i].value == "CLASS" &&
+                                  (*read)[i + 1].code == 1 && (*read)[i + 1].value == n.record);
+        if (n.instances > 0 && !present)
+            missing.push_back(&n);
+    }
+    if (!read && missing.empty())
+        return;
+    m_out.writeUtf8(0, "SECTION");
+    m_out.writeUtf8(2, "CLASSES");
+    if (read)
+        m_out.writeRaw(*read);
+    for (const Needed* n : missing) {
+        m_out.writeUtf8(0, "CLASS");
+        m_out.writeUtf8(1, n->record);
+        m_out.writeUtf8(2, n->cppName);
+        m_out.writeUtf8(3, "ObjectDBX Classes");
+        m_out.writeInt(90, n->flags);
+        if (m_db.m_version >= "AC1018")
+            m_out.writeInt(91, n->instances);
+        m_out.writeInt(280, 0);
+        m_out.writeInt(281, n->entity ? 1 : 0);
+    }
+    m_out.writeUtf8(0, "ENDSEC");
 }
 
 void DxfWriter::tables()
@@ -234,7 +286,7 @@ std::string DxfWriter::write()
     // which carries the seed, is therefore put in front afterwards.
     DxfOutFiler body;
     std::swap(m_out, body);
-    rawSection("CLASSES");
+    classes();
     tables();
     blocks();
     entities();
