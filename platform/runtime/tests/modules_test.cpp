@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "editor/tests/capturedcommandline.h"
 #include "runtime/acrx.h"
 #include "windows/win.h"
 

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "editor/tests/capturedcommandline.h"
 #include "database/dbdatabase.h"
 #include "editor/aced.h"
 

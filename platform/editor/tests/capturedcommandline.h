@@ -1,4 +1,4 @@
-// Shared set-up of the platform tests: the command line captured, input fed from a list.
+// Shared set-up of the platform's tests: the command line captured, input fed from a list.
 #pragma once
 
 #include "editor/cmdline.h"
