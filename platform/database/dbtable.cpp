@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbTable, AcDbBlockReference, L"ACAD_TABLE");
@@ -538,37 +539,36 @@ void AcDbTable::layoutPieces(AcDbVoidPtrArray& pieces) const
     auto line = [&](double x0, double y0, double x1, double y1) {
         add(new AcDbLine(AcGePoint3d(x0, y0, 0.0), AcGePoint3d(x1, y1, 0.0)));
     };
-    // A border between two cells of one merged range is not drawn; runs of drawn borders
-    // become one line.
+    // A border between two cells of one merged range is not drawn.
     auto splits = [&](int r0, int c0, int r1, int c1) {
         const Merge* a = mergeAt(r0, c0);
         return !a || a != mergeAt(r1, c1);
     };
-    for (int r = 0; r <= m_rows; ++r) {
+    // Along one border line, each run of cells whose border is drawn becomes one line.
+    auto runs = [](int cells, const std::function<bool(int)>& drawn,
+                   const std::function<void(size_t, size_t)>& emit) {
         int start = -1;
-        for (int c = 0; c <= m_columns; ++c) {
-            const bool drawn = c < m_columns && (r == 0 || r == m_rows || splits(r - 1, c, r, c));
-            if (drawn && start < 0)
-                start = c;
-            if (!drawn && start >= 0) {
-                line(xs[static_cast<size_t>(start)], ys[static_cast<size_t>(r)],
-                     xs[static_cast<size_t>(c)], ys[static_cast<size_t>(r)]);
+        for (int i = 0; i <= cells; ++i) {
+            const bool on = i < cells && drawn(i);
+            if (on && start < 0)
+                start = i;
+            if (!on && start >= 0) {
+                emit(static_cast<size_t>(start), static_cast<size_t>(i));
                 start = -1;
             }
         }
+    };
+    for (int r = 0; r <= m_rows; ++r) {
+        const size_t y = static_cast<size_t>(r);
+        runs(
+            m_columns, [&](int c) { return r == 0 || r == m_rows || splits(r - 1, c, r, c); },
+            [&](size_t from, size_t to) { line(xs[from], ys[y], xs[to], ys[y]); });
     }
     for (int c = 0; c <= m_columns; ++c) {
-        int start = -1;
-        for (int r = 0; r <= m_rows; ++r) {
-            const bool drawn = r < m_rows && (c == 0 || c == m_columns || splits(r, c - 1, r, c));
-            if (drawn && start < 0)
-                start = r;
-            if (!drawn && start >= 0) {
-                line(xs[static_cast<size_t>(c)], ys[static_cast<size_t>(start)],
-                     xs[static_cast<size_t>(c)], ys[static_cast<size_t>(r)]);
-                start = -1;
-            }
-        }
+        const size_t x = static_cast<size_t>(c);
+        runs(
+            m_rows, [&](int r) { return c == 0 || c == m_columns || splits(r, c - 1, r, c); },
+            [&](size_t from, size_t to) { line(xs[x], ys[from], xs[x], ys[to]); });
     }
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_columns; ++c) {

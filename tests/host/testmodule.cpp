@@ -390,15 +390,7 @@ void fillAreas()
 class LineJig : public AcEdJig {
 public:
     explicit LineJig(AcDbLine* line) : m_line(line) {}
-    DragStatus sampler() override
-    {
-        AcGePoint3d p;
-        const DragStatus status = acquirePoint(p);
-        if (p.isEqualTo(m_at))
-            return status == kNormal ? kNoChange : status;
-        m_at = p;
-        return status;
-    }
+    DragStatus sampler() override { return acquirePoint(m_at); }
     Adesk::Boolean update() override
     {
         const AcGeVector3d along = m_line->endPoint() - m_line->startPoint();

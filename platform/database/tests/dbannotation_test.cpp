@@ -14,17 +14,6 @@ using namespace dbtest;
 
 namespace {
 
-AcDbObjectId append(AcDbDatabase& db, AcDbEntity* entity)
-{
-    AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-    space->close();
-    entity->close();
-    return id;
-}
-
 AcDbObjectId outputLayer(AcDbDatabase& db)
 {
     AcDbLayerTable* layers = nullptr;
@@ -58,7 +47,7 @@ Written writeAreaOutput(AcDbDatabase& db)
     const AcDbObjectId layer = outputLayer(db);
     auto* text = new AcDbText(AcGePoint3d(3.2, 2.1, 0.0), L"Area_1", db.textstyle(), 0.5, 0.0);
     text->setLayer(layer);
-    w.text = append(db, text);
+    w.text = appendToModelSpace(db, text);
 
     auto* mtext = new AcDbMText;
     mtext->setTextStyle(db.textstyle());
@@ -67,7 +56,7 @@ Written writeAreaOutput(AcDbDatabase& db)
     mtext->setAttachment(AcDbMText::kMiddleCenter);
     mtext->setLocation(AcGePoint3d(5.0, 2.5, 0.0));
     mtext->setLayer(layer);
-    w.mtext = append(db, mtext);
+    w.mtext = appendToModelSpace(db, mtext);
 
     auto* boundary = new AcDbPolyline;
     const double pts[4][2] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
@@ -77,7 +66,7 @@ Written writeAreaOutput(AcDbDatabase& db)
     boundary->setConstantWidth(0.1);
     boundary->setColor(rgb(200, 100, 50));
     boundary->setLayer(layer);
-    w.boundary = append(db, boundary);
+    w.boundary = appendToModelSpace(db, boundary);
 
     auto* fill = new AcDbHatch;
     fill->setPattern(AcDbHatch::kPreDefined, L"SOLID");
@@ -89,7 +78,7 @@ Written writeAreaOutput(AcDbDatabase& db)
     AcCmTransparency alpha;
     alpha.setAlphaPercent(0.75);
     fill->setTransparency(alpha);
-    w.fill = append(db, fill);
+    w.fill = appendToModelSpace(db, fill);
 
     auto* group = new AcDbGroup;
     AcDbDictionary* groups = nullptr;

@@ -53,17 +53,6 @@ AcDbTable* resultsTable(AcDbDatabase& db)
     return table;
 }
 
-AcDbObjectId append(AcDbDatabase& db, AcDbEntity* entity)
-{
-    AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite), Acad::eOk);
-    AcDbObjectId id;
-    EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
-    space->close();
-    entity->close();
-    return id;
-}
-
 struct BlockContents {
     std::wstring name;
     int lines = 0;
@@ -119,7 +108,7 @@ TEST(TableOut, ResultsTableGetsItsBlockAndStyleAndAnotherProgramReadsIt)
     EXPECT_EQ(minCol, 0);
     EXPECT_EQ(maxCol, 2);
     EXPECT_TRUE(table->isMergeAllEnabled(0, -1));
-    const AcDbObjectId tableId = append(db, table);
+    const AcDbObjectId tableId = appendToModelSpace(db, table);
 
     // Closed in the drawing, the table has its block and the drawing's new standard style.
     AcDbTable* placed = nullptr;
@@ -176,7 +165,7 @@ TEST(TableOut, TableReadBackKeepsItsCellsAndMergesAndFollowsAChange)
             }
         }
         table->setRowHeight(4.25);
-        append(db, table);
+        appendToModelSpace(db, table);
         ASSERT_EQ(db.dxfOut(widen(dir + "/first.dxf").c_str()), Acad::eOk);
     }
     AcDbDatabase db(false);
@@ -224,7 +213,7 @@ TEST(TableOut, ACopyGetsABlockOfItsOwnWhenItChanges)
 {
     AcDbDatabase db;
     AcDbTable* table = resultsTable(db);
-    const AcDbObjectId originalId = append(db, table);
+    const AcDbObjectId originalId = appendToModelSpace(db, table);
     AcDbTable* original = nullptr;
     ASSERT_EQ(acdbOpenObject(original, originalId, AcDb::kForRead), Acad::eOk);
     auto* copy = AcDbTable::cast(original->clone());
@@ -233,7 +222,7 @@ TEST(TableOut, ACopyGetsABlockOfItsOwnWhenItChanges)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->blockTableRecord(), originalBlock) << "an unchanged copy shows the same block";
     copy->setTextString(1, 0, L"Room_Area_1");
-    const AcDbObjectId copyId = append(db, copy);
+    const AcDbObjectId copyId = appendToModelSpace(db, copy);
     AcDbTable* placed = nullptr;
     ASSERT_EQ(acdbOpenObject(placed, copyId, AcDb::kForRead), Acad::eOk);
     const AcDbObjectId copyBlock = placed->blockTableRecord();

@@ -59,6 +59,19 @@ std::string auditWithEzdxf(const std::string& path)
     return rc == 0 ? std::string() : (out.empty() ? "python failed" : out);
 }
 
+AcDbObjectId appendToModelSpace(AcDbDatabase& db, AcDbEntity* entity)
+{
+    AcDbBlockTableRecord* space = nullptr;
+    AcDbObjectId id;
+    if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForWrite) != Acad::eOk)
+        return id;
+    const Acad::ErrorStatus es = space->appendAcDbEntity(id, entity);
+    space->close();
+    if (es == Acad::eOk)
+        entity->close();
+    return id;
+}
+
 std::wstring widen(const std::string& s)
 {
     return std::wstring(s.begin(), s.end());

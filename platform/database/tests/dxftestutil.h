@@ -16,5 +16,7 @@ int runPython(const std::string& script, std::string& output);
 // empty when ezdxf found no error, else what it reported.
 std::string auditWithEzdxf(const std::string& path);
 std::wstring widen(const std::string& s);
+// Appends the entity to model space and closes it; answers its id.
+AcDbObjectId appendToModelSpace(AcDbDatabase& db, AcDbEntity* entity);
 
 }  // namespace dbtest

@@ -47,6 +47,14 @@ void setVar(const wchar_t* name, const wchar_t* value)
     ASSERT_TRUE(PlvSetSysVarFromText(name, value)) << name;
 }
 
+AcGePoint3d trans(const AcGePoint3d& p, short from, short to, int disp)
+{
+    const resbuf fromRb = systemRb(from), toRb = systemRb(to);
+    ads_point in = {p.x, p.y, p.z}, out = {0.0, 0.0, 0.0};
+    EXPECT_EQ(acedTrans(in, &fromRb, &toRb, disp, out), RTNORM);
+    return AcGePoint3d(out[0], out[1], out[2]);
+}
+
 // The current view into a record, read from the system variables as the results dialog does.
 void captureView(AcDbViewTableRecord& record)
 {
@@ -58,22 +66,11 @@ void captureView(AcDbViewTableRecord& record)
     record.setBackClipEnabled(mode & 4);
     record.setFrontClipAtEye(!(mode & 16));
     record.setBackClipDistance(realVar(L"BACKZ"));
-    const resbuf ucs = systemRb(1), dcs = systemRb(2), wcs = systemRb(0);
-    ads_point in, out;
-    const AcGePoint3d centre = pointVar(L"VIEWCTR");
-    in[0] = centre.x, in[1] = centre.y, in[2] = centre.z;
-    acedTrans(in, &ucs, &dcs, 0, out);
-    record.setCenterPoint(AcGePoint2d(out[0], out[1]));
+    record.setCenterPoint(trans(pointVar(L"VIEWCTR"), 1, 2, 0).convert2d());
     record.setFrontClipDistance(realVar(L"FRONTZ"));
     record.setLensLength(realVar(L"LENSLENGTH"));
-    const AcGePoint3d target = pointVar(L"TARGET");
-    in[0] = target.x, in[1] = target.y, in[2] = target.z;
-    acedTrans(in, &ucs, &wcs, 0, out);
-    record.setTarget(AcGePoint3d(out[0], out[1], out[2]));
-    const AcGePoint3d dir = pointVar(L"VIEWDIR");
-    in[0] = dir.x, in[1] = dir.y, in[2] = dir.z;
-    acedTrans(in, &ucs, &wcs, 1, out);
-    record.setViewDirection(AcGeVector3d(out[0], out[1], out[2]));
+    record.setTarget(trans(pointVar(L"TARGET"), 1, 0, 0));
+    record.setViewDirection(trans(pointVar(L"VIEWDIR"), 1, 0, 1).asVector());
     record.setHeight(realVar(L"VIEWSIZE"));
     record.setWidth(1.0);
     record.setViewTwist(realVar(L"VIEWTWIST"));
