@@ -272,7 +272,9 @@ protected:
                 damaged,
                 dangling,
                 curved};
-        dir = scratchDir("regions");
+        // One folder per test: ctest runs the tests of this fixture side by side.
+        dir = scratchDir(std::string("regions_") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         path = writeRegions(dir, sats);
         PlvDebugLogClear();
         ASSERT_EQ(Acad::eOk, db.readDxfFile(widen(path).c_str())) << db.lastDxfError();
