@@ -217,6 +217,10 @@ private:
 
     void trace(const std::vector<AcGePoint2d>& pts, bool closed)
     {
+        // A damaged entity's point that is no number would stop the whole picture.
+        for (const AcGePoint2d& p : pts)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return;
         if (pts.empty())
             return;
         cairo_move_to(m_cr, pts[0].x, pts[0].y);
@@ -304,7 +308,8 @@ private:
     void textLine(const std::wstring& text, const AcGePoint3d& at, double angle, double height,
                   const Style& s)
     {
-        if (text.empty() || !(height > 0.0))
+        if (text.empty() || !(height > 0.0) || !std::isfinite(height) || !std::isfinite(at.x) ||
+            !std::isfinite(at.y) || !std::isfinite(angle))
             return;
         cairo_save(m_cr);
         cairo_translate(m_cr, at.x, at.y);
@@ -422,7 +427,9 @@ std::unique_ptr<PlvDrawingPicture> PlvDrawingPicture::render(AcDbDatabase* db, i
     AcDbExtents extents;
     PlvModelSpaceExtents(db, extents);
     addTransientExtents(extents);
-    if (extents.isEmpty())
+    const AcGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+    if (extents.isEmpty() || !std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.y))
         return render(db, width, height, AcGePoint2d(0.0, 0.0), AcGePoint2d(1.0, 1.0));
     return render(db, width, height, extents.minPoint().convert2d(),
                   extents.maxPoint().convert2d());
@@ -432,7 +439,8 @@ std::unique_ptr<PlvDrawingPicture> PlvDrawingPicture::render(AcDbDatabase* db, i
                                                              int height, const AcGePoint2d& corner1,
                                                              const AcGePoint2d& corner2)
 {
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1 || !std::isfinite(corner1.x) || !std::isfinite(corner1.y) ||
+        !std::isfinite(corner2.x) || !std::isfinite(corner2.y))
         return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

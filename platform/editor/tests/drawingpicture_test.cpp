@@ -7,6 +7,7 @@
 #include "database/dbtext.h"
 #include "editor/drawingpicture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -121,4 +122,19 @@ TEST_F(EditorTest, TopmostTransientsAreDrawnOverTheMainOnesAndTextsShow)
         shot->countPixels(AcGePoint2d(1, 0.5), AcGePoint2d(5, 1.5),
                           [](uint32_t c) { return c != PlvDrawingPicture::kBackground; });
     EXPECT_GT(inked, 20u) << "the label's letters";
+}
+
+TEST_F(EditorTest, AnEntityWithoutNumbersLeavesTheRestOfThePicture)
+{
+    auto* damaged = new AcDbPolyline;
+    damaged->addVertexAt(0, AcGePoint2d(0, 0));
+    damaged->addVertexAt(1, AcGePoint2d(std::nan(""), 4));
+    addToModelSpace(damaged);
+    std::unique_ptr<AcDbHatch> shown = fill(2, 2, 8, 8, 0, 200, 0, 1.0);
+    ASSERT_TRUE(
+        acgiGetTransientManager()->addTransient(shown.get(), kAcGiMain, 0, AcArray<int>{2}));
+    EXPECT_EQ(picture(db.get())->colorAt(AcGePoint2d(5, 5)), 0x00C800u);
+    std::unique_ptr<PlvDrawingPicture> fitted = PlvDrawingPicture::render(db.get(), 100, 100);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->colorAt(AcGePoint2d(5, 5)), 0x00C800u);
 }
