@@ -351,6 +351,18 @@ AcGeMatrix3d PlaneToXYTransform(const AcGePlane& plane)
     return transform;
 }
 
+AcGeMatrix3d XYToPlaneTransform(const AcGePlane& plane)
+{
+    AcGePoint3d origin, xyOrigin;
+    AcGeVector3d xAxis, yAxis, xyX, xyY;
+    plane.getCoordSystem(origin, xAxis, yAxis);
+    AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
+    AcGeMatrix3d transform;
+    transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin, xAxis,
+                                 yAxis, plane.normal());
+    return transform;
+}
+
 int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
 {
     AcDbEntity* entity = AcDbEntity::cast(object);
@@ -378,14 +390,7 @@ int MovePlaneEntityToWorkPlane(AcRxObject* object)
     if (!entity)
         return RESULT_DONE;
     try {
-        AcGePoint3d origin, xyOrigin;
-        AcGeVector3d xAxis, yAxis, xyX, xyY;
-        g_WorkPlane.getCoordSystem(origin, xAxis, yAxis);
-        AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
-        AcGeMatrix3d transform;
-        transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin,
-                                     xAxis, yAxis, g_WorkPlane.normal());
-        entity->transformBy(transform);
+        entity->transformBy(XYToPlaneTransform(g_WorkPlane));
     } catch (const std::exception&) {
         ShowWarningBox(L"Error #886-07");
     }

@@ -42,6 +42,8 @@ int TakeNextPlaneGroup(CDivData* run, CurveList& curves, CurveList& group, AcGeP
 int AlignCurveNormal(CDivData* run, AcDbEntity* curve, const AcGeVector3d& normal);
 // The transform that carries the plane's coordinate system onto the world XY plane.
 AcGeMatrix3d PlaneToXYTransform(const AcGePlane& plane);
+// The transform that carries the world XY plane onto the plane's coordinate system.
+AcGeMatrix3d XYToPlaneTransform(const AcGePlane& plane);
 // 700 when the entity refuses the transform, else 100.
 int MoveEntityToXYPlane(AcRxObject* entity, const AcGePlane& plane);
 int MoveCurvesToXYPlane(CDivData* run, const CurveList& curves, const AcGePlane& plane);

@@ -84,11 +84,6 @@ int CDivData::ClearCurves()
     return 100;
 }
 
-int CDivData::RunPickMode()
-{
-    return 100;
-}
-
 int CDivData::RunPickingSession()
 {
     return RunPickMode();

@@ -30,6 +30,11 @@ std::string ProductModulePath()
     return std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo.so";
 }
 
+std::string ProbeModulePath()
+{
+    return std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo_runprobe.so";
+}
+
 std::string SourcePath(const std::string& relative)
 {
     return std::string(PLANIVO_SOURCE_DIR) + "/" + relative;

@@ -21,6 +21,8 @@ std::string FreshDir(const std::string& name);
 std::string HostPath();
 std::string TestModulePath();
 std::string ProductModulePath();
+// The product's module with the probe of runprobe.cpp.
+std::string ProbeModulePath();
 std::string SourcePath(const std::string& relative);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

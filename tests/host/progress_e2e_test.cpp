@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string ProbeModulePath()
-{
-    return std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo_runprobe.so";
-}
-
 HostRun RunProbed(const std::string& dir, const std::string& drawing, const std::string& script,
                   std::vector<std::string> extra = {})
 {

@@ -15,9 +15,12 @@
 //                            which is what the label shows), then until the cancel flag is set
 //   probe release            stop holding
 //   probe state              the run state and the cancel flag
+//   probe info               the two values the pick mode's info window shows, and whether
+//                            it is shown
 #include "run/boundarypipeline.h"
 #include "run/collection.h"
 #include "run/divdata.h"
+#include "run/pickmessages.h"
 #include "run/progressworkers.h"
 #include "run/runflags.h"
 #include "run/tempblock.h"
@@ -43,6 +46,8 @@ const wchar_t* const kDialogCaption = L"PLANIVO";
 const int kStatusLabelId = 1236;
 const int kElapsedLabelId = 1238;
 // The elapsed label ends in "mm:ss.hh"; the held search waits for this reading or a later one.
+const int kInfoAreaId = 1246;
+const int kInfoPerimeterId = 1247;
 const wchar_t* const kElapsedTarget = L"00:01.00";
 const std::size_t kElapsedDigits = 8;
 // A hold gives up after this long, so that a script that never cancels ends instead of hanging.
@@ -76,13 +81,29 @@ bool WaitForCancel()
     return true;
 }
 
-std::wstring DialogText(int controlId)
+std::wstring LabelText(HWND dialog, int controlId)
 {
-    HWND dialog = FindWindowExW(nullptr, nullptr, nullptr, kDialogCaption);
     wchar_t text[300] = {};
     if (dialog)
         GetWindowTextW(GetDlgItem(dialog, controlId), text, 299);
     return text;
+}
+
+// A label of the progress dialog.
+std::wstring DialogText(int controlId)
+{
+    return LabelText(FindWindowExW(nullptr, nullptr, nullptr, kDialogCaption), controlId);
+}
+
+void SayInfoWindow()
+{
+    HWND info = g_InfoDialogHwnd;
+    if (!info || !IsWindow(info)) {
+        Say(L"no info window");
+        return;
+    }
+    Say(L"info window shows " + LabelText(info, kInfoAreaId) + L" and " +
+        LabelText(info, kInfoPerimeterId) + (IsWindowVisible(info) ? L"" : L" (hidden)"));
 }
 
 std::wstring ElapsedLabelText()
@@ -230,10 +251,13 @@ bool Probe(const std::wstring& args)
     } else if (word == L"release") {
         g_HoldCollection = false;
         g_HoldSearch = false;
+    } else if (word == L"info") {
+        SayInfoWindow();
     } else if (word == L"state") {
         Say(PlvFormat(L"run state %d; cancel flag %s", static_cast<int>(g_RunState), FlagWord()));
     } else {
-        PlvReportScriptError(L"probe needs watch, hold collection, hold search, release or state.");
+        PlvReportScriptError(
+            L"probe needs watch, hold collection, hold search, release, state or info.");
         return false;
     }
     return true;
