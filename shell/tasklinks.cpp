@@ -25,24 +25,26 @@ bool ParseDecimal(const std::wstring& text, int& value)
 
 bool ParseTaskDialogLink(const std::wstring& link, TaskDialogLink& parsed)
 {
-    const std::wstring::size_type star = link.find(L'*');
-    if (star == std::wstring::npos)
+    const std::wstring::size_type first = link.find(L'*');
+    if (first == std::wstring::npos)
         return false;
     TaskDialogLink result;
-    if (!ParseDecimal(link.substr(0, star), result.code))
+    if (!ParseDecimal(link.substr(0, first), result.code))
         return false;
-    result.target = link.substr(star + 1);
-    if (result.target.empty())
-        return false;
+    result.target = link.substr(link.rfind(L'*') + 1);
     parsed = result;
     return true;
 }
 
 void RunTaskDialogLink(const std::wstring& link)
 {
+    if (link.find(L'*') == std::wstring::npos)
+        return;
     TaskDialogLink parsed;
-    if (ParseTaskDialogLink(link, parsed) && parsed.code == LINK_ACTION_SHELL_OPEN)
-        ShellOpen(parsed.target);
-    else if (link.find(L'*') != std::wstring::npos)
-        DebugLog(L"\nString: <" + link + L">");
+    if (ParseTaskDialogLink(link, parsed) && parsed.code == LINK_ACTION_SHELL_OPEN) {
+        if (!parsed.target.empty())
+            ShellOpen(parsed.target);
+        return;
+    }
+    DebugLog(L"\nString: <" + link + L">");
 }

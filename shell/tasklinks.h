@@ -10,9 +10,11 @@ struct TaskDialogLink {
     std::wstring target;
 };
 
-// Splits at the first "*". False for a target without "*", a code that is not a decimal number
-// and an empty target proper.
+// Splits at every "*": the first part is the action code, the last part the target proper
+// (empty when the link ends with "*"). False for a link without "*" and for a code that is not
+// a decimal number.
 bool ParseTaskDialogLink(const std::wstring& link, TaskDialogLink& parsed);
 
-// Runs the action of a clicked link; a link that is not the program's own goes to the debug log.
+// Runs the action of a clicked link: code 101 opens its target, when it has one; a link of
+// another code goes to the debug log; a link without "*" does nothing.
 void RunTaskDialogLink(const std::wstring& link);

@@ -44,11 +44,14 @@ TEST(TaskDialogLink, Parsing)
         const wchar_t* target;
     } cases[] = {
         {L"101*notes.txt", true, 101, L"notes.txt"},
-        {L"101*https://planivo.example.com/a*b", true, 101, L"https://planivo.example.com/a*b"},
+        {L"101*a*b", true, 101, L"b"},
+        {L"101**notes.txt", true, 101, L"notes.txt"},
+        {L"101*https://planivo.example.com/a*b", true, 101, L"b"},
+        {L"101*", true, 101, L""},
+        {L"101*a*", true, 101, L""},
         {L"7*x", true, 7, L"x"},
         {L"0*x", true, 0, L"x"},
         {L"101", false, 0, L""},
-        {L"101*", false, 0, L""},
         {L"*notes.txt", false, 0, L""},
         {L"x1*notes.txt", false, 0, L""},
         {L"-101*notes.txt", false, 0, L""},
@@ -66,49 +69,67 @@ TEST(TaskDialogLink, Parsing)
     }
 }
 
-TEST_F(ServicesTest, LinksOpenOnlyWebAddressesAndExistingFiles)
+TEST_F(ServicesTest, LinksOpenTheirLastPartWhenItIsAWebAddressOrAnExistingFile)
 {
     const boost::filesystem::path notes = m_Folder / "notes.txt";
     std::ofstream(notes.string()) << "notes";
     const std::wstring existing = notes.wstring();
+    const std::wstring site = L"https://planivo.example.com/index.html";
 
     const struct {
         std::wstring link;
-        bool opened;
+        std::wstring opened;  // empty: nothing is opened
     } cases[] = {
-        {L"101*https://planivo.example.com/index.html", true},
-        {L"101*HTTP://example.com/forum/index.php?board=8.0", true},
-        {L"101*" + existing, true},
-        {L"101*" + (m_Folder / "missing.txt").wstring(), false},
-        {L"101*" + m_Folder.wstring(), false},
-        {L"101*javascript:alert(1)", false},
-        {L"101*file:///etc/passwd", false},
-        {L"101*https://", false},
-        {L"101*https://host/a b", false},
-        {L"101*calc.exe", false},
-        {L"7*https://planivo.example.com/", false},
-        {L"x*https://planivo.example.com/", false},
+        {L"101*" + site, site},
+        {L"101*HTTP://example.com/forum/index.php?board=8.0",
+         L"HTTP://example.com/forum/index.php?board=8.0"},
+        {L"101*" + existing, existing},
+        {L"101*calc.exe*" + existing, existing},
+        {L"101*" + existing + L"*" + site, site},
+        {L"101*" + site + L"*", L""},
+        {L"101*", L""},
+        {L"101*" + (m_Folder / "missing.txt").wstring(), L""},
+        {L"101*" + m_Folder.wstring(), L""},
+        {L"101*javascript:alert(1)", L""},
+        {L"101*file:///etc/passwd", L""},
+        {L"101*https://", L""},
+        {L"101*https://host/a b", L""},
+        {L"101*calc.exe", L""},
+        {L"7*" + site, L""},
+        {L"x*" + site, L""},
     };
     for (const auto& c : cases) {
         PlvClearShellExecuteRecords();
         RunTaskDialogLink(c.link);
         const std::vector<std::wstring> opened = OpenedFiles();
-        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.link;
-        if (c.opened && !opened.empty()) {
-            EXPECT_EQ(opened[0], c.link.substr(4));
+        EXPECT_EQ(opened.size(), c.opened.empty() ? 0u : 1u) << c.link;
+        if (!c.opened.empty() && !opened.empty()) {
+            EXPECT_EQ(opened[0], c.opened) << c.link;
             EXPECT_EQ(PlvShellExecuteRecords()[0].verb, L"open");
             EXPECT_EQ(PlvShellExecuteRecords()[0].show, SW_SHOWMAXIMIZED);
         }
     }
 }
 
-TEST_F(ServicesTest, ForeignLinkCodesGoToTheDebugLog)
+TEST_F(ServicesTest, OnlyLinksOfForeignCodesGoToTheDebugLog)
 {
-    RunTaskDialogLink(L"7*x");
-    EXPECT_NE(PlvDebugLogText().find(L"\nString: <7*x>"), std::wstring::npos);
-    PlvDebugLogClear();
-    RunTaskDialogLink(L"no separator");
-    EXPECT_EQ(PlvDebugLogText().find(L"String:"), std::wstring::npos);
+    const struct {
+        const wchar_t* link;
+        bool logged;
+    } cases[] = {
+        {L"7*x", true},     {L"7*x*y", true},         {L"x*y", true}, {L"101*", false},
+        {L"101*a*", false}, {L"no separator", false}, {L"", false},
+    };
+    for (const auto& c : cases) {
+        PlvDebugLogClear();
+        RunTaskDialogLink(c.link);
+        const std::wstring log = PlvDebugLogText();
+        if (c.logged)
+            EXPECT_NE(log.find(L"\nString: <" + std::wstring(c.link) + L">"), std::wstring::npos)
+                << c.link;
+        else
+            EXPECT_EQ(log.find(L"String:"), std::wstring::npos) << c.link << ": " << log;
+    }
     EXPECT_TRUE(OpenedFiles().empty());
 }
 
