@@ -50,7 +50,7 @@ CAppData::CAppData()
         BuildTextTable();
         m_Settings.reset(new CSettingsData);
         g_Settings = m_Settings.get();
-        LoadSettings(*m_Settings);
+        LoadSettings(*m_Settings, m_SettingsLoad);
         ReadDrawingUnits();
     } catch (...) {
         // No destructor runs for a context that failed to build: leave nothing pointing at it.
@@ -87,11 +87,18 @@ void CAppData::SaveSettings(const CSettingsData& settings) const
 
 bool CAppData::LoadSettings(CSettingsData& settings) const
 {
+    SettingsLoadReport report;
+    return LoadSettings(settings, report);
+}
+
+bool CAppData::LoadSettings(CSettingsData& settings, SettingsLoadReport& report) const
+{
+    report = SettingsLoadReport();
     const boost::filesystem::path file = GetSettingsFilePath();
     boost::system::error_code ec;
     // A folder or other non-file there counts as no settings file.
     if (!boost::filesystem::is_regular_file(file, ec))
         return false;
-    LoadSettingsFile(settings, file);
+    LoadSettingsFile(settings, file, report);
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/settingsdata.h"
+#include "shell/settingsranges.h"
 
 #include <boost/any.hpp>
 #include <boost/container/map.hpp>
@@ -44,8 +45,10 @@ public:
     // settings file; the record given is not changed.
     void SaveSettings(const CSettingsData& settings) const;
 
-    // Reads the settings file into the record when the file exists.
+    // Reads the settings file into the record when the file exists; the report says what became
+    // of the file.
     bool LoadSettings(CSettingsData& settings) const;
+    bool LoadSettings(CSettingsData& settings, SettingsLoadReport& report) const;
 
     int GetLocaleId() const { return m_LocaleId; }
     bool IsRussian() const { return m_LocaleId == kRussianLocale; }
@@ -55,6 +58,8 @@ public:
     // The progress dialog's screen RECT when it was last destroyed in this run; empty before.
     boost::any m_ProgressDialogRect;
     int m_LocaleId = 0;
+    // What the load of g_Settings made of the settings file, told once at the start of the run.
+    SettingsLoadReport m_SettingsLoad;
 
 private:
     void BuildTextTable();

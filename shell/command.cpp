@@ -58,6 +58,10 @@ void PrintStartLine(const CAppData& app)
 {
     acutPrintf(L"\n%s v. %s started...", app.GetText(kProductNameId).c_str(),
                GetModuleVersion().c_str());
+    // Settings that could not be kept are told here, once, before the user relies on them.
+    const std::wstring note = SettingsLoadNote(app.m_SettingsLoad, app.IsRussian());
+    if (!note.empty())
+        acutPrintf(L"%s", note.c_str());
 }
 
 bool HasObjectsToProcess(CDivData* run, const RunHooks& hooks)

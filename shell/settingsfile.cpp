@@ -1,6 +1,7 @@
 #include "shell/settingsfile.h"
 
 #include "shell/debuglog.h"
+#include "shell/settingsranges.h"
 
 #include "runtime/wformat.h"
 #include "windows/shellsvc.h"
@@ -14,7 +15,6 @@
 #include <boost/serialization/tracking.hpp>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
@@ -34,12 +34,6 @@ namespace {
 const std::uintmax_t kMaxFileSize = 64 * 1024;
 const std::uint64_t kMaxTextLength = 1024;
 const std::size_t kMaxColumnCount = 64;
-const std::size_t kColumnCount = 6;
-const int kMaxColumnWidth = 100000;
-const int kMaxScreenCoordinate = 1000000;
-const int kMaxUnitsCode = 24;
-const int kMaxDecimalPlaces = 12;
-const uint32_t kMaxColor = 0xFFFFFF;
 
 // The column widths are read through this allocator: a damaged count then fails at once with
 // std::length_error instead of allocating and zeroing gigabytes. The bytes are those of a
@@ -202,52 +196,6 @@ bool StartsWithArchiveSignature(const std::string& bytes)
     return bytes.compare(0, expected.size(), expected) == 0;
 }
 
-bool IsNonNegative(double value)
-{
-    return std::isfinite(value) && value >= 0.0;
-}
-
-// Values no dialog of the program would store: such a record is treated as damaged.
-const wchar_t* FindOutOfRange(const CSettingsData& r)
-{
-    if (!std::isfinite(r.m_CustomTolerance) || r.m_CustomTolerance <= 0.0)
-        return L"custom tolerance";
-    if (!IsNonNegative(r.m_PolylineWidth))
-        return L"polyline width";
-    if (r.m_ColorMode < 0 || r.m_ColorMode > 2)
-        return L"colour mode";
-    if (r.m_UseCustomLayer < 0 || r.m_UseCustomLayer > 1)
-        return L"layer mode";
-    if (r.m_FavoriteColor > kMaxColor)
-        return L"favourite colour";
-    if (r.m_ToleranceMode != 1 && r.m_ToleranceMode != 10)
-        return L"tolerance mode";
-    if (r.m_SplineMode < 0 || r.m_SplineMode > 1)
-        return L"spline mode";
-    for (int value : r.m_DialogRect)
-        if (value < -kMaxScreenCoordinate || value > kMaxScreenCoordinate)
-            return L"dialog rectangle";
-    // The results dialog reads exactly six widths.
-    if (r.m_ColumnWidths.size() != kColumnCount)
-        return L"column count";
-    for (int width : r.m_ColumnWidths)
-        if (width < 0 || width > kMaxColumnWidth)
-            return L"column width";
-    if (r.m_Units < 0 || r.m_Units > kMaxUnitsCode)
-        return L"units";
-    if (r.m_DecimalPlaces < 0 || r.m_DecimalPlaces > kMaxDecimalPlaces)
-        return L"decimal places";
-    if (r.m_LabelHeightMode != 10 && r.m_LabelHeightMode != 11)
-        return L"label height mode";
-    if (r.m_TableHeightMode != 10 && r.m_TableHeightMode != 11)
-        return L"table height mode";
-    if (!IsNonNegative(r.m_LabelHeight))
-        return L"label height";
-    if (!IsNonNegative(r.m_TableHeight))
-        return L"table height";
-    return nullptr;
-}
-
 std::wstring Widen(const char* text)
 {
     std::wstring wide;
@@ -326,11 +274,14 @@ std::string SerializeSettings(const CSettingsData& source)
     return stream.str();
 }
 
-bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::wstring& problem)
+bool DeserializeSettings(const std::string& bytes, CSettingsData& record,
+                         SettingsLoadReport& report)
 {
+    report = SettingsLoadReport();
+    report.outcome = SettingsLoadReport::kUnusable;
     CSettingsData loaded;
     if (!StartsWithArchiveSignature(bytes)) {
-        problem = L"the archive is damaged: invalid signature";
+        report.problem = L"the archive is damaged: invalid signature";
         record = CSettingsData();
         return false;
     }
@@ -339,7 +290,8 @@ bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::w
         boost::archive::binary_iarchive ar(stream);
         ar >> loaded.m_Version;
         if (loaded.m_Version != CSettingsData::kVersion) {
-            problem = L"the record has another version";
+            report.outcome = SettingsLoadReport::kOtherVersion;
+            report.problem = L"the record has another version";
             record = CSettingsData();
             return false;
         }
@@ -349,15 +301,12 @@ bool DeserializeSettings(const std::string& bytes, CSettingsData& record, std::w
             [](boost::archive::binary_iarchive& a, std::wstring& t) { LoadText(a, t); });
         loaded.m_ColumnWidths.assign(widths.begin(), widths.end());
     } catch (const std::exception& e) {
-        problem = L"the archive is damaged: " + Widen(e.what());
+        report.problem = L"the archive is damaged: " + Widen(e.what());
         record = CSettingsData();
         return false;
     }
-    if (const wchar_t* field = FindOutOfRange(loaded)) {
-        problem = std::wstring(L"a value is out of range: ") + field;
-        record = CSettingsData();
-        return false;
-    }
+    report.outcome = SettingsLoadReport::kRead;
+    report.resetFields = ResetOutOfRangeFields(loaded);
     record = loaded;
     return true;
 }
@@ -377,30 +326,46 @@ int SaveSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
 
 int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
 {
+    SettingsLoadReport report;
+    return LoadSettingsFile(record, file, report);
+}
+
+int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file,
+                     SettingsLoadReport& report)
+{
+    report = SettingsLoadReport();
     boost::system::error_code ec;
     if (!boost::filesystem::is_regular_file(file, ec))
         return 100;
+    // From here on there is a file: whatever keeps it from being read is worth telling.
+    report.outcome = SettingsLoadReport::kUnusable;
     const std::uintmax_t size = boost::filesystem::file_size(file, ec);
-    if (ec || size == 0)
-        return 100;
-    if (size > kMaxFileSize) {
-        DebugLog(L"\nSettings file too large, defaults used: " + file.wstring());
+    if (ec) {
+        report.problem = L"cannot read its size";
+    } else if (size == 0) {
+        report.problem = L"the file is empty";
+    } else if (size > kMaxFileSize) {
+        report.problem = L"the file is too large";
         record = CSettingsData();
-        return 100;
+    } else {
+        std::ifstream stream(file.string(), std::ios::binary);
+        std::string bytes;
+        if (stream) {
+            bytes.resize(static_cast<std::size_t>(size));
+            stream.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(stream.gcount()));
+        }
+        if (bytes.empty())
+            report.problem = L"the file cannot be read";
+        else
+            DeserializeSettings(bytes, record, report);
     }
-
-    std::ifstream stream(file.string(), std::ios::binary);
-    if (!stream)
-        return 100;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    stream.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream.gcount()));
-    if (bytes.empty())
-        return 100;
-
-    std::wstring problem;
-    if (!DeserializeSettings(bytes, record, problem))
-        DebugLog(L"\nSettings file not used, defaults taken (" + problem + L"): " + file.wstring());
+    if (report.outcome != SettingsLoadReport::kRead)
+        DebugLog(L"\nSettings file not used, defaults taken (" + report.problem + L"): " +
+                 file.wstring());
+    else if (!report.resetFields.empty())
+        DebugLog(L"\nSettings file held values out of range, reset to their defaults: " +
+                 file.wstring());
     return 100;
 }
 

@@ -165,6 +165,33 @@ TEST_F(CommandTest, SettingsChangedInOneRunAreReadByTheNext)
     EXPECT_EQ(prefixSeen, L"Комната ");
 }
 
+TEST_F(CommandTest, AFieldOutOfRangeIsResetAloneAndToldOnceAfterTheStartLine)
+{
+    CSettingsData stored;
+    stored.m_DecimalPlaces = 13;
+    stored.m_IndexPrefix = L"Комната ";
+    stored.m_FavoriteColor = 0x00FF8040;
+    SaveSettingsFile(stored, SettingsFile());
+    const std::wstring note = L"\nThe settings file held values out of range; reset to their "
+                              L"defaults: decimal places.";
+
+    m_Log.selectResult = RESULT_EMPTY;
+    CSettingsData seen;
+    m_Log.duringSelect = [&] { seen = *g_Settings; };
+    RunMainCommand();
+    EXPECT_NE(m_Output.find(L"started..." + note), std::wstring::npos) << m_Output;
+    EXPECT_EQ(seen.m_DecimalPlaces, 3);
+    EXPECT_EQ(seen.m_IndexPrefix, L"Комната ");
+    EXPECT_EQ(seen.m_FavoriteColor, 0x00FF8040u);
+    EXPECT_EQ(SavedSettings().m_IndexPrefix, L"Комната ");
+
+    // The run saved a sound record: the next run has nothing to tell.
+    m_Output.clear();
+    RunMainCommand();
+    EXPECT_NE(m_Output.find(L"started..."), std::wstring::npos) << m_Output;
+    EXPECT_EQ(m_Output.find(L"settings file"), std::wstring::npos) << m_Output;
+}
+
 TEST_F(CommandTest, AnExceptionInsideTheRunStillCleansUp)
 {
     const std::function<void()> failures[] = {

@@ -1,4 +1,6 @@
 // The settings file of the module as the host program runs it.
+#include "shell/settingsfile.h"
+
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
@@ -82,16 +84,42 @@ TEST_F(HostTest, EveryRunWritesTheSettingsFileInTheHostsFolder)
         EXPECT_EQ(entry.path().filename().string(), "settings.dat");
 }
 
-TEST_F(HostTest, DamagedSettingsFileIsReplacedQuietly)
+TEST_F(HostTest, DamagedSettingsFileIsToldAndReplaced)
 {
     std::ofstream(SettingsFile().string(), std::ios::binary) << std::string(100, '\x7F');
     const HostRun run = Run("PLANIVO\n\n", "1033");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Count(run.output, "started..."), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "started...\nThe settings file is damaged or unreadable; the "
+                                "default settings are used."),
+              1)
+        << run.output;
 
     std::ifstream log(DebugLog().string());
     const std::string logText((std::istreambuf_iterator<char>(log)),
                               std::istreambuf_iterator<char>());
     EXPECT_NE(logText.find("Settings file not used"), std::string::npos) << logText;
     EXPECT_NE(fs::file_size(SettingsFile()), 100u);
+}
+
+TEST_F(HostTest, ThirteenDecimalPlacesAreResetAndTheUsersOtherChoicesKept)
+{
+    CSettingsData stored;
+    stored.m_DecimalPlaces = 13;
+    stored.m_IndexPrefix = L"Room ";
+    stored.m_FavoriteColor = 0x00FF8040;
+    SaveSettingsFile(stored, SettingsFile());
+
+    const HostRun run = Run("PLANIVO\n\nPLANIVO\n\n", "1033");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "started..."), 2) << run.output;
+    EXPECT_EQ(Count(run.output, "The settings file held values out of range; reset to their "
+                                "defaults: decimal places."),
+              1)
+        << run.output;
+
+    CSettingsData saved;
+    LoadSettingsFile(saved, SettingsFile());
+    EXPECT_EQ(saved.m_DecimalPlaces, CSettingsData().m_DecimalPlaces);
+    EXPECT_EQ(saved.m_IndexPrefix, L"Room ");
+    EXPECT_EQ(saved.m_FavoriteColor, 0x00FF8040u);
 }

@@ -6,9 +6,12 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 namespace fs = boost::filesystem;
 
@@ -122,11 +125,38 @@ TEST_F(SettingsFileTest, StringsAreLengthAndUtf16Units)
     EXPECT_NE(bytes.find(Utf16(u"Room ")), std::string::npos);
 }
 
-TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheRecord)
+TEST_F(SettingsFileTest, MissingOrEmptyFileKeepsTheRecordAndOnlyTheEmptyOneIsTold)
 {
-    ExpectSameRecord(LoadOverSample(), SampleRecord());
-    WriteBytes("");
-    ExpectSameRecord(LoadOverSample(), SampleRecord());
+    const struct {
+        const char* name;
+        bool write;
+        SettingsLoadReport::Outcome outcome;
+    } cases[] = {
+        {"missing", false, SettingsLoadReport::kNoFile},
+        {"empty", true, SettingsLoadReport::kUnusable},
+    };
+    for (const auto& c : cases) {
+        if (c.write)
+            WriteBytes("");
+        CSettingsData record = SampleRecord();
+        SettingsLoadReport report;
+        EXPECT_EQ(LoadSettingsFile(record, m_File, report), 100);
+        ExpectSameRecord(record, SampleRecord());
+        EXPECT_EQ(report.outcome, c.outcome) << c.name;
+    }
+}
+
+TEST_F(SettingsFileTest, ASoundFileIsReadWithoutResets)
+{
+    CSettingsData saved = SampleRecord();
+    SaveSettingsFile(saved, m_File);
+    CSettingsData record;
+    SettingsLoadReport report;
+    LoadSettingsFile(record, m_File, report);
+    EXPECT_EQ(report.outcome, SettingsLoadReport::kRead);
+    EXPECT_TRUE(report.resetFields.empty());
+    EXPECT_EQ(SettingsLoadNote(report, false), L"");
+    ExpectSameRecord(record, saved);
 }
 
 TEST_F(SettingsFileTest, EveryTruncationGivesDefaults)
@@ -134,9 +164,9 @@ TEST_F(SettingsFileTest, EveryTruncationGivesDefaults)
     const std::string bytes = SerializeSettings(SampleRecord());
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         CSettingsData record = SampleRecord();
-        std::wstring problem;
-        EXPECT_FALSE(DeserializeSettings(bytes.substr(0, cut), record, problem))
-            << "cut at " << cut;
+        SettingsLoadReport report;
+        EXPECT_FALSE(DeserializeSettings(bytes.substr(0, cut), record, report)) << "cut at " << cut;
+        EXPECT_EQ(report.outcome, SettingsLoadReport::kUnusable) << "cut at " << cut;
         ExpectDefaults(record);
     }
 }
@@ -154,35 +184,32 @@ TEST_F(SettingsFileTest, DamagedFilesGiveDefaultsAndALogLine)
     foreignVersion.replace(at, sizeof foreign,
                            std::string(reinterpret_cast<const char*>(&foreign), sizeof foreign));
 
-    CSettingsData badColour = SampleRecord();
-    badColour.m_ColorMode = 7;
-    CSettingsData nanHeight = SampleRecord();
-    nanHeight.m_LabelHeight = std::nan("");
     CSettingsData zeroChar = SampleRecord();
     zeroChar.m_IndexPrefix = std::wstring(L"a\0b", 3);
     CSettingsData manyColumns = SampleRecord();
     manyColumns.m_ColumnWidths.assign(1000, 50);
-    CSettingsData threeColumns = SampleRecord();
-    threeColumns.m_ColumnWidths.assign(3, 50);
 
     const struct {
         const char* name;
         std::string bytes;
+        SettingsLoadReport::Outcome outcome;
     } cases[] = {
-        {"foreign version", foreignVersion},
-        {"garbage", std::string(300, '\x5A')},
-        {"text file", "tolerance=0.5\nlayer=Planivo\n"},
-        {"oversized", SerializeSettings(SampleRecord()) + std::string(70 * 1024, '\0')},
-        {"colour mode out of range", SerializeSettings(badColour)},
-        {"NaN label height", SerializeSettings(nanHeight)},
-        {"zero character in text", SerializeSettings(zeroChar)},
-        {"too many columns", SerializeSettings(manyColumns)},
-        {"three columns", SerializeSettings(threeColumns)},
+        {"foreign version", foreignVersion, SettingsLoadReport::kOtherVersion},
+        {"garbage", std::string(300, '\x5A'), SettingsLoadReport::kUnusable},
+        {"text file", "tolerance=0.5\nlayer=Planivo\n", SettingsLoadReport::kUnusable},
+        {"oversized", SerializeSettings(SampleRecord()) + std::string(70 * 1024, '\0'),
+         SettingsLoadReport::kUnusable},
+        {"zero character in text", SerializeSettings(zeroChar), SettingsLoadReport::kUnusable},
+        {"too many columns to read", SerializeSettings(manyColumns), SettingsLoadReport::kUnusable},
     };
     for (const auto& c : cases) {
         PlvDebugLogClear();
         WriteBytes(c.bytes);
-        ExpectDefaults(LoadOverSample());
+        CSettingsData record = SampleRecord();
+        SettingsLoadReport report;
+        EXPECT_EQ(LoadSettingsFile(record, m_File, report), 100);
+        ExpectDefaults(record);
+        EXPECT_EQ(report.outcome, c.outcome) << c.name;
         EXPECT_NE(PlvDebugLogText().find(L"Settings"), std::wstring::npos) << c.name;
     }
 }
@@ -205,8 +232,8 @@ TEST_F(SettingsFileTest, HugeLengthsNeitherHangNorAllocate)
             bytes[field + 5] = static_cast<char>(high);
             bytes[field + 7] = static_cast<char>(high);
             CSettingsData record = SampleRecord();
-            std::wstring problem;
-            EXPECT_FALSE(DeserializeSettings(bytes, record, problem)) << field;
+            SettingsLoadReport report;
+            EXPECT_FALSE(DeserializeSettings(bytes, record, report)) << field;
             ExpectDefaults(record);
         }
 }
@@ -221,9 +248,9 @@ TEST_F(SettingsFileTest, DamagedSignatureLengthIsRefusedBeforeTheArchiveReadsIt)
             std::string bytes = sound;
             bytes[at] = static_cast<char>(value);
             CSettingsData record = SampleRecord();
-            std::wstring problem;
-            EXPECT_FALSE(DeserializeSettings(bytes, record, problem)) << at;
-            EXPECT_EQ(problem, L"the archive is damaged: invalid signature") << at;
+            SettingsLoadReport report;
+            EXPECT_FALSE(DeserializeSettings(bytes, record, report)) << at;
+            EXPECT_EQ(report.problem, L"the archive is damaged: invalid signature") << at;
             ExpectDefaults(record);
         }
 }
@@ -236,9 +263,11 @@ TEST_F(SettingsFileTest, AnySingleDamagedByteIsSurvived)
             std::string bytes = sound;
             bytes[at] = static_cast<char>(value);
             CSettingsData record = SampleRecord();
-            std::wstring problem;
-            if (!DeserializeSettings(bytes, record, problem))
+            SettingsLoadReport report;
+            if (!DeserializeSettings(bytes, record, report))
                 ExpectDefaults(record);
+            else
+                EXPECT_TRUE(ResetOutOfRangeFields(record).empty()) << at;
         }
 }
 
@@ -272,4 +301,149 @@ TEST_F(SettingsFileTest, SaveCreatesTheFolder)
     CSettingsData loaded = SampleRecord();
     LoadSettingsFile(loaded, nested);
     ExpectDefaults(loaded);
+}
+
+namespace {
+// One stored field damaged: the field falls back to its own default, every other field keeps
+// the value stored, and the report names the field.
+struct FieldDamage {
+    const char* name;
+    const wchar_t* field;
+    std::function<void(CSettingsData&)> damage;
+    std::function<void(CSettingsData&)> restoreDefault;
+};
+
+void PrintTo(const FieldDamage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+#define FIELD_DAMAGE(name, label, member, ...)                                                     \
+    {                                                                                              \
+        name, label, [](CSettingsData& r) { __VA_ARGS__; },                                        \
+            [](CSettingsData& r) { r.member = CSettingsData().member; }                            \
+    }
+
+const FieldDamage kFieldDamages[] = {
+    FIELD_DAMAGE("ThirteenDecimalPlaces", L"decimal places", m_DecimalPlaces,
+                 r.m_DecimalPlaces = 13),
+    FIELD_DAMAGE("NegativeDecimalPlaces", L"decimal places", m_DecimalPlaces,
+                 r.m_DecimalPlaces = -1),
+    FIELD_DAMAGE("NaNTolerance", L"custom tolerance", m_CustomTolerance,
+                 r.m_CustomTolerance = kNaN),
+    FIELD_DAMAGE("ZeroTolerance", L"custom tolerance", m_CustomTolerance,
+                 r.m_CustomTolerance = 0.0),
+    FIELD_DAMAGE("InfiniteWidth", L"polyline width", m_PolylineWidth,
+                 r.m_PolylineWidth = kInfinity),
+    FIELD_DAMAGE("NegativeWidth", L"polyline width", m_PolylineWidth, r.m_PolylineWidth = -0.5),
+    FIELD_DAMAGE("ColourModeSeven", L"colour mode", m_ColorMode, r.m_ColorMode = 7),
+    FIELD_DAMAGE("LayerModeMinusOne", L"layer mode", m_UseCustomLayer, r.m_UseCustomLayer = -1),
+    FIELD_DAMAGE("ColourBeyondRgb", L"favourite colour", m_FavoriteColor,
+                 r.m_FavoriteColor = 0x01000000),
+    FIELD_DAMAGE("ToleranceModeFive", L"tolerance mode", m_ToleranceMode, r.m_ToleranceMode = 5),
+    FIELD_DAMAGE("SplineModeTwo", L"spline mode", m_SplineMode, r.m_SplineMode = 2),
+    FIELD_DAMAGE("DialogFarOffScreen", L"results dialog place", m_DialogRect,
+                 r.m_DialogRect = {0, 0, 5000000, 300}),
+    FIELD_DAMAGE("ThreeColumns", L"column widths", m_ColumnWidths, r.m_ColumnWidths.assign(3, 50)),
+    FIELD_DAMAGE("NegativeColumn", L"column widths", m_ColumnWidths, r.m_ColumnWidths[4] = -20),
+    FIELD_DAMAGE("UnitsCode25", L"units", m_Units, r.m_Units = 25),
+    FIELD_DAMAGE("LabelHeightModeTwelve", L"label height mode", m_LabelHeightMode,
+                 r.m_LabelHeightMode = 12),
+    FIELD_DAMAGE("TableHeightModeZero", L"table height mode", m_TableHeightMode,
+                 r.m_TableHeightMode = 0),
+    FIELD_DAMAGE("NaNLabelHeight", L"label height", m_LabelHeight, r.m_LabelHeight = kNaN),
+    FIELD_DAMAGE("MinusInfiniteTableHeight", L"table height", m_TableHeight,
+                 r.m_TableHeight = -kInfinity),
+};
+
+#undef FIELD_DAMAGE
+
+class SettingsFieldDamage : public SettingsFileTest,
+                            public ::testing::WithParamInterface<FieldDamage> {};
+}  // namespace
+
+TEST_P(SettingsFieldDamage, FallsBackAloneAndIsNamed)
+{
+    CSettingsData damaged = SampleRecord();
+    GetParam().damage(damaged);
+    SaveSettingsFile(damaged, m_File);
+
+    CSettingsData record;
+    SettingsLoadReport report;
+    EXPECT_EQ(LoadSettingsFile(record, m_File, report), 100);
+    EXPECT_EQ(report.outcome, SettingsLoadReport::kRead);
+    ASSERT_EQ(report.resetFields.size(), 1u);
+    EXPECT_EQ(SettingsFieldName(report.resetFields[0], false), GetParam().field);
+    EXPECT_FALSE(SettingsFieldName(report.resetFields[0], true).empty());
+
+    CSettingsData expected = SampleRecord();
+    GetParam().restoreDefault(expected);
+    ExpectSameRecord(record, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneBadField, SettingsFieldDamage, ::testing::ValuesIn(kFieldDamages),
+                         [](const ::testing::TestParamInfo<FieldDamage>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SettingsFileTest, SeveralBadFieldsAreNamedTogether)
+{
+    CSettingsData damaged = SampleRecord();
+    damaged.m_DecimalPlaces = 13;
+    damaged.m_CustomTolerance = kNaN;
+    SaveSettingsFile(damaged, m_File);
+
+    CSettingsData record;
+    SettingsLoadReport report;
+    LoadSettingsFile(record, m_File, report);
+    EXPECT_EQ(record.m_DecimalPlaces, CSettingsData().m_DecimalPlaces);
+    EXPECT_EQ(record.m_CustomTolerance, CSettingsData().m_CustomTolerance);
+    EXPECT_EQ(record.m_PolylineWidth, SampleRecord().m_PolylineWidth);
+    EXPECT_EQ(SettingsLoadNote(report, false),
+              L"\nThe settings file held values out of range; reset to their defaults: custom "
+              L"tolerance, decimal places.");
+    EXPECT_NE(PlvDebugLogText().find(L"out of range"), std::wstring::npos);
+}
+
+TEST(SettingsLoadNote, SaysWhatBecameOfTheFileInTheUsersLanguage)
+{
+    SettingsLoadReport reset;
+    reset.outcome = SettingsLoadReport::kRead;
+    CSettingsData bad;
+    bad.m_DecimalPlaces = 13;
+    reset.resetFields = ResetOutOfRangeFields(bad);
+    SettingsLoadReport clean;
+    clean.outcome = SettingsLoadReport::kRead;
+    SettingsLoadReport unusable;
+    unusable.outcome = SettingsLoadReport::kUnusable;
+    SettingsLoadReport otherVersion;
+    otherVersion.outcome = SettingsLoadReport::kOtherVersion;
+
+    const struct {
+        const char* name;
+        SettingsLoadReport report;
+        bool russian;
+        const wchar_t* note;
+    } cases[] = {
+        {"no file", SettingsLoadReport(), false, L""},
+        {"read whole", clean, false, L""},
+        {"one field reset", reset, false,
+         L"\nThe settings file held values out of range; reset to their defaults: decimal "
+         L"places."},
+        {"one field reset, Russian", reset, true,
+         L"\nФайл настроек содержал недопустимые значения; восстановлены значения по "
+         L"умолчанию: число знаков после запятой."},
+        {"damaged", unusable, false,
+         L"\nThe settings file is damaged or unreadable; the default settings are used."},
+        {"damaged, Russian", unusable, true,
+         L"\nФайл настроек повреждён или не читается; используются настройки по умолчанию."},
+        {"other version", otherVersion, false,
+         L"\nThe settings file was written by another version; the default settings are "
+         L"used."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsLoadNote(c.report, c.russian), c.note) << c.name;
 }
