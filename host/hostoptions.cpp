@@ -1,5 +1,6 @@
 #include "hostoptions.h"
 
+#include "runtime/rxrelease.h"
 #include "runtime/wformat.h"
 
 #include <cstdlib>
@@ -8,7 +9,17 @@ std::wstring HostUsage()
 {
     return L"usage: planivo-host DRAWING.dxf [--script FILE] [--save OUT.dxf [--overwrite]]\n"
            L"                    [--locale 1033|1049] [--settings-dir DIR] [--debug-log FILE]\n"
-           L"                    [--module PATH]\n";
+           L"                    [--module PATH]\n"
+           L"       planivo-host --version\n";
+}
+
+std::wstring HostVersion()
+{
+    std::wstring modules;
+    for (const std::wstring& module : PlvReleaseModules(PlvHostRelease()))
+        modules += (modules.empty() ? L"" : L", ") + module;
+    return L"planivo-host: release " + std::to_wstring(PlvHostRelease()) + L", " +
+           PlvHostArchitecture() + L"\nplatform modules: " + modules + L"\n";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::wstring& message)
@@ -51,6 +62,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::wstring&
                 return false;
             }
             options.locale = lcid;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-h" || arg == "--help") {
             message.clear();
             return false;
@@ -64,7 +77,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::wstring&
             return false;
         }
     }
-    if (options.drawing.empty()) {
+    if (options.drawing.empty() && !options.version) {
         message = L"no drawing named";
         return false;
     }

@@ -11,9 +11,12 @@ struct HostOptions {
     unsigned long locale = 1033;
     std::wstring settingsDir;
     std::wstring debugLog;
-    std::wstring module;  // empty: libplanivo.so beside the host
+    std::wstring module;   // empty: the module of the host's release beside the host
+    bool version = false;  // tell the host's release and stop
 };
 
 // Answers false with a message for the user when the arguments are not usable.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::wstring& message);
 std::wstring HostUsage();
+// The host's release and architecture and the platform modules that release offers.
+std::wstring HostVersion();

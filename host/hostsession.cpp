@@ -6,6 +6,7 @@
 #include "database/dbdatabase.h"
 #include "editor/aced.h"
 #include "runtime/acrx.h"
+#include "runtime/rxrelease.h"
 #include "runtime/wformat.h"
 #include "scriptlines.h"
 #include "windowverbs.h"
@@ -39,17 +40,20 @@ std::wstring realPath(const std::wstring& path)
     return path;
 }
 
+// The product's module of the host's own release and architecture, beside the host.
 std::wstring defaultModulePath()
 {
+    const std::wstring file =
+        L"Planivo" + std::to_wstring(PlvHostRelease()) + PlvHostArchitecture() + L".so";
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
-        return L"libplanivo.so";
+        return file;
     buf[n] = '\0';
     std::string dir(buf);
     const size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-    return PlvFromUtf8(dir + "/libplanivo.so");
+    return PlvFromUtf8(dir + "/") + file;
 }
 
 void startConsoleReader()
@@ -237,7 +241,8 @@ int RunHost(const HostOptions& options)
     const std::wstring modulePath = options.module.empty() ? defaultModulePath() : options.module;
     int status = kHostDone;
     if (!acrxDynamicLinker->loadModule(modulePath.c_str(), true)) {
-        printError(L"cannot load the module " + modulePath);
+        printError(L"cannot load the module " + modulePath + L": " +
+                   acrxDynamicLinker->lastLoadProblem());
         status = kHostScriptError;
     } else {
         commandLoop(modulePath);

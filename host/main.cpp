@@ -19,6 +19,11 @@ int main(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), message.empty() ? stdout : stderr);
         return message.empty() ? kHostDone : kHostScriptError;
     }
+    if (options.version) {
+        const std::string text = PlvToUtf8(HostVersion());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return kHostDone;
+    }
     try {
         return RunHost(options);
     } catch (const std::exception& e) {

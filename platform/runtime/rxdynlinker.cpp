@@ -2,6 +2,8 @@
 
 #include "editor/cmdline.h"
 #include "runtime/rxcommands.h"
+#include "runtime/rxmodulefile.h"
+#include "runtime/rxrelease.h"
 #include "runtime/wformat.h"
 #include "windows/debugout.h"
 #include "windows/resource.h"
@@ -48,11 +50,46 @@ void report(bool printit, const std::wstring& text)
         PlvCmdLinePrompt(text + L"\n");
 }
 
+std::wstring describeBuild(int release, const std::wstring& architecture)
+{
+    return (release ? L"release " + std::to_wstring(release)
+                    : std::wstring(L"an unknown release")) +
+           L" (" + architecture + L")";
+}
+
+// A module of another release or architecture would bring in another release's platform, or
+// could not run at all: it is refused from its file, before anything of it is loaded.
+bool fitsThisHost(const std::wstring& path, std::wstring& refusal)
+{
+    PlvModuleFileInfo module;
+    if (!PlvReadModuleFile(path, module, refusal))
+        return false;
+    const int release = PlvHostRelease();
+    const std::wstring architecture = PlvHostArchitecture();
+    if (module.release == release && module.architecture == architecture)
+        return true;
+    if (module.release == 0 && module.architecture == architecture)
+        refusal = L"it does not say which host release it was built for; this host is " +
+                  describeBuild(release, architecture);
+    else
+        refusal = L"it was built for " + describeBuild(module.release, module.architecture) +
+                  L", and this host is " + describeBuild(release, architecture);
+    return false;
+}
+
 }  // namespace
 
 struct AcRxDynamicLinker::Impl {
     mutable std::recursive_mutex mutex;
     std::vector<LoadedApp> apps;
+    std::wstring lastLoadProblem;
+
+    bool refuse(bool printit, const std::wstring& fileName, const std::wstring& why)
+    {
+        lastLoadProblem = why;
+        report(printit, L"Unable to load " + fileName + L": " + why);
+        return false;
+    }
 
     LoadedApp* find(const std::wstring& nameOrFile)
     {
@@ -79,16 +116,23 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asC
     if (!fileName || !*fileName)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_impl->mutex);
+    m_impl->lastLoadProblem.clear();
     if (m_impl->find(fileName)) {
+        m_impl->lastLoadProblem = L"it is already loaded";
         report(printit, std::wstring(L"Application \"") + fileName + L"\" is already loaded.");
         return false;
     }
-    void* handle = dlopen(PlvToUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen would search the library path for a bare name; the host means the file named.
+    std::wstring path = fileName;
+    if (path.find(L'/') == std::wstring::npos)
+        path = L"./" + path;
+    std::wstring refusal;
+    if (!fitsThisHost(path, refusal))
+        return m_impl->refuse(printit, fileName, refusal);
+    void* handle = dlopen(PlvToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        report(printit,
-               std::wstring(L"Unable to load ") + fileName + L": " + PlvFromUtf8(why ? why : ""));
-        return false;
+        return m_impl->refuse(printit, fileName, PlvFromUtf8(why ? why : ""));
     }
     LoadedApp app;
     app.fileName = fileName;
@@ -98,23 +142,20 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asC
     app.dllMain = reinterpret_cast<PlvDllMainFn>(dlsym(handle, "DllMain"));
     if (!app.entry) {
         dlclose(handle);
-        report(printit,
-               std::wstring(L"Unable to load ") + fileName + L": it has no acrxEntryPoint.");
-        return false;
+        return m_impl->refuse(printit, fileName, L"it has no acrxEntryPoint.");
     }
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(app.entry), &info))
         app.base = info.dli_fbase;
     if (app.dllMain && !app.dllMain(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
         dlclose(handle);
-        report(printit,
-               std::wstring(L"Unable to load ") + fileName + L": its initialisation failed.");
-        return false;
+        return m_impl->refuse(printit, fileName, L"its initialisation failed.");
     }
     m_impl->apps.push_back(app);
     // The entry point may already ask the linker about itself (unlock, MDI awareness).
     const AcRx::AppRetCode rc = app.entry(AcRx::kInitAppMsg, handle);
     if (rc != AcRx::kRetOK) {
+        m_impl->lastLoadProblem = L"it refused to load";
         report(printit, std::wstring(L"Application ") + fileName + L" refused to load.");
         if (app.dllMain)
             app.dllMain(static_cast<HINSTANCE>(handle), DLL_PROCESS_DETACH, nullptr);
@@ -252,6 +293,12 @@ bool AcRxDynamicLinker::isAppMDIAware(const ACHAR* appName) const
     std::lock_guard<std::recursive_mutex> lock(m_impl->mutex);
     LoadedApp* app = m_impl->find(appName);
     return app && app->mdiAware;
+}
+
+std::wstring AcRxDynamicLinker::lastLoadProblem() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_impl->mutex);
+    return m_impl->lastLoadProblem;
 }
 
 std::vector<std::wstring> AcRxDynamicLinker::loadedModules() const

@@ -19,8 +19,11 @@ public:
 
     // Loads the module, runs its process-attach entry and sends it the initialisation message.
     // Answers false, with the reason on the command line when printit is set and in the debug
-    // output always, when the file cannot be loaded or lacks the entry point.
+    // output always, when the file cannot be loaded or lacks the entry point. A module built for
+    // another host release or architecture is refused from its file: nothing of it is loaded.
     bool loadModule(const ACHAR* fileName, bool printit, bool asCmd = false);
+    // Why the last loadModule failed; empty after one that succeeded.
+    std::wstring lastLoadProblem() const;
     // Sends the unload message, runs the process-detach entry and unloads the module. A module
     // whose application is still locked is not unloaded.
     bool unloadModule(const ACHAR* fileName, bool printit, bool asCmd = false);

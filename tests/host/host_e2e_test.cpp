@@ -1,5 +1,6 @@
 // planivo-host end to end: options, exit codes, the command line and every kind of prompt,
 // driven by scripts against a small test module and against the product's module.
+#include "runtime/tests/moduleimage.h"
 #include "hostrunner.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,54 @@ TEST(HostExit, StatusTellsSuccessScriptErrorsAndUnreadableDrawingsApart)
         if (c.status != 0 && c.script.empty()) {
             EXPECT_FALSE(run.err.empty());
         }
+    }
+}
+
+TEST(HostRelease, VersionTellsTheReleaseAndItsPlatformModules)
+{
+    const std::string release = std::to_string(PLANIVO_HOST_RELEASE);
+    const HostRun run = RunHost({"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("planivo-host: release " + release + ", X"), 0u) << run.out;
+    EXPECT_NE(run.out.find("platform modules: acdb" + release + ", AcGe" + release),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(HostRelease, AModuleOfAnotherReleaseOrArchitectureIsRefusedAndNothingOfItLoaded)
+{
+    const std::string dir = FreshDir("release");
+    const std::string bin = std::string(PLANIVO_BINARY_DIR) + "/bin/";
+    const std::string release = std::to_string(PLANIVO_HOST_RELEASE);
+    const std::string foreign = std::to_string(PLANIVO_FOREIGN_RELEASE);
+    const bool wideHost = sizeof(void*) == 8;
+    const std::string host = "this host is release " + release + (wideHost ? " (X64)" : " (X86)");
+    WriteFile(dir + "/other.so", wideHost ? moduleimage::X86Module(PLANIVO_FOREIGN_RELEASE)
+                                          : moduleimage::Wide(EM_X86_64, PLANIVO_FOREIGN_RELEASE));
+    const struct {
+        const char* name;
+        std::string module;
+        std::string reason;
+    } cases[] = {
+        {"another release", bin + "libplanivo_hosttest_foreign.so",
+         "it was built for release " + foreign + (wideHost ? " (X64), and " : " (X86), and ") +
+             host},
+        {"another architecture", dir + "/other.so",
+         "it was built for release " + foreign + (wideHost ? " (X86), and " : " (X64), and ") +
+             host},
+        {"no release", bin + "libplanivo_hosttest_bare.so",
+         "it does not say which host release it was built for; " + host},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HostRun run = RunHost(
+            {kFloorplan, "--module", c.module, "--debug-log", dir + "/debug.log"}, "HOSTHELLO\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot load the module " + c.module + ": " + c.reason),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out.find("Tester v."), std::string::npos) << run.out;
+        EXPECT_EQ(ReadFile(dir + "/debug.log").find("Loaded"), std::string::npos);
     }
 }
 

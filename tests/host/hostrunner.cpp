@@ -27,7 +27,7 @@ std::string TestModulePath()
 
 std::string ProductModulePath()
 {
-    return std::string(PLANIVO_BINARY_DIR) + "/bin/libplanivo.so";
+    return std::string(PLANIVO_BINARY_DIR) + "/bin/" PLANIVO_MODULE_FILE;
 }
 
 std::string ProbeModulePath()

@@ -1,11 +1,17 @@
 #include "editor/tests/capturedcommandline.h"
+#include "moduleimage.h"
 #include "runtime/acrx.h"
+#include "runtime/rxmodulefile.h"
+#include "runtime/rxrelease.h"
 #include "windows/win.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +141,130 @@ TEST(DynamicLinker, LoadsRegistersAndUnloadsOnlyUnlockedApplications)
     EXPECT_TRUE(acrxDynamicLinker->loadedModules().empty());
     EXPECT_FALSE(acrxDynamicLinker->unloadModule(kTestModule.c_str(), false));
     EXPECT_FALSE(acrxDynamicLinker->loadModule(L"/nonexistent/libnothing.so", false));
+}
+
+namespace {
+std::wstring BinFile(const std::string& name)
+{
+    return PlvFromUtf8(std::string(PLANIVO_BINARY_DIR) + "/bin/" + name);
+}
+
+// A file of the given bytes in a folder of the platform tests' own.
+std::wstring WrittenFile(const std::string& name, const std::string& bytes)
+{
+    const std::string dir = std::string(PLANIVO_BINARY_DIR) + "/platform/runtime/tests/work";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return PlvFromUtf8(dir + "/" + name);
+}
+}  // namespace
+
+TEST(ModuleFile, TellsArchitectureAndReleaseBeforeItIsLoaded)
+{
+    const std::string x86 = moduleimage::X86Module(PLANIVO_FOREIGN_RELEASE);
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool readable;
+        std::wstring architecture;
+        int release;
+    } cases[] = {
+        {"this build's module", kTestModule, true, PlvHostArchitecture(), PlvHostRelease()},
+        {"another release's module", BinFile("libplanivo_hosttest_foreign.so"), true,
+         PlvHostArchitecture(), PLANIVO_FOREIGN_RELEASE},
+        {"a module without a release", BinFile("libplanivo_hosttest_bare.so"), true,
+         PlvHostArchitecture(), 0},
+        {"the platform library",
+         BinFile("libplanivo_platform" + std::to_string(PlvHostRelease()) + ".so"), true, L"X64",
+         0},
+        {"32-bit x86", WrittenFile("x86.so", x86), true, L"X86", PLANIVO_FOREIGN_RELEASE},
+        {"64-bit ARM", WrittenFile("arm.so", moduleimage::Wide(EM_AARCH64, 25)), true,
+         L"machine 183, 64-bit", 25},
+        {"notes padded to eight", WrittenFile("eight.so", moduleimage::Wide(EM_X86_64, 23, 8)),
+         true, L"X64", 23},
+        {"note cut off", WrittenFile("cut.so", x86.substr(0, x86.size() - 2)), true, L"X86", 0},
+        {"header cut off", WrittenFile("short.so", x86.substr(0, 20)), false, L"", 0},
+        {"a text file", WrittenFile("text.so", "not a module\n"), false, L"", 0},
+        {"an empty file", WrittenFile("empty.so", ""), false, L"", 0},
+        {"no file", L"/nonexistent/libnothing.so", false, L"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlvModuleFileInfo info;
+        std::wstring problem;
+        ASSERT_EQ(PlvReadModuleFile(c.path, info, problem), c.readable) << PlvToUtf8(problem);
+        if (c.readable) {
+            EXPECT_EQ(info.architecture, c.architecture);
+            EXPECT_EQ(info.release, c.release);
+        } else {
+            EXPECT_FALSE(problem.empty());
+        }
+    }
+}
+
+TEST(DynamicLinker, RefusesModulesOfAnotherReleaseOrArchitectureWithoutLoadingThem)
+{
+    const std::wstring host = L"this host is release " + std::to_wstring(PlvHostRelease()) + L" (" +
+                              PlvHostArchitecture() + L")";
+    const std::wstring foreign = std::to_wstring(PLANIVO_FOREIGN_RELEASE);
+    const bool wideHost = PlvHostArchitecture() == L"X64";
+    const std::string otherArchitecture =
+        wideHost ? moduleimage::X86Module(PLANIVO_FOREIGN_RELEASE)
+                 : moduleimage::Wide(EM_X86_64, PLANIVO_FOREIGN_RELEASE);
+    const struct {
+        const char* name;
+        std::wstring path;
+        std::wstring problem;
+    } cases[] = {
+        {"another release", BinFile("libplanivo_hosttest_foreign.so"),
+         L"it was built for release " + foreign + L" (" + PlvHostArchitecture() + L"), and " +
+             host},
+        {"no release", BinFile("libplanivo_hosttest_bare.so"),
+         L"it does not say which host release it was built for; " + host},
+        {"another architecture", WrittenFile("other.so", otherArchitecture),
+         L"it was built for release " + foreign + (wideHost ? L" (X86), and " : L" (X64), and ") +
+             host},
+        {"not a module", WrittenFile("text.so", "not a module\n"), L"it is not a module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedCommandLine out;
+        EXPECT_FALSE(acrxDynamicLinker->loadModule(c.path.c_str(), true));
+        EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), c.problem);
+        EXPECT_NE(out.text().find(L"Unable to load " + c.path + L": " + c.problem),
+                  std::wstring::npos)
+            << PlvToUtf8(out.text());
+        EXPECT_TRUE(acrxDynamicLinker->loadedModules().empty());
+        EXPECT_EQ(acedRegCmds->lookupTyped(L"HOSTHELLO"), nullptr);
+        // Not even mapped: its initialisers never ran.
+        EXPECT_EQ(dlopen(PlvToUtf8(c.path).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    }
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(kTestModule.c_str(), false));
+    EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), L"");
+    EXPECT_TRUE(acrxDynamicLinker->unloadModule(kTestModule.c_str(), false));
+}
+
+TEST(HostRelease, OffersThePlatformModulesOfItsRelease)
+{
+    typedef std::vector<std::wstring> Modules;
+    const struct {
+        int release;
+        Modules modules;
+    } cases[] = {
+        {19, {L"acdb19", L"AcGe19", L"ac1st19", L"accore", L"AcMPolygonObj19.dbx"}},
+        {20, {L"acdb20", L"AcGe20", L"ac1st20", L"accore", L"AcMPolygonObj20.dbx"}},
+        {21, {L"acdb21", L"AcGe21", L"ac1st21", L"accore", L"AcPal", L"AcMPolygonObj21.dbx"}},
+        {23, {L"acdb23", L"AcGe23", L"ac1st23", L"accore", L"AcPal", L"AcMPolygonObj23.dbx"}},
+        {24,
+         {L"acdb24", L"AcGe24", L"ac1st24", L"accore", L"AcPal", L"AcMPolygonObj24.dbx",
+          L"AcGeomentObj.dbx"}},
+        {25,
+         {L"acdb25", L"AcGe25", L"accore", L"AcPal", L"AcMPolygonObj25.dbx", L"AcGeomentObj.dbx"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlvReleaseModules(c.release), c.modules) << c.release;
+    EXPECT_EQ(PlvHostRelease(), PLANIVO_HOST_RELEASE);
+    EXPECT_EQ(PlvHostArchitecture(), sizeof(void*) == 8 ? L"X64" : L"X86");
 }
 
 TEST(ProductLocale, IsWhatTheHostSet)
