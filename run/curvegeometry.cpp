@@ -92,6 +92,19 @@ double ReducedAngle(double angle)
     return angle >= kTwoPi ? angle - kTwoPi : angle;
 }
 
+// The transform that carries the coordinate system of one plane onto that of the other.
+AcGeMatrix3d AlignPlanes(const AcGePlane& from, const AcGePlane& to)
+{
+    AcGePoint3d fromOrigin, toOrigin;
+    AcGeVector3d fromX, fromY, toX, toY;
+    from.getCoordSystem(fromOrigin, fromX, fromY);
+    to.getCoordSystem(toOrigin, toX, toY);
+    AcGeMatrix3d transform;
+    transform.setToAlignCoordSys(fromOrigin, fromX, fromY, from.normal(), toOrigin, toX, toY,
+                                 to.normal());
+    return transform;
+}
+
 }  // namespace
 
 int PlaneOfCurve(const AcRxObject* curve, AcGePlane& plane)
@@ -341,26 +354,12 @@ int AlignCurveNormal(CDivData*, AcDbEntity* curve, const AcGeVector3d& normal)
 
 AcGeMatrix3d PlaneToXYTransform(const AcGePlane& plane)
 {
-    AcGePoint3d origin, xyOrigin;
-    AcGeVector3d xAxis, yAxis, xyX, xyY;
-    plane.getCoordSystem(origin, xAxis, yAxis);
-    AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
-    AcGeMatrix3d transform;
-    transform.setToAlignCoordSys(origin, xAxis, yAxis, plane.normal(), xyOrigin, xyX, xyY,
-                                 AcGePlane::kXYPlane.normal());
-    return transform;
+    return AlignPlanes(plane, AcGePlane::kXYPlane);
 }
 
 AcGeMatrix3d XYToPlaneTransform(const AcGePlane& plane)
 {
-    AcGePoint3d origin, xyOrigin;
-    AcGeVector3d xAxis, yAxis, xyX, xyY;
-    plane.getCoordSystem(origin, xAxis, yAxis);
-    AcGePlane::kXYPlane.getCoordSystem(xyOrigin, xyX, xyY);
-    AcGeMatrix3d transform;
-    transform.setToAlignCoordSys(xyOrigin, xyX, xyY, AcGePlane::kXYPlane.normal(), origin, xAxis,
-                                 yAxis, plane.normal());
-    return transform;
+    return AlignPlanes(AcGePlane::kXYPlane, plane);
 }
 
 int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)

@@ -1,4 +1,5 @@
 #include "run/tests/rundrawing.h"
+#include "run/tests/runenvironment.h"
 
 #include "run/boundarypipeline.h"
 #include "run/collection.h"
@@ -127,13 +128,6 @@ protected:
     void SetUp() override
     {
         RunDrawingTest::SetUp();
-        m_SavedTolerance = g_ProgramTolerance;
-        g_ProgramTolerance.setEqualPoint(0.001);
-        g_ProgramTolerance.setEqualVector(0.001);
-        m_App.reset(new CAppData(1033));
-        g_AppData = m_App.get();
-        m_SavedSettings = g_Settings;
-        g_Settings = &m_Settings;
         m_Run.reset(new CDivData());
         g_RunState = 1;
     }
@@ -141,9 +135,6 @@ protected:
     {
         SetPipelineStageObserver(nullptr);
         m_Run.reset();
-        g_Settings = m_SavedSettings;
-        m_App.reset();
-        g_ProgramTolerance = m_SavedTolerance;
         g_CancelFlag = false;
         RunDrawingTest::TearDown();
     }
@@ -196,14 +187,10 @@ protected:
         EXPECT_TRUE(m_Run->m_ClosedElements.empty());
     }
 
-    std::unique_ptr<CAppData> m_App;
-    CSettingsData m_Settings;
+    RunEnvironment m_Environment;
+    CSettingsData& m_Settings = m_Environment.m_Settings;
     std::size_t m_TextBefore = 0;
     std::unique_ptr<CDivData> m_Run;
-
-private:
-    AcGeTol m_SavedTolerance;
-    CSettingsData* m_SavedSettings = nullptr;
 };
 
 struct AreaCase {

@@ -239,7 +239,7 @@ TEST_F(HoverTest, AnInputWithoutAComputedPointOnlyReportsACyclingOsnap)
     EXPECT_EQ(Acad::eOk, m_Monitor->monitorInputPoint(cycling, output));
     const AcEdInputPoint plain(acDocManager->curDocument(), false, 0, at, at, at);
     EXPECT_EQ(Acad::eOk, m_Monitor->monitorInputPoint(plain, output));
-    ServeMessages();
+    serveMessages();
     EXPECT_TRUE(m_Info.m_Messages.empty());
     const std::string text = CommandLineText();
     const std::string line = "No point computed, but new cycling osnap: 1.25, 2.50, 0.00";

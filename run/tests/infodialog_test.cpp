@@ -43,7 +43,7 @@ protected:
     {
         PickTest::SetUp();
         m_Info.reset(new CInfoDialog());
-        ASSERT_TRUE(m_Info->Create(m_Frame));
+        ASSERT_TRUE(m_Info->Create(frame));
         m_Info->ShowWindow(SW_SHOWNORMAL);
     }
     void TearDown() override
@@ -56,14 +56,14 @@ protected:
     // A screen point inside the drawing window, `inset` pixels from its left edge.
     POINT InDrawing(int inset) const
     {
-        RECT view{};
-        GetWindowRect(m_View, &view);
-        return POINT{view.left + inset, (view.top + view.bottom) / 2};
+        RECT drawing{};
+        GetWindowRect(view, &drawing);
+        return POINT{drawing.left + inset, (drawing.top + drawing.bottom) / 2};
     }
     void Post(UINT message)
     {
         PostMessageW(m_Info->m_hWnd, message, 0, 0);
-        ServeMessages();
+        serveMessages();
     }
     void FollowTo(POINT cursor)
     {

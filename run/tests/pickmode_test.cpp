@@ -77,9 +77,9 @@ protected:
 
 TEST_F(PickModeTest, PicksFillAndListAreasAndAPickOutsideSaysSo)
 {
-    Feed({L"5,2.5", L"13,2.5", L"32,1.5", L"100,100", L"ESC"});
+    feed({L"5,2.5", L"13,2.5", L"32,1.5", L"100,100", L"ESC"});
     EXPECT_EQ(100, Run());
-    ServeMessages();
+    serveMessages();
 
     const int ids[3] = {AreaAt(0, 0)->GetId(), AreaAt(10, 0)->GetId(), AreaAt(30, 0)->GetId()};
     ASSERT_EQ(3u, s_Results->m_Fills.size());
@@ -111,9 +111,9 @@ TEST_F(PickModeTest, PickingAFilledAreaAgainSelectsItAndCtrlTogglesTheSelection)
 {
     OnStep([] { PlvSetKeyDown(VK_CONTROL, true); });
     OnStep([] { PlvSetKeyDown(VK_CONTROL, false); });
-    Feed({L"5,2.5", L"6,3", L"step 0", L"pick 4,1", L"step 1", L"ESC"});
+    feed({L"5,2.5", L"6,3", L"step 0", L"pick 4,1", L"step 1", L"ESC"});
     Run();
-    ServeMessages();
+    serveMessages();
     EXPECT_EQ(1u, s_Results->m_Fills.size()) << "an area is filled once";
     const std::vector<RecordedMessage> messages = ResultsMessages();
     ASSERT_EQ(3u, messages.size());
@@ -131,9 +131,8 @@ TEST_F(PickModeTest, PickingAFilledAreaAgainSelectsItAndCtrlTogglesTheSelection)
 TEST_F(PickModeTest, TheTypedPointDecidesNotWhereTheCursorLastHovered)
 {
     // While the middle button pans, the monitor hears nothing, so it still hovers A.
-    OnStep([this] { MoveCursorTo(5, 2.5); });
     OnStep([] { g_PanActive = true; });
-    Feed({L"step 0", L"step 1", L"13,2.5", L"ESC"});
+    feed({L"move drawing 5,2.5", L"step 0", L"13,2.5", L"ESC"});
     Run();
     ASSERT_EQ(1u, s_Results->m_Fills.size());
     EXPECT_EQ(AreaAt(10, 0)->GetId(), s_Results->m_Fills[0].areaId);
@@ -148,14 +147,14 @@ TEST_F(PickModeTest, APanLeftOnByAnEarlierRunIsForgotten)
         MoveCursorTo(5, 2.5);
         previewed = m_Run->m_PreviewEntities.size();
     });
-    Feed({L"step 0", L"ESC"});
+    feed({L"step 0", L"ESC"});
     Run();
     EXPECT_EQ(3u, previewed) << "the hover preview works from the start";
 }
 
 TEST_F(PickModeTest, EnterEndsThePickModeAsEscDoes)
 {
-    Feed({L"", L"5,2.5"});
+    feed({L"", L"5,2.5"});
     EXPECT_EQ(100, Run());
     EXPECT_TRUE(s_Results->m_Fills.empty());
     EXPECT_FALSE(PlvInputAtEnd()) << "the line after Enter is left for the host";
@@ -185,7 +184,7 @@ TEST_P(PickVariablesTest, SnapsAreOffAndFillsOnOnlyWhileThePickModeRuns)
         during[1] = ReadVar(L"OSMODE");
         during[2] = ReadVar(L"FILLMODE");
     });
-    Feed({L"step 0", L"ESC"});
+    feed({L"step 0", L"ESC"});
     Run();
     EXPECT_EQ(0, during[0]);
     EXPECT_EQ(0, during[1]);
@@ -213,8 +212,7 @@ TEST_F(PickModeTest, TheOuterLoopsAreShadedWhileItRunsAndEverythingGoesAtTheEnd)
         info = g_InfoDialogHwnd;
         monitors = acDocManager->curDocument()->inputPointManager()->numMonitors();
     });
-    OnStep([this] { MoveCursorTo(5, 2.5); });
-    Feed({L"step 0", L"step 1", L"ESC"});
+    feed({L"step 0", L"move drawing 5,2.5", L"ESC"});
     Run();
 
     ASSERT_EQ(m_Run->m_OuterLoops.size(), shading.size());
@@ -233,7 +231,7 @@ TEST_F(PickModeTest, TheOuterLoopsAreShadedWhileItRunsAndEverythingGoesAtTheEnd)
     EXPECT_EQ(nullptr, g_InfoDialogHwnd);
     EXPECT_TRUE(s_Results->m_Destroyed);
     EXPECT_EQ(0, acDocManager->curDocument()->inputPointManager()->numMonitors());
-    EXPECT_FALSE(KillTimer(m_Frame, PREVIEW_TIMER_ID)) << "the preview timer is stopped";
+    EXPECT_FALSE(KillTimer(frame, PREVIEW_TIMER_ID)) << "the preview timer is stopped";
 
     RECT rect{};
     ASSERT_TRUE(s_Results->GetWindowRect(rect));
@@ -246,7 +244,7 @@ TEST_F(PickModeTest, TheOuterLoopsAreShadedWhileItRunsAndEverythingGoesAtTheEnd)
 TEST_F(PickModeTest, WithoutAResultsDialogPicksStillMarkTheirAreas)
 {
     SetResultsWindowFactory(nullptr);
-    Feed({L"5,2.5", L"5,2.5", L"ESC"});
+    feed({L"5,2.5", L"5,2.5", L"ESC"});
     EXPECT_EQ(100, Run());
     EXPECT_TRUE(AreaAt(0, 0)->IsFilled());
     EXPECT_TRUE(s_Results->m_Fills.empty());
@@ -260,7 +258,7 @@ TEST_F(PickModeTest, APendingTableIsDraggedIntoPlaceAndThePromptComesBack)
         MoveCursorTo(5, 2.5);
         previewed = m_Run->m_PreviewEntities.size();
     });
-    Feed({L"step 0", L"pick 20,10", L"step 1", L"13,2.5", L"ESC"});
+    feed({L"step 0", L"pick 20,10", L"step 1", L"13,2.5", L"ESC"});
     Run();
 
     EXPECT_NE(std::string::npos, CommandLineText().find("Specify insertion point of the table:"));
@@ -268,7 +266,7 @@ TEST_F(PickModeTest, APendingTableIsDraggedIntoPlaceAndThePromptComesBack)
     AcDbObjectPointer<AcDbTable> table(s_Results->m_TableIds[0], AcDb::kForRead);
     ASSERT_EQ(Acad::eOk, table.openStatus());
     EXPECT_EQ(AcGePoint3d(20, 10, 0), table->position());
-    EXPECT_EQ(Database()->modelSpaceId(), table->ownerId());
+    EXPECT_EQ(db->modelSpaceId(), table->ownerId());
     EXPECT_EQ(nullptr, s_Results->m_PendingTable);
     EXPECT_EQ(1, s_Results->m_ShownAfterTable);
     EXPECT_EQ(3u, previewed) << "the monitor hovers again after the table";
@@ -278,7 +276,7 @@ TEST_F(PickModeTest, APendingTableIsDraggedIntoPlaceAndThePromptComesBack)
 TEST_F(PickModeTest, ACancelledTableIsDeletedAndPickingGoesOn)
 {
     OnStep([] { s_Results->MakePendingTable(); });
-    Feed({L"step 0", L"ESC", L"5,2.5", L"ESC"});
+    feed({L"step 0", L"ESC", L"5,2.5", L"ESC"});
     Run();
     EXPECT_EQ(1, CountedTable::s_Deleted);
     EXPECT_TRUE(s_Results->m_TableIds.empty());
@@ -289,7 +287,7 @@ TEST_F(PickModeTest, ACancelledTableIsDeletedAndPickingGoesOn)
 TEST_F(PickModeTest, ATableStillPendingWhenThePickModeEndsIsFreed)
 {
     OnStep([] { s_Results->MakePendingTable(false); });
-    Feed({L"step 0", L""});
+    feed({L"step 0", L""});
     Run();
     EXPECT_EQ(1, CountedTable::s_Deleted);
     EXPECT_EQ(nullptr, s_Results->m_PendingTable);
@@ -297,10 +295,10 @@ TEST_F(PickModeTest, ATableStillPendingWhenThePickModeEndsIsFreed)
 
 TEST_F(PickModeTest, TwoRunsInTheSameSecondFillInDifferentColours)
 {
-    Feed({L"5,2.5", L"ESC"});
+    feed({L"5,2.5", L"ESC"});
     Run();
     AreaAt(0, 0)->SetFilled(false);
-    Feed({L"5,2.5", L"ESC"});
+    feed({L"5,2.5", L"ESC"});
     Run();
     ASSERT_EQ(2u, s_Results->m_Fills.size());
     const AcCmColor& first = s_Results->m_Fills[0].color;
@@ -342,7 +340,7 @@ protected:
         acDocManager->curDocument()->inputPointManager()->addPointMonitor(m_Monitor.get());
         MoveCursorTo(5, 2.5);
         m_Info.Take();
-        SetForegroundWindow(m_Frame);
+        SetForegroundWindow(frame);
         g_CursorInResults = false;
         g_CursorOutsideResults = false;
         g_InfoVisible = true;
@@ -358,8 +356,8 @@ protected:
     }
     void Tick()
     {
-        OnPreviewTimer(m_Frame, WM_TIMER, PREVIEW_TIMER_ID, 0);
-        ServeMessages();
+        OnPreviewTimer(frame, WM_TIMER, PREVIEW_TIMER_ID, 0);
+        serveMessages();
     }
     // The messages of the timer: the monitor's follow and refresh messages, which cursor moves
     // over the drawing bring, are left out.
@@ -424,7 +422,7 @@ TEST_F(PreviewTimerTest, TheResultsDialogTakesTheFocusWhileTheCursorIsOverIt)
     Tick();
     EXPECT_EQ(std::vector<UINT>({WM_RESULTS_CURSORLEAVE}), Messages(s_Results->m_Window));
     EXPECT_EQ(std::vector<UINT>({WM_INFO_SHOW}), Messages(m_Info));
-    EXPECT_EQ(m_View, GetFocus());
+    EXPECT_EQ(view, GetFocus());
 }
 
 TEST_F(PreviewTimerTest, TheMiddleButtonHidesTheInfoWindowWhileItPans)

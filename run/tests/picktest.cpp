@@ -3,6 +3,7 @@
 #include "run/boundarypipeline.h"
 #include "run/pickmessages.h"
 #include "run/runflags.h"
+#include "run/tempblock.h"
 #include "shell/globals.h"
 #include "res/resources.h"
 
@@ -10,6 +11,7 @@
 #include "editor/cmdline.h"
 #include "editor/docman.h"
 #include "editor/inputpoints.h"
+#include "editor/prompts.h"
 #include "editor/sysvars.h"
 #include "editor/transients.h"
 #include "editor/views.h"
@@ -25,32 +27,6 @@ boost::shared_ptr<FakeResults> PickTest::s_Results;
 namespace {
 
 const wchar_t* const kRecorderClass = L"PickTestRecorder";
-const wchar_t* const kFrameClass = L"PickTestFrame";
-const wchar_t* const kViewClass = L"PickTestView";
-
-void RegisterClasses()
-{
-    static const bool registered = [] {
-        WNDCLASSEXW frame{};
-        frame.cbSize = sizeof frame;
-        frame.lpfnWndProc = DefWindowProcW;
-        frame.lpszClassName = kFrameClass;
-        WNDCLASSEXW view = frame;
-        view.lpfnWndProc = PlvDrawingWindowProc;
-        view.lpszClassName = kViewClass;
-        return RegisterClassExW(&frame) != 0 && RegisterClassExW(&view) != 0;
-    }();
-    ASSERT_TRUE(registered);
-}
-
-void ServeAll()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 }  // namespace
 
@@ -147,26 +123,8 @@ void FakeResults::MakePendingTable(bool cancelPrompt)
 void PickTest::SetUp()
 {
     ASSERT_NE(PlvGetResources(), nullptr) << "the module's resources are linked in";
-    RunDrawingTest::SetUp();
-    PlvResetSysVars();
-    PlvClearTransients();
-    RegisterClasses();
-    m_Frame = CreateWindowExW(0, kFrameClass, L"AutoCAD", WS_OVERLAPPEDWINDOW, 0, 0, 1280, 800,
-                              nullptr, nullptr, nullptr, nullptr);
-    m_View = CreateWindowExW(0, kViewClass, L"run-test.dxf", WS_CHILD | WS_VISIBLE, 0, 40, 1280,
-                             720, m_Frame, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(m_Frame && m_View);
-    ShowWindow(m_Frame, SW_SHOW);
-    PlvSetHostWindows(m_Frame, m_View);
-    PlvSetMessagePump(ServeAll);
-
-    m_SavedTolerance = g_ProgramTolerance;
-    g_ProgramTolerance.setEqualPoint(0.001);
-    g_ProgramTolerance.setEqualVector(0.001);
-    m_App.reset(new CAppData(1033));
-    g_AppData = m_App.get();
-    m_SavedSettings = g_Settings;
-    g_Settings = &m_Settings;
+    EditorTest::SetUp();
+    g_TemporaryBlockId.setNull();
     m_Run.reset(new CDivData());
     s_Results = boost::make_shared<FakeResults>();
     SetResultsWindowFactory(MakeResults);
@@ -175,26 +133,26 @@ void PickTest::SetUp()
         m_Steps.at(std::stoul(args))();
         return true;
     });
+    // As the host's line: the cursor onto a point of the drawing.
+    PlvRegisterScriptVerb(L"move", [this](const std::wstring& args) {
+        std::wstring point;
+        ads_point p;
+        return PlvFirstWord(args, &point) == L"drawing" && PlvParsePoint(point, p) &&
+               MoveCursorTo(p[0], p[1]);
+    });
 }
 
 void PickTest::TearDown()
 {
     PlvUnregisterScriptVerb(L"step");
+    PlvUnregisterScriptVerb(L"move");
     SetResultsWindowFactory(nullptr);
     s_Results.reset();
     m_Run.reset();
-    g_Settings = m_SavedSettings;
-    g_AppData = nullptr;
-    m_App.reset();
-    g_ProgramTolerance = m_SavedTolerance;
     g_PanActive = false;
     g_CursorOutsideDrawing = false;
-    PlvSetMessagePump(nullptr);
-    PlvSetHostWindows(nullptr, nullptr);
-    DestroyWindow(m_Frame);
-    PlvClearTransients();
-    PlvResetSysVars();
-    RunDrawingTest::TearDown();
+    g_TemporaryBlockId.setNull();
+    EditorTest::TearDown();
 }
 
 boost::shared_ptr<ResultsWindow> PickTest::MakeResults()
@@ -208,7 +166,7 @@ void PickTest::DrawAndFindAreas(const std::vector<std::vector<double>>& rectangl
         const AcGePoint3d corners[4] = {AcGePoint3d(r[0], r[1], 0), AcGePoint3d(r[2], r[1], 0),
                                         AcGePoint3d(r[2], r[3], 0), AcGePoint3d(r[0], r[3], 0)};
         for (int i = 0; i < 4; ++i) {
-            AppendToModelSpace(new AcDbLine(corners[i], corners[(i + 1) % 4]));
+            addToModelSpace(new AcDbLine(corners[i], corners[(i + 1) % 4]));
             m_Run->m_Curves.insert(CollectedCurveMap::value_type(
                 AcDbObjectId(), new AcDbLine(corners[i], corners[(i + 1) % 4])));
         }
@@ -219,22 +177,14 @@ void PickTest::DrawAndFindAreas(const std::vector<std::vector<double>>& rectangl
     ASSERT_TRUE(PlvZoomExtents());
 }
 
-void PickTest::Feed(std::initializer_list<std::wstring> lines)
-{
-    PlvInputStart(PlvInputMode::Script);
-    for (const std::wstring& line : lines)
-        PlvInputPush(line);
-    PlvInputClose();
-}
-
 void PickTest::OnStep(std::function<void()> action)
 {
     m_Steps.push_back(std::move(action));
 }
 
-void PickTest::ServeMessages()
+std::string PickTest::CommandLineText() const
 {
-    ServeAll();
+    return PlvToUtf8(commandLine());
 }
 
 ClosedLoopList::iterator PickTest::AreaAt(double x, double y)
@@ -249,6 +199,6 @@ ClosedLoopList::iterator PickTest::AreaAt(double x, double y)
 bool PickTest::MoveCursorTo(double x, double y)
 {
     const bool moved = PlvMoveCursorToDrawingPoint(AcGePoint3d(x, y, 0.0));
-    ServeAll();
+    serveMessages();
     return moved;
 }

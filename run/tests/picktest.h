@@ -1,14 +1,13 @@
-// A pick mode on a drawing built in code: the host's two windows, a run context whose areas
-// the boundary pipeline found on rectangles drawn in model space, a window that records the
+// A pick mode on a drawing built in code, in the editor as the host sets it up: a run context
+// whose areas the boundary pipeline found on rectangles drawn in model space, a window that records the
 // messages posted to it, and a results dialog stand-in behind the pick mode's seam.
 #pragma once
 
-#include "run/tests/rundrawing.h"
+#include "platform/editor/tests/editortest.h"
 
 #include "run/divdata.h"
 #include "run/resultswindow.h"
-#include "shell/appdata.h"
-#include "shell/settingsdata.h"
+#include "run/tests/runenvironment.h"
 
 #include "database/dbtable.h"
 #include "windows/wndtypes.h"
@@ -90,7 +89,7 @@ public:
     std::function<void()> m_OnFill;
 };
 
-class PickTest : public RunDrawingTest {
+class PickTest : public EditorTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -98,26 +97,22 @@ protected:
     // Draws the rectangles (corners x1, y1, x2, y2) as lines in model space, runs the boundary
     // pipeline on copies of them and shows the drawing whole.
     void DrawAndFindAreas(const std::vector<std::vector<double>>& rectangles);
-    // The script lines the next prompts take.
-    void Feed(std::initializer_list<std::wstring> lines);
-    // A script line "step N" runs the N-th of these, at its place in the script.
+    // A script line "step N" runs the N-th of these, at its place in the script; "move drawing
+    // x,y" moves the cursor onto a drawing point, as the host's line does.
     void OnStep(std::function<void()> action);
-    void ServeMessages();
+    // What the command line showed since SetUp.
+    std::string CommandLineText() const;
     // The found area whose envelope starts at the point.
     ClosedLoopList::iterator AreaAt(double x, double y);
     bool MoveCursorTo(double x, double y);
 
-    std::unique_ptr<CAppData> m_App;
-    CSettingsData m_Settings;
-    CSettingsData* m_SavedSettings = nullptr;
+    RunEnvironment m_Environment;
+    CSettingsData& m_Settings = m_Environment.m_Settings;
     std::unique_ptr<CDivData> m_Run;
-    HWND m_Frame = nullptr;
-    HWND m_View = nullptr;
     // The results dialog the pick mode gets; a test may drop it to run the pick mode without.
     static boost::shared_ptr<FakeResults> s_Results;
 
 private:
     static boost::shared_ptr<ResultsWindow> MakeResults();
     std::vector<std::function<void()>> m_Steps;
-    AcGeTol m_SavedTolerance;
 };

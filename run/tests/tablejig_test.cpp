@@ -5,6 +5,7 @@
 #include "run/tablejig.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,74 +35,98 @@ protected:
         PickTest::SetUp();
         DrawAndFindAreas({{0, 0, 40, 20}});
     }
-    // Drags a new table with the script lines; the table stays the test's.
-    AcEdJig::DragStatus Drag(AcDbTable& table, std::initializer_list<std::wstring> lines,
-                             std::unique_ptr<CountingJig>& jig)
+    // Drags the table with the script lines, the cursor resting at first where it is put.
+    AcEdJig::DragStatus Drag(AcDbTable& table, double cursorX, double cursorY,
+                             std::vector<std::wstring> lines)
     {
-        Feed(lines);
-        jig.reset(new CountingJig(&table));
-        jig->setDispPrompt(L"\nSpecify insertion point of the table:");
-        return jig->drag();
+        EXPECT_TRUE(MoveCursorTo(cursorX, cursorY));
+        PlvInputStart(PlvInputMode::Script);
+        for (const std::wstring& line : lines)
+            PlvInputPush(line);
+        PlvInputClose();
+        m_Jig.reset(new CountingJig(&table));
+        m_Jig->setDispPrompt(L"\nSpecify insertion point of the table:");
+        return m_Jig->drag();
     }
+
+    std::unique_ptr<CountingJig> m_Jig;
 };
 
-TEST_F(TableJigTest, TheTableFollowsTheCursorAndARestingCursorChangesNothing)
+struct DragCase {
+    const char* name;
+    double cursorX, cursorY;
+    std::vector<std::wstring> lines;
+    AcEdJig::DragStatus status;
+    AcGePoint3d position;
+    std::vector<AcEdJig::DragStatus> samples;
+};
+
+void PrintTo(const DragCase& c, std::ostream* os)
 {
-    ASSERT_TRUE(MoveCursorTo(5, 5));
-    OnStep([this] { MoveCursorTo(5, 5); });
-    OnStep([this] { MoveCursorTo(8, 6); });
+    *os << c.name;
+}
+
+class TableDragTest : public TableJigTest, public testing::WithParamInterface<DragCase> {};
+
+const AcEdJig::DragStatus kMoved = AcEdJig::kNormal;
+const AcEdJig::DragStatus kRests = AcEdJig::kNoChange;
+
+TEST_P(TableDragTest, MovesTheTableOnlyWhenTheCursorMoves)
+{
+    const DragCase& c = GetParam();
     CountedTable table;
-    std::unique_ptr<CountingJig> jig;
-    EXPECT_EQ(AcEdJig::kNormal, Drag(table, {L"step 0", L"step 1", L"pick 20,10"}, jig));
-    const std::vector<AcEdJig::DragStatus> expected = {AcEdJig::kNormal, AcEdJig::kNoChange,
-                                                       AcEdJig::kNormal, AcEdJig::kNormal};
-    EXPECT_EQ(expected, jig->statuses);
-    EXPECT_EQ(3, jig->updates);
-    EXPECT_EQ(AcGePoint3d(20, 10, 0), table.position());
-    jig.reset();
+    EXPECT_EQ(c.status, Drag(table, c.cursorX, c.cursorY, c.lines));
+    EXPECT_EQ(c.position, table.position());
+    EXPECT_EQ(c.samples, m_Jig->statuses);
+    const int moves = static_cast<int>(std::count(c.samples.begin(), c.samples.end(), kMoved));
+    EXPECT_EQ(moves, m_Jig->updates) << "the table is redrawn only when it moved";
+    m_Jig.reset();
     EXPECT_EQ(0, CountedTable::s_Deleted) << "the jig never deletes its table";
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Drags, TableDragTest,
+    testing::Values(DragCase{"ARestingCursorChangesNothing",
+                             5,
+                             5,
+                             {L"move drawing 5,5", L"move drawing 8,6", L"pick 20,10"},
+                             AcEdJig::kNormal,
+                             AcGePoint3d(20, 10, 0),
+                             {kMoved, kRests, kMoved, kMoved}},
+                    DragCase{"ATableUnderTheCursorStaysPut",
+                             0,
+                             0,
+                             {L"pick 0,0"},
+                             AcEdJig::kNormal,
+                             AcGePoint3d(0, 0, 0),
+                             {kRests, kRests}},
+                    DragCase{"ATypedPointKeepsItsHeight",
+                             5,
+                             5,
+                             {L"3,4,7"},
+                             AcEdJig::kNormal,
+                             AcGePoint3d(3, 4, 7),
+                             {kMoved, kMoved}},
+                    DragCase{"EscEndsTheDragWithoutAPlace",
+                             5,
+                             5,
+                             {L"ESC"},
+                             AcEdJig::kCancel,
+                             AcGePoint3d(5, 5, 0),
+                             {kMoved}}),
+    [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TableJigTest, ASecondTablePickedWhereTheFirstLandedLandsThereToo)
 {
-    ASSERT_TRUE(MoveCursorTo(5, 5));
     CountedTable first;
-    std::unique_ptr<CountingJig> jig;
-    ASSERT_EQ(AcEdJig::kNormal, Drag(first, {L"pick 12,7"}, jig));
+    ASSERT_EQ(AcEdJig::kNormal, Drag(first, 5, 5, {L"pick 12,7"}));
     ASSERT_EQ(AcGePoint3d(12, 7, 0), first.position());
 
     // The cursor has not moved since: the new table starts at the origin and must still come
-    // to the point, although the first sample equals the last sample of the drag before.
+    // to the point, although its first sample equals the last sample of the drag before.
     CountedTable second;
-    EXPECT_EQ(AcEdJig::kNormal, Drag(second, {L"pick 12,7"}, jig));
+    EXPECT_EQ(AcEdJig::kNormal, Drag(second, 12, 7, {L"pick 12,7"}));
     EXPECT_EQ(AcGePoint3d(12, 7, 0), second.position());
-}
-
-TEST_F(TableJigTest, ATableAlreadyUnderTheCursorIsNotRedrawn)
-{
-    ASSERT_TRUE(MoveCursorTo(0, 0));
-    CountedTable table;
-    std::unique_ptr<CountingJig> jig;
-    EXPECT_EQ(AcEdJig::kNormal, Drag(table, {L"pick 0,0"}, jig));
-    EXPECT_EQ(0, jig->updates);
-    EXPECT_EQ(AcGePoint3d(0, 0, 0), table.position());
-}
-
-TEST_F(TableJigTest, ATypedPointKeepsItsHeight)
-{
-    ASSERT_TRUE(MoveCursorTo(5, 5));
-    CountedTable table;
-    std::unique_ptr<CountingJig> jig;
-    EXPECT_EQ(AcEdJig::kNormal, Drag(table, {L"3,4,7"}, jig));
-    EXPECT_EQ(AcGePoint3d(3, 4, 7), table.position());
-}
-
-TEST_F(TableJigTest, EscEndsTheDragWithoutAPlace)
-{
-    ASSERT_TRUE(MoveCursorTo(5, 5));
-    CountedTable table;
-    std::unique_ptr<CountingJig> jig;
-    EXPECT_EQ(AcEdJig::kCancel, Drag(table, {L"ESC"}, jig));
 }
 
 }  // namespace
