@@ -3,6 +3,7 @@
 #include "run/curvegeometry.h"
 #include "run/pickmessages.h"
 #include "shell/globals.h"
+#include "shell/guard.h"
 #include "shell/numberformat.h"
 
 #include "database/dbhatch.h"
@@ -54,28 +55,34 @@ ClosedLoopList::iterator AsdkInputPointMonitor::AreaAtWorldPoint(const AcGePoint
 Acad::ErrorStatus AsdkInputPointMonitor::monitorInputPoint(const AcEdInputPoint& input,
                                                            AcEdInputPointMonitorResult&)
 {
+    // The host calls the monitor from its message loop: nothing may leave it.
+    GuardTop(L"Hover monitor", [this, &input] { Follow(input); });
+    return Acad::eOk;
+}
+
+void AsdkInputPointMonitor::Follow(const AcEdInputPoint& input)
+{
     if (!input.pointComputed()) {
         if (input.history() & Acad::eCyclingPt) {
             const AcGePoint3d& p = input.osnappedPoint();
             acutPrintf(L"\nNo point computed, but new cycling osnap: %.2f, %.2f, %.2f\n", p.x, p.y,
                        p.z);
         }
-        return Acad::eOk;
+        return;
     }
     // While the middle button pans, the preview and the values stay as they were.
     if (g_PanActive)
-        return Acad::eOk;
+        return;
     PostPickMessage(m_InfoWindow, WM_INFO_FOLLOWCURSOR);
 
     m_Hovered = AreaAtWorldPoint(input.computedPoint());
     if (m_Hovered == m_Shown)
-        return Acad::eOk;
+        return;
     ShowValuesOf(m_Hovered);
     ClearHoverPreview(m_Run);
     if (m_Hovered != m_End)
         ShowHoverPreview(*this, m_Hovered);
     m_Shown = m_Hovered;
-    return Acad::eOk;
 }
 
 void AsdkInputPointMonitor::ShowValuesOf(ClosedLoopList::iterator area)

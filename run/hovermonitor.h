@@ -35,6 +35,7 @@ public:
     HWND m_InfoWindow;
 
 private:
+    void Follow(const AcEdInputPoint& input);
     void ShowValuesOf(ClosedLoopList::iterator area);
 };
 

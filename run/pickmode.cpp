@@ -12,6 +12,7 @@
 #include "run/tablejig.h"
 #include "shell/appdata.h"
 #include "shell/globals.h"
+#include "shell/guard.h"
 #include "shell/settingsdata.h"
 
 #include "database/dbdatabase.h"
@@ -367,34 +368,43 @@ void PickSession::End()
     if (m_Ended)
         return;
     m_Ended = true;
-    StopTimer();
-    ClearHoverPreview(&m_Run);
-    RemoveMonitor();
-    StoreDialogPlacement();
-    FreePendingTable();
-    if (m_Results)
-        m_Results->Destroy();
-    if (m_Info && m_Info->IsWindow())
-        m_Info->DestroyWindow();
-    SetFocus(adsw_acadMainWnd());
-
-    for (AcDbEntity* entity : m_Run.m_ShadedEntities) {
-        if (!entity)
-            continue;
-        acgiGetTransientManager()->eraseTransient(entity, m_Run.m_Viewports);
-        delete entity;
-    }
-    m_Run.m_ShadedEntities.clear();
-    m_AreaIndex.clear();
-    m_AreaRefs.clear();
-    RestoreSystemVariables();
-
-    m_Info.reset();
-    m_Results.reset();
-    m_Monitor.reset();
-    // Merged areas built from these elements stay in the found-area list until the run
-    // context is destroyed; its element list frees them after the areas.
-    m_Run.m_MainElements.splice(m_Run.m_MainElements.end(), m_MergeAreaList);
+    // Every step runs whatever happened in the one before: the drawing, the windows and the
+    // system variables must be put back, and nothing may leave the destructor.
+    GuardTop(L"Pick mode: stopping the timer and the preview", [this] {
+        StopTimer();
+        ClearHoverPreview(&m_Run);
+        RemoveMonitor();
+    });
+    GuardTop(L"Pick mode: storing the results dialog's placement",
+             [this] { StoreDialogPlacement(); });
+    GuardTop(L"Pick mode: freeing a pending table", [this] { FreePendingTable(); });
+    GuardTop(L"Pick mode: destroying the windows", [this] {
+        if (m_Results)
+            m_Results->Destroy();
+        if (m_Info && m_Info->IsWindow())
+            m_Info->DestroyWindow();
+        SetFocus(adsw_acadMainWnd());
+    });
+    GuardTop(L"Pick mode: removing the shading", [this] {
+        for (AcDbEntity* entity : m_Run.m_ShadedEntities) {
+            if (!entity)
+                continue;
+            acgiGetTransientManager()->eraseTransient(entity, m_Run.m_Viewports);
+            delete entity;
+        }
+        m_Run.m_ShadedEntities.clear();
+    });
+    GuardTop(L"Pick mode: restoring the system variables", [this] { RestoreSystemVariables(); });
+    GuardTop(L"Pick mode: releasing the windows and the index", [this] {
+        m_AreaIndex.clear();
+        m_AreaRefs.clear();
+        m_Info.reset();
+        m_Results.reset();
+        m_Monitor.reset();
+        // Merged areas built from these elements stay in the found-area list until the run
+        // context is destroyed; its element list frees them after the areas.
+        m_Run.m_MainElements.splice(m_Run.m_MainElements.end(), m_MergeAreaList);
+    });
 }
 
 }  // namespace
@@ -417,7 +427,9 @@ int CDivData::RunPickMode()
     return 100;
 }
 
-void CALLBACK OnPreviewTimer(HWND, UINT, UINT_PTR, DWORD)
+namespace {
+
+void PreviewTick()
 {
     CDivData* run = g_CurrentRun;
     if (!run)
@@ -470,4 +482,12 @@ void CALLBACK OnPreviewTimer(HWND, UINT, UINT_PTR, DWORD)
         g_PanActive = false;
         PostPickMessage(g_InfoDialogHwnd, WM_INFO_SHOW);
     }
+}
+
+}  // namespace
+
+void CALLBACK OnPreviewTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    // The host's message loop calls the timer: nothing may leave it.
+    GuardTop(L"Preview timer", [] { PreviewTick(); });
 }

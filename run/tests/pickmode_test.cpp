@@ -23,6 +23,7 @@
 #include <boost/tuple/tuple.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,21 @@ TEST_F(PickModeTest, TheOuterLoopsAreShadedWhileItRunsAndEverythingGoesAtTheEnd)
                                               rect.bottom - rect.top};
     EXPECT_EQ(placement, m_Settings.m_DialogRect);
     EXPECT_EQ(std::deque<int>({71, 86, 87, 72, 88, 89}), m_Settings.m_ColumnWidths);
+}
+
+TEST_F(PickModeTest, AFailureWhilePickingStillPutsEverythingBack)
+{
+    WriteVar(L"OSMODE", 4133);
+    WriteVar(L"FILLMODE", 0);
+    s_Results->m_OnFill = [] { throw std::runtime_error("the dialog failed"); };
+    feed({L"move drawing 5,2.5", L"5,2.5", L"ESC"});
+    EXPECT_THROW(Run(), std::runtime_error);
+    EXPECT_EQ(4133, ReadVar(L"OSMODE"));
+    EXPECT_EQ(0, ReadVar(L"FILLMODE"));
+    EXPECT_EQ(0u, PlvTransientCount());
+    EXPECT_EQ(nullptr, g_InfoDialogHwnd);
+    EXPECT_TRUE(s_Results->m_Destroyed);
+    EXPECT_EQ(0, acDocManager->curDocument()->inputPointManager()->numMonitors());
 }
 
 TEST_F(PickModeTest, WithoutAResultsDialogPicksStillMarkTheirAreas)
