@@ -199,6 +199,8 @@ int RunHost(const HostOptions& options)
         return kHostScriptError;
     }
     acrxSetProductLocale(static_cast<LCID>(options.locale));
+    // The CAD program's main thread has OLE, so the module's lists can take drops there.
+    OleInitialize(nullptr);
     if (!options.settingsDir.empty())
         PlvSetSettingsFolder(options.settingsDir);
 

@@ -1,5 +1,5 @@
 // The ATL window classes: CWindow, message maps, CWindowImpl (create, subclass, superclass),
-// CDialogImpl (modal and modeless) and notification reflection.
+// CContainedWindow, CDialogImpl (modal and modeless) and notification reflection.
 //
 // A window object is reached from its window through a thunk (atlthunk.h). The object that is
 // being created is handed to the first message of its window through a per-thread slot, so
@@ -839,6 +839,85 @@ public:
             hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, atom, lpCreateParam);
     }
 };
+
+// A window of another class (often a child a control makes itself) whose messages go to the
+// message map of an object that contains it, under an alternative map id.
+template <class TBase = CWindow>
+class CContainedWindowT : public TBase {
+public:
+    CWndProcThunk m_thunk;
+    LPCWSTR m_lpszClassName = nullptr;
+    WNDPROC m_pfnSuperWindowProc = ::DefWindowProcW;
+    CMessageMap* m_pObject;
+    DWORD m_dwMsgMapID;
+    const MSG* m_pCurrentMsg = nullptr;
+
+    CContainedWindowT(CMessageMap* pObject, DWORD dwMsgMapID = 0)
+        : m_pObject(pObject), m_dwMsgMapID(dwMsgMapID)
+    {}
+    CContainedWindowT(LPCWSTR lpszClassName, CMessageMap* pObject, DWORD dwMsgMapID = 0)
+        : m_lpszClassName(lpszClassName), m_pObject(pObject), m_dwMsgMapID(dwMsgMapID)
+    {}
+
+    BOOL SubclassWindow(HWND hWnd)
+    {
+        if (this->m_hWnd || !::IsWindow(hWnd))
+            return FALSE;
+        if (!m_thunk.Init(WindowProc, this))
+            return FALSE;
+        WNDPROC old =
+            (WNDPROC)::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)m_thunk.GetWNDPROC());
+        if (!old)
+            return FALSE;
+        m_pfnSuperWindowProc = old;
+        this->m_hWnd = hWnd;
+        return TRUE;
+    }
+
+    HWND UnsubclassWindow(BOOL bForce = FALSE)
+    {
+        if (!this->m_hWnd)
+            return nullptr;
+        WNDPROC current = (WNDPROC)::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC);
+        if (!bForce && current != m_thunk.GetWNDPROC())
+            return nullptr;
+        ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnSuperWindowProc);
+        m_pfnSuperWindowProc = ::DefWindowProcW;
+        return this->Detach();
+    }
+
+    LRESULT DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* pThis = (CContainedWindowT*)hWnd;
+        MSG msg{pThis->m_hWnd, uMsg, wParam, lParam, 0, {0, 0}};
+        const MSG* pOldMsg = pThis->m_pCurrentMsg;
+        pThis->m_pCurrentMsg = &msg;
+        LRESULT lRes = 0;
+        BOOL bRet = pThis->m_pObject->ProcessWindowMessage(pThis->m_hWnd, uMsg, wParam, lParam,
+                                                           lRes, pThis->m_dwMsgMapID);
+        pThis->m_pCurrentMsg = pOldMsg;
+        if (!bRet) {
+            if (uMsg != WM_NCDESTROY) {
+                lRes = pThis->DefWindowProc(uMsg, wParam, lParam);
+            } else {
+                // The window goes: it gets its own procedure back for the last message.
+                HWND hWndThis = pThis->m_hWnd;
+                ::SetWindowLongPtrW(hWndThis, GWLP_WNDPROC, (LONG_PTR)pThis->m_pfnSuperWindowProc);
+                lRes =
+                    ::CallWindowProcW(pThis->m_pfnSuperWindowProc, hWndThis, uMsg, wParam, lParam);
+                pThis->m_pfnSuperWindowProc = ::DefWindowProcW;
+                pThis->m_hWnd = nullptr;
+            }
+        }
+        return lRes;
+    }
+};
+typedef CContainedWindowT<CWindow> CContainedWindow;
 
 template <class TBase = CWindow>
 class CDialogImplBaseT : public CWindowImplRoot<TBase> {

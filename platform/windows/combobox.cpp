@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ struct ComboData {
 ComboData* DataOf(HWND h)
 {
     return (ComboData*)GetWindowLongPtrW(h, 0);
+}
+
+// The combo boxes alive, superclassed ones included, whatever their class is named.
+std::mutex g_combosMutex;
+std::set<HWND>& Combos()
+{
+    static std::set<HWND> combos;
+    return combos;
+}
+
+bool IsCombo(HWND h)
+{
+    std::lock_guard<std::mutex> g(g_combosMutex);
+    return Combos().count(h) != 0;
 }
 DWORD Kind(HWND h)
 {
@@ -127,6 +142,13 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         if (c && c->edit)
             SendMessageW(c->edit, WM_SETFONT, wParam, lParam);
     };
+    if (msg == WM_NCCREATE || msg == WM_NCDESTROY) {
+        std::lock_guard<std::mutex> g(g_combosMutex);
+        if (msg == WM_NCCREATE)
+            Combos().insert(h);
+        else
+            Combos().erase(h);
+    }
     if (plv::wnd::HandleControlState<ComboData>(h, msg, wParam, lParam, handled, passFontToEdit))
         return handled;
     ComboData* d = DataOf(h);
@@ -191,7 +213,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_LBUTTONDOWN:
-        SetFocus(h);
+        // A click on the combo box leaves the focus in its own edit field.
+        if (!d || !d->edit || GetFocus() != d->edit)
+            SetFocus(h);
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -285,8 +309,23 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         d->data[wParam] = lParam;
         return TRUE;
     case CB_SETITEMHEIGHT:
-        if (d)
-            d->itemHeight = (int)lParam;
+        if (!d)
+            return CB_ERR;
+        d->itemHeight = (int)lParam;
+        if ((int)(INT_PTR)wParam == -1) {
+            // The selection field's height sets the height of the combo box itself.
+            RECT wr;
+            GetWindowRect(h, &wr);
+            SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, (int)lParam + 6,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (d->edit) {
+                RECT rc;
+                GetClientRect(h, &rc);
+                MoveWindow(d->edit, 2, 2,
+                           std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL) - 3),
+                           std::max(0, (int)rc.bottom - 4), TRUE);
+            }
+        }
         return 0;
     case CB_GETITEMHEIGHT:
         return d ? d->itemHeight : CB_ERR;
@@ -318,9 +357,8 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 
 bool PlvChooseComboItem(HWND combo, int index)
 {
-    ComboData* d = DataOf(combo);
-    wchar_t cls[16];
-    if (!d || !GetClassNameW(combo, cls, 16) || !plv::wnd::SameTextNoCase(cls, L"ComboBox"))
+    ComboData* d = IsCombo(combo) ? DataOf(combo) : nullptr;
+    if (!d)
         return false;
     if (index < 0 || index >= (int)d->items.size() || !IsWindowEnabled(combo))
         return false;

@@ -1,8 +1,7 @@
 // Common controls: initialisation, class names, the status bar, and visual styles (themes).
 //
-// Visual styles are not present here: OpenThemeData answers null, so code that uses themes
-// "only when present" draws with GDI. The other common controls (list view header, tooltips,
-// date-time picker, image lists, property sheets) are not provided yet.
+// Visual styles (uxtheme.h) are switched off by default: OpenThemeData answers null, so code
+// that uses themes "only when present" draws with GDI until a test or the host switches them on.
 #pragma once
 
 #include "windows/wndapi.h"
@@ -59,7 +58,7 @@ void InitCommonControls();
 #define SB_GETTEXT SB_GETTEXTW
 #define SB_GETTEXTLENGTH SB_GETTEXTLENGTHW
 
-// Visual styles.
+// Visual styles (the parts and states are in uxtheme.h).
 HTHEME OpenThemeData(HWND hWnd, LPCWSTR classList);
 HRESULT CloseThemeData(HTHEME theme);
 BOOL IsThemeActive();

@@ -72,7 +72,7 @@ struct Bitmap : Object {
 
 struct Region : Object {
     Region() : Object(Kind::Region) {}
-    RECT box{};
+    RegionShape shape;
 };
 
 struct DcState {
@@ -949,11 +949,12 @@ int SelectClipRgn(HDC h, HRGN region)
     Region* r = Get<Region>(region);
     if (!r)
         return ERROR;
-    // Region coordinates are device units relative to the DC's client origin.
-    dc->state.clip = r->box;
+    // Region coordinates are device units relative to the DC's client origin. A clip keeps the
+    // region's bounding box.
+    dc->state.clip = ShapeBox(r->shape);
     OffsetRect(&dc->state.clip, dc->origin.x, dc->origin.y);
     dc->state.hasClip = true;
-    return IsRectEmpty(&r->box) ? NULLREGION : SIMPLEREGION;
+    return IsRectEmpty(&dc->state.clip) ? NULLREGION : SIMPLEREGION;
 }
 
 int GetClipBox(HDC h, LPRECT rect)
@@ -969,19 +970,43 @@ int GetClipBox(HDC h, LPRECT rect)
     return IsRectEmpty(&c) ? NULLREGION : SIMPLEREGION;
 }
 
-HRGN CreateRectRgn(int l, int t, int r, int b)
+namespace {
+
+HRGN NewRegion(RegionShape shape)
 {
     auto rg = std::make_unique<Region>();
-    rg->box = RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+    rg->shape = std::move(shape);
     return (HRGN)Add(std::move(rg));
+}
+
+}  // namespace
+
+bool plv::gdi::RegionShapeOf(HRGN region, RegionShape& shape)
+{
+    Region* r = Get<Region>(region);
+    if (!r)
+        return false;
+    shape = r->shape;
+    return true;
+}
+
+HRGN CreateRectRgn(int l, int t, int r, int b)
+{
+    return NewRegion(RectShape(RECT{l, t, r, b}));
 }
 HRGN CreateRectRgnIndirect(const RECT* r)
 {
     return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
 }
-HRGN CreateRoundRectRgn(int l, int t, int r, int b, int, int)
+HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h)
 {
-    return CreateRectRgn(l, t, r, b);
+    return NewRegion(RoundRectShape(RECT{l, t, r, b}, w, h));
+}
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
+{
+    if (!points || count < 2)
+        return nullptr;
+    return NewRegion(PolygonShape(points, count, fillMode));
 }
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
 {
@@ -990,48 +1015,42 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode)
     Region* rb = Get<Region>(b);
     if (!d || !ra)
         return ERROR;
-    RECT out = ra->box;
-    switch (mode) {
-    case RGN_COPY:
-        break;
-    case RGN_AND:
-        if (!rb)
+    if (mode == RGN_COPY) {
+        d->shape = ra->shape;
+    } else {
+        if (!rb || mode < RGN_AND || mode > RGN_DIFF)
             return ERROR;
-        IntersectRect(&out, &ra->box, &rb->box);
-        break;
-    case RGN_OR:
-    case RGN_XOR:
-        if (!rb)
-            return ERROR;
-        UnionRect(&out, &ra->box, &rb->box);
-        break;
-    case RGN_DIFF:
-        break;
-    default:
-        return ERROR;
+        d->shape = CombineShapes(ra->shape, rb->shape, mode);
     }
-    d->box = out;
-    return IsRectEmpty(&out) ? NULLREGION : SIMPLEREGION;
+    return ShapeKind(d->shape);
+}
+int OffsetRgn(HRGN region, int dx, int dy)
+{
+    Region* r = Get<Region>(region);
+    if (!r)
+        return ERROR;
+    OffsetShape(r->shape, dx, dy);
+    return ShapeKind(r->shape);
 }
 int GetRgnBox(HRGN region, LPRECT rect)
 {
     Region* r = Get<Region>(region);
     if (!r || !rect)
         return ERROR;
-    *rect = r->box;
-    return IsRectEmpty(&r->box) ? NULLREGION : SIMPLEREGION;
+    *rect = ShapeBox(r->shape);
+    return ShapeKind(r->shape);
 }
 BOOL PtInRegion(HRGN region, int x, int y)
 {
     Region* r = Get<Region>(region);
-    return r && PtInRect(&r->box, POINT{x, y});
+    return r && ShapeContains(r->shape, x, y);
 }
 BOOL SetRectRgn(HRGN region, int l, int t, int r, int b)
 {
     Region* rg = Get<Region>(region);
     if (!rg)
         return FALSE;
-    rg->box = RECT{l, t, r, b};
+    rg->shape = RectShape(RECT{l, t, r, b});
     return TRUE;
 }
 
@@ -1784,8 +1803,11 @@ BOOL DrawFrameControl(HDC h, LPRECT rect, UINT type, UINT state)
 
 BOOL FillRgn(HDC h, HRGN region, HBRUSH brush)
 {
-    RECT box;
-    if (GetRgnBox(region, &box) == ERROR)
+    Region* r = Get<Region>(region);
+    if (!r)
         return FALSE;
-    return FillRect(h, &box, brush) != 0;
+    for (const RECT& rect : ShapeRects(r->shape))
+        if (!FillRect(h, &rect, brush))
+            return FALSE;
+    return TRUE;
 }

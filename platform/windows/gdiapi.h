@@ -278,6 +278,8 @@ struct BLENDFUNCTION {
 #define RGN_XOR 3
 #define RGN_DIFF 4
 #define RGN_COPY 5
+#define ALTERNATE 1
+#define WINDING 2
 
 #define CLR_INVALID 0xFFFFFFFF
 #define CLR_NONE 0xFFFFFFFFL
@@ -356,7 +358,7 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, LPPOINT old);
 BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 
-// Clipping and regions (rectangular).
+// Clipping (rectangular: a clip region keeps its bounding box) and regions (any shape).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int SelectClipRgn(HDC dc, HRGN region);
@@ -364,7 +366,9 @@ int GetClipBox(HDC dc, LPRECT rect);
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
+int OffsetRgn(HRGN region, int dx, int dy);
 int GetRgnBox(HRGN region, LPRECT rect);
 BOOL PtInRegion(HRGN region, int x, int y);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);

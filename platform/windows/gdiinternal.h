@@ -3,6 +3,7 @@
 #pragma once
 
 #include "windows/gdiapi.h"
+#include "windows/gdiregion.h"
 
 #include <cairo.h>
 
@@ -50,6 +51,9 @@ HFONT DefaultGuiFont();
 std::string ToUtf8(const std::wstring& text);
 
 void SetSourceColor(cairo_t* cr, COLORREF color);
+
+// The shape of a region; false when the handle is no region.
+bool RegionShapeOf(HRGN region, RegionShape& shape);
 
 // The text attributes of a DC.
 struct TextState {

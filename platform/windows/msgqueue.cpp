@@ -491,6 +491,22 @@ BOOL TranslateMessage(const MSG* msg)
         ch = 27;
     else if (vk == VK_TAB)
         ch = L'\t';
+    else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        ch = (wchar_t)(L'0' + (vk - VK_NUMPAD0));
+    else if (vk == VK_SUBTRACT)
+        ch = L'-';
+    else if (vk == VK_ADD)
+        ch = L'+';
+    else if (vk == VK_DECIMAL)
+        ch = L'.';
+    else if (vk == VK_OEM_MINUS)
+        ch = shift ? L'_' : L'-';
+    else if (vk == VK_OEM_PLUS)
+        ch = shift ? L'+' : L'=';
+    else if (vk == VK_OEM_COMMA)
+        ch = shift ? L'<' : L',';
+    else if (vk == VK_OEM_PERIOD)
+        ch = shift ? L'>' : L'.';
     if (!ch)
         return FALSE;
     PostMessageW(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam);

@@ -197,36 +197,3 @@ void InitCommonControls()
 {
     InitCommonControlsEx(nullptr);
 }
-
-HTHEME OpenThemeData(HWND, LPCWSTR)
-{
-    return nullptr;
-}
-HRESULT CloseThemeData(HTHEME)
-{
-    return S_OK;
-}
-BOOL IsThemeActive()
-{
-    return FALSE;
-}
-BOOL IsAppThemed()
-{
-    return FALSE;
-}
-HRESULT SetWindowTheme(HWND, LPCWSTR, LPCWSTR)
-{
-    return S_OK;
-}
-HRESULT DrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*)
-{
-    return E_INVALIDARG;
-}
-HRESULT DrawThemeParentBackground(HWND, HDC, const RECT*)
-{
-    return E_NOTIMPL;
-}
-BOOL IsThemeBackgroundPartiallyTransparent(HTHEME, int, int)
-{
-    return FALSE;
-}

@@ -22,6 +22,7 @@ int plv::wnd::ControlFontHeight(HFONT font)
 }
 void PlvRegisterToolTipClass();
 void PlvRegisterComboBoxClass();
+void PlvRegisterDateTimePickClass();
 void PlvRegisterTabControlClass();
 
 namespace {
@@ -776,6 +777,7 @@ void PlvRegisterStandardControls()
         InitCommonControlsEx(nullptr);
         PlvRegisterToolTipClass();
         PlvRegisterComboBoxClass();
+        PlvRegisterDateTimePickClass();
         PlvRegisterTabControlClass();
     });
 }

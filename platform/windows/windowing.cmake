@@ -5,6 +5,7 @@ target_link_libraries(planivo_platform PRIVATE PkgConfig::FREETYPE)
 target_sources(planivo_platform PRIVATE
   fontdata.cpp
   gdi.cpp
+  gdiregion.cpp
   gdifont.cpp
   gditext.cpp
   msgqueue.cpp
@@ -27,7 +28,13 @@ target_sources(planivo_platform PRIVATE
   imagelist.cpp
   combobox.cpp
   propsheet.cpp
-  commdlg.cpp)
+  commdlg.cpp
+  ole.cpp
+  sysparams.cpp
+  theme.cpp
+  winlocale.cpp
+  datetimepick.cpp
+  scrollbar.cpp)
 set_source_files_properties(fontdata.cpp TARGET_DIRECTORY planivo_platform PROPERTIES
   COMPILE_DEFINITIONS "PLANIVO_FONT_REGULAR=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;PLANIVO_FONT_BOLD=${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf"
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans.ttf;${CMAKE_CURRENT_SOURCE_DIR}/fonts/DejaVuSans-Bold.ttf")

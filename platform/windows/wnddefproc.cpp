@@ -132,6 +132,10 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            TrackScrollBar(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessageW(hWnd, WM_CLOSE, 0, 0);
@@ -162,6 +166,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (PtInRect(&cr, p))
             return HTCLIENT;
         ClientToScreen(hWnd, &p);
+        if (LRESULT bar = ScrollBarHitCode(hWnd, p); bar != HTNOWHERE)
+            return bar;
         return PtInRect(&wr, p) ? HTCAPTION : HTNOWHERE;
     }
     case WM_CTLCOLORMSGBOX:

@@ -177,6 +177,16 @@ void PlvMouseButton(UINT msg, POINT screen)
         return;
     }
     HWND target = PlvMouseTarget(screen);
+    // A left press on a window's scroll bar is a non-client one.
+    if (target && !GetCapture() && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)) {
+        LRESULT bar = ScrollBarHitCode(target, screen);
+        if (bar != HTNOWHERE) {
+            g_keys[vk] = down ? 1 : 0;
+            PostMessageW(target, msg == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP,
+                         (WPARAM)bar, MAKELPARAM((short)screen.x, (short)screen.y));
+            return;
+        }
+    }
     if (down && target) {
         HWND root = GetAncestor(target, GA_ROOT);
         SetForegroundWindow(root);

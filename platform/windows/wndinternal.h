@@ -154,6 +154,11 @@ bool IsVisibleChain(const Window& w);
 cairo_surface_t* SurfaceOf(Window& w);  // created on demand, sized to the window
 void DropSurface(Window& w);
 void PaintNonClient(HWND hWnd);
+// The standard scroll bars: their picture in a window DC, the hit code of a screen point
+// (HTVSCROLL, HTHSCROLL or HTNOWHERE), and the tracking of a press on them.
+void PaintScrollBars(HWND hWnd, HDC windowDc);
+LRESULT ScrollBarHitCode(HWND hWnd, POINT screen);
+void TrackScrollBar(HWND hWnd, POINT screen);
 // Brush used for the system colours and class backgrounds (COLOR_x + 1 values).
 HBRUSH ResolveBrush(HBRUSH brush);
 

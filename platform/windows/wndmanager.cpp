@@ -2,6 +2,7 @@
 // text, geometry, visibility, enabling and the default window procedure.
 #include "windows/gdiapi.h"
 #include "windows/menuapi.h"
+#include "windows/sysparams.h"
 #include "windows/wndinternal.h"
 
 #include <algorithm>
@@ -1371,6 +1372,9 @@ HWND HitTestTree(const std::vector<HWND>& list, POINT screen)
             continue;
         if (w->exStyle & WS_EX_TRANSPARENT)
             continue;
+        // A window shaped by a region takes the points of its shape only.
+        if (w->region && !PtInRegion(w->region, screen.x - o.x, screen.y - o.y))
+            continue;
         POINT co = ScreenOriginOfClient(*w);
         RECT cr = ClientRectOf(*w);
         OffsetRect(&cr, co.x, co.y);
@@ -1617,11 +1621,6 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT winIni)
             return FALSE;
         *(RECT*)data = RECT{0, 0, kScreenWidth, kScreenHeight - 40};
         return TRUE;
-    case SPI_GETWHEELSCROLLLINES:
-        if (!data)
-            return FALSE;
-        *(UINT*)data = 3;
-        return TRUE;
     case SPI_GETFLATMENU:
     case SPI_GETDROPSHADOW:
         if (!data)
@@ -1629,7 +1628,7 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT winIni)
         *(BOOL*)data = FALSE;
         return TRUE;
     default:
-        return FALSE;
+        return PlvUserParametersInfo(action, param, data, winIni);
     }
 }
 

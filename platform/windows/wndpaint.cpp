@@ -118,6 +118,7 @@ void PaintNonClient(HWND hWnd)
         }
         SelectObject(dc, oldFont);
     }
+    PaintScrollBars(hWnd, dc);
     ReleaseDC(hWnd, dc);
 }
 
@@ -160,7 +161,14 @@ void Composite(cairo_t* cr, HWND h, int dx, int dy)
     cairo_surface_t* s = SurfaceOf(*w);
     cairo_save(cr);
     int cx = w->rect.right - w->rect.left, cy = w->rect.bottom - w->rect.top;
-    cairo_rectangle(cr, dx, dy, cx, cy);
+    plv::gdi::RegionShape shape;
+    if (w->region && plv::gdi::RegionShapeOf(w->region, shape)) {
+        // A window shaped by a region shows its shape only.
+        for (const RECT& r : plv::gdi::ShapeRects(shape))
+            cairo_rectangle(cr, dx + r.left, dy + r.top, r.right - r.left, r.bottom - r.top);
+    } else {
+        cairo_rectangle(cr, dx, dy, cx, cy);
+    }
     cairo_clip(cr);
     cairo_set_source_surface(cr, s, dx, dy);
     cairo_paint(cr);
@@ -464,27 +472,48 @@ BOOL SetScrollInfo(HWND hWnd, int bar, LPCSCROLLINFO info, BOOL redraw)
 {
     if (!info || (bar != SB_HORZ && bar != SB_VERT))
         return 0;
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    Window* w = Find(hWnd);
-    if (!w)
-        return 0;
-    ScrollState& s = w->scroll[bar];
-    if (info->fMask & SIF_RANGE) {
-        s.min = info->nMin;
-        s.max = info->nMax;
+    int pos;
+    bool resized = false;
+    RECT client{};
+    {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        Window* w = Find(hWnd);
+        if (!w)
+            return 0;
+        ScrollState& s = w->scroll[bar];
+        if (info->fMask & SIF_RANGE) {
+            s.min = info->nMin;
+            s.max = info->nMax;
+        }
+        if (info->fMask & SIF_PAGE)
+            s.page = info->nPage;
+        if (info->fMask & SIF_POS)
+            s.pos = info->nPos;
+        int maxPos = std::max(s.min, s.max - std::max(0, (int)s.page - 1));
+        s.pos = std::clamp(s.pos, s.min, maxPos);
+        bool show = s.max > s.min && (s.page == 0 || (int)s.page <= s.max - s.min);
+        // As on the platform, a range that needs the bar shows it (the window gets the style
+        // bit) and one that does not hides it; the client area changes with it.
+        DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+        bool hadBar = (w->style & bit) && s.shown;
+        if (show != s.shown || show != ((w->style & bit) != 0)) {
+            s.shown = show;
+            w->style = show ? (w->style | bit) : (w->style & ~bit);
+            w->frameNeeded = true;
+            resized = hadBar != show;
+            client = ClientRectOf(*w);
+        }
+        pos = s.pos;
     }
-    if (info->fMask & SIF_PAGE)
-        s.page = info->nPage;
-    if (info->fMask & SIF_POS)
-        s.pos = info->nPos;
-    int maxPos = std::max(s.min, s.max - std::max(0, (int)s.page - 1));
-    s.pos = std::clamp(s.pos, s.min, maxPos);
-    bool show = s.max > s.min && (s.page == 0 || (int)s.page <= s.max - s.min);
-    if (show != s.shown) {
-        s.shown = show;
-        w->frameNeeded = true;
+    if (resized) {
+        InvalidateRect(hWnd, nullptr, TRUE);
+        SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    } else if (redraw) {
+        std::lock_guard<std::recursive_mutex> g(Lock());
+        if (Window* w = Find(hWnd))
+            w->frameNeeded = true;
     }
-    return s.pos;
+    return pos;
 }
 
 BOOL GetScrollInfo(HWND hWnd, int bar, LPSCROLLINFO info)

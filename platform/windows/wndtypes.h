@@ -693,8 +693,15 @@ typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 #define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F4 0x73
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD9 0x69
 #define VK_ADD 0x6B
 #define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
 #define VK_LSHIFT 0xA0
 #define VK_RSHIFT 0xA1
 #define VK_LCONTROL 0xA2

@@ -376,8 +376,10 @@ public:
 
 // ---- double buffering ----
 
-// Paints through a memory DC the size of the client area, so a repaint never shows a half
-// drawn state. The class supplies DoPaint(CDCHandle).
+// Paints through a memory DC, so a repaint never shows a half drawn state. The class supplies
+// DoPaint(CDCHandle), drawing in client coordinates. A DC brought by the message gets the whole
+// client area; a WM_PAINT of its own gets the paint rectangle only, through a bitmap of that
+// size whose origin is moved so that client coordinates still hold.
 template <class T>
 class CDoubleBufferImpl {
 public:
@@ -393,11 +395,13 @@ public:
         }
         if (uMsg == WM_PAINT || uMsg == WM_PRINTCLIENT) {
             if (wParam) {
-                PaintBuffered(pT, (HDC)wParam);
+                RECT client;
+                ::GetClientRect(pT->m_hWnd, &client);
+                PaintBuffered(pT, (HDC)wParam, client);
             } else {
                 PAINTSTRUCT ps;
                 HDC dc = ::BeginPaint(pT->m_hWnd, &ps);
-                PaintBuffered(pT, dc);
+                PaintBuffered(pT, dc, ps.rcPaint);
                 ::EndPaint(pT->m_hWnd, &ps);
             }
             lResult = 0;
@@ -407,17 +411,18 @@ public:
     }
 
 private:
-    static void PaintBuffered(T* pT, HDC dc)
+    static void PaintBuffered(T* pT, HDC dc, const RECT& area)
     {
-        RECT client;
-        ::GetClientRect(pT->m_hWnd, &client);
-        if (client.right <= 0 || client.bottom <= 0)
+        int cx = area.right - area.left, cy = area.bottom - area.top;
+        if (cx <= 0 || cy <= 0)
             return;
         HDC mem = ::CreateCompatibleDC(dc);
-        HBITMAP bmp = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HBITMAP bmp = ::CreateCompatibleBitmap(dc, cx, cy);
         HGDIOBJ old = ::SelectObject(mem, bmp);
+        ::SetViewportOrgEx(mem, -area.left, -area.top, nullptr);
         pT->DoPaint(CDCHandle(mem));
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+        ::SetViewportOrgEx(mem, 0, 0, nullptr);
+        ::BitBlt(dc, area.left, area.top, cx, cy, mem, 0, 0, SRCCOPY);
         ::SelectObject(mem, old);
         ::DeleteObject(bmp);
         ::DeleteDC(mem);
