@@ -1,0 +1,121 @@
+#include "listfixture.h"
+
+#include "windows/wndinput.h"
+
+namespace listtest {
+
+namespace {
+
+const int kListId = 4001;
+
+LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NOTIFY) {
+        const auto* n = (const CListNotify*)lParam;
+        if (n->hdr.idFrom == (UINT_PTR)kListId) {
+            Notice notice{n->hdr.code,        n->item,
+                          n->subItem,         n->key,
+                          n->text != nullptr, n->text ? n->text : L"",
+                          n->date != nullptr, SYSTEMTIME{}};
+            if (n->date)
+                notice.date = *n->date;
+            Notices().push_back(notice);
+        }
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+std::vector<Notice>& Notices()
+{
+    static std::vector<Notice> notices;
+    return notices;
+}
+
+CListColumn Column(const std::wstring& text, int width, int type, unsigned flags)
+{
+    CListColumn c;
+    c.m_Text = text;
+    c.m_Width = width;
+    c.m_ItemType = type;
+    c.m_Flags = flags;
+    return c;
+}
+
+std::vector<std::vector<std::wstring>> RoomRows(int count)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({L"Room " + std::to_wstring(i), std::to_wstring(10 + i * 3) + L".25",
+                        std::to_wstring(14 + i) + L".5"});
+    return rows;
+}
+
+void ListTest::SetUp()
+{
+    // The module's resource table lives in this program; naming it keeps it linked in.
+    ASSERT_NE(PlvGetResources(), nullptr);
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+        wc.lpszClassName = L"ListTestParent";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    Notices().clear();
+}
+
+void ListTest::TearDown()
+{
+    if (m_List.m_hWnd)
+        m_List.DestroyWindow();
+    if (m_Parent)
+        DestroyWindow(m_Parent);
+    for (int vk : {VK_LBUTTON, VK_SHIFT, VK_CONTROL})
+        PlvSetKeyDown(vk, false);
+    PlvSetThemesAvailable(false);
+    PlvResetUserParameters();
+    PlvUseRealClock();
+    OleUninitialize();
+}
+
+void ListTest::MakeList(std::vector<CListColumn> columns,
+                        std::vector<std::vector<std::wstring>> rows, int width, int height)
+{
+    m_Parent = CreateWindowExW(0, L"ListTestParent", L"list test", WS_POPUP | WS_VISIBLE, 100, 100,
+                               width + 20, height + 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_Parent, nullptr);
+    m_List.columns = std::move(columns);
+    m_List.rows = std::move(rows);
+    RECT r{10, 10, 10 + width, 10 + height};
+    ASSERT_NE(m_List.Create(m_Parent, r, nullptr, 0, 0, (UINT)kListId), nullptr);
+    Pump();
+}
+
+HBITMAP ListTest::Picture()
+{
+    return PlvCaptureWindow(m_List);
+}
+
+std::vector<Notice> ListTest::NoticesOf(UINT code) const
+{
+    std::vector<Notice> out;
+    for (const Notice& n : Notices())
+        if (n.code == code)
+            out.push_back(n);
+    return out;
+}
+
+POINT ListTest::ScreenPoint(int x, int y) const
+{
+    POINT p{x, y};
+    ClientToScreen(m_List.m_hWnd, &p);
+    return p;
+}
+
+}  // namespace listtest
