@@ -88,6 +88,21 @@ AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& 
             options.islands = value == "on";
             continue;
         }
+        if (!onlyFiles && IsOption(arg, "--cancel-at")) {
+            if (!TakeValue(argc, argv, i, "--cancel-at", value, error))
+                return AreasCommand::Error;
+            const size_t plus = value.rfind('+');
+            options.cancelStage = value.substr(0, plus);
+            options.cancelDelayMs = 0.0;
+            if (options.cancelStage.empty() ||
+                (plus != std::string::npos && value.substr(plus + 1) != "0" &&
+                 !ParsePositiveNumber(value.substr(plus + 1), options.cancelDelayMs))) {
+                error =
+                    "--cancel-at takes a stage and, after +, milliseconds, not \"" + value + "\"";
+                return AreasCommand::Error;
+            }
+            continue;
+        }
         if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return AreasCommand::Error;
@@ -109,7 +124,8 @@ AreasCommand ParseAreasOptions(int argc, const char* const* argv, AreasOptions& 
 std::string AreasUsageLine()
 {
     return "Usage: planivo-areas DRAWING.dxf [--tolerance auto|VALUE] [--islands on|off] "
-           "[--json]\n";
+           "[--json]\n"
+           "                     [--cancel-at STAGE[+MS]]\n";
 }
 
 std::string AreasUsage()
@@ -130,6 +146,11 @@ std::string AreasUsage()
            "  --json                  one JSON object a line:\n"
            "                          "
            "{\"index\":1,\"area\":..,\"perimeter\":..,\"x\":..,\"y\":..}\n"
+           "  --cancel-at STAGE[+MS]  cancel the run MS milliseconds (0 by default) after the "
+           "named\n"
+           "                          stage begins, as the progress dialog does, and print how "
+           "long\n"
+           "                          the run took to answer\n"
            "\n"
            "Standard output: one line per area, index, net area, perimeter and a point inside the\n"
            "area (world x and y), in drawing units at full precision. Standard error: messages,\n"

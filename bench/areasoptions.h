@@ -15,6 +15,10 @@ struct AreasOptions {
     double tolerance = 0.0;  // the gap tolerance in drawing units when not automatic
     bool islands = true;
     bool json = false;
+    // --cancel-at STAGE[+MS]: the cancel flag is set MS milliseconds after the stage (of the
+    // tool or of the pipeline) begins, as the progress dialog sets it; empty: no cancel.
+    std::string cancelStage;
+    double cancelDelayMs = 0.0;
 };
 
 enum class AreasCommand { Run, Help, Error };

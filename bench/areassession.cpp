@@ -17,9 +17,13 @@
 #include "runtime/rxdynlinker.h"
 #include "runtime/wformat.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -98,6 +102,81 @@ private:
     StageClock& m_Clock;
 };
 
+// Sets the cancel flag, as the progress dialog does when the user cancels, a while after the
+// named stage begins, and tells how long the run then took to end its work.
+class ScheduledCancel {
+public:
+    ScheduledCancel(const AreasOptions& options, StageClock& clock)
+        : m_Stage(options.cancelStage), m_Delay(options.cancelDelayMs), m_Clock(clock)
+    {
+        if (!m_Stage.empty())
+            m_Clock.SetBeginListener([this](const std::string& stage) { StageBegins(stage); });
+    }
+    ~ScheduledCancel()
+    {
+        WorkEnded();
+        m_Clock.SetBeginListener({});
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_Wake.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    ScheduledCancel(const ScheduledCancel&) = delete;
+    ScheduledCancel& operator=(const ScheduledCancel&) = delete;
+
+    // The work of the run is over; reports the answer once.
+    void WorkEnded()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Stage.empty() || m_Reported)
+            return;
+        m_Reported = true;
+        if (!m_Cancelled) {
+            WriteToStandardError("The run ended before the cancel at \"" + m_Stage + "\".\n");
+            return;
+        }
+        const double answer =
+            std::chrono::duration<double, std::milli>(Clock::now() - m_CancelledAt).count();
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "Cancelled %.0f ms into \"%s\"; the run answered in %.1f ms.\n", m_Delay,
+                      m_Stage.c_str(), answer);
+        WriteToStandardError(line);
+    }
+
+private:
+    typedef std::chrono::steady_clock Clock;
+
+    void StageBegins(const std::string& stage)
+    {
+        if (stage != m_Stage || m_Thread.joinable())
+            return;
+        m_Thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            const auto due = Clock::now() + std::chrono::duration<double, std::milli>(m_Delay);
+            if (m_Wake.wait_until(lock, due, [this] { return m_Stopping || m_Reported; }))
+                return;
+            g_CancelFlag = true;
+            m_Cancelled = true;
+            m_CancelledAt = Clock::now();
+        });
+    }
+
+    const std::string m_Stage;
+    const double m_Delay;
+    StageClock& m_Clock;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Stopping = false;
+    bool m_Cancelled = false;
+    bool m_Reported = false;
+    Clock::time_point m_CancelledAt;
+};
+
 std::unique_ptr<AcDbDatabase> ReadDrawing(const std::wstring& fileName, std::string& error)
 {
     std::unique_ptr<AcDbDatabase> database(new AcDbDatabase(false, true));
@@ -133,6 +212,7 @@ void MeasureAreas(CDivData& run, std::vector<FoundAreaRow>& rows)
 
 int RunStages(const AreasOptions& options, StageClock& clock, AreasSessionResult& result)
 {
+    ScheduledCancel cancel(options, clock);
     const std::wstring fileName = PlvFromUtf8(options.drawing);
     clock.Begin("read drawing");
     std::unique_ptr<AcDbDatabase> database = ReadDrawing(fileName, result.error);
@@ -170,6 +250,7 @@ int RunStages(const AreasOptions& options, StageClock& clock, AreasSessionResult
     }
     clock.End("boundary pipeline");
 
+    cancel.WorkEnded();
     clock.Begin("measure");
     MeasureAreas(*run, result.areas);
     clock.End("measure");

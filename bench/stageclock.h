@@ -1,10 +1,11 @@
-// Times the stages of one run and the peak resident memory during each: the stages the tool
+// Times the stages of one run (wall and CPU time) and the peak resident memory during each: the stages the tool
 // runs itself and those the boundary pipeline reports to its observer. Stages may nest; a
 // stage's peak covers its nested stages.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@ struct StageRecord {
     std::string name;
     int depth = 0;  // 0 for a stage of the tool, one more for each enclosing stage
     double milliseconds = 0.0;
-    int64_t peakKib = -1;  // the peak resident size while the stage ran; -1 unknown
-    bool ended = false;    // false: cut short, by the end of its enclosing stage or of the run
+    double cpuMilliseconds = 0.0;  // CPU time of the process (user + system) while it ran
+    int64_t peakKib = -1;          // the peak resident size while the stage ran; -1 unknown
+    bool ended = false;  // false: cut short, by the end of its enclosing stage or of the run
 };
 
 class StageClock {
@@ -26,6 +28,11 @@ public:
     void End(const std::string& stage);
     // Ends every stage still open (a run that stopped early).
     void EndAll();
+    // Called with the name of every stage that begins, after its clock started.
+    void SetBeginListener(std::function<void(const std::string&)> listener)
+    {
+        m_BeginListener = std::move(listener);
+    }
 
     const std::vector<StageRecord>& Records() const { return m_Records; }
     // The highest peak seen since the clock was made; -1 unknown.
@@ -46,6 +53,8 @@ private:
     std::vector<StageRecord> m_Records;
     std::vector<size_t> m_Open;                // indices into m_Records, innermost last
     std::vector<Clock::time_point> m_Started;  // beside m_Open
+    std::vector<double> m_CpuStarted;          // beside m_Open, milliseconds
     int64_t m_ProcessPeakKib = -1;
     bool m_PeaksPerStage = true;
+    std::function<void(const std::string&)> m_BeginListener;
 };

@@ -137,6 +137,7 @@ TEST(StageClockTest, NestedStagesAndStagesCutShort)
         EXPECT_EQ(depths[i], records[i].depth) << records[i].name;
         EXPECT_EQ(ended[i], records[i].ended) << records[i].name;
         EXPECT_GE(records[i].milliseconds, 0.0);
+        EXPECT_GE(records[i].cpuMilliseconds, 0.0);
     }
     const std::string report = clock.Report();
     EXPECT_NE(std::string::npos, report.find("\n    left open")) << report;
