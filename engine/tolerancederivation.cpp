@@ -37,6 +37,7 @@ std::deque<double> CollectLengths(const CollectedCurveList& curves)
         double length = 0.0;
         if (MeasureEntity(entity, length) && length > 0.0 && std::isfinite(length))
             lengths.push_back(length);
+        ThrowIfCancelled();
     }
     return lengths;
 }

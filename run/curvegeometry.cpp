@@ -378,8 +378,10 @@ int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
 
 int MoveCurvesToXYPlane(CDivData*, const CurveList& curves, const AcGePlane& plane)
 {
-    for (const auto& entry : curves)
+    for (const auto& entry : curves) {
         MoveEntityToXYPlane(entry->second, plane);
+        ThrowIfCancelled();
+    }
     return RESULT_DONE;
 }
 

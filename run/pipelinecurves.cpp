@@ -165,6 +165,7 @@ int ProjectCurveGroup(CDivData* run, CurveList& group, const AcGePlane& plane)
         delete (*it)->second;
         run->m_Curves.left.replace_data(*it, projected);
         ++it;
+        ThrowIfCancelled();
     }
     return leftOut;
 }
@@ -190,6 +191,7 @@ int SplitSelfIntersectingSplines(CDivData* run, CollectedCurveList& engineCurves
 {
     int replaced = 0;
     for (auto it = engineCurves.begin(); it != engineCurves.end();) {
+        ThrowIfCancelled();
         if (*it == nullptr || !(*it)->isKindOf(AcDbSpline::desc())) {
             ++it;
             continue;
@@ -217,7 +219,6 @@ int SplitSelfIntersectingSplines(CDivData* run, CollectedCurveList& engineCurves
             }
             engineCurves.insert(it, entity);
         }
-        ThrowIfCancelled();
         ++replaced;
     }
     return replaced;

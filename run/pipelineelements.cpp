@@ -42,6 +42,7 @@ int BuildMainElements(CDivData*, CollectedCurveList& curves, ElementList& target
             AppendSampledSpline(AcDbSpline::cast(*position), target);
         else
             target.push_back(ConvertEntityToElement(position).release());
+        ThrowIfCancelled();
     }
     return RESULT_DONE;
 }

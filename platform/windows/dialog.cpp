@@ -217,6 +217,11 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW t, HWND pare
     if (!IsDialogEnded(dialog, code)) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);
+        // A modal dialog without a control to focus holds the focus itself, so that the keys
+        // the user presses reach it: Esc then cancels it as its close box does.
+        HWND focus = GetFocus();
+        if (focus != dialog && !IsChild(dialog, focus))
+            SetFocus(dialog);
     }
     // Each modal loop watches its own dialog, so loops nest: an inner dialog's end leaves the
     // outer loop running.
@@ -312,6 +317,15 @@ LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      (LPARAM)GetDlgItem(dialog, IDCANCEL));
         return 0;
+    case WM_KEYDOWN:
+        // Esc that reaches the dialog itself without passing the dialog manager (a loop that
+        // only dispatches, as a host serving its windows does) still cancels it.
+        if (wParam == VK_ESCAPE) {
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         (LPARAM)GetDlgItem(dialog, IDCANCEL));
+            return 0;
+        }
+        return DefWindowProcW(dialog, msg, wParam, lParam);
     case WM_GETFONT: {
         std::lock_guard<std::recursive_mutex> g(Lock());
         Window* w = Find(dialog);

@@ -160,6 +160,13 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
          "click 2", "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
         {"close box during the search", "search", "wait until Processing in progress...\n",
          "click CLOSE", "[probe] search held in stage", "[probe] run state 1; cancel flag set"},
+        // Esc while the script waits: the key reaches the dialog through the host's own
+        // message loop, not the dialog manager's.
+        {"Esc during the collection", "collection", "wait until Data preparation in progress...\n",
+         "key ESC\nwait 300", "[probe] collection held", "[probe] run state 0; cancel flag set"},
+        {"Esc during the search", "search", "wait until Processing in progress...\n",
+         "key ESC\nwait 300", "[probe] search held in stage",
+         "[probe] run state 1; cancel flag set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +218,55 @@ TEST(CommandRunInHost, ACancelByScriptEndsTheRunWith333AndTheNextRunStartsClear)
             EXPECT_GT(size.width, 300u);
             EXPECT_GT(size.height, 60u);
             EXPECT_LT(size.height, size.width);
+        }
+    }
+}
+
+// A plan of rooms with columns, large enough that every stage of the search has many items
+// to loop over.
+std::string RoomPlan(const std::string& dir)
+{
+    const std::string drawing = dir + "/rooms.dxf";
+    const bool made = MakeDrawing(
+        drawing, "for i in range(30):\n"
+                 "    for j in range(20):\n"
+                 "        x, y = i * 40.0, j * 30.0\n"
+                 "        msp.add_lwpolyline([(x, y), (x + 40, y), (x + 40, y + 30), (x, y + 30)],"
+                 " close=True)\n"
+                 "        msp.add_circle((x + 10, y + 10), 3)\n"
+                 "        msp.add_arc((x + 30, y + 20), 4, 0, 180)\n"
+                 "        msp.add_line((x + 26, y + 20), (x + 34, y + 20))\n");
+    return made ? drawing : std::string();
+}
+
+// A cancel in the middle of any stage of the work ends that very stage: no later stage begins
+// but the clean-up, the dialog ends with 333 and the run leaves nothing behind.
+TEST(CommandRunInHost, ACancelInAnyStageEndsThatStage)
+{
+    const std::string dir = FreshDir("e2e_cancel_stages");
+    const std::string drawing = RoomPlan(dir);
+    ASSERT_FALSE(drawing.empty());
+    const char* const stages[] = {"collection",   "planes",          "projection", "elements",
+                                  "element sets", "closed elements", "tracing",    "result"};
+    for (const char* stage : stages) {
+        SCOPED_TRACE(stage);
+        const HostRun run =
+            RunProbed(dir, drawing, std::string("probe cancel ") + stage + "\nPLANIVO\nALL\n\n");
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("[probe] progress dialog ended with 333"), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("[probe] pick mode"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(kCleanEnd), std::string::npos) << run.out;
+        const std::string set = std::string(stage) == "collection"
+                                    ? "[probe] cancel set as the collection starts"
+                                    : std::string("[probe] cancel set as stage ") + stage;
+        EXPECT_NE(run.out.find(set), std::string::npos) << run.out;
+        // Only the clean-up may still begin once the cancel is set.
+        std::size_t at = 0;
+        while ((at = run.out.find("[probe] stage ", at)) != std::string::npos) {
+            const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_EQ(line, "[probe] stage cleanup begins after the cancel") << run.out;
+            ++at;
         }
     }
 }

@@ -13,7 +13,11 @@
 //   probe hold search        also hold the next searches in their first stage: until the
 //                            elapsed time shows a whole second (the stage burns processor time,
 //                            which is what the label shows), then until the cancel flag is set
-//   probe release            stop holding
+//   probe cancel STAGE       set the cancel flag when the named stage of the next searches
+//                            begins (or when the collection starts, for "collection"), as the
+//                            dialog would in the middle of it, and report every stage that
+//                            still begins after it: a stage that polls the flag is the last
+//   probe release            stop holding and cancelling
 //   probe state              the run state and the cancel flag
 //   probe info               the two values the pick mode's info window shows, and whether
 //                            it is shown
@@ -56,6 +60,7 @@ const auto kPollStep = std::chrono::milliseconds(2);
 
 std::atomic<bool> g_HoldCollection{false};
 std::atomic<bool> g_HoldSearch{false};
+std::wstring g_CancelStage;
 RunHooks g_ProductHooks;
 bool g_Watching = false;
 
@@ -157,6 +162,10 @@ int WatchedCollection(CDivData* run, const ads_name selection, CollectedCurveMap
 {
     g_CollectionStatus = DialogText(kStatusLabelId);
     Say(L"collection starts under the status \"" + g_CollectionStatus + L"\"");
+    if (g_CancelStage == L"collection") {
+        Say(L"cancel set as the collection starts");
+        g_CancelFlag = true;
+    }
     if (g_HoldCollection) {
         Say(L"collection held");
         Say(WaitForCancel() ? L"collection released by the cancel" : L"collection hold gave up");
@@ -168,6 +177,18 @@ class SearchWatch : public PipelineStageObserver {
 public:
     void StageBegin(const wchar_t* stage) override
     {
+        const std::wstring name = stage ? stage : L"";
+        if (g_CancelFlag && !m_Cancelled) {
+            m_Cancelled = true;
+            Say(L"the search starts with the cancel set");
+        }
+        if (m_Cancelled)
+            Say(L"stage " + name + L" begins after the cancel");
+        if (!m_Cancelled && !g_CancelStage.empty() && name == g_CancelStage) {
+            Say(L"cancel set as stage " + name + L" begins");
+            g_CancelFlag = true;
+            m_Cancelled = true;
+        }
         if (m_Seen)
             return;
         m_Seen = true;
@@ -178,7 +199,11 @@ public:
     }
     void StageEnd(const wchar_t*) override {}
     // A new run is watched again.
-    void Rearm() { m_Seen = false; }
+    void Rearm()
+    {
+        m_Seen = false;
+        m_Cancelled = false;
+    }
 
 private:
     void Hold(const wchar_t* stage)
@@ -192,6 +217,7 @@ private:
     }
 
     bool m_Seen = false;
+    bool m_Cancelled = false;
 };
 
 SearchWatch g_SearchWatch;
@@ -248,16 +274,21 @@ bool Probe(const std::wstring& args)
     } else if (word == L"hold" && (what == L"collection" || what == L"search")) {
         Watch();
         (what == L"collection" ? g_HoldCollection : g_HoldSearch) = true;
+    } else if (word == L"cancel" && !PlvTrim(rest).empty()) {
+        Watch();
+        g_CancelStage = PlvTrim(rest);
     } else if (word == L"release") {
         g_HoldCollection = false;
         g_HoldSearch = false;
+        g_CancelStage.clear();
     } else if (word == L"info") {
         SayInfoWindow();
     } else if (word == L"state") {
         Say(PlvFormat(L"run state %d; cancel flag %s", static_cast<int>(g_RunState), FlagWord()));
     } else {
         PlvReportScriptError(
-            L"probe needs watch, hold collection, hold search, release, state or info.");
+            L"probe needs watch, hold collection, hold search, cancel STAGE, release, state or "
+            L"info.");
         return false;
     }
     return true;
