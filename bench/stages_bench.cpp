@@ -67,6 +67,18 @@ void DrawRandomSegments(int curves, ElementList& list)
     }
 }
 
+// One rectangle of lines drawn over and over, as a plan pasted onto itself many times is: one
+// area, however many copies.
+void DrawIdenticalRectangles(int curves, ElementList& list)
+{
+    for (int i = 0; i < curves / 4; ++i) {
+        AddLine(list, 0.0, 0.0, kRoomSide, 0.0);
+        AddLine(list, kRoomSide, 0.0, kRoomSide, 0.5 * kRoomSide);
+        AddLine(list, kRoomSide, 0.5 * kRoomSide, 0.0, 0.5 * kRoomSide);
+        AddLine(list, 0.0, 0.5 * kRoomSide, 0.0, 0.0);
+    }
+}
+
 void DeriveTolerancesOf(const ElementList& list)
 {
     std::deque<double> lengths;
@@ -158,5 +170,10 @@ BENCHMARK_TEMPLATE(BM_StageSequence, DrawRandomSegments)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK_TEMPLATE(BM_StageSequence, DrawIdenticalRectangles)
+    ->Arg(4000)
+    ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);

@@ -8,6 +8,7 @@
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
+#include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
 #include "shell/guard.h"
@@ -264,6 +265,12 @@ bool SplitAtLeftmostPoint(const CMrvElement& element, ElementList& output)
     }
     std::list<double> params{param};
     return SplitElementsAtIntersections(element, params, output) == RESULT_DONE;
+}
+
+int RemoveDuplicateElements(ElementList& list)
+{
+    double tolerance = m_ElementalFuzz;
+    return RemoveRedundantElements(list, tolerance);
 }
 
 int SplitAtExtremePoints(ElementList& list)

@@ -46,6 +46,13 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
 // Replaces every arc whose middle lies within m_SubFuzz of its chord by a line, in place. 100.
 int FlattenShallowArcs(ElementList& list);
 
+// Frees every curve element that repeats an earlier one (the same middle and end points within
+// m_ElementalFuzz, in either direction), as the refinement would after the cuts: a plan pasted
+// twice or a block exploded over itself then costs no pairwise work per copy. Copies that
+// differ by more are left to the refinement, which takes them apart piece by piece, so the areas
+// stay what they were. The number of elements freed.
+int RemoveDuplicateElements(ElementList& list);
+
 // Cuts every arc, open spline and open ellipse at its left-most point. 100.
 int SplitAtExtremePoints(ElementList& list);
 // True when the element was cut there and its pieces appended to `output`.

@@ -83,6 +83,14 @@ bool SampleRunOfEntry(const CMrvBoundaryNode& entry, std::vector<AcGePoint2d>& r
     return true;
 }
 
+// The ring step of an arc element, which follows its curve within the main tolerance.
+double ArcRingDivisionLength(const CMrvElement& arc)
+{
+    const AcGeCircArc2d* curve = dynamic_cast<const AcGeCircArc2d*>(arc.m_Curve.get());
+    return curve != nullptr ? RingDivisionLength(arc.m_Length, curve->radius())
+                            : m_DivPolygonLength;
+}
+
 // The division points of an arc entry in walking order, without the far end. After a gap in
 // the walk the arc through its near end, its far end and the next entry's near end is divided.
 void ArcRunOfEntry(const CMrvBoundaryNode& entry, const CMrvBoundaryNode* nextAfterGap,
@@ -95,9 +103,10 @@ void ArcRunOfEntry(const CMrvBoundaryNode& entry, const CMrvBoundaryNode* nextAf
             nearPoint, entry.GetElementEndPoint(entry.m_FarEnd),
             nextAfterGap->GetElementEndPoint(nextAfterGap->NearEnd())};
         CMrvElement bridge(through);
-        bridge.GetDivisionPoints3d(m_DivPolygonLength, division);
+        bridge.GetDivisionPoints3d(ArcRingDivisionLength(bridge), division);
     } else {
-        entry.GetElement()->GetDivisionPoints3d(m_DivPolygonLength, division);
+        entry.GetElement()->GetDivisionPoints3d(ArcRingDivisionLength(*entry.GetElement()),
+                                                division);
     }
     if (division.empty())
         return;

@@ -84,7 +84,7 @@ public:
     int CreateHatch(const VertexList& outer, EntityList& entities) const;
     static int CreatePolyline(const VertexList& vertices, EntityList& entities);
 
-    // The outline's points in walking order, arcs divided every m_DivPolygonLength.
+    // The outline's points in walking order, arcs divided finely enough to follow their curves.
     static int BuildPointRings(const CTracedLoop& loop, TmpPointMap& points);
     // The outline's vertices in walking order with the bulges of its arcs. Raises the cancel
     // with the list emptied.

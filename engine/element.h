@@ -179,4 +179,12 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength,
 int ThinSampleParams(const CMrvElement& element, std::set<double>& params);
 void BuildSampleIndex(CMrvElement& element, const std::set<double>& params);
 void ComputeExtents(CMrvElement& element);
+// The arc length between the ring points of a circle or arc of this radius: the polygon step,
+// made finer where a chord would stray more than m_MainFuzz from the arc, and never more than
+// a 32nd of the circle, so that rings keep the shape of their curves at every drawing scale.
+double RingStepOnCircle(double radius);
+// The division length that cuts a circular curve of this length and radius into equal pieces
+// no longer than RingStepOnCircle: the division's last piece is never a longer one.
+double RingDivisionLength(double length, double radius);
+// Points of the full circle of a circle or arc element, RingStepOnCircle apart.
 int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& points);

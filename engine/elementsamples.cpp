@@ -12,6 +12,9 @@ namespace {
 
 // The last inner division parameter keeps this share of a step away from the curve's end.
 constexpr double kDivisionEndShare = 0.9;
+constexpr double kPi = 3.14159265358979323846;
+// A full circle's ring has at least this many points, however coarse the tolerances are.
+constexpr double kMinimumRingPointsOnCircle = 32.0;
 
 double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b)
 {
@@ -186,6 +189,26 @@ int CMrvElement::GetSamplePoints(std::deque<AcGePoint2d>& points) const
     return RESULT_DONE;
 }
 
+double RingStepOnCircle(double radius)
+{
+    const double circumference = 2.0 * kPi * radius;
+    double step = circumference / kMinimumRingPointsOnCircle;
+    if (m_DivPolygonLength > 0.0)
+        step = std::min(step, m_DivPolygonLength);
+    // A chord of the angle a strays r (1 - cos(a / 2)) from its arc.
+    if (m_MainFuzz > 0.0 && m_MainFuzz < radius)
+        step = std::min(step, radius * 2.0 * std::acos(1.0 - m_MainFuzz / radius));
+    return step;
+}
+
+double RingDivisionLength(double length, double radius)
+{
+    const double step = RingStepOnCircle(radius);
+    if (!(step > 0.0) || !(length > step))
+        return length;
+    return length / std::ceil(length / step);
+}
+
 int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& points)
 {
     std::unique_ptr<CMrvElement> temporary;
@@ -204,7 +227,8 @@ int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& 
     }
     if (!circle->m_Curve)
         return RESULT_DONE;
-    double step = m_DivPolygonLength;
+    const double radius = static_cast<const AcGeCircArc2d&>(*circle->m_Curve).radius();
+    double step = RingDivisionLength(circle->m_Length, radius);
     if (!(step > 0.0) || 3.0 * step > circle->m_Length)
         step = circle->m_Length / 3.0;
     std::set<double> params;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -214,10 +215,33 @@ int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines)
     return RESULT_DONE;
 }
 
+namespace {
+
+// The width of the rectangle with the outline's area and perimeter: a strip's width, a
+// square's side; an outline more compact than a square (a circle) counts as that square. An
+// outline without a measured perimeter has no known width.
+double OutlineWidth(const CMrvClosedLoop& loop)
+{
+    const double halfPerimeter = 0.5 * loop.m_Perimeter;
+    if (!(halfPerimeter > 0.0))
+        return std::numeric_limits<double>::infinity();
+    const double discriminant = halfPerimeter * halfPerimeter - 4.0 * std::fabs(loop.m_Area);
+    return discriminant > 0.0 ? 0.5 * (halfPerimeter - std::sqrt(discriminant))
+                              : 0.5 * halfPerimeter;
+}
+
+}  // namespace
+
 bool IsGapClosingArtefact(const CMrvClosedLoop& loop, double netArea)
 {
     const double gap = m_MainFuzz;
-    if (!(gap > 0.0) || !(netArea < gap * gap))
+    if (!(gap > 0.0))
+        return false;
+    // A face no wider than the gap tolerance lies between two copies of a wall whose ends gap
+    // closing joins into one.
+    if (OutlineWidth(loop) <= gap)
+        return true;
+    if (!(netArea < gap * gap))
         return false;
     const LoopBox& box = loop.m_Envelope;
     const double reach = 2.0 * gap + m_ElementalFuzz;

@@ -47,9 +47,11 @@ private:
 int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines);
 
 // Faces that gap closing itself makes (the small polygons of closed hulls and the pieces that
-// curves cut out of them) are no areas of the drawing: true when the net area is below the
-// square of the gap tolerance and the whole outline fits within twice the gap tolerance each
-// way. Thin or small areas that reach further are real and kept.
+// curves cut out of them, the slivers between two copies of a wall drawn a little apart) are
+// no areas of the drawing: true when the face is no wider than the gap tolerance (the width of
+// the rectangle of its outline's area and perimeter), or when its net area is below the square of the gap tolerance
+// and the whole outline fits within twice the gap tolerance each way. Wider areas are kept,
+// however small or thin.
 bool IsGapClosingArtefact(const CMrvClosedLoop& loop, double netArea);
 
 // Erases every object whose net area is below `minimum` or that is an artefact of gap

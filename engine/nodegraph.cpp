@@ -228,8 +228,21 @@ bool ComparePointsXY(const RingRecord& a, const RingRecord& b)
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
-// Greedy clustering in x-then-y order; every end within m_ElementalFuzz of the first
-// unassigned end joins its node.
+// The first of the clustered positions that `i` is joined to; halves the path on the way so
+// that later look-ups stay short.
+size_t ClusterRoot(std::vector<size_t>& parent, size_t i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+// Ends within m_ElementalFuzz of one another share a node, and so do ends linked
+// through a chain of such ends, so that which of three nearly coincident ends is seen first
+// never splits them into two nodes. Node ids follow the x-then-y order of every node's first
+// end, so node 0 still lies at the leftmost, then lowest, end point.
 void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
 {
     if (points.empty())
@@ -238,20 +251,26 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
     RingRecordVector queries(points);
     index.SetQueryPoints(&queries);
     RingRecordDeque found;
-    int nodeId = 0;
+    std::vector<size_t> parent(points.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
     for (size_t i = 0; i < points.size(); ++i) {
-        EndRecord& own = ends[boost::any_cast<size_t>(points[i].payload)];
-        if (own.nodeId == -1) {
-            index.QueryRings(i, m_ElementalFuzz, found);
-            own.nodeId = nodeId;
-            for (const RingRecord* record : found) {
-                EndRecord& other = ends[boost::any_cast<size_t>(record->payload)];
-                if (other.nodeId == -1)
-                    other.nodeId = nodeId;
-            }
-            ++nodeId;
+        index.QueryRings(i, m_ElementalFuzz, found);
+        for (const RingRecord* record : found) {
+            const size_t a = ClusterRoot(parent, i);
+            const size_t b = ClusterRoot(parent, static_cast<size_t>(record - points.data()));
+            // The root of a cluster is its first position in sorted order.
+            parent[std::max(a, b)] = std::min(a, b);
         }
         ThrowIfCancelled();
+    }
+    std::vector<int> nodeOfRoot(points.size(), -1);
+    int nodeId = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const size_t root = ClusterRoot(parent, i);
+        if (nodeOfRoot[root] == -1)
+            nodeOfRoot[root] = nodeId++;
+        ends[boost::any_cast<size_t>(points[i].payload)].nodeId = nodeOfRoot[root];
     }
 }
 

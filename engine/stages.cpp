@@ -10,6 +10,7 @@ int RunStages(ElementList& list)
     GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list); });
     GuardStep(L"DropPointElements", [&] { DropPointElements(list); });
     GuardStep(L"FlattenShallowArcs", [&] { FlattenShallowArcs(list); });
+    GuardStep(L"RemoveDuplicateElements", [&] { RemoveDuplicateElements(list); });
     GuardStep(L"BuildMainTreeList", [&] { BuildMainTreeList(list); });
     GuardStep(L"SplitAtExtremePoints", [&] { SplitAtExtremePoints(list); });
     GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list); });

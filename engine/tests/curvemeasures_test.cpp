@@ -84,6 +84,11 @@ struct EllipseCase {
     bool minorClockwise;
 };
 
+void PrintTo(const EllipseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FullEllipseTest : public CurveMeasuresTest,
                         public ::testing::WithParamInterface<EllipseCase> {};
 
@@ -159,6 +164,11 @@ struct SplineCase {
     double area;
     double perimeter;
 };
+
+void PrintTo(const SplineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ClosedSplineTest : public CurveMeasuresTest,
                          public ::testing::WithParamInterface<SplineCase> {};

@@ -273,13 +273,39 @@ TEST_F(ElementTest, BulgeFollowsTheSignedSweep)
 
 TEST_F(ElementTest, CircleSamplingAndOutline)
 {
-    m_DivPolygonLength = 10.0;
-    CMrvElement::CirclePointMap small;
-    SampleCirclePoints(*Circle(0, 0, 1), small);  // 2 pi < 3 * 10: three points a third apart
-    ASSERT_EQ(3u, small.size());
-    EXPECT_POINT_NEAR(AcGePoint2d(1, 0), small.at(0).first, 1e-12);
-    EXPECT_POINT_NEAR(AcGePoint2d(std::cos(2 * kPi / 3), std::sin(2 * kPi / 3)), small.at(1).first,
-                      1e-12);
+    // The ring of a circle follows it within the gap tolerance, in equal steps no longer than
+    // the polygon step, and has never fewer than 32 points.
+    struct RingCase {
+        const char* name;
+        double radius, polygonStep, gap;
+        size_t points;
+    };
+    const RingCase cases[] = {
+        {"coarse polygon step and gap", 1.0, 10.0, 1.0, 32u},
+        {"fine polygon step", 1.0, 0.01, 1.0, 629u},
+        {"gap finer than the polygon step", 100.0, 1000.0, 0.01, 223u},
+    };
+    const double savedGap = m_MainFuzz;
+    for (const RingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_DivPolygonLength = c.polygonStep;
+        m_MainFuzz = c.gap;
+        CMrvElement::CirclePointMap ring;
+        SampleCirclePoints(*Circle(0, 0, c.radius), ring);
+        ASSERT_EQ(c.points, ring.size());
+        EXPECT_POINT_NEAR(AcGePoint2d(c.radius, 0), ring.at(0).first, 1e-12 * c.radius);
+        const double chord = ring.at(0).first.distanceTo(ring.at(1).first);
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const AcGePoint2d& a = ring.at(static_cast<int>(k)).first;
+            const AcGePoint2d& b = ring.at(static_cast<int>((k + 1) % ring.size())).first;
+            EXPECT_NEAR(c.radius, a.asVector().length(), 1e-9 * c.radius);
+            EXPECT_NEAR(chord, a.distanceTo(b), 1e-9 * c.radius);
+        }
+        const double sagitta = c.radius - std::sqrt(c.radius * c.radius - chord * chord / 4);
+        EXPECT_LE(sagitta, c.gap);
+        EXPECT_LE(chord, c.polygonStep);
+    }
+    m_MainFuzz = savedGap;
 
     m_DivPolygonLength = 1.0;
     CMrvElement::CirclePointMap ofArc;

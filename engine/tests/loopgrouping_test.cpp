@@ -18,6 +18,11 @@ struct GroupingCase {
     std::vector<double> representativeAreas;
 };
 
+void PrintTo(const GroupingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class GroupingTest : public ::testing::TestWithParam<GroupingCase> {
 protected:
     void SetUp() override { graphtest::DeriveTolerancesFor(10.0); }

@@ -27,6 +27,11 @@ struct NestedCase {
     std::vector<double> netAreas;
 };
 
+void PrintTo(const NestedCase& c, std::ostream* out)
+{
+    *out << (c.islandDetection ? "islands on" : "islands off");
+}
+
 class NestedSquaresTest : public LoopPostProcessTest,
                           public ::testing::WithParamInterface<NestedCase> {};
 
@@ -116,6 +121,11 @@ struct CircleCase {
     std::vector<double> perimeters;
 };
 
+void PrintTo(const CircleCase& c, std::ostream* out)
+{
+    *out << (c.islandDetection ? "islands on" : "islands off");
+}
+
 class CircleInSquareTest : public LoopPostProcessTest,
                            public ::testing::WithParamInterface<CircleCase> {};
 
@@ -190,6 +200,11 @@ struct SmallLoopCase {
     bool kept;
 };
 
+void PrintTo(const SmallLoopCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SmallLoopTest : public LoopListTest, public ::testing::WithParamInterface<SmallLoopCase> {};
 
 TEST_P(SmallLoopTest, NegligibleAreasAndGapArtefactsAreDropped)
@@ -219,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {AcGePoint2d(5e5, 5e5), AcGePoint2d(5e5 + 80, 5e5 + 10),
                        AcGePoint2d(5e5 + 30, 5e5 + 70)},
                       false},
-        SmallLoopCase{"ThinLongStrip", 1800.0, Rectangle(0, 0, 50, 0.01), true},
+        SmallLoopCase{"StripWiderThanTheGap", 1800.0, Rectangle(0, 0, 50, 1.5), true},
+        SmallLoopCase{"SliverBetweenCopiesOfAWall", 1800.0, Rectangle(0, 0, 50, 0.6), false},
+        SmallLoopCase{"SliverOfALargeDrawing", 180000.0, Rectangle(0, 0, 9000, 90), false},
+        SmallLoopCase{"HairlineStrip", 1800.0, Rectangle(0, 0, 50, 0.01), false},
         SmallLoopCase{"SquareWiderThanTheGap", 1800.0, Rectangle(0, 0, 1.5, 1.5), true},
         SmallLoopCase{"SmallRoomOfALargeDrawing", 180000.0, Rectangle(0, 0, 150, 150), true}),
     [](const ::testing::TestParamInfo<SmallLoopCase>& info) {

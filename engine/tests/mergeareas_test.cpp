@@ -155,6 +155,11 @@ struct IslandCase {
     double tolerance;  // of the measured areas; an ellipse outline is its sample polygon
 };
 
+void PrintTo(const IslandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MergeIslandTest : public MergeTest, public ::testing::WithParamInterface<IslandCase> {};
 
 TEST_P(MergeIslandTest, IslandOfAMergedAreaStaysAHole)
@@ -208,6 +213,11 @@ struct OwnIslandCase {
     double tolerance;  // of the measured area; an ellipse outline is its sample polygon
 };
 
+void PrintTo(const OwnIslandCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MergeOwnIslandTest : public MergeTest, public ::testing::WithParamInterface<OwnIslandCase> {};
 
 TEST_P(MergeOwnIslandTest, AreaMergedWithItsOwnIslandHasNoHoleThere)
@@ -254,6 +264,11 @@ struct CourtyardCase {
     double mergedArea;
     size_t islandObjects;
 };
+
+void PrintTo(const CourtyardCase& c, std::ostream* out)
+{
+    *out << (c.islandDetection ? "islands on" : "islands off");
+}
 
 class MergeCourtyardTest : public MergeTest, public ::testing::WithParamInterface<CourtyardCase> {};
 

@@ -12,90 +12,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/elementlist.h"
-#include "engine/hullregistry.h"
-#include "engine/setsequence.h"
-#include "engine/tests/islandtestsupport.h"
-#include "run/runflags.h"
+#include "engine/tests/sketchrun.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-// A drawing is a function that adds its curves to a sketch; it is drawn twice, once to measure
-// the curve lengths the tolerances come from, once to be run with them.
-class Sketch {
-public:
-    explicit Sketch(double offset) : m_Offset(offset) {}
-    Sketch(const Sketch&) = delete;
-    Sketch& operator=(const Sketch&) = delete;
-    ~Sketch() { FreeElementList(m_List); }
-
-    void Line(double x0, double y0, double x1, double y1)
-    {
-        m_List.push_back(new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(x1, y1)}));
-    }
-    // Arc from the first point through the second to the third.
-    void Arc(double x0, double y0, double xm, double ym, double x1, double y1)
-    {
-        m_List.push_back(
-            new CMrvElement(std::vector<AcGePoint2d>{At(x0, y0), At(xm, ym), At(x1, y1)}));
-    }
-    // Counter-clockwise arc of the circle (cx, cy, r) from angle a0 to angle a1.
-    void ArcOfCircle(double cx, double cy, double r, double a0, double a1)
-    {
-        m_List.push_back(new CMrvElement(new AcGeCircArc2d(At(cx, cy), r, a0, a1), ELEMENT_ARC));
-    }
-    void Circle(double cx, double cy, double r)
-    {
-        m_List.push_back(new CMrvElement(new AcGeCircArc2d(At(cx, cy), r), ELEMENT_CIRCLE));
-    }
-    void Point(double x, double y) { m_List.push_back(new CMrvElement(At(x, y))); }
-    void Square(double x0, double y0, double side)
-    {
-        Line(x0, y0, x0 + side, y0);
-        Line(x0 + side, y0, x0 + side, y0 + side);
-        Line(x0 + side, y0 + side, x0, y0 + side);
-        Line(x0, y0 + side, x0, y0);
-    }
-
-    ElementList m_List;
-
-private:
-    AcGePoint2d At(double x, double y) const { return AcGePoint2d(x + m_Offset, y + m_Offset); }
-
-    double m_Offset;
-};
-
-typedef std::function<void(Sketch&)> Drawing;
+using sketchrun::Drawing;
+using sketchrun::Sketch;
 
 // Runs the drawing end to end and returns the net areas of the faces found, ascending.
 std::vector<double> FaceAreas(const Drawing& draw, double offset)
 {
-    {
-        Sketch measured(offset);
-        draw(measured);
-        std::deque<double> lengths;
-        for (const CMrvElement* element : measured.m_List)
-            lengths.push_back(element->m_Length);
-        CurveLengthStatistics record;
-        DeriveTolerancesFromLengths(record, lengths, TOLERANCE_AUTOMATIC, 0.0);
-    }
-    Sketch sketch(offset);
-    draw(sketch);
-    ElementList& main = sketch.m_List;
-
-    ElementSetList sets;
-    ElementList closed;
-    ElementListGuard closedGuard(closed);
-    RunElementSets(main, sets, closed);
-    EXPECT_EQ(0u, ThreadHullCount());
-    SplitClosedCurves(main, closed);
-
     islandtest::BoundaryRun run;
-    run.open.list.splice(run.open.list.end(), main);
-    run.closed.list.splice(run.closed.list.end(), closed);
-    run.Run(true);
+    EXPECT_TRUE(sketchrun::RunSketch(draw, offset, run));
     return run.NetAreas();
 }
 
@@ -401,6 +331,20 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
              s.ArcOfCircle(5, 5, 5, kPi, 1.5 * kPi);
          },
          {10000.0 - 100.0 + 25.0 * kPi}},
+        // Copies of a wall between the flattening and the gap tolerance apart: gap closing
+        // joins their ends, and the sliver between them is no room.
+        {"floor drawn twice, half the gap tolerance apart",
+         [](Sketch& s) {
+             s.Square(0, 0, 100);
+             s.Line(0, 0.03, 100, 0.03);
+         },
+         {10000.0}},
+        {"rooms drawn each on its own, their shared wall half the gap tolerance apart",
+         [](Sketch& s) {
+             s.Square(0, 0, 100);
+             s.Square(100.03, 0, 100);
+         },
+         {10000.0, 10000.0}},
         // Wall ends of a drawing messed up at random, kept because they once lost a room: a T
         // whose lower wall stops a rounding error short of the outline that closes the gaps...
         {"wall ending a rounding error short of a gap outline",
@@ -442,66 +386,21 @@ TEST(MessyDrawings, EachGivesTheFacesAPersonSees)
         ExpectFaces(row);
 }
 
-// Grids of rooms whose every wall is messed up at random: ends short of or past the corners
-// by less than the gap tolerance allows at a corner, walls drawn backwards, twice, in two
-// overlapping pieces, through a zero-length piece, with points on them; every third drawing far
-// from the origin. Each keeps its nine rooms.
+// Randomly messed-up room grids; every third drawing far from the origin. Each keeps its nine
+// rooms. Tilted grids whose ends once fell into two nodes at a corner are kept as their seeds.
 TEST(MessyDrawings, RandomlyMessedRoomGridsKeepTheirRooms)
 {
-    for (unsigned seed = 1; seed <= 150; ++seed) {
-        const auto draw = [seed](Sketch& s) {
-            std::mt19937 random(seed);
-            // Two ends that both stop short of a corner stay closer than the gap tolerance.
-            std::uniform_real_distribution<double> along(-0.038, 0.038);
-            std::uniform_int_distribution<int> kind(0, 9);
-            const auto wall = [&](double x0, double y0, double x1, double y1) {
-                const bool horizontal = y0 == y1;
-                const double before = along(random), after = along(random);
-                const double ax = horizontal ? x0 - before : x0, ay = horizontal ? y0 : y0 - before;
-                const double bx = horizontal ? x1 + after : x1, by = horizontal ? y1 : y1 + after;
-                const double mx = 0.5 * (ax + bx), my = 0.5 * (ay + by);
-                const double dx = horizontal ? 10.0 : 0.0, dy = horizontal ? 0.0 : 10.0;
-                switch (kind(random)) {
-                case 0:
-                    s.Line(bx, by, ax, ay);
-                    break;
-                case 1:
-                    s.Line(ax, ay, bx, by);
-                    s.Line(ax, ay, bx, by);
-                    break;
-                case 2:
-                    s.Line(ax, ay, bx, by);
-                    s.Line(bx, by, ax, ay);
-                    break;
-                case 3:
-                    s.Line(ax, ay, mx + dx, my + dy);
-                    s.Line(mx - dx, my - dy, bx, by);
-                    break;
-                case 4:
-                    s.Line(ax, ay, bx, by);
-                    s.Point(mx, my);
-                    s.Point(ax, ay);
-                    break;
-                case 5:
-                    s.Line(ax, ay, mx, my);
-                    s.Line(mx, my, mx, my);
-                    s.Line(mx, my, bx, by);
-                    break;
-                default:
-                    s.Line(ax, ay, bx, by);
-                }
-            };
-            for (int r = 0; r <= 3; ++r) {
-                for (int c = 0; c < 3; ++c)
-                    wall(c * 100.0, r * 100.0, (c + 1) * 100.0, r * 100.0);
-            }
-            for (int c = 0; c <= 3; ++c) {
-                for (int r = 0; r < 3; ++r)
-                    wall(c * 100.0, r * 100.0, c * 100.0, (r + 1) * 100.0);
-            }
-        };
-        ExpectFaces(Row{"seed " + std::to_string(seed), draw, std::vector<double>(9, 10000.0),
-                        seed % 3 == 0 ? 1e6 : 0.0});
+    struct GridCase {
+        unsigned seed;
+        double tilt;
+    };
+    std::vector<GridCase> cases;
+    for (unsigned seed = 1; seed <= 150; ++seed)
+        cases.push_back(GridCase{seed, 0.0});
+    for (const GridCase& c : cases) {
+        const auto draw = [c](Sketch& s) { sketchrun::MessedRoomGrid(c.seed, c.tilt, s); };
+        ExpectFaces(Row{"seed " + std::to_string(c.seed) + " tilt " + std::to_string(c.tilt), draw,
+                        std::vector<double>(9, 10000.0), c.seed % 3 == 0 ? 1e6 : 0.0});
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(NodeGraphTest, SquareGivesFourNodesOrderedLeftThenLow)
     EXPECT_EQ(leftAtOrigin.m_FarEnd, 0);  // the left side starts at (0, 1)
 }
 
-TEST_F(NodeGraphTest, EndsClusterGreedilyWithinTheElementalFuzz)
+TEST_F(NodeGraphTest, EndsClusterTransitivelyWithinTheElementalFuzz)
 {
     const double f = m_ElementalFuzz;
     // Two triangles whose corners at the origin are offset by 0.6 fuzz: they share a node.
@@ -110,19 +110,31 @@ TEST_F(NodeGraphTest, EndsClusterGreedilyWithinTheElementalFuzz)
     EXPECT_EQ(map.size(), 5u);
     ExpectConsistent(map);
 
-    // Ends at 0, 0.8 and 1.6 fuzz along a line: the third is too far from the first.
-    OwnedElements chain;
-    chain.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 1), AcGePoint2d(1, -1)});
-    chain.Polygon({AcGePoint2d(0.8 * f, 0), AcGePoint2d(-1, 1), AcGePoint2d(-1, -1)});
-    chain.Polygon({AcGePoint2d(1.6 * f, 0), AcGePoint2d(0.5, 3), AcGePoint2d(-0.5, 3)});
-    NodeMap second;
-    BuildNodeMap(second, chain.list);
-    std::set<size_t> degrees;
-    for (const auto& node : second)
-        degrees.insert(node.second.size());
-    EXPECT_EQ(second.size(), 8u);
-    EXPECT_EQ(degrees, (std::set<size_t>{2u, 4u}));
-    ClearNodeMap(second);
+    // Ends at 0, 0.8 and 1.6 fuzz along a line: the first and the third are too far apart
+    // for one another, but the middle one links them, and all three meet whichever of them is
+    // seen first; an end 1.1 fuzz past the chain stays on its own.
+    struct ChainCase {
+        double third;
+        size_t nodes;
+        std::set<size_t> degrees;
+    };
+    const ChainCase cases[] = {{1.6, 7u, {2u, 6u}}, {2.7, 8u, {2u, 4u}}};
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.third);
+        OwnedElements chain;
+        chain.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 1), AcGePoint2d(1, -1)});
+        chain.Polygon({AcGePoint2d(0.8 * f, 0), AcGePoint2d(-1, 1), AcGePoint2d(-1, -1)});
+        chain.Polygon({AcGePoint2d(c.third * f, 0), AcGePoint2d(0.5, 3), AcGePoint2d(-0.5, 3)});
+        NodeMap second;
+        BuildNodeMap(second, chain.list);
+        std::set<size_t> degrees;
+        for (const auto& node : second)
+            degrees.insert(node.second.size());
+        EXPECT_EQ(second.size(), c.nodes);
+        EXPECT_EQ(degrees, c.degrees);
+        ExpectConsistent(second);
+        ClearNodeMap(second);
+    }
 }
 
 TEST_F(NodeGraphTest, ClosedAndTinyElementsContributeNothing)
