@@ -142,8 +142,9 @@ public:
             std::chrono::duration<double, std::milli>(Clock::now() - m_CancelledAt).count();
         char line[256];
         std::snprintf(line, sizeof(line),
-                      "Cancelled %.0f ms into \"%s\"; the run answered in %.1f ms.\n", m_Delay,
-                      m_Stage.c_str(), answer);
+                      "Cancelled %.0f ms into \"%s\"; the run answered in %.1f ms (%.1f ms of "
+                      "CPU).\n",
+                      m_Delay, m_Stage.c_str(), answer, ProcessCpuMilliseconds() - m_CancelledCpu);
         WriteToStandardError(line);
     }
 
@@ -162,6 +163,7 @@ private:
             g_CancelFlag = true;
             m_Cancelled = true;
             m_CancelledAt = Clock::now();
+            m_CancelledCpu = ProcessCpuMilliseconds();
         });
     }
 
@@ -175,6 +177,7 @@ private:
     bool m_Cancelled = false;
     bool m_Reported = false;
     Clock::time_point m_CancelledAt;
+    double m_CancelledCpu = 0.0;
 };
 
 std::unique_ptr<AcDbDatabase> ReadDrawing(const std::wstring& fileName, std::string& error)

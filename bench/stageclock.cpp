@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-// The machine is shared: wall time counts what other processes take, CPU time does not.
 double ProcessCpuMilliseconds()
 {
     timespec now{};
@@ -16,8 +13,6 @@ double ProcessCpuMilliseconds()
         return 0.0;
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
-
-}  // namespace
 
 StageClock::StageClock()
 {

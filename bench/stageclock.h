@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The CPU time (user and system) of the whole process so far. The machine is shared: wall time
+// counts what other processes take, CPU time does not.
+double ProcessCpuMilliseconds();
+
 struct StageRecord {
     std::string name;
     int depth = 0;  // 0 for a stage of the tool, one more for each enclosing stage

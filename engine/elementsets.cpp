@@ -111,6 +111,7 @@ SegmentBox GrowSet(SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex
             AddBox(box, (*boost::get<0>(traitsEntry))->m_Extents);
         }
         tree.remove(found.begin(), found.end());
+        ThrowIfCancelled();
     }
     return box;
 }
@@ -146,6 +147,7 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
         }
         traits.emplace_back(it, boost::any());
         BuildElementSegments(it, entries, traits.size() - 1, arcMinimum, circleMinimum);
+        ThrowIfCancelled();
     }
     PointTree pointTree(pointValues.begin(), pointValues.end());
     pointValues.clear();
@@ -169,6 +171,7 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
             outlines.push_back(BoxOutline(box));
         }
         sets.push_back(std::move(set));
+        ThrowIfCancelled();
     }
 
     if (!pointTree.empty()) {

@@ -223,6 +223,7 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
                         RecordCrossings(splits, element, params);
                     params.clear();
                 }
+                ThrowIfCancelled();
             }
         }
     }
@@ -254,6 +255,7 @@ void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::an
             }
             if (own > 1)
                 WriteDebugOutput(L"\nErased Deque: <%d>", static_cast<int>(own));
+            ThrowIfCancelled();
             for (const HullTreeValue& candidate : found) {
                 CMrvConvexHull* h2 = HolderHull(holders, candidate.second);
                 if (h2 == h1)

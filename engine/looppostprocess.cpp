@@ -252,6 +252,7 @@ bool IsGapClosingArtefact(const CMrvClosedLoop& loop, double netArea)
 int RemoveSmallLoops(ClosedLoopList& loops, const double& minimum)
 {
     EraseLoopsIf(loops, [&](CMrvClosedLoop& loop) {
+        ThrowIfCancelled();
         const double net = loop.GetArea();
         if (net < minimum || IsGapClosingArtefact(loop, net))
             return true;

@@ -103,6 +103,7 @@ void CollectObjects(const std::deque<AcDbObjectId>& objects, CollectedCurveMap& 
                 InsertCurve(curves, id, copy);
         }
         entity->close();
+        ThrowIfCancelled();
     }
 }
 

@@ -36,6 +36,7 @@ int DeletePairsIf(CDivData* run, Predicate drop)
             ++deleted;
         }
         it = next;
+        ThrowIfCancelled();
     }
     return deleted;
 }
