@@ -188,6 +188,8 @@ std::unique_ptr<AcDbDatabase> ReadDrawing(const std::wstring& fileName, std::str
                 PlvToUtf8(database->lastDxfError());
         return nullptr;
     }
+    for (const std::wstring& message : database->readNotes())
+        WriteToStandardError(PlvToUtf8(message) + "\n");
     for (const std::wstring& message : database->xrefMessages())
         WriteToStandardError(PlvToUtf8(message) + "\n");
     return database;
@@ -249,7 +251,10 @@ int RunStages(const AreasOptions& options, StageClock& clock, AreasSessionResult
     clock.Begin("boundary pipeline");
     {
         PipelineStageTimer timer(clock);
-        RunBoundaryPipeline(run.get());
+        if (RunBoundaryPipeline(run.get()) == RESULT_OUT_OF_MEMORY) {
+            result.error = "the run ran out of memory";
+            return kAreasExitFailed;
+        }
     }
     clock.End("boundary pipeline");
 

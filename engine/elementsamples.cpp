@@ -42,6 +42,8 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength,
     if (!element.IsElementClosed())
         params.insert(b);
     // A division length that is no distance, or an interval without extent, gives no step.
+    if (divisionLength > 0.0)
+        divisionLength = std::max(divisionLength, element.m_Length / kMaxCurveDivisions);
     if (divisionLength > 0.0 && std::isfinite(divisionLength) &&
         element.m_Length > divisionLength && b > a) {
         const double step = (b - a) * divisionLength / element.m_Length;

@@ -51,7 +51,8 @@ int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque
         return 0;
     double count = minimum;
     if (m_DivCurveLength > 0.0 && std::isfinite(m_DivCurveLength))
-        count = std::max(minimum, std::ceil(element.m_Length / m_DivCurveLength));
+        count = std::max(
+            minimum, std::min(std::ceil(element.m_Length / m_DivCurveLength), kMaxCurveDivisions));
     const int n = static_cast<int>(std::max(1.0, count));
     const double r = arc->radius();
     const double s = element.m_Length / n;

@@ -1,5 +1,6 @@
 #include "engine/splinesampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -85,7 +86,7 @@ int SplineSampleParams(const AcRxObject* object, SplineParamList& params)
     // Equal steps no longer than m_DivCurveLength, so the last step is as long as the others
     // instead of a sliver before the end point.
     if (m_DivCurveLength > 0.0 && length > m_DivCurveLength) {
-        const double steps = std::ceil(length / m_DivCurveLength);
+        const double steps = std::min(std::ceil(length / m_DivCurveLength), kMaxCurveDivisions);
         const double step = length / steps;
         for (double k = 1.0; k < steps; k += 1.0) {
             double param = 0.0;

@@ -16,6 +16,11 @@ extern double m_DoubleDivCurveLength;  // 2 * m_DivCurveLength: margin of the ri
 extern double m_DivPolygonLength;      // step for tessellating curves into polygon rings
 
 // Equal point and equal vector m_ElementalFuzz; handed to the geometry library's queries.
+// The most points one curve is divided into, whatever the tolerance: a tiny tolerance on a
+// long curve would otherwise ask for more points than memory holds. At this count the chords
+// of a curve stay far within the tolerances that matter for its area.
+const double kMaxCurveDivisions = 65536.0;
+
 extern AcGeTol g_EngineTolerance;
 // Equal point and equal vector 1e-8; only the closed-curve test of an element uses it.
 extern AcGeTol g_FineTolerance;

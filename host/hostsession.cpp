@@ -230,6 +230,12 @@ int RunHost(const HostOptions& options)
     }
     InstallHostDialogs();
 
+    // What the reader changed or left out, and the external references it could not load,
+    // are told once as the drawing opens.
+    for (const std::vector<std::wstring>* notes : {&db->readNotes(), &db->xrefMessages()})
+        for (const std::wstring& note : *notes)
+            acutPrintf(L"\n%ls", note.c_str());
+
     if (options.script.empty()) {
         PlvInputStart(PlvInputMode::Console);
         startConsoleReader();

@@ -2,17 +2,19 @@
 
 #include "run/collection.h"
 #include "run/doclockscope.h"
+#include "run/expansionbudget.h"
 #include "run/tempblock.h"
 
 #include "database/acdb.h"
 #include "database/dbassocarray.h"
 #include "database/dbblockref.h"
 #include "engine/debugoutput.h"
+#include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
-#include <set>
+#include <vector>
 
 namespace {
 
@@ -33,87 +35,228 @@ private:
     std::list<AcDbEntity*>& m_Entities;
 };
 
-std::set<AcDbObjectId> TemporaryBlockContent()
-{
-    std::deque<AcDbObjectId> ids;
-    CollectTemporaryBlockIds(nullptr, ids, false);
-    return std::set<AcDbObjectId>(ids.begin(), ids.end());
-}
-
 bool IsUniformlyScaled(const AcDbBlockReference* reference)
 {
     return reference->scaleFactors().isProportional(AcGeContext::gTol);
 }
 
-void SetDepth(const std::deque<AcDbObjectId>& ids, int depth, std::map<AcDbObjectId, int>& depths)
+// Block references of the exact classes that are taken apart: plain inserts and inserts with
+// rows and columns.
+bool IsExpandedReference(const AcDbObject* object)
 {
-    for (const AcDbObjectId& id : ids)
-        depths[id] = depth;
+    return object->isA() == AcDbBlockReference::desc() || object->isA() == AcDbMInsertBlock::desc();
 }
 
-// Replaces the first block reference of the temporary block by its contents, one level. The
-// references that its explosion leaves behind are one level deeper; a reference nested deeper
-// than the limit is erased without being exploded, and the answer is false.
-bool ExplodeFirstReference(std::map<AcDbObjectId, int>& depths)
+std::wstring BlockName(AcDbObjectId blockId)
 {
-    const AcDbObjectId referenceId = FindTemporaryBlockEntity(AcDbBlockReference::desc());
-    if (referenceId.isNull())
-        return true;
-    bool withinLimit = true;
-    const int depth = depths.count(referenceId) ? depths[referenceId] : 1;
+    std::wstring name;
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, blockId, AcDb::kForRead) == Acad::eOk && block) {
+        name = block->name();
+        block->close();
+    }
+    return name;
+}
 
-    AcDbBlockReference* reference = nullptr;
-    if (acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {
-        const bool isArray = AcDbAssocArrayActionBody::isAssociativeArray(reference);
-        reference->close();
-        withinLimit = depth <= MAX_BLOCK_NESTING;
-        if (isArray && withinLimit) {
-            std::deque<AcDbObjectId> arrays{referenceId};
-            ExplodeAssociativeArrays(arrays);
-            // The items stand one level deeper than their array, so that a block that holds
-            // itself through an array still meets the limit.
-            depths.erase(referenceId);
-            SetDepth(arrays, depth + 1, depths);
+// The chain of blocks that a reference of the temporary block stands in, innermost last; a
+// reference to a block of its own chain would repeat that chain without end.
+struct BlockPath {
+    AcDbObjectId block;
+    std::shared_ptr<const BlockPath> outer;
+    int depth = 0;
+};
+typedef std::shared_ptr<const BlockPath> BlockPathPtr;
+
+BlockPathPtr Extend(const BlockPathPtr& path, AcDbObjectId block)
+{
+    auto step = std::make_shared<BlockPath>();
+    step->block = block;
+    step->outer = path;
+    step->depth = path ? path->depth + 1 : 1;
+    return step;
+}
+
+bool PathHolds(const BlockPathPtr& path, AcDbObjectId block)
+{
+    for (const BlockPath* step = path.get(); step; step = step->outer.get())
+        if (step->block == block)
             return true;
-        }
-        if (!isArray && withinLimit) {
-            std::deque<AcDbObjectId> nestedArrays;
-            CloneNestedArrays(referenceId, nestedArrays);
-            if (!nestedArrays.empty() &&
-                acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {
-                AcGeMatrix3d transform;
-                GetBlockTransform(reference, transform);
-                reference->close();
-                ExplodeAssociativeArrays(nestedArrays);
-                TransformEntities(nestedArrays, transform);
-                SetDepth(nestedArrays, depth + 1, depths);
-            }
-            const std::set<AcDbObjectId> before = TemporaryBlockContent();
-            if (acdbOpenObject(reference, referenceId, AcDb::kForRead) == Acad::eOk && reference) {
-                reference->explodeToOwnerSpace();
-                reference->close();
-            }
-            for (const AcDbObjectId& id : TemporaryBlockContent())
-                if (!before.count(id))
-                    depths[id] = depth + 1;
-            EraseTemporaryArrays();
+    return false;
+}
+
+// "A" > "B" > "A": the blocks of the path, outermost first, and the block that repeats.
+std::wstring DescribeCycle(const BlockPathPtr& path, AcDbObjectId repeated)
+{
+    std::vector<AcDbObjectId> blocks{repeated};
+    for (const BlockPath* step = path.get(); step; step = step->outer.get()) {
+        blocks.push_back(step->block);
+        if (step->block == repeated)
+            break;
+    }
+    std::wstring text;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        text += (text.empty() ? L"\"" : L" > \"") + BlockName(*it) + L"\"";
+    return text;
+}
+
+// The cycles met while the selected references are taken apart, each told once at the end.
+thread_local std::vector<std::wstring> t_Cycles;
+
+void NoteCycle(const BlockPathPtr& path, AcDbObjectId repeated)
+{
+    std::wstring text = L"Block \"" + BlockName(repeated) + L"\" inserts itself (" +
+                        DescribeCycle(path, repeated) +
+                        L"); the insert that repeats it is left out.";
+    if (std::find(t_Cycles.begin(), t_Cycles.end(), text) == t_Cycles.end())
+        t_Cycles.push_back(std::move(text));
+}
+
+// The entities appended to the temporary block since it held `before` entries.
+std::deque<AcDbObjectId> AppendedSince(size_t before)
+{
+    std::deque<AcDbObjectId> appended;
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, g_TemporaryBlockId, AcDb::kForRead) != Acad::eOk || !block)
+        return appended;
+    const std::vector<AcDbObjectId>& ids = block->entityIds();
+    for (size_t i = before; i < ids.size(); ++i)
+        if (!ids[i].isErased())
+            appended.push_back(ids[i]);
+    block->close();
+    return appended;
+}
+
+size_t TemporaryBlockLength()
+{
+    size_t length = 0;
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, g_TemporaryBlockId, AcDb::kForRead) == Acad::eOk && block) {
+        length = block->entityIds().size();
+        block->close();
+    }
+    return length;
+}
+
+bool IsAssociativeArray(AcDbObjectId id)
+{
+    AcDbEntity* entity = nullptr;
+    if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
+        return false;
+    const bool isArray = AcDbAssocArrayActionBody::isAssociativeArray(entity);
+    entity->close();
+    return isArray;
+}
+
+// An entity of the temporary block waiting to be taken apart or cloned out, with the blocks it
+// stands in.
+struct Pending {
+    AcDbObjectId id;
+    BlockPathPtr path;
+};
+
+// Takes the temporary block's entities apart one at a time, in the order they appear: a block
+// reference is replaced by its contents (an associative array by its items), which join the
+// queue, and every other entity is cloned out to `collected` and erased. Each entity is met
+// once, so the work grows with what the reference holds, not with its square.
+class TemporaryBlockExpansion {
+public:
+    explicit TemporaryBlockExpansion(std::list<AcDbEntity*>& collected) : m_Collected(collected) {}
+
+    void Add(const std::deque<AcDbObjectId>& ids, const BlockPathPtr& path)
+    {
+        for (const AcDbObjectId& id : ids)
+            m_Queue.push_back({id, path});
+    }
+
+    void Run()
+    {
+        while (!m_Queue.empty()) {
+            ThrowIfCancelled();
+            const Pending next = m_Queue.front();
+            m_Queue.pop_front();
+            Take(next);
         }
     }
-    EraseObject(referenceId);
-    depths.erase(referenceId);
-    return withinLimit;
-}
 
-// Clones every entity of the temporary block that is not a block reference out to collected
-// and erases it there.
-void TakeOutPlainEntities(std::list<AcDbEntity*>& collected)
-{
-    std::deque<AcDbObjectId> plain;
-    CollectTemporaryBlockIds(AcDbBlockReference::desc(), plain, true);
-    CloneEntities(plain, collected);
-    for (const AcDbObjectId& id : plain)
-        EraseObject(id);
-}
+    bool CutOff() const { return m_CutOff; }
+
+private:
+    void Take(const Pending& pending)
+    {
+        AcDbBlockReference* reference = nullptr;
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenObject(entity, pending.id, AcDb::kForRead) != Acad::eOk || !entity)
+            return;
+        if (!IsExpandedReference(entity)) {
+            entity->close();
+            std::deque<AcDbObjectId> plain{pending.id};
+            CloneEntities(plain, m_Collected);
+            EraseObject(pending.id);
+            return;
+        }
+        reference = static_cast<AcDbBlockReference*>(entity);
+        const AcDbObjectId block = reference->blockTableRecord();
+        const bool isArray = AcDbAssocArrayActionBody::isAssociativeArray(reference);
+        reference->close();
+        if (PathHolds(pending.path, block)) {
+            NoteCycle(pending.path, block);
+            EraseObject(pending.id);
+            return;
+        }
+        if (pending.path && pending.path->depth >= MAX_BLOCK_NESTING) {
+            m_CutOff = true;
+            EraseObject(pending.id);
+            return;
+        }
+        const BlockPathPtr inner = Extend(pending.path, block);
+        if (isArray) {
+            std::deque<AcDbObjectId> arrays{pending.id};
+            ExplodeAssociativeArrays(arrays);
+            Add(arrays, inner);
+            return;
+        }
+        // Also for a reference scaled unevenly: the arrays follow it as its other contents do.
+        ExpandNestedArrays(pending.id, inner);
+        const size_t before = TemporaryBlockLength();
+        if (acdbOpenObject(reference, pending.id, AcDb::kForRead) == Acad::eOk && reference) {
+            reference->explodeToOwnerSpace();
+            reference->close();
+        }
+        // The arrays of the definition came through their clones above; their copies that
+        // the explosion made are dropped.
+        std::deque<AcDbObjectId> contents;
+        for (const AcDbObjectId& id : AppendedSince(before)) {
+            if (IsAssociativeArray(id))
+                EraseObject(id);
+            else
+                contents.push_back(id);
+        }
+        EraseObject(pending.id);
+        Add(contents, inner);
+    }
+
+    // The associative arrays of the reference's definition, cloned, exploded into items and
+    // placed by the reference's block transform.
+    void ExpandNestedArrays(AcDbObjectId referenceId, const BlockPathPtr& inner)
+    {
+        std::deque<AcDbObjectId> nestedArrays;
+        CloneNestedArrays(referenceId, nestedArrays);
+        AcDbBlockReference* reference = nullptr;
+        if (nestedArrays.empty() ||
+            acdbOpenObject(reference, referenceId, AcDb::kForRead) != Acad::eOk || !reference)
+            return;
+        AcGeMatrix3d transform;
+        GetBlockTransform(reference, transform);
+        reference->close();
+        ExplodeAssociativeArrays(nestedArrays);
+        TransformEntities(nestedArrays, transform);
+        Add(nestedArrays, inner);
+    }
+
+    std::list<AcDbEntity*>& m_Collected;
+    std::deque<Pending> m_Queue;
+    bool m_CutOff = false;
+};
 
 // One reference of an external reference's definition: its curves moved by the external
 // reference's transform.
@@ -125,7 +268,7 @@ void CollectExternalEntity(AcDbObjectId entityId, const AcGeMatrix3d& transform,
         return;
     std::list<AcDbEntity*> pieces;
     EntityListGuard guard(pieces);
-    if (entity->isA() == AcDbBlockReference::desc()) {
+    if (IsExpandedReference(entity)) {
         entity->close();
         ExplodeBlockReference(entityId, pieces);
     } else {
@@ -149,7 +292,8 @@ void CollectExternalReference(const AcDbBlockReference* reference,
 {
     if (!IsUniformlyScaled(reference))
         return;
-    const AcGeMatrix3d transform = reference->blockTransform();
+    AcGeMatrix3d transform;
+    GetBlockTransform(reference, transform);
     AcDbBlockTableRecordIterator* iterator = nullptr;
     if (record->newIterator(iterator, true, true) != Acad::eOk || !iterator)
         return;
@@ -198,10 +342,18 @@ void CollectOneReference(AcDbObjectId referenceId, CollectedCurveMap& curves)
 
 void CollectBlockReferences(const std::deque<AcDbObjectId>& references, CollectedCurveMap& curves)
 {
+    t_Cycles.clear();
     for (const AcDbObjectId& id : references) {
         CollectOneReference(id, curves);
         ThrowIfCancelled();
     }
+    if (t_Cycles.empty())
+        return;
+    std::wstring text;
+    for (const std::wstring& cycle : t_Cycles)
+        text += (text.empty() ? L"" : L"\n") + cycle;
+    t_Cycles.clear();
+    ShowWarningBox(text);
 }
 
 void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& output)
@@ -212,10 +364,17 @@ void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& out
     AcDbObject* object = nullptr;
     if (acdbOpenObject(object, referenceId, AcDb::kForRead) != Acad::eOk || !object)
         return;
-    const bool isReference = object->isA() == AcDbBlockReference::desc();
+    const bool isReference = IsExpandedReference(object);
+    const AcDbObjectId block =
+        isReference ? static_cast<AcDbBlockReference*>(object)->blockTableRecord() : AcDbObjectId();
     object->close();
     if (!isReference || !g_TemporaryBlockId.isValid())
         return;
+    // Counted before anything is cloned, so that a reference over the budget leaves nothing
+    // behind in the temporary block.
+    const unsigned long long expected = CountExpandedEntities(referenceId);
+    if (expected > MAX_EXPANDED_CURVES)
+        throw ExpansionTooLarge(BlockName(block), expected);
 
     EraseTemporaryBlock(false);
     AcDbObjectIdArray ids;
@@ -224,27 +383,16 @@ void ExplodeBlockReference(AcDbObjectId referenceId, std::list<AcDbEntity*>& out
     std::list<AcDbEntity*> collected;
     EntityListGuard guard(collected);
     AcDbDatabase* database = g_TemporaryBlockId.database();
+    const size_t before = TemporaryBlockLength();
     if (database &&
         database->deepCloneObjects(ids, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
-        std::map<AcDbObjectId, int> depths;
-        std::set<AcDbObjectId> content = TemporaryBlockContent();
-        bool cutOff = false;
-        while (!content.empty()) {
-            ThrowIfCancelled();
-            if (!ExplodeFirstReference(depths) && !cutOff) {
-                cutOff = true;
-                WriteDebugOutput(
-                    L"\nBlock reference %ls: blocks nested deeper than %d levels (a block that "
-                    L"holds "
-                    L"itself, directly or through an external reference) are left out.",
-                    referenceId.handle().asString().c_str(), MAX_BLOCK_NESTING);
-            }
-            TakeOutPlainEntities(collected);
-            std::set<AcDbObjectId> next = TemporaryBlockContent();
-            if (next == content)
-                break;
-            content.swap(next);
-        }
+        TemporaryBlockExpansion expansion(collected);
+        expansion.Add(AppendedSince(before), nullptr);
+        expansion.Run();
+        if (expansion.CutOff())
+            WriteDebugOutput(L"\nBlock reference %ls: blocks nested deeper than %d levels are "
+                             L"left out.",
+                             referenceId.handle().asString().c_str(), MAX_BLOCK_NESTING);
     }
     for (AcDbEntity* entity : collected) {
         std::list<AcDbEntity*> pieces;
@@ -311,16 +459,14 @@ int CloneNestedArrays(AcDbObjectId referenceId, std::deque<AcDbObjectId>& output
     reference->close();
     if (arrays.isEmpty())
         return RESULT_DONE;
-    const std::set<AcDbObjectId> before = TemporaryBlockContent();
+    // The clones are appended behind what the block held.
+    const size_t before = TemporaryBlockLength();
     AcDbIdMapping mapping;
     AcDbDatabase* database = g_TemporaryBlockId.database();
     if (database &&
         database->deepCloneObjects(arrays, g_TemporaryBlockId, mapping, false) == Acad::eOk) {
-        std::deque<AcDbObjectId> now;
-        CollectTemporaryBlockIds(nullptr, now, false);
-        for (const AcDbObjectId& id : now)
-            if (!before.count(id))
-                output.push_back(id);
+        const std::deque<AcDbObjectId> clones = AppendedSince(before);
+        output.insert(output.end(), clones.begin(), clones.end());
     }
     return RESULT_DONE;
 }
@@ -333,8 +479,15 @@ int GetBlockTransform(const AcDbBlockReference* reference, AcGeMatrix3d& transfo
     if (acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead) != Acad::eOk ||
         !record)
         return RESULT_DONE;
-    // The block transform already carries the base point to the insertion point.
     transform = reference->blockTransform();
+    // The block transform leaves the base point out: the definition's points are taken
+    // relative to it.
+    const AcGePoint3d origin = record->origin();
+    if (!origin.isEqualTo(AcGePoint3d::kOrigin, AcGeContext::gTol)) {
+        AcGeVector3d base(origin.x, origin.y, origin.z);
+        base.transformBy(transform);
+        transform.setTranslation(transform.translation() - base);
+    }
     record->close();
     return RESULT_DONE;
 }

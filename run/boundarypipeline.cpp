@@ -17,6 +17,7 @@
 #include "database/dbentity.h"
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -268,9 +269,21 @@ int RunBoundaryPipeline(CDivData* run)
         return RESULT_EMPTY;
     PipelineWork work(run);
     int result = RESULT_DONE;
-    const WorkEnd end =
-        GuardTop(L"The boundary pipeline", [&] { result = RunPipelineSteps(work); });
-    if (end != WorkEnd::Completed) {
+    bool outOfMemory = false;
+    const WorkEnd end = GuardTop(L"The boundary pipeline", [&] {
+        try {
+            result = RunPipelineSteps(work);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (outOfMemory) {
+        // Running out of memory is no absence of areas: the user is told what happened.
+        AbandonRun(work);
+        ShowWarningBox(L"Not enough memory to find the closed areas of this selection. Select "
+                       L"fewer objects or set a larger tolerance.");
+        result = RESULT_OUT_OF_MEMORY;
+    } else if (end != WorkEnd::Completed) {
         if (end == WorkEnd::Cancelled)
             WriteDebugOutput(L"\nTHROW 2\n");
         AbandonRun(work);

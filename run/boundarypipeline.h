@@ -24,6 +24,10 @@ void SetPipelineStageObserver(PipelineStageObserver* observer);
 // "planes", "projection", "tolerances", "split splines", "elements", "element sets",
 // "closed elements", "tracing", "result", "cleanup"; a run that ends early skips the rest.
 int RunBoundaryPipeline(CDivData* run);
+
+// What RunBoundaryPipeline answers when memory ran out: the run ended without areas, with a
+// message saying so.
+const int RESULT_OUT_OF_MEMORY = 701;
 // Appends the elements of the engine curve list to `target`, in list order: standard-mode
 // splines as chains of sampled lines and arcs, every other curve as one element. Always 100.
 int BuildMainElements(CDivData* run, CollectedCurveList& curves, ElementList& target);

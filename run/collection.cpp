@@ -1,6 +1,7 @@
 #include "run/collection.h"
 
 #include "run/blockexplode.h"
+#include "run/expansionbudget.h"
 #include "run/namecompare.h"
 #include "run/runflags.h"
 
@@ -18,6 +19,8 @@
 #include "database/dbblockref.h"
 #include "editor/selection.h"
 #include "shell/guard.h"
+#include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
 
 #include <deque>
 #include <string>
@@ -71,7 +74,9 @@ void SortSelection(const ads_name selection, std::deque<AcDbObjectId>& objects,
         AcDbObject* object = nullptr;
         if (acedSSName(selection, i, name) == RTNORM && acdbGetObjectId(id, name) == Acad::eOk &&
             acdbOpenObject(object, id, AcDb::kForRead) == Acad::eOk && object) {
-            if (object->isA() == AcDbBlockReference::desc())
+            // An insert with rows and columns is a block reference too, one per instance.
+            if (object->isA() == AcDbBlockReference::desc() ||
+                object->isA() == AcDbMInsertBlock::desc())
                 references.push_back(id);
             else
                 objects.push_back(id);
@@ -194,14 +199,22 @@ double GetCurveLength(const AcDbEntity* entity)
 int CollectCurves(CDivData* run, const ads_name selection, CollectedCurveMap& curves)
 {
     // The top of the collection's work: a cancel or a failure leaves no curve behind.
+    std::wstring overBudget;
     const WorkEnd end = GuardTop(L"CollectCurves", [&] {
         std::deque<AcDbObjectId> objects;
         std::deque<AcDbObjectId> references;
         SortSelection(selection, objects, references);
         CollectObjects(objects, curves);
-        CollectBlockReferences(references, curves);
+        try {
+            CollectBlockReferences(references, curves);
+        } catch (const ExpansionTooLarge& e) {
+            overBudget = e.Message();
+        }
     });
-    if (end != WorkEnd::Completed)
+    // A run over the budget stops as a cancel does, with the reason shown.
+    if (end != WorkEnd::Completed || !overBudget.empty())
         DeleteCollectedCurves(curves);
+    if (!overBudget.empty())
+        ShowWarningBox(overBudget);
     return RESULT_DONE;
 }

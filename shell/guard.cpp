@@ -5,6 +5,7 @@
 #include "runtime/wformat.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 namespace guard_detail {
@@ -19,6 +20,10 @@ Failure SettleStepFailure(const wchar_t* step)
         DebugLog(std::wstring(L"\n") + step + L" ended early: error " +
                  std::to_wstring(GetMrvCode(e)));
         return Failure::Program;
+    } catch (const std::bad_alloc&) {
+        // Out of memory, no later step can go on either: the work ends at its top, which
+        // tells the user.
+        throw;
     } catch (const std::exception& e) {
         DebugLog(std::wstring(L"\n") + step + L" ended early: " + PlvFromUtf8(e.what()));
         return Failure::Standard;

@@ -10,7 +10,8 @@
 //   the step it came from and nothing more: a line naming the step goes to the debugger output,
 //   and the caller goes on after the step with what it has. The answer tells the few callers
 //   that report such a failure to the user how the step ended.
-// - An exception of any other type passes every step and is stopped at the top.
+// - Running out of memory (std::bad_alloc) and an exception of any other type pass every step
+//   and are stopped at the top.
 // - At the top nothing passes: a cancel ends the work quietly; anything else is written to the
 //   debugger output and ends the work too. The answer tells the two apart.
 #pragma once

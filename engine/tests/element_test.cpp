@@ -128,11 +128,22 @@ TEST_F(ElementTest, DivisionParametersKeepAwayFromTheEnd)
 TEST_F(ElementTest, DivisionLengthThatIsNoDistanceGivesTheEndsOnly)
 {
     const CMrvElement* line = Line(0, 0, 10, 0);
-    for (double d : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::denorm_min()}) {
+    for (double d : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()}) {
         std::set<double> params;
         EXPECT_EQ(RESULT_DONE, DivideParameterRange(*line, d, params));
         EXPECT_EQ(2u, params.size()) << d;
+    }
+}
+
+TEST_F(ElementTest, ATinyDivisionLengthGivesAtMostTheBoundedNumberOfDivisions)
+{
+    // However fine the tolerance, one curve's points stay within memory.
+    const CMrvElement* line = Line(0, 0, 10, 0);
+    for (double d : {1e-12, std::numeric_limits<double>::denorm_min()}) {
+        std::set<double> params;
+        EXPECT_EQ(RESULT_DONE, DivideParameterRange(*line, d, params));
+        EXPECT_LE(params.size(), static_cast<size_t>(kMaxCurveDivisions) + 1) << d;
+        EXPECT_GT(params.size(), static_cast<size_t>(kMaxCurveDivisions) / 2) << d;
     }
 }
 

@@ -62,26 +62,12 @@ Acad::ErrorStatus addAnonymousBlock(AcDbDatabase* db, const AcGePoint3d& origin,
 
 // A reference to the source block that shows its contents through the transform (which takes
 // them relative to the source's base point).
-AcDbBlockReference* itemReference(AcDbObjectId sourceBlock, const AcGePoint3d& sourceOrigin,
-                                  const AcGeMatrix3d& transform)
+AcDbBlockReference* itemReference(AcDbObjectId sourceBlock, const AcGeMatrix3d& transform)
 {
     auto reference = std::make_unique<AcDbBlockReference>(AcGePoint3d::kOrigin, sourceBlock);
-    const AcGeMatrix3d toItem =
-        transform * AcGeMatrix3d::translation(AcGePoint3d::kOrigin - sourceOrigin);
-    if (reference->setBlockTransform(toItem) != Acad::eOk)
+    if (reference->setBlockTransform(transform) != Acad::eOk)
         return nullptr;
     return reference.release();
-}
-
-AcGePoint3d blockOrigin(AcDbObjectId blockId)
-{
-    AcDbBlockTableRecord* block = nullptr;
-    AcGePoint3d origin;
-    if (acdbOpenObject(block, blockId, AcDb::kForRead) == Acad::eOk) {
-        origin = block->origin();
-        block->close();
-    }
-    return origin;
 }
 
 }  // namespace
@@ -266,11 +252,10 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::rebuildArrayBlock() const
         }
     }
     const AcDbObjectId source = sourceBlockId();
-    const AcGePoint3d sourceOrigin = blockOrigin(source);
     for (const AcDbAssocArrayItem& item : getItems()) {
         AcGeMatrix3d transform;
         item.getTransform(transform);
-        AcDbBlockReference* reference = itemReference(source, sourceOrigin, transform);
+        AcDbBlockReference* reference = itemReference(source, transform);
         if (reference && block->appendAcDbEntity(reference) == Acad::eOk)
             reference->close();
         else
@@ -327,13 +312,12 @@ Acad::ErrorStatus AcDbAssocArrayActionBody::explode(AcDbEntity* entity, AcDbObje
     es = acdbOpenObject(owner, array->ownerId(), AcDb::kForWrite);
     if (es != Acad::eOk)
         return es;
-    const AcGeMatrix3d placement = array->blockTransform();
-    const AcGePoint3d sourceOrigin = blockOrigin(source);
+    const AcGeMatrix3d placement = array->definitionTransform();
     for (const AcDbAssocArrayItem& item : items) {
         AcGeMatrix3d transform;
         item.getTransform(transform);
         // An item that the array's placement would shear cannot be a block reference; it is left out.
-        AcDbBlockReference* reference = itemReference(source, sourceOrigin, placement * transform);
+        AcDbBlockReference* reference = itemReference(source, placement * transform);
         if (!reference)
             continue;
         reference->setPropertiesFrom(array);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 ACRX_DXF_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, L"INSERT");
@@ -150,26 +151,132 @@ Acad::ErrorStatus AcDbBlockReference::setNormal(const AcGeVector3d& n)
     return Acad::eOk;
 }
 
+namespace {
+unsigned long long saturatedAdd(unsigned long long a, unsigned long long b)
+{
+    return a + b >= kPlvCountSaturated ? kPlvCountSaturated : a + b;
+}
+
+unsigned long long saturatedProduct(unsigned long long a, unsigned long long b)
+{
+    if (a == 0 || b == 0)
+        return 0;
+    return a >= kPlvCountSaturated / b ? kPlvCountSaturated : a * b;
+}
+
+bool isExpandedReference(const AcDbEntity* entity)
+{
+    return entity->isA() == AcDbBlockReference::desc() || entity->isA() == AcDbMInsertBlock::desc();
+}
+
+unsigned long long instances(const AcDbBlockReference* reference)
+{
+    if (const auto* multiple = AcDbMInsertBlock::cast(reference))
+        return static_cast<unsigned long long>(multiple->rows()) * multiple->columns();
+    return 1;
+}
+
+// One entry of a block's contents as the count needs it.
+struct Entry {
+    AcDbObjectId block;  // null for an entity that is no block reference
+    unsigned long long instances = 1;
+};
+
+std::vector<Entry> entriesOf(AcDbObjectId blockId)
+{
+    std::vector<Entry> entries;
+    AcDbBlockTableRecord* block = nullptr;
+    if (acdbOpenObject(block, blockId, AcDb::kForRead) != Acad::eOk || !block)
+        return entries;
+    for (const AcDbObjectId& id : block->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        if (id.isErased() || acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
+            continue;
+        Entry entry;
+        if (isExpandedReference(entity)) {
+            const auto* reference = static_cast<const AcDbBlockReference*>(entity);
+            entry.block = reference->blockTableRecord();
+            entry.instances = instances(reference);
+        }
+        entity->close();
+        entries.push_back(entry);
+    }
+    block->close();
+    return entries;
+}
+
+}  // namespace
+
+unsigned long long PlvExpandedEntityCount(AcDbObjectId root)
+{
+    // Depth first without recursion, so that a long chain of blocks needs no deep stack: a
+    // block is counted once all the blocks it inserts are.
+    std::map<AcDbObjectId, unsigned long long> counted;
+    std::map<AcDbObjectId, bool> onPath;
+    struct Frame {
+        AcDbObjectId block;
+        std::vector<Entry> entries;
+        size_t next = 0;
+        unsigned long long sum = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({root, entriesOf(root)});
+    onPath[root] = true;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.entries.size()) {
+            counted[frame.block] = frame.sum;
+            onPath[frame.block] = false;
+            const unsigned long long sum = frame.sum;
+            stack.pop_back();
+            if (!stack.empty()) {
+                Frame& parent = stack.back();
+                const Entry& entry = parent.entries[parent.next++];
+                parent.sum = saturatedAdd(parent.sum, saturatedProduct(sum, entry.instances));
+            }
+            continue;
+        }
+        const Entry& entry = frame.entries[frame.next];
+        if (entry.block.isNull()) {
+            frame.sum = saturatedAdd(frame.sum, 1);
+            ++frame.next;
+            continue;
+        }
+        auto known = counted.find(entry.block);
+        if (known != counted.end() || onPath[entry.block]) {
+            const unsigned long long sum = known != counted.end() ? known->second : 0;
+            frame.sum = saturatedAdd(frame.sum, saturatedProduct(sum, entry.instances));
+            ++frame.next;
+            continue;
+        }
+        onPath[entry.block] = true;
+        const AcDbObjectId child = entry.block;
+        stack.push_back({child, entriesOf(child)});
+    }
+    return counted[root];
+}
+
 AcGeMatrix3d AcDbBlockReference::blockTransform() const
 {
-    AcGePoint3d origin;
-    if (auto* rec = AcDbBlockTableRecord::cast(residentObject(blockTableRecord())))
-        origin = rec->origin();
     AcGeVector3d ax, ay;
     dbocs::axes(m_normal, ax, ay);
     AcGeMatrix3d ocs;
     ocs.setCoordSystem(m_position, ax, ay, m_normal);
     const AcGeMatrix3d rot = AcGeMatrix3d::rotation(m_rotation, AcGeVector3d::kZAxis);
     const AcGeMatrix3d scale = AcGeMatrix3d::scaling(m_scale);
-    const AcGeMatrix3d base = AcGeMatrix3d::translation(AcGePoint3d::kOrigin - origin);
-    return ocs * rot * scale * base;
+    return ocs * rot * scale;
 }
 
-Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xform)
+AcGeMatrix3d AcDbBlockReference::definitionTransform() const
 {
     AcGePoint3d origin;
     if (auto* rec = AcDbBlockTableRecord::cast(residentObject(blockTableRecord())))
         origin = rec->origin();
+    return blockTransform() * AcGeMatrix3d::translation(AcGePoint3d::kOrigin - origin);
+}
+
+Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xform)
+{
     AcGePoint3d o;
     AcGeVector3d x, y, z;
     xform.getCoordSystem(o, x, y, z);
@@ -191,10 +298,8 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTransform(const AcGeMatrix3d& xfor
     m_normal = n;
     m_rotation = dbocs::angleInOcs(n, x);
     m_scale = AcGeScale3d(sx, sy, sz * zSign);
-    AcGePoint3d p = origin;
-    p.transformBy(xform);
-    // The position is where the base point lands.
-    m_position = p;
+    // The position is where the block's base point lands, the image of the matrix's origin.
+    m_position = o;
     return Acad::eOk;
 }
 
@@ -208,7 +313,7 @@ Acad::ErrorStatus AcDbBlockReference::explode(AcDbVoidPtrArray& entitySet) const
     auto* rec = AcDbBlockTableRecord::cast(residentObject(blockTableRecord()));
     if (!rec)
         return Acad::eInvalidInput;
-    const AcGeMatrix3d xform = blockTransform();
+    const AcGeMatrix3d xform = definitionTransform();
     const bool keepsCircles = xform.isUniScaledOrtho();
     AcDbVoidPtrArray pieces;
     for (const AcDbObjectId& id : rec->entityIds()) {
@@ -260,13 +365,88 @@ Acad::ErrorStatus AcDbBlockReference::explodeToOwnerSpace() const
     return Acad::eOk;
 }
 
+namespace {
+
+// Beyond this many entities a reference's extents come from the boxes of its nested blocks,
+// each measured once, rather than from every entity placed: a block that inserts the next one
+// twice, level after level, places more entities than any drawing holds.
+const unsigned long long kExactExtentsLimit = 100000;
+// Blocks nested deeper than this add nothing to a box.
+const size_t kMaxBoxDepth = 256;
+
+void addTransformedBox(AcDbExtents& into, const AcDbExtents& box, const AcGeMatrix3d& xform)
+{
+    const AcGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+    for (int corner = 0; corner < 8; ++corner) {
+        AcGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                      (corner & 4) ? hi.z : lo.z);
+        p.transformBy(xform);
+        into.addPoint(p);
+    }
+}
+
+// The box of a block's contents in the block's own coordinates; every block is measured once,
+// and a block met again inside itself adds nothing.
+AcDbExtents definitionBox(AcDbObjectId blockId, std::map<AcDbObjectId, AcDbExtents>& known,
+                          std::vector<AcDbObjectId>& path)
+{
+    auto found = known.find(blockId);
+    if (found != known.end())
+        return found->second;
+    AcDbExtents box;
+    auto* block = AcDbBlockTableRecord::cast(residentObject(blockId));
+    if (!block || path.size() > kMaxBoxDepth ||
+        std::find(path.begin(), path.end(), blockId) != path.end())
+        return box;
+    path.push_back(blockId);
+    for (const AcDbObjectId& id : block->entityIds()) {
+        auto* entity = id.isErased() ? nullptr : AcDbEntity::cast(residentObject(id));
+        if (!entity)
+            continue;
+        if (auto* reference = AcDbBlockReference::cast(entity)) {
+            const AcDbExtents inner = definitionBox(reference->blockTableRecord(), known, path);
+            if (inner.isEmpty())
+                continue;
+            const AcGeMatrix3d place = reference->definitionTransform();
+            const auto* multiple = AcDbMInsertBlock::cast(reference);
+            const int rows = multiple ? multiple->rows() : 1;
+            const int columns = multiple ? multiple->columns() : 1;
+            for (int row : {0, rows - 1})
+                for (int column : {0, columns - 1}) {
+                    const AcGeVector3d offset =
+                        multiple ? multiple->instanceOffset(row, column) : AcGeVector3d();
+                    addTransformedBox(box, inner, AcGeMatrix3d::translation(offset) * place);
+                }
+            continue;
+        }
+        AcDbExtents e;
+        if (entity->getGeomExtents(e) == Acad::eOk)
+            box.addExt(e);
+    }
+    path.pop_back();
+    known[blockId] = box;
+    return box;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
 {
     extents = AcDbExtents();
+    const AcDbObjectId block = blockTableRecord();
+    if (PlvExpandedEntityCount(block) > kExactExtentsLimit) {
+        std::map<AcDbObjectId, AcDbExtents> known;
+        std::vector<AcDbObjectId> path;
+        const AcDbExtents box = definitionBox(block, known, path);
+        if (!box.isEmpty())
+            addTransformedBox(extents, box, definitionTransform());
+        if (extents.isEmpty())
+            extents.addPoint(m_position);
+        return Acad::eOk;
+    }
     // A damaged drawing can hold a block that inserts itself, directly or through others: its
     // nested references are measured once each and the repeat gives no extents.
     static thread_local std::vector<AcDbObjectId> measuring;
-    const AcDbObjectId block = blockTableRecord();
     if (std::find(measuring.begin(), measuring.end(), block) != measuring.end())
         return Acad::eInvalidExtents;
     measuring.push_back(block);
@@ -274,7 +454,8 @@ Acad::ErrorStatus AcDbBlockReference::getGeomExtents(AcDbExtents& extents) const
         ~Unmark() { measuring.pop_back(); }
     } unmark;
     AcDbVoidPtrArray pieces;
-    if (explode(pieces) != Acad::eOk)
+    // One instance: a multiple insert adds its other instances itself.
+    if (AcDbBlockReference::explode(pieces) != Acad::eOk)
         return Acad::eInvalidExtents;
     for (void* p : pieces) {
         auto* ent = static_cast<AcDbEntity*>(p);
@@ -399,6 +580,59 @@ Acad::ErrorStatus AcDbMInsertBlock::setRowSpacing(double d)
     return Acad::eOk;
 }
 
+AcGeVector3d AcDbMInsertBlock::instanceOffset(int row, int column) const
+{
+    // Rows and columns run along the reference's rotated axes, in its own coordinate system,
+    // and are not scaled.
+    AcGeVector3d ax, ay;
+    dbocs::axes(normal(), ax, ay);
+    const double c = std::cos(rotation()), s = std::sin(rotation());
+    const AcGeVector3d columnDirection = ax * c + ay * s;
+    const AcGeVector3d rowDirection = ay * c - ax * s;
+    return columnDirection * (column * m_columnSpacing) + rowDirection * (row * m_rowSpacing);
+}
+
+Acad::ErrorStatus AcDbMInsertBlock::explode(AcDbVoidPtrArray& entitySet) const
+{
+    AcDbVoidPtrArray first;
+    const Acad::ErrorStatus es = AcDbBlockReference::explode(first);
+    if (es != Acad::eOk)
+        return es;
+    for (int row = 0; row < m_rows; ++row) {
+        for (int column = 0; column < m_columns; ++column) {
+            if (row == 0 && column == 0)
+                continue;
+            const AcGeMatrix3d move = AcGeMatrix3d::translation(instanceOffset(row, column));
+            for (void* p : first) {
+                auto* piece = static_cast<AcDbEntity*>(static_cast<AcDbEntity*>(p)->clone());
+                if (piece && piece->transformBy(move) == Acad::eOk)
+                    entitySet.append(piece);
+                else
+                    delete piece;
+            }
+        }
+    }
+    entitySet.append(first);
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMInsertBlock::getGeomExtents(AcDbExtents& extents) const
+{
+    // The instances are translations of the first: the corner instances bound them all.
+    AcDbExtents single;
+    const Acad::ErrorStatus es = AcDbBlockReference::getGeomExtents(single);
+    if (es != Acad::eOk)
+        return es;
+    extents = AcDbExtents();
+    for (int row : {0, m_rows - 1})
+        for (int column : {0, m_columns - 1}) {
+            const AcGeVector3d offset = instanceOffset(row, column);
+            extents.addPoint(single.minPoint() + offset);
+            extents.addPoint(single.maxPoint() + offset);
+        }
+    return Acad::eOk;
+}
+
 void AcDbMInsertBlock::dxfOutArrayFields(DxfOutFiler& filer) const
 {
     filer.writeInt(70, m_columns);
@@ -410,11 +644,12 @@ void AcDbMInsertBlock::dxfOutArrayFields(DxfOutFiler& filer) const
 bool AcDbMInsertBlock::dxfInArrayGroup(const DxfGroup& g)
 {
     switch (g.code) {
+    // A count below one is read as one; the file format holds 16-bit counts.
     case 70:
-        m_columns = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g));
+        m_columns = static_cast<Adesk::UInt16>(std::clamp(DxfInFiler::asInt(g), 1, 32767));
         return true;
     case 71:
-        m_rows = static_cast<Adesk::UInt16>(DxfInFiler::asInt(g));
+        m_rows = static_cast<Adesk::UInt16>(std::clamp(DxfInFiler::asInt(g), 1, 32767));
         return true;
     case 44:
         m_columnSpacing = DxfInFiler::asDouble(g);

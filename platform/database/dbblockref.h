@@ -24,9 +24,13 @@ public:
     Acad::ErrorStatus setRotation(double angle);
     AcGeVector3d normal() const { return m_normal; }
     Acad::ErrorStatus setNormal(const AcGeVector3d& n);
-    // Maps the block's definition into world coordinates: the block's base point goes to the
-    // position, then scale, rotation about the normal and the normal's coordinate system.
+    // Scale, rotation about the normal and the normal's coordinate system, with the origin of
+    // the block's coordinates going to the position. As on the host platform, the block's base
+    // point is not in it: a point of the definition lands at blockTransform() applied to its
+    // offset from the base point (definitionTransform()).
     AcGeMatrix3d blockTransform() const;
+    // Maps the block's definition into world coordinates: the base point goes to the position.
+    AcGeMatrix3d definitionTransform() const;
     Acad::ErrorStatus setBlockTransform(const AcGeMatrix3d& xform);
     // Appends the exploded pieces to the block that owns the reference.
     Acad::ErrorStatus explodeToOwnerSpace() const;
@@ -74,6 +78,12 @@ public:
     Acad::ErrorStatus setRows(Adesk::UInt16 n);
     Acad::ErrorStatus setColumnSpacing(double d);
     Acad::ErrorStatus setRowSpacing(double d);
+    // Every instance, row by row and column by column, the first one last.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    // Where an instance stands from the first: rows and columns run along the reference's
+    // rotated axes, unscaled.
+    AcGeVector3d instanceOffset(int row, int column) const;
 
 protected:
     AcDbMInsertBlock(const AcDbMInsertBlock&) = default;
@@ -84,3 +94,10 @@ private:
     Adesk::UInt16 m_columns = 1, m_rows = 1;
     double m_columnSpacing = 0.0, m_rowSpacing = 0.0;
 };
+
+// How many entities other than block references the block holds, its nested blocks counted as
+// often as they are inserted (every row and column of a multiple insert); an insert of a block
+// that is being counted (a block that holds itself) counts nothing. Linear in the number of
+// blocks, however often they nest; saturates at kPlvCountSaturated.
+const unsigned long long kPlvCountSaturated = 1ULL << 60;
+unsigned long long PlvExpandedEntityCount(AcDbObjectId block);

@@ -314,6 +314,7 @@ void AcDbDatabase::swapContents(AcDbDatabase& other)
     std::swap(m_nextSerial, other.m_nextSerial);
     std::swap(m_fileName, other.m_fileName);
     std::swap(m_xrefMessages, other.m_xrefMessages);
+    std::swap(m_readNotes, other.m_readNotes);
     std::swap(m_version, other.m_version);
     std::swap(m_tableIds, other.m_tableIds);
     std::swap(m_blockTableId, other.m_blockTableId);

@@ -33,7 +33,7 @@ public:
     AcDbDatabase(const AcDbDatabase&) = delete;
     AcDbDatabase& operator=(const AcDbDatabase&) = delete;
 
-    // Drawing files (DXF, ASCII, R2000 and later). A failed read leaves the database as it
+    // Drawing files (DXF, ASCII, R10 and later; older versions are saved as 2000). A failed read leaves the database as it
     // was and describes the fault, with its line number, in lastDxfError().
     Acad::ErrorStatus readDxfFile(const ACHAR* fileName);
     // Writes through a temporary file that replaces the target only when all went well.
@@ -50,6 +50,10 @@ public:
     // that drawing's model-space entities. A drawing that is missing, unreadable or that
     // refers back to one being loaded leaves its block empty and a message here.
     const std::vector<std::wstring>& xrefMessages() const { return m_xrefMessages; }
+    // What the last read changed or left out without refusing the drawing (an older version
+    // read and to be saved as the version this writer writes, references that name nothing),
+    // one line each, for the program to show once.
+    const std::vector<std::wstring>& readNotes() const { return m_readNotes; }
 
     // Tables.
     Acad::ErrorStatus getBlockTable(AcDbBlockTable*& table, AcDb::OpenMode mode = AcDb::kForRead);
@@ -155,6 +159,7 @@ private:
     std::wstring m_fileName;
     std::wstring m_lastError;
     std::vector<std::wstring> m_xrefMessages;
+    std::vector<std::wstring> m_readNotes;
     void loadExternalReferences();
     std::string m_version = "AC1015";
 
@@ -199,3 +204,7 @@ private:
 
 AcDbHostApplicationServices* acdbHostApplicationServices();
 Acad::ErrorStatus acdbSetHostApplicationServices(AcDbHostApplicationServices* services);
+
+// How many drawing files readDxfFile has opened in this process (the stand-in's own count, for
+// tests of how often referenced drawings are read).
+unsigned long PlvDrawingFilesRead();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -15,6 +16,15 @@ namespace fs = std::filesystem;
 // The drawings being loaded on this thread, outermost first: a reference to one of them
 // would load it again without end.
 thread_local std::vector<fs::path> t_loading;
+
+// The drawings read while the outermost drawing loads its references, by resolved path: a
+// drawing referenced many times along a chain is read once (reading it once per reference
+// doubles the work with every level of a chain whose levels reference the next twice).
+struct LoadedDrawing {
+    std::unique_ptr<AcDbDatabase> database;  // null when it could not be read
+    std::wstring error;
+};
+thread_local std::map<fs::path, std::shared_ptr<LoadedDrawing>>* t_loaded = nullptr;
 
 fs::path normalised(const fs::path& p)
 {
@@ -152,6 +162,22 @@ void AcDbDatabase::loadExternalReferences()
 
     const fs::path self = normalised(fs::path(m_fileName));
     LoadingScope scope(self);
+    // The outermost load owns the drawings read for the whole chain.
+    std::map<fs::path, std::shared_ptr<LoadedDrawing>> loaded;
+    const bool outermost = t_loaded == nullptr;
+    if (outermost)
+        t_loaded = &loaded;
+    struct ClearLoaded {
+        bool outermost;
+        ~ClearLoaded()
+        {
+            if (outermost)
+                t_loaded = nullptr;
+        }
+    } clearLoaded{outermost};
+    // One set of copies for every reference of this drawing: a block that the referenced
+    // drawings share is copied once.
+    DependentBlocks dependents(*this);
     for (const AcDbObjectId& id : xrefs) {
         AcDbBlockTableRecord* rec = nullptr;
         if (acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk)
@@ -176,15 +202,26 @@ void AcDbDatabase::loadExternalReferences()
             rec->close();
             continue;
         }
-        AcDbDatabase referenced(false);
-        if (referenced.readDxfFile(target.wstring().c_str()) != Acad::eOk) {
-            say(referenced.lastDxfError());
+        std::shared_ptr<LoadedDrawing>& drawing = (*t_loaded)[target];
+        const bool firstRead = !drawing;
+        if (firstRead) {
+            drawing = std::make_shared<LoadedDrawing>();
+            drawing->database = std::make_unique<AcDbDatabase>(false);
+            if (drawing->database->readDxfFile(target.wstring().c_str()) != Acad::eOk) {
+                drawing->error = drawing->database->lastDxfError();
+                drawing->database.reset();
+            }
+        }
+        if (!drawing->database) {
+            say(drawing->error);
             rec->close();
             continue;
         }
-        for (const std::wstring& nested : referenced.xrefMessages())
-            m_xrefMessages.push_back(nested);
-        DependentBlocks(*this).copyEntities(referenced.modelSpaceId(), rec, true);
+        // A drawing read before has told its own messages already.
+        if (firstRead)
+            for (const std::wstring& nested : drawing->database->xrefMessages())
+                m_xrefMessages.push_back(nested);
+        dependents.copyEntities(drawing->database->modelSpaceId(), rec, true);
         rec->close();
     }
 }

@@ -225,9 +225,16 @@ TEST_F(CollectionTest, EachKindOfSelectedObjectGivesItsCurvesAndTheDrawingStaysU
 }
 
 TEST_F(CollectionTest,
-       MultipleInsertsGiveNothingAndOtherApplicationsClassesAreMatchedWithoutLetterCase)
+       MultipleInsertsGiveEveryInstanceAndOtherApplicationsClassesAreMatchedWithoutLetterCase)
 {
-    EXPECT_TRUE(Collect({AddMInsert()}).empty());
+    const AcDbObjectId multiple = AddMInsert();
+    const std::vector<CollectedCurve> instances = Collect({multiple});
+    ASSERT_EQ(2u, instances.size());
+    std::vector<double> starts{instances[0].start.x, instances[1].start.x};
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ((std::vector<double>{0.0, 3.0}), starts);
+    EXPECT_EQ(multiple, instances[0].source);
+    DeleteCollectedCurves(m_Run->m_Curves);
 
     g_ExplodeClassNames = {L"ACMPARTLIST", L"acmpartlist"};
     const AcDbObjectId id = AppendToModelSpace(new AcmPartList());
@@ -310,14 +317,52 @@ TEST_F(CollectionTest, NestedBlocksArePairedWithTheOutermostReference)
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
-TEST_F(CollectionTest, ABlockThatHoldsItselfEndsAtTheNestingLimit)
+TEST_F(CollectionTest, ABlockThatHoldsItselfIsCutAtItsFirstRepeatWithAMessage)
 {
     const AcDbObjectId block =
         AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    // Twice: a cut at a nesting limit alone would leave 2^64 references to take apart.
     AppendEntity(block, Reference(block, AcGePoint3d(0, 1, 0)));
+    AppendEntity(block, Reference(block, AcGePoint3d(0, 2, 0)));
     const AcDbObjectId reference = AppendToModelSpace(Reference(block, AcGePoint3d(0, 0, 0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
-    EXPECT_EQ(static_cast<size_t>(MAX_BLOCK_NESTING), curves.size());
+    EXPECT_EQ(1u, curves.size());
+    EXPECT_NE(std::wstring::npos,
+              PlvDebugLogText().find(L"Block \"Loop\" inserts itself (\"Loop\" > \"Loop\")"));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(CollectionTest, BlocksThatInsertEachOtherAreCutWhereTheChainRepeats)
+{
+    const AcDbObjectId first =
+        AddBlockOf(L"First", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    const AcDbObjectId second =
+        AddBlockOf(L"Second", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 1, 0))});
+    AppendEntity(first, Reference(second, AcGePoint3d(5, 0, 0)));
+    AppendEntity(first, Reference(second, AcGePoint3d(10, 0, 0)));
+    AppendEntity(second, Reference(first, AcGePoint3d(0, 5, 0)));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(first, AcGePoint3d(0, 0, 0)));
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    EXPECT_EQ(3u, curves.size()) << "First's line and the line of each of its two Seconds";
+    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"(\"First\" > \"Second\" > \"First\")"));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+TEST_F(CollectionTest, AReferenceOverTheBudgetStopsTheRunBeforeAnythingIsCloned)
+{
+    // Each level inserts the one below twice: 2^24 lines.
+    AcDbObjectId level =
+        AddBlockOf(L"Level0", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
+    for (int k = 1; k <= 24; ++k)
+        level = AddBlockOf(L"Level" + std::to_wstring(k), {Reference(level, AcGePoint3d(0, 0, 0)),
+                                                           Reference(level, AcGePoint3d(0, 1, 0))});
+    const AcDbObjectId line =
+        AppendToModelSpace(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+    const AcDbObjectId reference = AppendToModelSpace(Reference(level, AcGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(Collect({line, reference}).empty()) << "the run stops without curves";
+    EXPECT_NE(std::wstring::npos,
+              PlvDebugLogText().find(L"Block \"Level24\" would be taken apart into 16777216 "
+                                     L"curves, more than the 5000000 a run can take"));
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
@@ -519,8 +564,7 @@ TEST_F(ExternalReferenceTest, AReferencedDrawingWhoseBlockRefersBackIsReadOnceWi
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
-TEST_F(CollectionTest,
-       AnExternalReferenceHoldingABlockThatHoldsItIsCutOffAtTheNestingLimitWithAMessage)
+TEST_F(CollectionTest, AnExternalReferenceHoldingABlockThatHoldsItIsCutWhereItRepeatsWithAMessage)
 {
     const AcDbObjectId xref = AddBlockOf(L"Plan", {});
     const AcDbObjectId line =
@@ -534,11 +578,12 @@ TEST_F(CollectionTest,
     const AcDbObjectId reference = AppendToModelSpace(Reference(xref, AcGePoint3d(0, 0, 0)));
 
     const std::vector<CollectedCurve> curves = Collect({reference});
-    EXPECT_FALSE(curves.empty());
-    EXPECT_LE(curves.size(), static_cast<size_t>(MAX_BLOCK_NESTING) + 1);
+    EXPECT_EQ(2u, curves.size()) << "the plan's line, and its line once more through the wing";
     for (const CollectedCurve& curve : curves)
         EXPECT_TRUE(curve.source == inner || curve.source == line);
-    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"nested deeper than"));
+    EXPECT_NE(std::wstring::npos,
+              PlvDebugLogText().find(L"Block \"Wing\" inserts itself (\"Wing\" > \"Plan\" > "
+                                     L"\"Wing\")"));
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 
@@ -656,6 +701,75 @@ TEST_F(ArrayCollectionTest, ArraysInsideABlockFollowItsReferenceAlsoWhenItIsScal
     }
 }
 
+struct BasePointCase {
+    const char* name;
+    double rotation;
+    double scale;
+};
+
+void PrintTo(const BasePointCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ArrayInBlockWithBasePoint : public ArrayCollectionTest,
+                                  public testing::WithParamInterface<BasePointCase> {};
+
+// A block whose base point is off the origin holds plain unit squares at (0,0) and (3,0) and an
+// associative array of a unit-square block with its items at the same two places: wherever
+// the block is inserted, each item lands on its plain twin.
+TEST_P(ArrayInBlockWithBasePoint, ItemsLandWherePlainEntitiesOfTheBlockLand)
+{
+    const BasePointCase& c = GetParam();
+    auto square = [](double x) {
+        return std::vector<AcDbEntity*>{
+            new AcDbLine(AcGePoint3d(x, 0, 0), AcGePoint3d(x + 1, 0, 0)),
+            new AcDbLine(AcGePoint3d(x + 1, 0, 0), AcGePoint3d(x + 1, 1, 0)),
+            new AcDbLine(AcGePoint3d(x + 1, 1, 0), AcGePoint3d(x, 1, 0)),
+            new AcDbLine(AcGePoint3d(x, 1, 0), AcGePoint3d(x, 0, 0))};
+    };
+    const AcDbObjectId unit = AddBlockOf(L"Unit", square(0));
+    std::vector<AcDbEntity*> plain = square(0);
+    for (AcDbEntity* line : square(3))
+        plain.push_back(line);
+    const AcDbObjectId hall = AddBlockOf(L"Hall", plain, AcGePoint3d(50, 50, 0));
+    AcDbObjectIdArray sources;
+    sources.append(AppendEntity(hall, Reference(unit, AcGePoint3d(0, 0, 0))));
+    AcDbObjectId array, body;
+    ASSERT_EQ(Acad::eOk, AcDbAssocArrayActionBody::createInstance(
+                             sources, AcGePoint3d(0, 0, 0),
+                             AcDbAssocArrayRectangularParameters(3, 1, 1, 2, 1, 1), array, body));
+    const AcDbObjectId reference = AppendToModelSpace(
+        Reference(hall, AcGePoint3d(200, 0, 0), c.rotation, AcGeScale3d(c.scale)));
+
+    const std::vector<CollectedCurve> curves = Collect({reference});
+    ASSERT_EQ(16u, curves.size()) << "eight plain lines and the eight lines of two items";
+    for (const CollectedCurve& curve : curves) {
+        int twins = 0;
+        for (const CollectedCurve& other : curves)
+            twins += other.start.isEqualTo(curve.start, AcGeTol()) &&
+                     other.end.isEqualTo(curve.end, AcGeTol());
+        EXPECT_EQ(2, twins) << curve.start.x << "," << curve.start.y;
+    }
+    // The block's base point lands on the insertion point.
+    AcGePoint3d corner(0, 0, 0);
+    corner.transformBy(AcGeMatrix3d::translation(AcGeVector3d(200, 0, 0)) *
+                       AcGeMatrix3d::rotation(c.rotation, AcGeVector3d::kZAxis) *
+                       AcGeMatrix3d::scaling(c.scale) *
+                       AcGeMatrix3d::translation(AcGeVector3d(-50, -50, 0)));
+    EXPECT_TRUE(HasLine(
+        curves, corner,
+        corner + AcGeVector3d(c.scale * std::cos(c.rotation), c.scale * std::sin(c.rotation), 0)));
+    EXPECT_TRUE(IsTemporaryBlockEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Collection, ArrayInBlockWithBasePoint,
+                         testing::Values(BasePointCase{"Upright", 0.0, 1.0},
+                                         BasePointCase{"Turned30Scaled2", kPi / 6, 2.0}),
+                         [](const testing::TestParamInfo<BasePointCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
 {
     m_Pair = AddBlockOf(L"Pair", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)),
@@ -674,7 +788,7 @@ TEST_F(ArrayCollectionTest, APolarArrayGivesEveryItemTurnedAboutItsCentre)
     EXPECT_TRUE(HasLine(curves, AcGePoint3d(0, -10, 0), AcGePoint3d(2, -10, 0)));
 }
 
-TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayEndsAtTheNestingLimit)
+TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayIsCutWithAMessage)
 {
     const AcDbObjectId loop =
         AddBlockOf(L"Loop", {new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0))});
@@ -686,9 +800,8 @@ TEST_F(ArrayCollectionTest, ABlockThatHoldsItselfThroughAnArrayEndsAtTheNestingL
                              AcDbAssocArrayRectangularParameters(0, 0, 0, 1, 1, 1), array, body));
     const AcDbObjectId reference = AppendToModelSpace(Reference(loop, AcGePoint3d(0, 0, 0)));
     const std::vector<CollectedCurve> curves = Collect({reference});
-    EXPECT_FALSE(curves.empty());
-    EXPECT_LE(curves.size(), static_cast<size_t>(MAX_BLOCK_NESTING));
-    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"nested deeper than"));
+    EXPECT_EQ(1u, curves.size());
+    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"Block \"Loop\" inserts itself"));
     EXPECT_TRUE(IsTemporaryBlockEmpty());
 }
 

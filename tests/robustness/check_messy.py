@@ -63,13 +63,30 @@ def check_areas_tool(tool, drawing, wanted):
               "an area that is not a positive number: %s" % row)
 
 
-def entity_summary(path):
-    """What must not change: model space and block contents, by type, layer and handle."""
+def blocks_in_file(path):
+    """The names of the blocks the file itself holds, in lower case: ezdxf adds arrow blocks of
+    its own to drawings of some versions as it loads them."""
+    with open(path, "rb") as f:
+        lines = [line.strip() for line in f.read().decode("latin-1").splitlines()]
+    names = set()
+    for i in range(len(lines) - 1):
+        if lines[i] == "0" and lines[i + 1] == "BLOCK":
+            for k in range(i + 2, min(i + 40, len(lines) - 1), 2):
+                if lines[k] == "2":
+                    names.add(lines[k + 1].lower())
+                    break
+    return names
+
+
+def entity_summary(path, blocks):
+    """What must not change: model space and the contents of the given blocks, by type, layer
+    and handle."""
     import ezdxf
     doc = ezdxf.readfile(path)
     spaces = {"*MODEL": [(e.dxftype(), e.dxf.layer, e.dxf.handle) for e in doc.modelspace()]}
     for block in doc.blocks:
-        if not block.name.lower().startswith("*paper"):
+        name = block.name.lower()
+        if not name.startswith("*paper") and (name in blocks or name.startswith("*model")):
             spaces[block.name] = sorted((e.dxftype(), e.dxf.layer) for e in block)
     layers = sorted((layer.dxf.name, layer.is_frozen(), layer.is_on(), layer.is_locked()) for layer in doc.layers)
     return spaces, layers
@@ -98,13 +115,14 @@ def check_host(host, drawing, wanted, workdir):
     for fault in ("Internal Error", "Critical Error"):
         check(fault not in out, "the run showed \"%s\":\n%s" % (fault, out[-3000:]))
     check(os.path.exists(saved), "planivo-host did not save the drawing:\n" + out[-3000:])
+    blocks = blocks_in_file(drawing)
     try:
-        before_spaces, before_layers = entity_summary(drawing)
+        before_spaces, before_layers = entity_summary(drawing, blocks)
     except Exception:
         # A damaged drawing that the host read but ezdxf refuses: there is nothing to compare.
         check(wanted.get("damaged"), "ezdxf cannot read the generated drawing " + drawing)
         return
-    after_spaces, after_layers = entity_summary(saved)
+    after_spaces, after_layers = entity_summary(saved, blocks)
     check(TEMPORARY_BLOCK not in after_spaces, "the temporary block is left in the saved drawing")
     check(before_spaces == after_spaces, "the saved drawing's objects differ from the drawing read:\n%s\n%s" %
           (before_spaces, after_spaces))

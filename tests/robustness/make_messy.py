@@ -232,13 +232,114 @@ def case_nested_mirrored_blocks(doc, msp):
 
 
 def case_minsert(doc, msp):
-    """A block inserted as a 2 x 3 array: multiple inserts give no curves to the collection,
-    and the run says that it found nothing."""
+    """A block inserted as 2 rows of 3 columns: every instance is an area."""
     cell = doc.blocks.new("CELL")
     cell.add_lwpolyline([(0, 0), (2, 0), (2, 1), (0, 1)], close=True)
     ref = msp.add_blockref("CELL", (0, 0))
     ref.grid(size=(2, 3), spacing=(5, 5))
-    return expect(areas=[], message=NOT_FOUND)
+    return expect(areas=[2.0] * 6)
+
+
+def case_minsert_rotated(doc, msp):
+    """A unit square inserted 2 x 2, rotated and scaled: the rows and columns run along the
+    rotated axes, unscaled, so the four squares stay apart."""
+    cell = doc.blocks.new("UNIT", base_point=(0.5, 0.5))
+    cell.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True)
+    ref = msp.add_blockref("UNIT", (10, 10), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2})
+    ref.grid(size=(2, 2), spacing=(3, 3))
+    return expect(areas=[4.0] * 4)
+
+
+def case_self_insert_twice(doc, msp):
+    """A block that holds a square and two inserts of itself: expanding it doubles the work
+    with every level. The repeated inserts are cut at once and said."""
+    a = doc.blocks.new("SELF")
+    a.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True)
+    a.add_blockref("SELF", (2, 0))
+    a.add_blockref("SELF", (0, 2))
+    msp.add_blockref("SELF", (0, 0))
+    return expect(areas=[1.0], message="inserts itself", host_message="inserts itself")
+
+
+def case_mutual_pair(doc, msp):
+    """Two blocks that insert each other, one of them twice."""
+    a = doc.blocks.new("PAIR_A")
+    b = doc.blocks.new("PAIR_B")
+    a.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True)
+    a.add_blockref("PAIR_B", (2, 0))
+    a.add_blockref("PAIR_B", (0, 2))
+    b.add_lwpolyline([(0, 0), (2, 0), (2, 2), (0, 2)], close=True)
+    b.add_blockref("PAIR_A", (5, 5))
+    msp.add_blockref("PAIR_A", (0, 0))
+    return expect(areas=[1.0, 4.0, 4.0], message="inserts itself")
+
+
+def case_fan_out(doc, msp):
+    """Twenty-four levels, each inserting the next twice: 16 million squares. The run stops
+    with the budget message before it clones anything."""
+    level = doc.blocks.new("FAN_0")
+    level.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True)
+    for k in range(1, 25):
+        level = doc.blocks.new("FAN_%d" % k)
+        level.add_blockref("FAN_%d" % (k - 1), (0, 0))
+        level.add_blockref("FAN_%d" % (k - 1), (2 ** (k % 12), 0))
+    msp.add_blockref("FAN_24", (0, 0))
+    lines_of_rectangle(msp, -10, -10, -6, -6)
+    return expect(areas=None, message="a run can take", host_message="a run can take")
+
+
+def case_many_nested_references(doc, msp):
+    """One block holding 4,000 references of a unit square, inserted once."""
+    cell = doc.blocks.new("TILE")
+    cell.add_lwpolyline([(0, 0), (1, 0), (1, 1), (0, 1)], close=True)
+    floor = doc.blocks.new("FLOOR")
+    for k in range(4000):
+        floor.add_blockref("TILE", ((k % 80) * 2, (k // 80) * 2))
+    msp.add_blockref("FLOOR", (0, 0))
+    return expect(areas=[1.0] * 4000)
+
+
+def case_device_xref(doc, msp):
+    """An external reference whose path is a device that never ends: it is not read, and the
+    run says why."""
+    doc.add_xref_def("/dev/zero", "ENDLESS")
+    msp.add_blockref("ENDLESS", (0, 0))
+    lines_of_rectangle(msp, 0, 0, 4, 4)
+    return expect(areas=[16.0], message="not a regular file")
+
+
+def case_plan_r12(doc, msp):
+    """A plan written as R12 (no handles needed, no subclass markers, POLYLINE and VERTEX):
+    the same areas as the plan written as R2000."""
+    return plan_of_versions(doc, msp)
+
+
+def case_plan_r2000(doc, msp):
+    """The R2000 twin of plan-r12."""
+    return plan_of_versions(doc, msp)
+
+
+def plan_of_versions(doc, msp):
+    lines_of_rectangle(msp, 0, 0, 4, 3)
+    msp.add_polyline2d([(5, 0, 0, 0, 1), (7, 0), (7, 3), (5, 3)], format="xyseb", close=True)
+    msp.add_circle((10, 1.5), 1.5)
+    msp.add_arc((14, 0), 1, 0, 180)
+    msp.add_line((13, 0), (15, 0))
+    room = doc.blocks.new("ROOM", base_point=(1, 1))
+    room.add_line((1, 1), (3, 1))
+    room.add_line((3, 1), (3, 2))
+    room.add_line((3, 2), (1, 2))
+    room.add_line((1, 2), (1, 1))
+    msp.add_blockref("ROOM", (20, 0), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2})
+    bulged = bulged_area([(5, 0, 1), (7, 0, 0), (7, 3, 0), (5, 3, 0)])
+    return expect(areas=[12.0, abs(bulged), math.pi * 2.25, math.pi / 2, 8.0], rtol=1e-6)
+
+
+def case_ellipse_fine_tolerance(doc, msp):
+    """One 10 x 5 ellipse at a tolerance far below its size: the samples of one curve are
+    bounded, so the run stays small and the area right."""
+    msp.add_ellipse((0, 0), major_axis=(10, 0), ratio=0.5)
+    return expect(areas=[math.pi * 50], rtol=1e-6, options=("--tolerance", "1e-7"))
 
 
 def case_missing_xref(doc, msp):
@@ -432,6 +533,17 @@ CASES = {
     "ellipses": case_ellipses,
     "nested-mirrored-blocks": case_nested_mirrored_blocks,
     "minsert": case_minsert,
+    "minsert-rotated": case_minsert_rotated,
+    "self-insert-twice": case_self_insert_twice,
+    "mutual-pair": case_mutual_pair,
+    "fan-out": case_fan_out,
+    "many-nested-references": case_many_nested_references,
+    "device-xref": case_device_xref,
+    "plan-r12": case_plan_r12,
+    "plan-r2000": case_plan_r2000,
+    "plan-r10": case_plan_r12,
+    "plan-r14": case_plan_r2000,
+    "ellipse-fine-tolerance": case_ellipse_fine_tolerance,
     "missing-xref": case_missing_xref,
     "block-cycle": case_block_cycle,
     "missing-block": case_missing_block,
@@ -450,9 +562,27 @@ def rename_first_insert(text):
     return text[:at] + "\n  2\nNO_SUCH_BLOCK\n" + text[at + len("\n  2\nGHOST\n"):]
 
 
+def version_code(code):
+    def edit(text):
+        at = text.index("$ACADVER\n  1\n") + len("$ACADVER\n  1\n")
+        return text[:at] + code + text[text.index("\n", at):]
+    return edit
+
+
 # Edits of the written text that ezdxf would not write itself.
 EDITS = {
     "missing-block": rename_first_insert,
+    # R10 drawings are written as R12 ones; R14 drawings carry the markers and handles of 2000.
+    "plan-r10": version_code("AC1006"),
+    "plan-r14": version_code("AC1014"),
+}
+
+# The version ezdxf writes a case in, when not R2010.
+VERSIONS = {
+    "plan-r12": "R12",
+    "plan-r10": "R12",
+    "plan-r2000": "R2000",
+    "plan-r14": "R2000",
 }
 
 # A damaged drawing that the reader refuses, or reads with the damaged object left out.
@@ -478,7 +608,7 @@ def main():
         wanted = expect(areas=None)
         wanted["damaged"] = True
     else:
-        doc = ezdxf.new("R2010")
+        doc = ezdxf.new(VERSIONS.get(case, "R2010"))
         wanted = CASES[case](doc, doc.modelspace())
         doc.saveas(drawing)
         if case in EDITS:

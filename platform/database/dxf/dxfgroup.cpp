@@ -1,6 +1,8 @@
 #include "database/dxf/dxfgroup.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace dxf {
@@ -186,7 +188,38 @@ bool parseDouble(const std::string& text, double& value)
     if (first == last)
         return false;
     auto res = std::from_chars(first, last, value, std::chars_format::general);
-    return res.ec == std::errc() && res.ptr == last;
+    // "nan" and "inf" parse, but no coordinate or size of a drawing may be one.
+    return res.ec == std::errc() && res.ptr == last && std::isfinite(value);
+}
+
+std::string quoteForMessage(const std::string& bytes, size_t limit)
+{
+    bool multibyte = false;
+    const bool utf8 = isValidUtf8Impl(bytes, multibyte);
+    std::string out = "'";
+    size_t shown = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (shown == limit) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x80 && utf8) {
+            // A whole UTF-8 sequence counts as one character.
+            out += static_cast<char>(c);
+            while (i + 1 < bytes.size() &&
+                   (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) == 0x80)
+                out += bytes[++i];
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+        ++shown;
+    }
+    return out + "'";
 }
 
 bool parseInt(const std::string& text, long long& value)

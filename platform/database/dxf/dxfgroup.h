@@ -33,6 +33,10 @@ bool parseInt(const std::string& text, long long& value);
 bool parseHandle(const std::string& text, Adesk::UInt64& value);
 
 std::wstring toWide(const std::string& utf8);
+
+// A value of the file as a message may show it: quoted, control characters and bytes that are
+// not UTF-8 written as \xNN, cut after `limit` characters with "...".
+std::string quoteForMessage(const std::string& bytes, size_t limit = 40);
 std::string toUtf8(const std::wstring& text);
 
 // Decodes the \U+XXXX escapes that files of the older versions use for characters outside

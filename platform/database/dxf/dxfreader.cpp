@@ -6,17 +6,61 @@
 #include "database/dbunknown.h"
 #include "database/dxf/dxffactory.h"
 #include "database/dxf/dxffiler.h"
+#include "database/dxf/dxfmarkers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
+// Far more than any drawing's value needs (names are at most a few hundred characters, texts
+// are split into groups of 250); a longer value only makes every copy of it costly.
+const size_t kMaxValueBytes = 1 << 20;
+// The largest drawing file read: its groups take several times its size in memory.
+const std::uintmax_t kMaxDrawingBytes = std::uintmax_t(512) << 20;
+
 struct Tokenized {
     DxfGroupList groups;
     std::vector<int> lines;  // line of each group's code
+    std::vector<std::string> notes;
 };
+
+// Drawings of R10 to R14 are read; the writer writes version 2000.
+const char* const kOldestVersion = "AC1006";
+const char* const kWrittenVersion = "AC1015";
+
+std::string versionName(const std::string& code)
+{
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"AC1006", "R10"}, {"AC1009", "R11/R12"}, {"AC1012", "R13"}, {"AC1014", "R14"}};
+    for (const auto& entry : kNames)
+        if (code == entry.first)
+            return std::string(entry.second) + " (" + code + ")";
+    return code;
+}
+
+// Where each section of the file lies: its name, its first group after the name and its 0 ENDSEC.
+struct SectionSpan {
+    std::string name;
+    size_t body;
+    size_t end;
+};
+
+// Sections are read in this order whatever their order in the file, so that the entities always
+// find the tables and blocks they refer to.
+int sectionRank(const std::string& name)
+{
+    static const char* const kOrder[] = {"HEADER", "CLASSES",  "TABLES",
+                                         "BLOCKS", "ENTITIES", "OBJECTS"};
+    for (int k = 0; k < 6; ++k)
+        if (name == kOrder[k])
+            return k;
+    return 6;
+}
 
 class ReadError {
 public:
@@ -61,6 +105,7 @@ private:
             fail(i, std::string("the file ends inside ") + what + " (the file is truncated)");
     }
 
+    std::vector<SectionSpan> scanSections() const;
     size_t readHeader(size_t i);
     size_t readRawSection(size_t i, const std::string& name);
     size_t readTables(size_t i);
@@ -87,6 +132,7 @@ private:
     AcDbDatabase& m_db;
     Tokenized& m_t;
     const DxfGroupList& m_g;
+    std::string m_oldVersion;  // the version of a file older than the one written, else empty
     Adesk::UInt64 m_maxHandle = 0;
     Adesk::UInt64 m_handseed = 0;
     std::vector<AcDbObjectId> m_entities;
@@ -106,47 +152,78 @@ Adesk::UInt64 DxfReader::handleOf(size_t begin, size_t end) const
     return 0;
 }
 
-void DxfReader::read()
+std::vector<SectionSpan> DxfReader::scanSections() const
 {
+    std::vector<SectionSpan> sections;
     size_t i = 0;
-    bool sawEof = false;
-    while (i < m_g.size()) {
-        const DxfGroup& g = at(i);
-        if (g.code == 999) {
+    while (true) {
+        while (i < m_g.size() && at(i).code == 999)
             ++i;
-            continue;
-        }
-        if (isZero(i, "EOF")) {
-            sawEof = true;
-            break;
-        }
+        if (i >= m_g.size())
+            fail(m_g.size(),
+                 "the file ends without the end-of-file marker 0 EOF (the file is truncated)");
+        if (isZero(i, "EOF"))
+            return sections;
         if (!isZero(i, "SECTION"))
             fail(i, "expected the start of a section (0 SECTION), found group " +
-                        std::to_string(g.code) + " '" + g.value + "'");
+                        std::to_string(at(i).code) + " " + dxf::quoteForMessage(at(i).value));
         expectMore(i + 1, "a section header");
         if (at(i + 1).code != 2)
             fail(i + 1, "a section must be named by group 2");
-        const std::string name = at(i + 1).value;
-        size_t body = i + 2;
-        if (name == "HEADER")
-            i = readHeader(body);
-        else if (name == "TABLES")
-            i = readTables(body);
-        else if (name == "BLOCKS")
-            i = readBlocks(body);
-        else if (name == "ENTITIES")
-            i = readEntities(body, m_db.modelSpaceId(), "ENDSEC");
-        else if (name == "OBJECTS")
-            i = readObjects(body);
-        else
-            i = readRawSection(body, name);
-        if (!isZero(i, "ENDSEC"))
-            fail(i, "section " + name + " is not closed by 0 ENDSEC");
-        ++i;
+        SectionSpan span{at(i + 1).value, i + 2, i + 2};
+        const std::string shown = dxf::quoteForMessage(span.name);
+        while (true) {
+            if (span.end >= m_g.size())
+                fail(span.end, "the file ends inside section " + shown +
+                                   ", which is not closed by 0 ENDSEC (the file is truncated)");
+            const DxfGroup& g = at(span.end);
+            if (g.code == 0 && g.value == "ENDSEC")
+                break;
+            // A section that runs into the next one was cut short: reading on would take the
+            // next section's records for its own.
+            if (g.code == 0 && (g.value == "SECTION" || g.value == "EOF"))
+                fail(span.end, "section " + shown + " (line " + std::to_string(lineOf(i)) +
+                                   ") is not closed by 0 ENDSEC before this " + g.value);
+            ++span.end;
+        }
+        i = span.end + 1;
+        sections.push_back(std::move(span));
     }
-    if (!sawEof)
-        fail(m_g.size(),
-             "the file ends without the end-of-file marker 0 EOF (the file is truncated)");
+}
+
+void DxfReader::read()
+{
+    std::vector<SectionSpan> sections = scanSections();
+    // Objects the file gives no handle (the block records of R12, the records this reader adds)
+    // take handles above every handle of the file, so that no object of the file loses its own.
+    for (const DxfGroup& g : m_g) {
+        Adesk::UInt64 h = 0;
+        if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value, h) &&
+            h >= m_db.m_nextHandle)
+            m_db.m_nextHandle = h + 1;
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const SectionSpan& a, const SectionSpan& b) {
+                         return sectionRank(a.name) < sectionRank(b.name);
+                     });
+    for (const SectionSpan& span : sections) {
+        const std::string& name = span.name;
+        size_t i = span.body;
+        if (name == "HEADER")
+            i = readHeader(i);
+        else if (name == "TABLES")
+            i = readTables(i);
+        else if (name == "BLOCKS")
+            i = readBlocks(i);
+        else if (name == "ENTITIES")
+            i = readEntities(i, m_db.modelSpaceId(), "ENDSEC");
+        else if (name == "OBJECTS")
+            i = readObjects(i);
+        else
+            i = readRawSection(i, name);
+        if (i != span.end)
+            fail(i, "section " + name + " is not closed by 0 ENDSEC");
+    }
     finish();
 }
 
@@ -169,11 +246,17 @@ size_t DxfReader::readHeader(size_t i)
         if (first) {
             if (var.name == "$ACADVER") {
                 m_db.m_version = first->value;
-                // Older files have no handles, owners or subclasses to keep and write back.
-                if (first->value < "AC1015")
-                    fail(i - var.groups.size(), "drawing version " + first->value +
-                                                    " is older than AutoCAD 2000 (AC1015); save "
-                                                    "the drawing as DXF of version 2000 or later");
+                if (first->value < kOldestVersion)
+                    fail(i - var.groups.size(),
+                         "drawing version " + dxf::quoteForMessage(first->value) +
+                             " is older than R10 (AC1006); save the drawing as DXF of version "
+                             "R12 or later");
+                // Older versions are read by their own conventions and written as the version
+                // this writer knows.
+                if (first->value < kWrittenVersion) {
+                    m_oldVersion = first->value;
+                    m_db.m_version = kWrittenVersion;
+                }
             } else if (var.name == "$HANDSEED")
                 dxf::parseHandle(first->value, m_handseed);
             else if (var.name == "$INSUNITS")
@@ -254,7 +337,8 @@ size_t DxfReader::readTables(size_t i)
         if (isZero(i, "ENDSEC"))
             return i;
         if (!isZero(i, "TABLE"))
-            fail(i, "expected 0 TABLE in the TABLES section, found '" + at(i).value + "'");
+            fail(i, "expected 0 TABLE in the TABLES section, found " +
+                        dxf::quoteForMessage(at(i).value));
         size_t end = recordEnd(i);
         std::string tableName;
         for (size_t k = i + 1; k < end; ++k)
@@ -264,11 +348,24 @@ size_t DxfReader::readTables(size_t i)
             }
         AcDbSymbolTable* table = makeTable(tableName);
         if (!table)
-            fail(i, "unknown table '" + tableName + "'");
+            fail(i, "unknown table " + dxf::quoteForMessage(tableName));
         Adesk::UInt64 h = handleOf(i + 1, end);
         noteHandle(h);
         AcDbObjectId tableId = m_db.registerObject(table, AcDbObjectId(), h);
-        table->dxfIn(m_g, i + 1, end);
+        if (dxfLacksSubclassMarkers(m_g, i + 1, end)) {
+            // The table's own fields follow its marker, after its name and handle.
+            DxfGroupList head;
+            for (size_t k = i + 1; k < end; ++k)
+                if (at(k).code == 2 || at(k).code == 5)
+                    head.push_back(at(k));
+            head.push_back({100, "AcDbSymbolTable"});
+            for (size_t k = i + 1; k < end; ++k)
+                if (at(k).code != 2 && at(k).code != 5)
+                    head.push_back(at(k));
+            table->dxfIn(head, 0, head.size());
+        } else {
+            table->dxfIn(m_g, i + 1, end);
+        }
         table->setTableName(tableName);
         closeObject(tableId);
         m_db.m_tableIds.push_back(tableId);
@@ -310,7 +407,13 @@ size_t DxfReader::readTables(size_t i)
             Adesk::UInt64 rh = handleOf(i + 1, recEnd);
             noteHandle(rh);
             AcDbObjectId recId = m_db.registerObject(rec, tableId, rh);
-            rec->dxfIn(m_g, i + 1, recEnd);
+            if (dxfLacksSubclassMarkers(m_g, i + 1, recEnd)) {
+                const DxfGroupList marked =
+                    dxfTableRecordWithMarkers(tableName, m_g, i + 1, recEnd);
+                rec->dxfIn(marked, 0, marked.size());
+            } else {
+                rec->dxfIn(m_g, i + 1, recEnd);
+            }
             closeObject(recId);
             table->appendRecordId(recId);
             i = recEnd;
@@ -347,24 +450,39 @@ size_t DxfReader::readBlocks(size_t i)
         if (isZero(i, "ENDSEC"))
             return i;
         if (!isZero(i, "BLOCK"))
-            fail(i, "expected 0 BLOCK in the BLOCKS section, found '" + at(i).value + "'");
+            fail(i, "expected 0 BLOCK in the BLOCKS section, found " +
+                        dxf::quoteForMessage(at(i).value));
         size_t end = recordEnd(i);
+        DxfGroupList begin(m_g.begin() + static_cast<long>(i + 1),
+                           m_g.begin() + static_cast<long>(end));
+        if (dxfLacksSubclassMarkers(m_g, i + 1, end))
+            begin = dxfBlockFrameWithMarkers(true, m_g, i + 1, end);
         std::wstring name;
-        for (size_t k = i + 1; k < end; ++k)
-            if (at(k).code == 2) {
-                name = DxfInFiler::asString(at(k));
-                break;
+        for (DxfGroup& g : begin) {
+            // Files of R12 name the two spaces $MODEL_SPACE and $PAPER_SPACE.
+            if ((g.code == 2 || g.code == 3) && m_oldVersion.size()) {
+                if (g.value == "$MODEL_SPACE" || g.value == "$Model_Space")
+                    g.value = "*Model_Space";
+                else if (g.value == "$PAPER_SPACE" || g.value == "$Paper_Space")
+                    g.value = "*Paper_Space";
             }
+            if (g.code == 2 && name.empty())
+                name = DxfInFiler::asString(g);
+        }
         if (name.empty())
             fail(i, "a block has no name (group 2)");
         AcDbObjectId recId = recordForBlock(name);
         auto* rec = static_cast<AcDbBlockTableRecord*>(recId.stub()->object.get());
-        rec->dxfInBlockBegin(m_g, i + 1, end);
+        rec->dxfInBlockBegin(begin, 0, begin.size());
         noteHandle(rec->blockBeginHandle());
-        const bool layoutInEntities = rec->isModelSpace() || rec->isPaperSpace();
-        i = readEntities(end, layoutInEntities ? recId : recId, "ENDBLK");
+        i = readEntities(end, recId, "ENDBLK");
         size_t endEnd = recordEnd(i);
-        rec->dxfInBlockEnd(m_g, i + 1, endEnd);
+        if (dxfLacksSubclassMarkers(m_g, i + 1, endEnd)) {
+            const DxfGroupList frame = dxfBlockFrameWithMarkers(false, m_g, i + 1, endEnd);
+            rec->dxfInBlockEnd(frame, 0, frame.size());
+        } else {
+            rec->dxfInBlockEnd(m_g, i + 1, endEnd);
+        }
         noteHandle(rec->blockEndHandle());
         i = endEnd;
     }
@@ -402,11 +520,19 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
 {
     const std::string name = at(i).value;
     const size_t end = recordEnd(i);
-    AcDbEntity* ent = dxfCreateEntity(name, m_g, i + 1, end);
+    // An entity of an older version is read as if it carried its subclass markers.
+    DxfGroupList marked;
+    const bool markerless = dxfLacksSubclassMarkers(m_g, i + 1, end);
+    if (markerless)
+        marked = dxfEntityWithMarkers(name, m_g, i + 1, end);
+    const DxfGroupList& groups = markerless ? marked : m_g;
+    const size_t first = markerless ? 0 : i + 1;
+    const size_t last = markerless ? marked.size() : end;
+    AcDbEntity* ent = dxfCreateEntity(name, groups, first, last);
     Adesk::UInt64 h = handleOf(i + 1, end);
     noteHandle(h);
     AcDbObjectId id = m_db.registerObject(ent, owner, h);
-    ent->dxfIn(m_g, i + 1, end);
+    ent->dxfIn(groups, first, last);
     if (owner.isNull())
         owner = m_db.modelSpaceId();
     ent->setOwnerIdDirect(owner);
@@ -425,11 +551,18 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
                 fail(next, "the " + name + " that starts at line " + std::to_string(lineOf(i)) +
                                " is not closed by 0 SEQEND");
             size_t subEnd = recordEnd(next);
+            DxfGroupList subMarked;
+            const bool subMarkerless = dxfLacksSubclassMarkers(m_g, next + 1, subEnd);
+            if (subMarkerless)
+                subMarked = dxfEntityWithMarkers(sub, m_g, next + 1, subEnd);
+            const DxfGroupList& subGroups = subMarkerless ? subMarked : m_g;
+            const size_t subFirst = subMarkerless ? 0 : next + 1;
+            const size_t subLast = subMarkerless ? subMarked.size() : subEnd;
             DxfSubRecord rec;
             rec.name = sub;
             bool inBrace = false;
-            for (size_t k = next + 1; k < subEnd; ++k) {
-                const DxfGroup& g = at(k);
+            for (size_t k = subFirst; k < subLast; ++k) {
+                const DxfGroup& g = subGroups[k];
                 if (g.code == 102)
                     inBrace = !g.value.empty() && g.value[0] == '{';
                 if (!inBrace && g.code == 5) {
@@ -527,6 +660,10 @@ void DxfReader::finish()
             group->bindEntries(&m_db);
     }
 
+    if (!m_oldVersion.empty())
+        m_t.notes.push_back("the drawing is DXF of version " + versionName(m_oldVersion) +
+                            "; it is saved as DXF of version 2000 (" + kWrittenVersion + ")");
+
     Adesk::UInt64 next = std::max(m_handseed, m_maxHandle + 1);
     if (next > m_db.m_nextHandle)
         m_db.m_nextHandle = next;
@@ -539,6 +676,16 @@ Tokenized tokenize(const std::string& bytes)
     Tokenized out;
     if (bytes.compare(0, 18, "AutoCAD Binary DXF") == 0)
         throw ReadError(1, "binary drawing files are not supported; save the drawing as ASCII DXF");
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+        (bytes.size() >= 4 && (bytes[1] == '\0' || bytes[0] == '\0') &&
+         (bytes[3] == '\0' || bytes[2] == '\0')))
+        throw ReadError(1, "the file is UTF-16 text; save the drawing as DXF in ASCII or UTF-8");
+    // No text drawing holds a NUL byte: the file is something else with a drawing's name.
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string::npos)
+        throw ReadError(1 + static_cast<int>(std::count(
+                                bytes.begin(), bytes.begin() + static_cast<long>(nul), '\n')),
+                        "the file holds binary data, not the text of a DXF drawing");
     std::vector<std::pair<size_t, size_t>> lines;  // offset, length
     size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -579,16 +726,25 @@ Tokenized tokenize(const std::string& bytes)
 
     out.groups.reserve(lines.size() / 2);
     out.lines.reserve(lines.size() / 2);
+    int badReferences = 0;
     for (size_t k = 0; k < lines.size(); k += 2) {
         const int lineNo = static_cast<int>(k) + 1;
+        if (lines[k].second > kMaxValueBytes)
+            throw ReadError(lineNo, "a line of " + std::to_string(lines[k].second) +
+                                        " bytes is no group code");
         std::string codeText(bytes, lines[k].first, lines[k].second);
         long long code = 0;
         if (!dxf::parseInt(codeText, code) || code < 0 || code > 1071)
-            throw ReadError(lineNo, "'" + codeText.substr(0, 40) + "' is not a group code");
+            throw ReadError(lineNo, dxf::quoteForMessage(codeText) + " is not a group code");
         if (k + 1 >= lines.size())
             throw ReadError(lineNo,
                             "group code " + std::to_string(code) +
                                 " has no value: the file ends here (the file is truncated)");
+        if (lines[k + 1].second > kMaxValueBytes)
+            throw ReadError(lineNo + 1, "the value of group code " + std::to_string(code) + " is " +
+                                            std::to_string(lines[k + 1].second) +
+                                            " bytes long; no value of a drawing is longer than " +
+                                            std::to_string(kMaxValueBytes) + " bytes");
         std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
         bool multibyte = false;
         if (!dxf::isValidUtf8(value, multibyte))
@@ -609,22 +765,38 @@ Tokenized tokenize(const std::string& bytes)
                 long long v;
                 ok = dxf::parseInt(t, v);
             } else if (kind == dxf::ValueKind::Handle) {
+                // A reference carries no geometry: one that names nothing (some programs put a
+                // style's name where its handle belongs) is read as no reference and written
+                // back as it was read.
                 Adesk::UInt64 h;
-                ok = t.empty() || dxf::parseHandle(t, h);
+                if (!t.empty() && !dxf::parseHandle(t, h) && badReferences++ == 0)
+                    out.notes.push_back("line " + std::to_string(lineNo + 1) + ": " +
+                                        dxf::quoteForMessage(t) + " is not a reference (group " +
+                                        std::to_string(code) +
+                                        "); it is read as no reference and kept as it is");
             }
             if (!ok)
-                throw ReadError(lineNo + 1, "'" + t.substr(0, 40) +
-                                                "' is not a valid value for group code " +
+                throw ReadError(lineNo + 1, dxf::quoteForMessage(t) +
+                                                " is not a valid value for group code " +
                                                 std::to_string(code));
             value = t;
         }
         out.groups.push_back({static_cast<int>(code), std::move(value)});
         out.lines.push_back(lineNo);
     }
+    if (badReferences > 1)
+        out.notes.back() += " (and " + std::to_string(badReferences - 1) + " more such values)";
     return out;
 }
 
+std::atomic<unsigned long> g_drawingFilesRead{0};
+
 }  // namespace
+
+unsigned long PlvDrawingFilesRead()
+{
+    return g_drawingFilesRead.load();
+}
 
 Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text,
                                               const std::wstring& sourceName)
@@ -637,6 +809,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text,
             throw ReadError(1, "the file is empty");
         DxfReader reader(fresh, tokens);
         reader.read();
+        for (const std::string& note : tokens.notes)
+            fresh.m_readNotes.push_back(sourceName + L": " + dxf::toWide(note));
     } catch (const ReadError& e) {
         m_lastError =
             sourceName + L": line " + std::to_wstring(e.line) + L": " + dxf::toWide(e.message);
@@ -657,7 +831,30 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
         m_lastError = L"no file name given";
         return Acad::eInvalidInput;
     }
-    std::ifstream in(dxf::toUtf8(fileName), std::ios::binary);
+    // Only a regular file is read: a device or a pipe named as a drawing could be read without
+    // end, and a folder has no text.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(dxf::toUtf8(fileName));
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::is_directory(status)) {
+        m_lastError = std::wstring(fileName) + L": this is a folder, not a drawing file";
+        return Acad::eFileAccessErr;
+    }
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+        m_lastError = std::wstring(fileName) + L": this is not a regular file (a device or a "
+                                               L"pipe), so it is not read as a drawing";
+        return Acad::eFileAccessErr;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxDrawingBytes) {
+        m_lastError = std::wstring(fileName) + L": the file holds " + std::to_wstring(size >> 20) +
+                      L" MB; drawings of more than " + std::to_wstring(kMaxDrawingBytes >> 20) +
+                      L" MB are not read";
+        return Acad::eFileAccessErr;
+    }
+    ++g_drawingFilesRead;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         m_lastError = std::wstring(fileName) + L": the file cannot be opened";
         return Acad::eFileAccessErr;

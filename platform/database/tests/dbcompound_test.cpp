@@ -723,6 +723,44 @@ TEST(Xref, MissingDamagedOrCyclicReferencesLeaveEmptyBlocksWithAMessage)
     EXPECT_EQ(mentions(L"refers back"), 2);
 }
 
+TEST(Xref, ADrawingReferencedManyTimesAlongAChainIsReadOnce)
+{
+    // Each level references the next twice: read once per reference, level 16 would be read
+    // 65536 times.
+    const std::string dir = scratchDir("xref_chain");
+    const int depth = 16;
+    for (int level = depth; level >= 0; --level) {
+        std::vector<std::pair<std::string, std::string>> refs;
+        if (level < depth) {
+            const std::string next = "level" + std::to_string(level + 1) + ".dxf";
+            refs = {{"NEXT_A", next}, {"NEXT_B", next}};
+        }
+        writeXrefDrawing(dir + "/level" + std::to_string(level) + ".dxf", {level + 1}, refs);
+    }
+    const unsigned long before = PlvDrawingFilesRead();
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/level0.dxf").c_str()), Acad::eOk);
+    EXPECT_EQ(PlvDrawingFilesRead() - before, static_cast<unsigned long>(depth + 1));
+    EXPECT_TRUE(db.xrefMessages().empty());
+    // The first level's blocks hold the second level's line and its two references.
+    EXPECT_EQ(blockEntityCount(db, L"NEXT_A"), 3);
+    EXPECT_EQ(blockEntityCount(db, L"NEXT_B"), 3);
+}
+
+TEST(Xref, ADeviceOrAFolderNamedAsADrawingIsNotRead)
+{
+    const std::string dir = scratchDir("xref_device");
+    writeXrefDrawing(dir + "/main.dxf", {1}, {{"ZERO", "/dev/zero"}, {"FOLDER", dir}});
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfFile(widen(dir + "/main.dxf").c_str()), Acad::eOk);
+    EXPECT_EQ(blockEntityCount(db, L"ZERO"), 0);
+    EXPECT_EQ(blockEntityCount(db, L"FOLDER"), 0);
+    const std::vector<std::wstring>& messages = db.xrefMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find(L"not a regular file"), std::wstring::npos);
+    EXPECT_NE(messages[1].find(L"a folder, not a drawing file"), std::wstring::npos);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fitted old-style polylines: the host draws (and explodes) the generated vertices, never the
 // frame that controls a spline fit.

@@ -264,7 +264,7 @@ TEST(DbObject, DeepCloneCopiesIntoAnotherBlockAndMapsIds)
         delete static_cast<AcDbEntity*>(p);
 }
 
-TEST(DbObject, BlockTransformIncludesTheBasePoint)
+TEST(DbObject, DefinitionTransformTakesTheBasePointToThePosition)
 {
     AcDbDatabase db;
     AcDbBlockTable* bt = nullptr;
@@ -281,12 +281,17 @@ TEST(DbObject, BlockTransformIncludesTheBasePoint)
     AcDbBlockReference ref(AcGePoint3d(100, 0, 0), blkId);
     ref.setScaleFactors(AcGeScale3d(2, 2, 2));
     AcGePoint3d base(5, 5, 0);
-    base.transformBy(ref.blockTransform());
+    base.transformBy(ref.definitionTransform());
     EXPECT_TRUE(base.isEqualTo(AcGePoint3d(100, 0, 0)));
+    // The block transform leaves the base point out, as the host platform's does: it takes
+    // the block's own origin to the position.
+    AcGePoint3d origin(0, 0, 0);
+    origin.transformBy(ref.blockTransform());
+    EXPECT_TRUE(origin.isEqualTo(AcGePoint3d(100, 0, 0)));
     // Mirrored along the normal (0,0,-1): the position is given in world coordinates.
     ref.setNormal(AcGeVector3d(0, 0, -1));
     AcGePoint3d end(6, 5, 0);
-    end.transformBy(ref.blockTransform());
+    end.transformBy(ref.definitionTransform());
     EXPECT_TRUE(end.isEqualTo(AcGePoint3d(98, 0, 0))) << end.x << "," << end.y;
 }
 

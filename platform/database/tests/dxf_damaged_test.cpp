@@ -94,6 +94,32 @@ TEST(DxfDamaged, FaultsAreReportedWithTheirLine)
         {"table not closed", replaceOnce(good, "  0\nENDTAB\n", ""), "line ", "ENDTAB"},
         {"empty file", "", "line 1", "empty"},
         {"binary drawing", "AutoCAD Binary DXF\r\n\x1a", "line 1", "binary"},
+        {"not a number", replaceOnce(good, " 10\n1.5\n", " 10\nnan\n"), "line ",
+         "'nan' is not a valid value for group code 10"},
+        {"infinite", replaceOnce(good, " 11\n3.5\n", " 11\ninf\n"), "line ",
+         "'inf' is not a valid value for group code 11"},
+        {"minus infinite", replaceOnce(good, " 21\n4.5\n", " 21\n-inf\n"), "line ",
+         "'-inf' is not a valid value for group code 21"},
+        {"out of range", replaceOnce(good, " 20\n2.5\n", " 20\n1e309\n"), "line ",
+         "'1e309' is not a valid value for group code 20"},
+        // A section cut short must not take the next section's records for its own.
+        {"classes not closed",
+         replaceOnce(good, "  0\nSECTION\n  2\nTABLES\n",
+                     "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nX\n  0\nSECTION\n  2\nTABLES\n"),
+         "line 23: ", "section 'CLASSES' (line 15) is not closed by 0 ENDSEC"},
+        {"control characters", replaceOnce(good, " 20\n2.5\n", "\x01\x02\x1b[2J\n2.5\n"), "line ",
+         "'\\x01\\x02\\x1B[2J' is not a group code"},
+        {"UTF-16 text", std::string("\xFF\xFE 0\0\n\0", 7), "line 1", "UTF-16"},
+        {"UTF-16 text without mark",
+         std::string(" \0 \0"
+                     "0\0\n\0",
+                     8),
+         "line 1", "UTF-16"},
+        {"binary garbage", std::string("  0\nSECTION\n\x00\xff\xfe", 15), "line 3", "binary data"},
+        {"a huge name",
+         replaceOnce(good, "  8\n0\n100\nAcDbLine",
+                     "  8\n" + std::string(3u << 20, 'x') + "\n100\nAcDbLine"),
+         "line ", "no value of a drawing is longer than"},
     };
     for (const Case& c : cases) {
         AcDbDatabase db;
@@ -110,6 +136,9 @@ TEST(DxfDamaged, FaultsAreReportedWithTheirLine)
         EXPECT_NE(message.find("bad.dxf: "), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find(c.expectedLine), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find(c.expectedWords), std::string::npos) << c.what << ": " << message;
+        EXPECT_LT(message.size(), 300u) << c.what;
+        for (char ch : message)
+            EXPECT_FALSE(ch >= 0 && ch < 0x20) << c.what << ": a raw byte in " << message;
         EXPECT_EQ(countLines(db), 1) << c.what;
     }
 }
@@ -130,6 +159,12 @@ TEST(DxfDamaged, MissingFileAndUnwritableTargetAreReportedAndNothingIsWritten)
     AcDbDatabase db;
     EXPECT_EQ(db.readDxfFile(widen(dir + "/missing.dxf").c_str()), Acad::eFileAccessErr);
     EXPECT_NE(narrow(db.lastDxfError()).find("cannot be opened"), std::string::npos);
+
+    // A folder and a device are not read as drawings; a device would never end.
+    EXPECT_EQ(db.readDxfFile(widen(dir).c_str()), Acad::eFileAccessErr);
+    EXPECT_NE(narrow(db.lastDxfError()).find("a folder, not a drawing file"), std::string::npos);
+    EXPECT_EQ(db.readDxfFile(L"/dev/zero"), Acad::eFileAccessErr);
+    EXPECT_NE(narrow(db.lastDxfError()).find("not a regular file"), std::string::npos);
 
     const std::string target = dir + "/no_such_dir/out.dxf";
     EXPECT_EQ(db.dxfOut(widen(target).c_str()), Acad::eFileAccessErr);

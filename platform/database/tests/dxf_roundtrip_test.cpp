@@ -117,7 +117,7 @@ print('ok')
     EXPECT_EQ(runPython(script, result), 0) << result;
 }
 
-TEST(DxfRoundTrip, Utf8DrawingsKeepTheirTextAndOldVersionsAreRefused)
+TEST(DxfRoundTrip, Utf8DrawingsKeepTheirTextAndR12DrawingsAreSavedAsVersion2000)
 {
     const std::string dir = scratchDir("utf8");
     std::string script = R"PY(
@@ -156,10 +156,17 @@ print('ok')
     EXPECT_EQ(runPython(check, out), 0) << out;
 
     AcDbDatabase old(false);
-    EXPECT_EQ(old.readDxfFile(widen(dir + "/r12.dxf").c_str()), Acad::eBadDxfSequence);
-    const std::wstring message = old.lastDxfError();
-    EXPECT_NE(message.find(L"AC1009"), std::wstring::npos);
-    EXPECT_NE(message.find(L": line "), std::wstring::npos);
+    ASSERT_EQ(old.readDxfFile(widen(dir + "/r12.dxf").c_str()), Acad::eOk)
+        << dxf::toUtf8(old.lastDxfError());
+    ASSERT_EQ(old.readNotes().size(), 1u);
+    EXPECT_NE(old.readNotes()[0].find(L"AC1009"), std::wstring::npos);
+    ASSERT_EQ(old.dxfOut(widen(dir + "/r12-saved.dxf").c_str()), Acad::eOk);
+    EXPECT_EQ(auditWithEzdxf(dir + "/r12-saved.dxf"), "");
+    std::string count = "import ezdxf\nd = ezdxf.readfile(r'''SAVED''')\n"
+                        "assert d.dxfversion == 'AC1015', d.dxfversion\n"
+                        "assert len(d.modelspace().query('LINE')) == 1\nprint('ok')\n";
+    count.replace(count.find("SAVED"), 5, dir + "/r12-saved.dxf");
+    EXPECT_EQ(runPython(count, out), 0) << out;
 }
 
 TEST(DxfRoundTrip, CurrentTableStyleIsFoundInTheNamedObjects)
