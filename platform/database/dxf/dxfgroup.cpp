@@ -237,7 +237,8 @@ bool parseInt(const std::string& text, long long& value)
     // Some writers put reals where integers belong ("1.0"); accept those that are whole.
     double d = 0.0;
     auto dres = std::from_chars(first, last, d, std::chars_format::general);
-    if (dres.ec == std::errc() && dres.ptr == last &&
+    // Only a value within the range of the integer can be converted to it.
+    if (dres.ec == std::errc() && dres.ptr == last && std::fabs(d) < 9.2e18 &&
         d == static_cast<double>(static_cast<long long>(d))) {
         value = static_cast<long long>(d);
         return true;

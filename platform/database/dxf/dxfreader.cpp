@@ -43,6 +43,34 @@ std::string versionName(const std::string& code)
     return code;
 }
 
+// The groups of one entity record as the objects read them: the file's own, or for a record of
+// an older version a copy with the subclass markers that version leaves out.
+class EntityGroups {
+public:
+    EntityGroups(const std::string& name, const DxfGroupList& file, size_t begin, size_t end)
+        : m_file(file), m_markerless(dxfLacksSubclassMarkers(file, begin, end)),
+          m_first(m_markerless ? 0 : begin), m_last(end)
+    {
+        if (m_markerless) {
+            m_marked = dxfEntityWithMarkers(name, file, begin, end);
+            m_last = m_marked.size();
+        }
+    }
+    EntityGroups(const EntityGroups&) = delete;
+    EntityGroups& operator=(const EntityGroups&) = delete;
+
+    const DxfGroupList& groups() const { return m_markerless ? m_marked : m_file; }
+    size_t first() const { return m_first; }
+    size_t last() const { return m_last; }
+
+private:
+    const DxfGroupList& m_file;
+    const bool m_markerless;
+    DxfGroupList m_marked;
+    size_t m_first;
+    size_t m_last;
+};
+
 // Where each section of the file lies: its name, its first group after the name and its 0 ENDSEC.
 struct SectionSpan {
     std::string name;
@@ -400,6 +428,16 @@ size_t DxfReader::readTables(size_t i)
             if (at(i).value == "ENDSEC" || at(i).value == "EOF" || at(i).value == "TABLE")
                 fail(i, "table " + tableName + " is not closed by 0 ENDTAB");
             size_t recEnd = recordEnd(i);
+            // A record of another kind, or one without a name, cannot be written back as a
+            // record of this table.
+            if (at(i).value != tableName)
+                fail(i, "table " + tableName + " holds a record of another kind, " +
+                            dxf::quoteForMessage(at(i).value));
+            bool named = false;
+            for (size_t k = i + 1; k < recEnd && !named; ++k)
+                named = at(k).code == 2 && !at(k).value.empty();
+            if (!named)
+                fail(i, "a record of table " + tableName + " has no name (group 2)");
             auto* rec = static_cast<AcDbSymbolTableRecord*>(table->recordClass()->create());
             if (!rec)
                 rec = new AcDbLinetypeTableRecord;
@@ -520,14 +558,9 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
 {
     const std::string name = at(i).value;
     const size_t end = recordEnd(i);
-    // An entity of an older version is read as if it carried its subclass markers.
-    DxfGroupList marked;
-    const bool markerless = dxfLacksSubclassMarkers(m_g, i + 1, end);
-    if (markerless)
-        marked = dxfEntityWithMarkers(name, m_g, i + 1, end);
-    const DxfGroupList& groups = markerless ? marked : m_g;
-    const size_t first = markerless ? 0 : i + 1;
-    const size_t last = markerless ? marked.size() : end;
+    const EntityGroups record(name, m_g, i + 1, end);
+    const DxfGroupList& groups = record.groups();
+    const size_t first = record.first(), last = record.last();
     AcDbEntity* ent = dxfCreateEntity(name, groups, first, last);
     Adesk::UInt64 h = handleOf(i + 1, end);
     noteHandle(h);
@@ -551,18 +584,12 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
                 fail(next, "the " + name + " that starts at line " + std::to_string(lineOf(i)) +
                                " is not closed by 0 SEQEND");
             size_t subEnd = recordEnd(next);
-            DxfGroupList subMarked;
-            const bool subMarkerless = dxfLacksSubclassMarkers(m_g, next + 1, subEnd);
-            if (subMarkerless)
-                subMarked = dxfEntityWithMarkers(sub, m_g, next + 1, subEnd);
-            const DxfGroupList& subGroups = subMarkerless ? subMarked : m_g;
-            const size_t subFirst = subMarkerless ? 0 : next + 1;
-            const size_t subLast = subMarkerless ? subMarked.size() : subEnd;
+            const EntityGroups subRecord(sub, m_g, next + 1, subEnd);
             DxfSubRecord rec;
             rec.name = sub;
             bool inBrace = false;
-            for (size_t k = subFirst; k < subLast; ++k) {
-                const DxfGroup& g = subGroups[k];
+            for (size_t k = subRecord.first(); k < subRecord.last(); ++k) {
+                const DxfGroup& g = subRecord.groups()[k];
                 if (g.code == 102)
                     inBrace = !g.value.empty() && g.value[0] == '{';
                 if (!inBrace && g.code == 5) {
