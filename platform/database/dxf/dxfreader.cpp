@@ -473,9 +473,16 @@ AcDbObjectId DxfReader::recordForBlock(const std::wstring& name)
     }
     if (table->getAt(name.c_str(), id) == Acad::eOk)
         return id;
+    // Named as a record read from the file is, so that a name this program would not give a
+    // new block (other programs write such names) is kept as it was read.
     auto* rec = new AcDbBlockTableRecord;
-    rec->setName(name.c_str());
+    const DxfGroupList named{
+        {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"}, {2, dxf::toUtf8(name)}};
+    rec->dxfIn(named, 0, named.size());
+    rec->setDxfRecordName("BLOCK_RECORD");
     id = m_db.registerObject(rec, m_db.m_blockTableId, 0);
+    // Written from its fields, as a record made here.
+    rec->markModified();
     closeObject(id);
     table->appendRecordId(id);
     return id;
