@@ -69,13 +69,15 @@ TEST_P(FoundSettings, IsRefusedOrLoadsAgainAfterSaving)
     if (GetParam().empty())
         GTEST_SKIP() << "no settings file kept";
     CSettingsData record;
-    std::wstring problem;
-    if (!DeserializeSettings(ReadFound("settings", GetParam()), record, problem)) {
-        EXPECT_FALSE(problem.empty());
+    SettingsLoadReport report;
+    if (!DeserializeSettings(ReadFound("settings", GetParam()), record, report)) {
+        EXPECT_FALSE(report.problem.empty());
         return;
     }
     CSettingsData again;
-    EXPECT_TRUE(DeserializeSettings(SerializeSettings(record), again, problem));
+    SettingsLoadReport reread;
+    EXPECT_TRUE(DeserializeSettings(SerializeSettings(record), again, reread));
+    EXPECT_TRUE(reread.resetFields.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, FoundSettings, testing::ValuesIn(FoundInputs("settings")), CaseName);

@@ -11,11 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     CSettingsData record;
-    std::wstring problem;
-    if (!DeserializeSettings(bytes, record, problem))
+    SettingsLoadReport report;
+    if (!DeserializeSettings(bytes, record, report))
         return 0;
+    // What was read, fields out of range reset included, saves as a record that reads whole.
     CSettingsData again;
-    if (!DeserializeSettings(SerializeSettings(record), again, problem))
+    SettingsLoadReport reread;
+    if (!DeserializeSettings(SerializeSettings(record), again, reread) ||
+        !reread.resetFields.empty())
         std::abort();
     return 0;
 }
