@@ -106,6 +106,8 @@ const TextRow kTexts[] = {
      L"Обратная связь: <a href=\"101*$d1\">контактная форма</a>"},
     {10560, L"The data from the list has been copied to the clipboard.",
      L"Данные списка скопированы в буфер обмена."},
+    {10565, L"The data from the list could not be copied to the clipboard.",
+     L"Не удалось скопировать данные списка в буфер обмена."},
     {12000, L"TABLE", L"ТАБЛИЦА"},
     {12010, L"TOTAL:", L"ИТОГО:"},
     {12200, L"AREA", L"ПЛОЩАДЬ"},
@@ -188,6 +190,8 @@ const TextRow kTexts[] = {
     {15100, L"Delete all inserted objects", L"Удалить все вставленные объекты"},
     {16000, L"Save data as *.TXT", L"Сохранить данные в *.TXT"},
     {16005, L"Save data as *.CSV", L"Сохранить данные в *.CSV"},
+    {16010, L"The data could not be saved to $d1. A file of that name is left as it was.",
+     L"Не удалось сохранить данные в $d1. Файл с этим именем оставлен без изменений."},
 };
 }  // namespace
 

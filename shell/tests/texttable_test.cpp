@@ -19,7 +19,7 @@ TEST(TextTable, BothLanguagesHoldTheSameIds)
 {
     const CAppData english(1033);
     const CAppData russian(1049);
-    EXPECT_EQ(english.GetTextCount(), 160u);
+    EXPECT_EQ(english.GetTextCount(), 162u);
     EXPECT_EQ(IdsOf(english), IdsOf(russian));
     for (const auto& entry : russian.m_Texts) {
         if (entry.first != 20010) {
@@ -89,7 +89,8 @@ TEST(TextTable, OnlyTheCallersPlaceholdersRemain)
     for (int locale : {1033, 1049}) {
         const CAppData data(locale);
         for (const auto& entry : data.m_Texts) {
-            const bool callerBinds = entry.first == 0 || entry.first == 3005;
+            const bool callerBinds =
+                entry.first == 0 || entry.first == 3005 || entry.first == 16010;
             EXPECT_EQ(entry.second.find(L"$d") != std::wstring::npos, callerBinds)
                 << locale << " id " << entry.first;
         }
