@@ -8,6 +8,7 @@
 #include "editor/sysvars.h"
 #include "editor/views.h"
 #include "editor/winmsgfilter.h"
+#include "windows/oleidl.h"
 #include "windows/wndapi.h"
 
 #include <memory>
@@ -17,8 +18,9 @@ namespace {
 const wchar_t* const kFrameClass = L"PlanivoHostFrame";
 const wchar_t* const kViewClass = L"PlanivoHostView";
 
-// While a modal dialog disables the frame, its message loop is the only one the main thread
-// runs; the frame's timer lets that loop take the script's window lines.
+// While a modal dialog disables the frame, or a drag's loop takes the mouse and the keys, that
+// loop is the only one the main thread runs; the frame's timer lets it take the script's window
+// lines.
 const UINT_PTR kScriptPumpTimer = 0x504C;
 const UINT kScriptPumpIntervalMs = 10;
 std::unique_ptr<PlvInputPump> g_ScriptPump;
@@ -106,7 +108,7 @@ bool HostWindows::create(const std::wstring& drawingName)
     PlvZoomExtents();
     PlvSetMessagePump(serveMessages);
     g_ScriptPump.reset(new PlvInputPump([frame](const std::wstring& line) {
-        return !IsWindowEnabled(frame) && IsWindowVerbLine(line);
+        return (!IsWindowEnabled(frame) || PlvInDragLoop()) && IsWindowVerbLine(line);
     }));
     SetTimer(frame, kScriptPumpTimer, kScriptPumpIntervalMs, nullptr);
     m_created = true;

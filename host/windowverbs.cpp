@@ -106,9 +106,25 @@ bool Click(const std::wstring& args)
         PlvMouseButton(WM_LBUTTONUP, point);
         return true;
     }
+    // "click down x,y" ... "click up x,y" hold the left button across the lines between (a
+    // drag); "click double x,y" is a double click.
+    std::wstring rest;
+    const std::wstring how = PlvToUpper(PlvFirstWord(what, &rest));
+    if ((how == L"DOWN" || how == L"UP" || how == L"DOUBLE") && ParsePoint(rest, point)) {
+        PlvMoveCursor(point);
+        if (how != L"UP")
+            PlvMouseButton(WM_LBUTTONDOWN, point);
+        if (how == L"DOUBLE") {
+            PlvMouseButton(WM_LBUTTONUP, point);
+            PlvMouseButton(WM_LBUTTONDBLCLK, point);
+        }
+        if (how != L"DOWN")
+            PlvMouseButton(WM_LBUTTONUP, point);
+        return true;
+    }
     long id = 0;
     if (!ParseInt(what, id))
-        return Fail(L"click needs a control id, a point x,y or CLOSE.");
+        return Fail(L"click needs a control id, a point x,y (after DOWN, UP or DOUBLE) or CLOSE.");
     HWND control = GetDlgItem(target, static_cast<int>(id));
     PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(control));
@@ -126,6 +142,10 @@ int KeyCode(const std::wstring& upperName)
         {L"RETURN", VK_RETURN}, {L"TAB", VK_TAB},       {L"SPACE", VK_SPACE},
         {L"DELETE", VK_DELETE}, {L"DEL", VK_DELETE},    {L"CTRL", VK_CONTROL},
         {L"SHIFT", VK_SHIFT},   {L"ALT", VK_MENU},      {L"MBUTTON", VK_MBUTTON},
+        {L"UP", VK_UP},         {L"DOWN", VK_DOWN},     {L"LEFT", VK_LEFT},
+        {L"RIGHT", VK_RIGHT},   {L"HOME", VK_HOME},     {L"END", VK_END},
+        {L"PGUP", VK_PRIOR},    {L"PAGEUP", VK_PRIOR},  {L"PGDN", VK_NEXT},
+        {L"PAGEDOWN", VK_NEXT},
     };
     for (const Named& n : kNames)
         if (upperName == n.name)
@@ -136,12 +156,14 @@ int KeyCode(const std::wstring& upperName)
 }
 
 // "key NAME", "key CTRL+NAME" (modifiers CTRL, SHIFT, ALT held during the stroke), or
-// "key down NAME" / "key up NAME" to hold a key or the middle mouse button across lines.
+// "key down NAME" / "key up NAME" to hold a key or the middle mouse button across lines
+// ("key down" alone is the Down arrow).
 bool Key(const std::wstring& args)
 {
     std::wstring rest;
     const std::wstring first = PlvToUpper(PlvFirstWord(args, &rest));
-    if (first == L"DOWN" || first == L"UP") {
+    // "key DOWN" alone is the arrow key; with a key after it, the key is held.
+    if ((first == L"DOWN" || first == L"UP") && !PlvTrim(rest).empty()) {
         const int key = KeyCode(PlvToUpper(PlvTrim(rest)));
         if (key == 0)
             return Fail(L"Unknown key \"" + PlvTrim(rest) + L"\".");

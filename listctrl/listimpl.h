@@ -135,6 +135,8 @@ public:
     int GetColumnWidth(int column) const;
     BOOL SetColumnWidth(int column, int width);
     int GetColumnIndex(int column) const;
+    // The display position of the column that shows a sub-item, -1 when none does.
+    int ColumnOfSubItem(int subItem) const;
     unsigned GetItemFlags(int item, int subItem) const;
     int GetItemType(int item, int subItem) const;
     BOOL GetItemComboList(int subItem, std::vector<std::wstring>& entries) const;
@@ -203,6 +205,16 @@ public:
     DWORD HeaderDragEffect(const FORMATETC& format, STGMEDIUM& medium, POINT point);
     BOOL DropColumn(const FORMATETC& format);
 
+    // ---- mouse and keyboard ----
+
+    void OnMouseMove(UINT flags, POINT point);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonUp(UINT flags, POINT point);
+    void OnLButtonDoubleClick(POINT point);
+    void OnRButtonDown(UINT flags, POINT point);
+    void OnRButtonUp(POINT point);
+    void OnKeyDown(UINT key);
+
     BEGIN_MSG_MAP(CListImpl)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -214,8 +226,16 @@ public:
     MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     MESSAGE_HANDLER(WM_CANCELMODE, OnCancelMode)
     MESSAGE_RANGE_HANDLER(WM_MOUSEFIRST, WM_MOUSELAST, OnRelayToolTip)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnMouseMessage)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnMouseMessage)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnMouseMessage)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnMouseMessage)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnMouseMessage)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMessage)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyMessage)
     MESSAGE_HANDLER(WM_SYSKEYDOWN, OnSysKeyDown)
     MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingsChange)
     MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSettingsChange)
@@ -332,6 +352,10 @@ protected:
     LRESULT OnCancelMode(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnRelayToolTip(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnMouseWheel(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // Unpacks the key flags and the client point of a mouse message for its handler.
+    LRESULT OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnMouseLeave(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnTimer(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSysKeyDown(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnSettingsChange(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -356,6 +380,17 @@ protected:
     void OnDelayedEdit();
     // The thumb's track position, when reading it works and it differs from the current one.
     bool ReadTrackPosition(int bar, int current, int& position);
+    // A move with the button held: resizing, the start of a column drag, or the band.
+    void DragWithButton(POINT point);
+    // A move without the button: hot cells and header columns, cursors, the title tip.
+    void HoverAt(POINT point);
+    // Ends what a press began (resize, pressed column, band) once its button is up.
+    void EndPress();
+    bool IsLiveHyperlink(int item, int column) const;
+    void SilenceToolTip();
+    void ScrollSideways(bool left, bool ctrl);
+    void ToggleCell(int item, int column);
+    void TypeAhead(wchar_t ch, int item, int column);
 };
 
 #include "listctrl/listsetup.h"
@@ -363,3 +398,5 @@ protected:
 #include "listctrl/listgeometry.h"
 #include "listctrl/listmessages.h"
 #include "listctrl/listcolumndrag.h"
+#include "listctrl/listmouse.h"
+#include "listctrl/listkeyboard.h"

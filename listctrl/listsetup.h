@@ -206,32 +206,36 @@ int CListImpl<T>::GetColumnIndex(int column) const
 }
 
 template <class T>
+int CListImpl<T>::ColumnOfSubItem(int subItem) const
+{
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (m_Columns[c].m_SubItem == subItem)
+            return c;
+    return -1;
+}
+
+template <class T>
 unsigned CListImpl<T>::GetItemFlags(int, int subItem) const
 {
-    for (const CListColumn& c : m_Columns)
-        if (c.m_SubItem == subItem)
-            return c.m_Flags;
-    return 0;
+    int column = ColumnOfSubItem(subItem);
+    return column == -1 ? 0 : m_Columns[column].m_Flags;
 }
 
 template <class T>
 int CListImpl<T>::GetItemType(int, int subItem) const
 {
-    for (const CListColumn& c : m_Columns)
-        if (c.m_SubItem == subItem)
-            return c.m_ItemType;
-    return ITEM_TYPE_TEXT;
+    int column = ColumnOfSubItem(subItem);
+    return column == -1 ? ITEM_TYPE_TEXT : m_Columns[column].m_ItemType;
 }
 
 template <class T>
 BOOL CListImpl<T>::GetItemComboList(int subItem, std::vector<std::wstring>& entries) const
 {
-    for (const CListColumn& c : m_Columns)
-        if (c.m_SubItem == subItem) {
-            entries = c.m_ComboList;
-            return !entries.empty();
-        }
-    return FALSE;
+    int column = ColumnOfSubItem(subItem);
+    if (column == -1)
+        return FALSE;
+    entries = m_Columns[column].m_ComboList;
+    return !entries.empty();
 }
 
 template <class T>

@@ -5,8 +5,10 @@
 namespace listtest {
 namespace {
 
-// Columns of 100, 80 and 120 pixels; a header column is pressed and dragged to a point of the
-// header with the keys given held, and released there.
+// Columns of 100, 80 and 120 pixels. The user presses a header column, moves the mouse past
+// the drag distance, holds the keys given, moves to a point of the header (of this list or of
+// another window) and lets go there; the steps come one by one, as a hand gives them, also while
+// the drag's own loop runs.
 class ColumnDragTest : public ListTest {
 protected:
     void MakeColumns()
@@ -16,22 +18,15 @@ protected:
     }
     void Drag(int column, int x, std::vector<int> keys = {}, HWND over = nullptr)
     {
-        RECT from;
-        m_List.GetColumnRect(column, from);
-        POINT start = ScreenPoint((from.left + from.right) / 2, m_List.m_HeaderHeight / 2);
-        POINT end{0, 0};
-        if (over) {
-            end = POINT{x, m_List.m_HeaderHeight / 2};
-            ClientToScreen(over, &end);
-        } else {
-            end = ScreenPoint(x, m_List.m_HeaderHeight / 2);
-        }
-        SetCursorPos(start.x, start.y);
-        PlvSetKeyDown(VK_LBUTTON, true);
-        m_List.m_PressedColumn = column;
-        m_List.m_ButtonDown = TRUE;
-        m_List.SetCapture();
+        POINT start = ScreenPoint(HeaderCentre(column).x, m_List.m_HeaderHeight / 2);
+        POINT end{x, m_List.m_HeaderHeight / 2};
+        ClientToScreen(over ? over : m_List.m_hWnd, &end);
         std::vector<std::function<void()>> input;
+        input.push_back([start] {
+            PlvMoveCursor(start);
+            PlvMouseButton(WM_LBUTTONDOWN, start);
+        });
+        input.push_back([start] { PlvMoveCursor(POINT{start.x + 5, start.y}); });
         for (int vk : keys)
             input.push_back([vk] { PlvSetKeyDown(vk, true); });
         input.push_back([end] { PlvMoveCursor(POINT{end.x - 2, end.y}); });
@@ -39,10 +34,10 @@ protected:
             PlvMoveCursor(end);
             m_ArrowsShown = IsWindowVisible(m_List.m_DropArrows);
             m_BandDuringDrag = m_List.m_BandSelecting;
+            m_Dragged = m_List.m_DragColumn;
         });
         input.push_back([end] { PlvMouseButton(WM_LBUTTONUP, end); });
-        wintest::InputScript script(input);
-        m_List.BeginColumnDrag();
+        Play(std::move(input));
     }
     std::vector<int> Order() const
     {
@@ -54,6 +49,7 @@ protected:
 
     bool m_ArrowsShown = false;
     BOOL m_BandDuringDrag = TRUE;
+    int m_Dragged = -1;
 };
 
 struct DropCase {
@@ -77,6 +73,8 @@ TEST_P(ColumnDropTest, MovesTheColumnBeforeTheDropPosition)
     MakeColumns();
     Drag(GetParam().column, GetParam().x, GetParam().keys);
     EXPECT_EQ(Order(), GetParam().order);
+    EXPECT_EQ(m_Dragged, GetParam().column) << "the column was dragged";
+    EXPECT_TRUE(m_List.sorts.empty()) << "the drag took the release: no sort";
     EXPECT_EQ(m_List.m_DragColumn, -1);
     EXPECT_EQ(m_List.m_PressedColumn, -1);
     EXPECT_FALSE(m_List.m_ButtonDown);
@@ -106,13 +104,80 @@ TEST_F(ColumnDragTest, TheArrowsMarkTheDropPositionDuringTheDrag)
     EXPECT_TRUE(m_ArrowsShown);
 }
 
+struct DistanceCase {
+    const char* name;
+    int dx;
+    int dy;
+    bool drags;
+};
+
+// Cases print as their names, in test listings and failures alike.
+void PrintTo(const DistanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DragDistanceTest : public ColumnDragTest,
+                         public ::testing::WithParamInterface<DistanceCase> {};
+
+// Released where it went: a drag takes the release into its own loop, a click sorts.
+TEST_P(DragDistanceTest, ADragStartsPastFourPixels)
+{
+    MakeColumns();
+    POINT start = HeaderCentre(0);
+    POINT end{start.x + GetParam().dx, start.y + GetParam().dy};
+    POINT press = ScreenPoint(start.x, start.y), release = ScreenPoint(end.x, end.y);
+    Play({[press] {
+              PlvMoveCursor(press);
+              PlvMouseButton(WM_LBUTTONDOWN, press);
+          },
+          [release] { PlvMoveCursor(release); },
+          [this, release] {
+              m_Dragged = m_List.m_DragColumn;
+              PlvMouseButton(WM_LBUTTONUP, release);
+          }});
+    EXPECT_EQ(m_Dragged != -1, GetParam().drags);
+    EXPECT_EQ(m_List.sorts.empty(), GetParam().drags);
+    EXPECT_EQ(Order(), kUnchanged);
+    EXPECT_FALSE(m_List.m_ButtonDown);
+    EXPECT_EQ(m_List.m_PressedColumn, -1);
+    EXPECT_FALSE(m_List.m_BandSelecting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, DragDistanceTest,
+                         ::testing::Values(DistanceCase{"FourRightIsAClick", 4, 0, false},
+                                           DistanceCase{"FourLeftIsAClick", -4, 0, false},
+                                           DistanceCase{"FiveRightDrags", 5, 0, true},
+                                           DistanceCase{"FiveLeftDrags", -5, 0, true},
+                                           DistanceCase{"FiveDownDrags", 0, 5, true}),
+                         [](const ::testing::TestParamInfo<DistanceCase>& info) {
+                             return info.param.name;
+                         });
+
+// Four pixels from a pressed header column begin a band; the fifth begins the drag, which ends
+// the band before its loop runs.
 TEST_F(ColumnDragTest, ABandBegunByThePressEndsWhenTheDragStarts)
 {
     MakeColumns();
-    m_List.m_BandSelecting = TRUE;
-    m_List.m_BandRect = RECT{5, 5, 60, 40};
-    m_List.SetTimer(LIST_TIMER_BAND, 20);
-    Drag(0, 160);
+    POINT start = HeaderCentre(0);
+    POINT press = ScreenPoint(start.x, start.y);
+    BOOL banding = FALSE;
+    Play({[press] {
+              PlvMoveCursor(press);
+              PlvMouseButton(WM_LBUTTONDOWN, press);
+          },
+          [press] {
+              PlvMoveCursor(POINT{press.x + 4, press.y + 4});
+          },
+          [this, press, &banding] {
+              banding = m_List.m_BandSelecting;
+              PlvMoveCursor(POINT{press.x + 60, press.y});
+          },
+          [this, press] {
+              m_BandDuringDrag = m_List.m_BandSelecting;
+              PlvMouseButton(WM_LBUTTONUP, POINT{press.x + 60, press.y});
+          }});
+    EXPECT_TRUE(banding);
     EXPECT_FALSE(m_BandDuringDrag);
     EXPECT_FALSE(m_List.m_BandSelecting);
     EXPECT_TRUE(IsRectEmpty(&m_List.m_BandRect));

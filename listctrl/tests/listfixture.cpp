@@ -2,6 +2,9 @@
 
 #include "windows/wndinput.h"
 
+#include <chrono>
+#include <thread>
+
 namespace listtest {
 
 namespace {
@@ -76,7 +79,7 @@ void ListTest::TearDown()
         m_List.DestroyWindow();
     if (m_Parent)
         DestroyWindow(m_Parent);
-    for (int vk : {VK_LBUTTON, VK_SHIFT, VK_CONTROL})
+    for (int vk : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL})
         PlvSetKeyDown(vk, false);
     PlvSetThemesAvailable(false);
     PlvResetUserParameters();
@@ -116,6 +119,82 @@ POINT ListTest::ScreenPoint(int x, int y) const
     POINT p{x, y};
     ClientToScreen(m_List.m_hWnd, &p);
     return p;
+}
+
+void ListTest::MoveTo(int x, int y)
+{
+    PlvMoveCursor(ScreenPoint(x, y));
+    Pump();
+}
+
+void ListTest::Press(int x, int y)
+{
+    MoveTo(x, y);
+    PlvMouseButton(WM_LBUTTONDOWN, ScreenPoint(x, y));
+    Pump();
+}
+
+void ListTest::Release(int x, int y)
+{
+    PlvMouseButton(WM_LBUTTONUP, ScreenPoint(x, y));
+    Pump();
+}
+
+void ListTest::Click(int x, int y)
+{
+    Press(x, y);
+    Release(x, y);
+}
+
+void ListTest::RightClick(int x, int y)
+{
+    MoveTo(x, y);
+    PlvMouseButton(WM_RBUTTONDOWN, ScreenPoint(x, y));
+    Pump();
+    PlvMouseButton(WM_RBUTTONUP, ScreenPoint(x, y));
+    Pump();
+}
+
+void ListTest::DoubleClick(int x, int y)
+{
+    Click(x, y);
+    PlvMouseButton(WM_LBUTTONDBLCLK, ScreenPoint(x, y));
+    Pump();
+    Release(x, y);
+}
+
+void ListTest::Play(std::vector<std::function<void()>> steps)
+{
+    wintest::InputScript script(std::move(steps));
+    while (!script.Done()) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Pump();
+}
+
+void ListTest::Stroke(int vk, std::vector<int> held)
+{
+    for (int key : held)
+        PlvSetKeyDown(key, true);
+    PlvKeyStroke(vk);
+    Pump();
+    for (int key : held)
+        PlvSetKeyDown(key, false);
+}
+
+POINT ListTest::CellCentre(int item, int column)
+{
+    RECT cell{};
+    EXPECT_TRUE(m_List.GetItemRect(item, column, cell)) << "row " << item << " is in view";
+    return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+POINT ListTest::HeaderCentre(int column)
+{
+    RECT header{};
+    EXPECT_TRUE(m_List.GetColumnRect(column, header));
+    return POINT{(header.left + header.right) / 2, m_List.m_HeaderHeight / 2};
 }
 
 }  // namespace listtest

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -88,6 +89,22 @@ protected:
     std::vector<Notice> NoticesOf(UINT code) const;
     POINT ScreenPoint(int x, int y) const;
     void Pump() { wintest::Pump(); }
+
+    // The user's hand on the list, at client points; each step is handled before the next.
+    void MoveTo(int x, int y);
+    void Press(int x, int y);  // the left button, after moving there
+    void Release(int x, int y);
+    void Click(int x, int y);
+    void RightClick(int x, int y);
+    void DoubleClick(int x, int y);
+    // Steps of input given one per timer tick until all are done, so that they also reach the
+    // loops that wait for them (a column drag); a step must not pump messages itself.
+    void Play(std::vector<std::function<void()>> steps);
+    // A key stroke to the focused window with the given keys held.
+    void Stroke(int vk, std::vector<int> held = {});
+    // The middle of a cell (column -1: of the row), and of a header column.
+    POINT CellCentre(int item, int column);
+    POINT HeaderCentre(int column);
 
     HWND m_Parent = nullptr;
     TableList m_List;

@@ -7,7 +7,7 @@ namespace {
 
 // ---- selection ----
 
-struct Click {
+struct SelectCall {
     int item;
     UINT flags;
 };
@@ -15,7 +15,7 @@ struct Click {
 struct SelectionCase {
     const char* name;
     bool singleSelect;
-    std::vector<Click> clicks;
+    std::vector<SelectCall> clicks;
     std::vector<int> selected;
     int anchor;
     int focus;
@@ -34,7 +34,7 @@ TEST_P(SelectionTest, PlainRangeAndToggle)
 {
     MakeList({Column(L"Name", 120), Column(L"Area", 100)}, RoomRows(10));
     m_List.m_SingleSelect = GetParam().singleSelect;
-    for (const Click& c : GetParam().clicks)
+    for (const SelectCall& c : GetParam().clicks)
         m_List.SelectItem(c.item, 0, c.flags);
     std::vector<int> selected;
     m_List.GetSelectedItems(selected);

@@ -25,6 +25,7 @@ const CLSID CLSID_DragDropHelper = {
 namespace {
 
 thread_local int t_oleInitialised = 0;
+thread_local int t_dragLoops = 0;
 
 std::mutex& RegistryMutex()
 {
@@ -320,6 +321,10 @@ HRESULT DoDragDrop(LPDATAOBJECT data, IDropSource* source, DWORD allowed, LPDWOR
     if (!t_oleInitialised)
         return E_OUTOFMEMORY;
     DragSession session(data, source, allowed);
+    struct LoopMark {
+        LoopMark() { ++t_dragLoops; }
+        ~LoopMark() { --t_dragLoops; }
+    } running;
     POINT at{0, 0};
     GetCursorPos(&at);
     DWORD keys = KeyStateNow();
@@ -353,6 +358,11 @@ HRESULT DoDragDrop(LPDATAOBJECT data, IDropSource* source, DWORD allowed, LPDWOR
         ForgetDragImage(CurrentDragImage());
     }
     return state;
+}
+
+bool PlvInDragLoop()
+{
+    return t_dragLoops > 0;
 }
 
 bool PlvDragImageSize(SIZE* size, POINT* offset)

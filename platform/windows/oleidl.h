@@ -200,3 +200,6 @@ void CoTaskMemFree(LPVOID pv);
 bool PlvDragImageSize(SIZE* size, POINT* offset);
 // The drop target registered for a window, or null.
 IDropTarget* PlvRegisteredDropTarget(HWND hwnd);
+// Whether a DoDragDrop loop runs on the calling thread: its input comes as mouse and key
+// messages, which the loop takes before any window sees them (the host feeds it script lines).
+bool PlvInDragLoop();

@@ -134,9 +134,43 @@ TEST(HostDialogs, KeysWithModifiersReachTheApplicationsFilter)
 {
     const HostRun run = RunTestModule(SourcePath("examples/floorplan.dxf"),
                                       "HOSTKEYS\nkey CTRL+C\nkey DEL\nkey down CTRL\nkey A\n"
-                                      "key up CTRL\nESC\n");
+                                      "key up CTRL\nkey DOWN\nkey up\nkey PGDN\nkey CTRL+HOME\n"
+                                      "key END\nESC\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("<key 67 ctrl 1>"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("<key 46 ctrl 0>"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("<key 65 ctrl 1>"), std::string::npos) << run.out;
+    // The navigation keys; "key down" and "key up" alone are the arrows.
+    size_t at = 0;
+    for (const char* key : {"<key 40 ctrl 0>", "<key 38 ctrl 0>", "<key 34 ctrl 0>",
+                            "<key 36 ctrl 1>", "<key 35 ctrl 0>"}) {
+        at = run.out.find(key, at);
+        ASSERT_NE(at, std::string::npos) << key << " in order in\n" << run.out;
+    }
+}
+
+TEST(HostDialogs, TheMouseIsHeldAcrossLinesAndDragsThroughTheDragLoop)
+{
+    const HostRun run = RunTestModule(SourcePath("examples/floorplan.dxf"),
+                                      "HOSTDRAG\nclick down 320,220\nmove 330,220\n"
+                                      "move 380,240\nclick up 380,240\nclick double 310,210\n"
+                                      "ESC\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const size_t press = run.out.find("<press 20,20>");
+    const size_t drag = run.out.find("<drag>");
+    // The move and the release after the drag began were given to the drag's own loop.
+    const size_t drop = run.out.find("<dropped 80,40>");
+    const size_t ended = run.out.find("<drag ended 2>");
+    const size_t twice = run.out.find("<press 10,10>\n<release 10,10>\n<double 10,10>\n"
+                                      "<release 10,10>");
+    ASSERT_NE(press, std::string::npos) << run.out;
+    ASSERT_NE(drag, std::string::npos) << run.out;
+    ASSERT_NE(drop, std::string::npos) << run.out;
+    ASSERT_NE(ended, std::string::npos) << run.out;
+    ASSERT_NE(twice, std::string::npos) << run.out;
+    EXPECT_LT(press, drag);
+    EXPECT_LT(drag, drop);
+    EXPECT_LT(drop, ended);
+    EXPECT_LT(ended, twice);
+    EXPECT_EQ(run.out.find("<release 80,40>"), std::string::npos) << "the drag took the release";
 }

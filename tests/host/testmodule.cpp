@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -464,6 +465,144 @@ void keys()
     acedRemoveFilterWinMsg(showKeys);
 }
 
+// ---- a window that is dragged from: the mouse words of the script, and lines that reach a
+// drag's own loop
+
+struct NoData : IDataObject {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+struct ButtonSource : IDropSource {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override
+    {
+        if (escape)
+            return DRAGDROP_S_CANCEL;
+        return (keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+struct PrintingTarget : IDropTarget {
+    HWND window = nullptr;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    {
+        *effect = DROPEFFECT_MOVE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override
+    {
+        *effect = DROPEFFECT_MOVE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL at, DWORD* effect) override
+    {
+        POINT p{at.x, at.y};
+        ScreenToClient(window, &p);
+        acutPrintf(L"\n<dropped %d,%d>", static_cast<int>(p.x), static_cast<int>(p.y));
+        *effect = DROPEFFECT_MOVE;
+        return S_OK;
+    }
+};
+
+NoData g_dragData;
+ButtonSource g_dragSource;
+PrintingTarget g_dropTarget;
+POINT g_pressedAt{0, 0};
+
+void printPoint(const wchar_t* what, LPARAM lParam)
+{
+    acutPrintf(L"\n<%s %d,%d>", what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
+
+LRESULT dragWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        g_pressedAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        printPoint(L"press", lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if ((wParam & MK_LBUTTON) && GetCapture() == hwnd &&
+            std::abs(GET_X_LPARAM(lParam) - g_pressedAt.x) > 4) {
+            acutPrintf(L"\n<drag>");
+            DWORD effect = DROPEFFECT_NONE;
+            DoDragDrop(&g_dragData, &g_dragSource, DROPEFFECT_MOVE, &effect);
+            ReleaseCapture();
+            acutPrintf(L"\n<drag ended %d>", static_cast<int>(effect));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        printPoint(L"release", lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        printPoint(L"double", lParam);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+// A window at the screen's (300, 200), 200 by 100 pixels, that the script drags from and drops
+// onto until the point prompt is cancelled.
+void drag()
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = dragWindowProc;
+    wc.hInstance = g_instance;
+    wc.lpszClassName = L"PlvHostDragWindow";
+    RegisterClassExW(&wc);
+    HWND window = CreateWindowExW(0, L"PlvHostDragWindow", L"drag", WS_POPUP | WS_VISIBLE, 300, 200,
+                                  200, 100, adsw_acadMainWnd(), nullptr, g_instance, nullptr);
+    g_dropTarget.window = window;
+    if (RegisterDragDrop(window, &g_dropTarget) != S_OK)
+        acutPrintf(L"\n<no drop target>");
+    ads_point pt;
+    acedGetPoint(nullptr, L"\nDrag:", pt);
+    RevokeDragDrop(window);
+    DestroyWindow(window);
+    UnregisterClassW(L"PlvHostDragWindow", g_instance);
+}
+
 void addCommand(const ACHAR* global, const ACHAR* local, AcRxFunctionPtr fn)
 {
     acedRegCmds->addCommand(kGroup, global, local,
@@ -508,6 +647,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId)
         addCommand(L"_HOSTJIG", L"HOSTJIG", jig);
         addCommand(L"_HOSTSAVE", L"HOSTSAVE", saveAs);
         addCommand(L"_HOSTKEYS", L"HOSTKEYS", keys);
+        addCommand(L"_HOSTDRAG", L"HOSTDRAG", drag);
         break;
     case AcRx::kUnloadAppMsg:
         if (g_testWindow)

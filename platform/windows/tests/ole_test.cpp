@@ -176,7 +176,10 @@ TEST(DropTargetRegistration, NeedsOleOnTheThreadAndHoldsOneReference)
 TEST_F(DragDropTest, ReleasingOverATargetDropsThere)
 {
     DWORD effect = 99;
-    HRESULT hr = Drag({[] {
+    bool inLoop = false;
+    EXPECT_FALSE(PlvInDragLoop());
+    HRESULT hr = Drag({[&inLoop] {
+                           inLoop = PlvInDragLoop();
                            PlvMoveCursor(POINT{200, 150});
                        },
                        [] {
@@ -190,6 +193,8 @@ TEST_F(DragDropTest, ReleasingOverATargetDropsThere)
                        }},
                       DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect);
     EXPECT_EQ(hr, DRAGDROP_S_DROP);
+    EXPECT_TRUE(inLoop) << "the input came while the loop ran";
+    EXPECT_FALSE(PlvInDragLoop()) << "and it has ended";
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_MOVE);
     EXPECT_EQ(m_Target.log, (std::vector<std::wstring>{L"enter", L"over", L"drop"}));
     EXPECT_EQ(m_Target.dropPoint.x, 460);
