@@ -31,8 +31,10 @@ void serveScriptLines()
     if (serving || !g_ScriptPump)
         return;
     serving = true;
+    // One line a tick: what a line posted (a release that ends a drag, a click that closes the
+    // dialog) is handled before the next line runs, as the user's next action would be.
     std::wstring line;
-    while (g_ScriptPump && g_ScriptPump->tryTake(line)) {
+    if (g_ScriptPump && g_ScriptPump->tryTake(line)) {
         PlvCmdLineWrite(L"\n" + PlvTrim(line));
         PlvDispatchScriptVerb(line);
     }

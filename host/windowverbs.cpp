@@ -55,6 +55,20 @@ bool ParsePoint(const std::wstring& text, POINT& point)
     return true;
 }
 
+// A point of a script line in screen coordinates: "x,y" on the screen, or "ID x,y" in the client
+// area of the control ID of the window a user would act on (so that a script needs no layout).
+bool ParseWindowPoint(HWND target, const std::wstring& text, POINT& point)
+{
+    if (ParsePoint(text, point))
+        return true;
+    std::wstring rest;
+    long id = 0;
+    if (!target || !ParseInt(PlvFirstWord(PlvTrim(text), &rest), id) || !ParsePoint(rest, point))
+        return false;
+    HWND control = GetDlgItem(target, static_cast<int>(id));
+    return control && ClientToScreen(control, &point);
+}
+
 // Serves the calling thread's messages for a moment, as the host's message loop does.
 void ServeFor(int ms)
 {
@@ -100,7 +114,7 @@ bool Click(const std::wstring& args)
         return true;
     }
     POINT point{};
-    if (ParsePoint(what, point)) {
+    if (ParseWindowPoint(target, what, point)) {
         PlvMoveCursor(point);
         PlvMouseButton(WM_LBUTTONDOWN, point);
         PlvMouseButton(WM_LBUTTONUP, point);
@@ -110,7 +124,8 @@ bool Click(const std::wstring& args)
     // drag); "click double x,y" is a double click.
     std::wstring rest;
     const std::wstring how = PlvToUpper(PlvFirstWord(what, &rest));
-    if ((how == L"DOWN" || how == L"UP" || how == L"DOUBLE") && ParsePoint(rest, point)) {
+    if ((how == L"DOWN" || how == L"UP" || how == L"DOUBLE") &&
+        ParseWindowPoint(target, rest, point)) {
         PlvMoveCursor(point);
         if (how != L"UP")
             PlvMouseButton(WM_LBUTTONDOWN, point);
@@ -124,7 +139,8 @@ bool Click(const std::wstring& args)
     }
     long id = 0;
     if (!ParseInt(what, id))
-        return Fail(L"click needs a control id, a point x,y (after DOWN, UP or DOUBLE) or CLOSE.");
+        return Fail(L"click needs a control id, a point x,y or ID x,y (after DOWN, UP or DOUBLE) "
+                    L"or CLOSE.");
     HWND control = GetDlgItem(target, static_cast<int>(id));
     PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(control));
@@ -290,8 +306,8 @@ bool Move(const std::wstring& args)
         return true;
     }
     POINT point{};
-    if (!ParsePoint(args, point))
-        return Fail(L"move needs a point x,y.");
+    if (!ParseWindowPoint(TargetWindow(), args, point))
+        return Fail(L"move needs a point x,y or ID x,y.");
     PlvMoveCursor(point);
     return true;
 }

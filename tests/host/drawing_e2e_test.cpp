@@ -154,7 +154,7 @@ TEST(HostDialogs, TheMouseIsHeldAcrossLinesAndDragsThroughTheDragLoop)
     const HostRun run = RunTestModule(SourcePath("examples/floorplan.dxf"),
                                       "HOSTDRAG\nclick down 320,220\nmove 330,220\n"
                                       "move 380,240\nclick up 380,240\nclick double 310,210\n"
-                                      "ESC\n");
+                                      "click 7 10,12\nmove 7 20,5\nclick 420,260\nESC\n");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const size_t press = run.out.find("<press 20,20>");
     const size_t drag = run.out.find("<drag>");
@@ -173,4 +173,9 @@ TEST(HostDialogs, TheMouseIsHeldAcrossLinesAndDragsThroughTheDragLoop)
     EXPECT_LT(drop, ended);
     EXPECT_LT(ended, twice);
     EXPECT_EQ(run.out.find("<release 80,40>"), std::string::npos) << "the drag took the release";
+    // A point in control 7 (at 100,50 of the window) is a point of that control; a screen point
+    // over it is the same point.
+    const size_t inControl = run.out.find("<press 10,12 in 7>", twice);
+    ASSERT_NE(inControl, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("<release 20,10 in 7>", inControl), std::string::npos) << run.out;
 }

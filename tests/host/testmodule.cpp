@@ -545,9 +545,14 @@ ButtonSource g_dragSource;
 PrintingTarget g_dropTarget;
 POINT g_pressedAt{0, 0};
 
-void printPoint(const wchar_t* what, LPARAM lParam)
+// A point the window heard, with the id of the control that heard it when it was not the window.
+void printPoint(HWND hwnd, const wchar_t* what, LPARAM lParam)
 {
-    acutPrintf(L"\n<%s %d,%d>", what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const int id = GetDlgCtrlID(hwnd);
+    if (id)
+        acutPrintf(L"\n<%s %d,%d in %d>", what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), id);
+    else
+        acutPrintf(L"\n<%s %d,%d>", what, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 
 LRESULT dragWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -556,7 +561,7 @@ LRESULT dragWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         SetCapture(hwnd);
         g_pressedAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        printPoint(L"press", lParam);
+        printPoint(hwnd, L"press", lParam);
         return 0;
     case WM_MOUSEMOVE:
         if ((wParam & MK_LBUTTON) && GetCapture() == hwnd &&
@@ -570,10 +575,10 @@ LRESULT dragWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        printPoint(L"release", lParam);
+        printPoint(hwnd, L"release", lParam);
         return 0;
     case WM_LBUTTONDBLCLK:
-        printPoint(L"double", lParam);
+        printPoint(hwnd, L"double", lParam);
         return 0;
     default:
         return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -593,6 +598,11 @@ void drag()
     RegisterClassExW(&wc);
     HWND window = CreateWindowExW(0, L"PlvHostDragWindow", L"drag", WS_POPUP | WS_VISIBLE, 300, 200,
                                   200, 100, adsw_acadMainWnd(), nullptr, g_instance, nullptr);
+    // Control 7, at (100, 50) of the window, 50 by 30 pixels: a target of points given in a
+    // control; the window is the active one, whose controls the script names.
+    CreateWindowExW(0, L"PlvHostDragWindow", L"", WS_CHILD | WS_VISIBLE, 100, 50, 50, 30, window,
+                    reinterpret_cast<HMENU>(7), g_instance, nullptr);
+    SetActiveWindow(window);
     g_dropTarget.window = window;
     if (RegisterDragDrop(window, &g_dropTarget) != S_OK)
         acutPrintf(L"\n<no drop target>");
