@@ -79,10 +79,20 @@ Acad::ErrorStatus AcEdInputPointManager::removePointMonitor(AcEdInputPointMonito
 
 void AcEdInputPointManager::monitorPoint(const AcEdInputPoint& input)
 {
+    const auto registered = [this](AcEdInputPointMonitor* monitor) {
+        return std::find(m_monitors.begin(), m_monitors.end(), monitor) != m_monitors.end();
+    };
     const std::vector<AcEdInputPointMonitor*> monitors = m_monitors;
     for (AcEdInputPointMonitor* monitor : monitors) {
-        if (std::find(m_monitors.begin(), m_monitors.end(), monitor) == m_monitors.end())
+        if (!registered(monitor))
             continue;
+#if PLANIVO_HOST_RELEASE >= 24
+        if (!(input.history() & Acad::eFromKeyboard)) {
+            monitor->mouseHasMoved(input);
+            if (!registered(monitor))
+                continue;
+        }
+#endif
         AcEdInputPointMonitorResult result;
         monitor->monitorInputPoint(input, result);
     }

@@ -14,6 +14,7 @@
 #include "editor/docman.h"
 #include "geometry/gebasics.h"
 #include "runtime/acarray.h"
+#include "runtime/rxrelease.h"
 
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     {
         return false;
     }
+#if PLANIVO_HOST_RELEASE >= 24
+    // Releases 24 and 25 tell a monitor that the mouse moved, before the monitor gets the input
+    // point of the move: for every point the cursor gives over the drawing and every point
+    // picked with it, never for a typed point. Monitors of older releases cannot see it.
+    virtual void mouseHasMoved(const AcEdInputPoint&) {}
+#endif
 };
 
 class AcEdInputPointManager {
@@ -88,8 +95,9 @@ public:
     Acad::ErrorStatus removePointMonitor(AcEdInputPointMonitor* pMonitor);
     int numMonitors() const { return static_cast<int>(m_monitors.size()); }
 
-    // Calls every monitor, in the order they were added, with one input point. A monitor
-    // that a monitor removes is not called any more.
+    // Calls every monitor, in the order they were added, with one input point (in releases 24
+    // and 25 telling it first that the mouse moved, unless the point was typed). A monitor that
+    // a monitor removes is not called any more.
     void monitorPoint(const AcEdInputPoint& input);
 
 private:

@@ -4,10 +4,12 @@
 #include "editortest.h"
 
 #include "database/dbline.h"
+#include "runtime/wformat.h"
 #include "windows/wndinput.h"
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -133,6 +135,59 @@ TEST_F(EditorTest, MonitorsComeAndGoEvenWhileTheyAreCalled)
     EXPECT_EQ(manager()->removePointMonitor(&second), Acad::eInvalidInput);
     EXPECT_EQ(manager()->numMonitors(), 0);
 }
+
+#if PLANIVO_HOST_RELEASE >= 24
+// Releases 24 and 25 tell a monitor that the mouse moved before it gets the point of the move.
+class MouseWatchingMonitor : public AcEdInputPointMonitor {
+public:
+    std::vector<std::wstring> events;
+    bool leaveOnMove = false;
+    void mouseHasMoved(const AcEdInputPoint& input) override
+    {
+        events.push_back(
+            PlvFormat(L"moved %g,%g", input.computedPoint().x, input.computedPoint().y));
+        if (leaveOnMove)
+            manager()->removePointMonitor(this);
+    }
+    Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input,
+                                        AcEdInputPointMonitorResult&) override
+    {
+        events.push_back(
+            PlvFormat(L"point %g,%g", input.computedPoint().x, input.computedPoint().y));
+        return Acad::eOk;
+    }
+};
+
+TEST_F(EditorTest, MonitorsHearThatTheMouseMovedExceptForTypedPoints)
+{
+    tenthOfAUnitPerPixel();
+    MouseWatchingMonitor monitor;
+    RecordingMonitor plain;
+    ASSERT_EQ(manager()->addPointMonitor(&monitor), Acad::eOk);
+    // A monitor that leaves the move to its base hears every point all the same.
+    ASSERT_EQ(manager()->addPointMonitor(&plain), Acad::eOk);
+
+    ASSERT_TRUE(PlvMoveCursorToDrawingPoint(AcGePoint3d(5.0, 2.5, 0.0)));
+    serveMessages();
+    feed({L"3,4", L"pick 7,1.5"});
+    ads_point pt;
+    ASSERT_EQ(acedGetPoint(nullptr, L"\nPoint:", pt), RTNORM);
+    ASSERT_EQ(acedGetPoint(nullptr, L"\nPoint:", pt), RTNORM);
+    EXPECT_EQ(monitor.events,
+              (std::vector<std::wstring>{L"moved 5,2.5", L"point 5,2.5", L"point 3,4",
+                                         L"moved 7,1.5", L"point 7,1.5"}));
+    EXPECT_EQ(plain.heard.size(), 3u);
+
+    // A monitor that takes itself away when told of a move is not given its point.
+    monitor.events.clear();
+    monitor.leaveOnMove = true;
+    ASSERT_TRUE(PlvMoveCursorToDrawingPoint(AcGePoint3d(6.0, 2.0, 0.0)));
+    serveMessages();
+    EXPECT_EQ(monitor.events, (std::vector<std::wstring>{L"moved 6,2"}));
+    EXPECT_EQ(plain.heard.size(), 4u);
+    ASSERT_EQ(manager()->removePointMonitor(&plain), Acad::eOk);
+}
+#endif
 
 TEST_F(EditorTest, ClickOnTheDrawingAnswersAPointPrompt)
 {
