@@ -267,6 +267,9 @@ int RunHost(const HostOptions& options)
         if (db->dxfOut(options.save.c_str()) != Acad::eOk) {
             printError(L"cannot save the drawing to " + options.save + L": " + db->lastDxfError());
             status = kHostScriptError;
+        } else {
+            const std::string text = "\nDrawing saved to " + PlvToUtf8(options.save) + ".\n";
+            std::fwrite(text.data(), 1, text.size(), stdout);
         }
     }
     PlvCloseDocument();

@@ -125,10 +125,16 @@ bool shortFrom(const resbuf* val, short& out)
     return false;
 }
 
+bool isDatabaseVariable(const std::wstring& name)
+{
+    return name == L"INSUNITS" || name == L"FILLMODE" || name == L"CLAYER" || name == L"DWGNAME" ||
+           name == L"TEXTSIZE";
+}
+
 // Variables kept in the drawing: answers true when name is one of them.
 bool getFromDatabase(const std::wstring& name, resbuf* result, int& rc)
 {
-    if (name != L"INSUNITS" && name != L"FILLMODE" && name != L"CLAYER" && name != L"DWGNAME")
+    if (!isDatabaseVariable(name))
         return false;
     AcDbDatabase* db = workingDb();
     if (!db) {
@@ -141,6 +147,9 @@ bool getFromDatabase(const std::wstring& name, resbuf* result, int& rc)
     } else if (name == L"FILLMODE") {
         result->restype = RTSHORT;
         result->resval.rint = db->fillmode() ? 1 : 0;
+    } else if (name == L"TEXTSIZE") {
+        result->restype = RTREAL;
+        result->resval.rreal = db->textsize();
     } else if (name == L"CLAYER") {
         std::wstring layerName;
         AcDbLayerTableRecord* layer = nullptr;
@@ -165,7 +174,7 @@ bool getFromDatabase(const std::wstring& name, resbuf* result, int& rc)
 
 bool setInDatabase(const std::wstring& name, const resbuf* val, int& rc)
 {
-    if (name != L"INSUNITS" && name != L"FILLMODE" && name != L"CLAYER" && name != L"DWGNAME")
+    if (!isDatabaseVariable(name))
         return false;
     rc = RTERROR;
     AcDbDatabase* db = workingDb();
@@ -177,6 +186,11 @@ bool setInDatabase(const std::wstring& name, const resbuf* val, int& rc)
             rc = RTNORM;
     } else if (name == L"FILLMODE") {
         if (shortFrom(val, v) && (v == 0 || v == 1) && db->setFillmode(v != 0) == Acad::eOk)
+            rc = RTNORM;
+    } else if (name == L"TEXTSIZE") {
+        const bool real = val->restype == RTREAL;
+        const double size = real ? val->resval.rreal : shortFrom(val, v) ? v : 0.0;
+        if (size > 0.0 && db->setTextsize(size) == Acad::eOk)
             rc = RTNORM;
     } else if (val->restype == RTSTR && val->resval.rstring) {
         AcDbLayerTable* table = nullptr;

@@ -65,12 +65,14 @@ TEST_F(WorkingDrawing, SystemVariablesByTypeWithDrawingValuesInTheDrawing)
         {L"OSMODE", realRb(1.0), RTERROR},   {L"VIEWSIZE", realRb(5.0), RTERROR},
         {L"NOSUCHVAR", shortRb(1), RTERROR}, {L"INSUNITS", shortRb(4), RTNORM},
         {L"INSUNITS", shortRb(25), RTERROR}, {L"FILLMODE", shortRb(0), RTNORM},
-        {L"FILLMODE", shortRb(2), RTERROR},
+        {L"FILLMODE", shortRb(2), RTERROR},  {L"TEXTSIZE", realRb(0.0), RTERROR},
+        {L"TEXTSIZE", realRb(0.35), RTNORM},
     };
     for (const Case& c : cases)
         EXPECT_EQ(acedSetVar(c.name, &c.value), c.rc) << c.name;
     EXPECT_EQ(db->insunits(), 4);
     EXPECT_FALSE(db->fillmode());
+    EXPECT_DOUBLE_EQ(db->textsize(), 0.35);
 
     resbuf size = realRb(250.0);
     EXPECT_EQ(PlvSetSysVarInternal(L"VIEWSIZE", &size), RTNORM);
