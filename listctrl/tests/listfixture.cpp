@@ -190,6 +190,17 @@ POINT ListTest::CellCentre(int item, int column)
     return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
 }
 
+int ListTest::TextWidth(const std::wstring& text)
+{
+    HDC dc = GetDC(m_List);
+    HGDIOBJ old = SelectObject(dc, m_List.m_ListFont);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(m_List, dc);
+    return size.cx;
+}
+
 POINT ListTest::HeaderCentre(int column)
 {
     RECT header{};

@@ -104,6 +104,8 @@ protected:
     void Stroke(int vk, std::vector<int> held = {});
     // The middle of a cell (column -1: of the row), and of a header column.
     POINT CellCentre(int item, int column);
+    // The width of a text in the list's font, as the list measures its cells.
+    int TextWidth(const std::wstring& text);
     POINT HeaderCentre(int column);
 
     HWND m_Parent = nullptr;

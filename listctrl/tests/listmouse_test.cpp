@@ -105,20 +105,15 @@ TEST_P(DividerDoubleClickTest, FitsTheWidestTextPlusTwentyAndKeepsIt)
 {
     MakeRooms();
     m_List.rows[6][0] = L"The widest name of all the rooms";
-    HDC dc = GetDC(m_List);
-    HGDIOBJ old = SelectObject(dc, m_List.m_ListFont);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, m_List.rows[6][0].c_str(), (int)m_List.rows[6][0].size(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(m_List, dc);
+    const int widest = TextWidth(m_List.rows[6][0]);
     int x = DividerX(0) - 2;
     Click(x, 5);
     PlvMouseButton(WM_LBUTTONDBLCLK, ScreenPoint(x, 5));
     Pump();
-    EXPECT_EQ(m_List.GetColumnWidth(0), size.cx + 20);
+    EXPECT_EQ(m_List.GetColumnWidth(0), widest + 20);
     MoveTo(x + GetParam().moveAfter, 5);
     Release(x + GetParam().moveAfter, 5);
-    EXPECT_EQ(m_List.GetColumnWidth(0), size.cx + 20 + GetParam().moveAfter);
+    EXPECT_EQ(m_List.GetColumnWidth(0), widest + 20 + GetParam().moveAfter);
     EXPECT_EQ(NoticesOf(LCN_DOUBLECLICK).size(), 1u);
     EXPECT_TRUE(m_List.sorts.empty());
 }

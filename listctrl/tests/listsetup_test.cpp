@@ -108,14 +108,9 @@ TEST_F(ListTest, AutoFitTakesTheWidestTextPlusTwenty)
 {
     MakeList({Column(L"Name", 30), Column(L"Area", 40)}, RoomRows(12));
     m_List.rows[4][0] = L"The widest name of all the rooms";
-    HDC dc = GetDC(m_List);
-    HGDIOBJ old = SelectObject(dc, m_List.m_ListFont);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, m_List.rows[4][0].c_str(), (int)m_List.rows[4][0].size(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(m_List, dc);
+    const int widest = TextWidth(m_List.rows[4][0]);
     EXPECT_TRUE(m_List.AutoFitColumn(0));
-    EXPECT_EQ(m_List.GetColumnWidth(0), size.cx + 20);
+    EXPECT_EQ(m_List.GetColumnWidth(0), widest + 20);
     EXPECT_FALSE(m_List.AutoFitColumn(3));
 }
 
