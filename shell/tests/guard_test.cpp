@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,12 @@ struct FailureCase {
     WorkEnd topEnd;       // what GuardTop answers
     const wchar_t* line;  // what the debugger output is to hold afterwards; empty: nothing
 };
+
+// The case's name, where ctest lists it.
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const FailureCase kFailures[] = {
     {"none", [] {}, StepEnd::Completed, Passes::Nothing, WorkEnd::Completed, L""},

@@ -5,6 +5,8 @@
 
 #include "database/dbline.h"
 
+#include <ostream>
+
 namespace {
 
 // Drags a line by its start point, as the table jig drags a table by its insertion point:
@@ -55,6 +57,12 @@ struct DragCase {
     AcGePoint3d start;  // where the line starts after the drag
     int updates;
 };
+
+// The case's name, where ctest lists it.
+void PrintTo(const DragCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 }  // namespace
 

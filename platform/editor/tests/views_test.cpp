@@ -5,6 +5,7 @@
 #include "database/dbline.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -86,6 +87,12 @@ struct TransCase {
     int rc;
     AcGePoint3d expected;
 };
+
+// The case's name, where ctest lists it.
+void PrintTo(const TransCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 }  // namespace
 
