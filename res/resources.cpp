@@ -7,6 +7,7 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
         auto* entries = new std::vector<PlvResource>;
         AddVersionResources(*entries);
         AddWindowResources(*entries);
+        AddResultsResources(*entries);
         return new PlvResourceTable{static_cast<DWORD>(entries->size()), entries->data()};
     }();
     return s_table;

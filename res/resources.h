@@ -11,3 +11,4 @@ extern "C" const PlvResourceTable* PlvGetResources();
 
 void AddVersionResources(std::vector<PlvResource>& table);
 void AddWindowResources(std::vector<PlvResource>& table);
+void AddResultsResources(std::vector<PlvResource>& table);

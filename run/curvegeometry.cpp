@@ -385,15 +385,20 @@ int MoveCurvesToXYPlane(CDivData*, const CurveList& curves, const AcGePlane& pla
     return RESULT_DONE;
 }
 
-int MovePlaneEntityToWorkPlane(AcRxObject* object)
+int AlignEntityToPlane(AcRxObject* object, const AcGePlane& plane)
 {
     AcDbEntity* entity = AcDbEntity::cast(object);
     if (!entity)
         return RESULT_DONE;
     try {
-        entity->transformBy(XYToPlaneTransform(g_WorkPlane));
+        entity->transformBy(XYToPlaneTransform(plane));
     } catch (const std::exception&) {
         ShowWarningBox(L"Error #886-07");
     }
     return RESULT_DONE;
+}
+
+int MovePlaneEntityToWorkPlane(AcRxObject* object)
+{
+    return AlignEntityToPlane(object, g_WorkPlane);
 }

@@ -47,5 +47,7 @@ AcGeMatrix3d XYToPlaneTransform(const AcGePlane& plane);
 // 700 when the entity refuses the transform, else 100.
 int MoveEntityToXYPlane(AcRxObject* entity, const AcGePlane& plane);
 int MoveCurvesToXYPlane(CDivData* run, const CurveList& curves, const AcGePlane& plane);
+// Moves an entity drawn on the world XY plane onto the plane. Always 100.
+int AlignEntityToPlane(AcRxObject* entity, const AcGePlane& plane);
 // Moves an entity drawn on the world XY plane onto the run's working plane. Always 100.
 int MovePlaneEntityToWorkPlane(AcRxObject* entity);

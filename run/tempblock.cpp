@@ -237,39 +237,44 @@ unsigned int EraseTemporaryBlock(bool eraseRecord)
     return erased;
 }
 
-void EraseObject(AcDbObjectId id)
+std::wstring TryEraseObject(AcDbObjectId id, const EraseFailureTexts& texts)
 {
     try {
         DocumentLockScope lock(id.isNull() ? WorkingDatabase() : id.database());
         if (!lock.IsLocked())
-            return;
+            return std::wstring();
         if (id.isNull() || !id.isValid()) {
             WriteDebugOutput(L"\nInvalid ObjectId: %lld", static_cast<long long>(id.asOldId()));
-            ShowWarningBox(L"ID IS NOT VALID");
-            return;
+            return L"ID IS NOT VALID";
         }
         AcDbObjectPointer<AcDbObject> object(id, AcDb::kForRead);
-        if (object.openStatus() != Acad::eOk) {
-            ShowWarningBox(L"Error 402-26");
-            return;
-        }
+        if (object.openStatus() != Acad::eOk)
+            return texts.open;
         if (!object->isWriteEnabled()) {
             const Acad::ErrorStatus status = object->upgradeOpen();
             if (status != Acad::eOk) {
                 WriteDebugOutput(L"\nUpgrade open error: %i", static_cast<int>(status));
-                ShowWarningBox(L"Error 401-01");
-                return;
+                return texts.upgrade;
             }
         }
         if (!object->isErased()) {
             if (AcDbEntity* entity = AcDbEntity::cast(object.object()))
                 entity->recordGraphicsModified(false);
             if (object->erase(true) != Acad::eOk)
-                ShowWarningBox(L"Error 400-0014");
+                return texts.erase;
         }
     } catch (...) {
-        ShowWarningBox(L"SSDell Error!");
+        return L"SSDell Error!";
     }
+    return std::wstring();
+}
+
+void EraseObject(AcDbObjectId id)
+{
+    static const EraseFailureTexts kTexts = {L"Error 402-26", L"Error 401-01", L"Error 400-0014"};
+    const std::wstring failure = TryEraseObject(id, kTexts);
+    if (!failure.empty())
+        ShowWarningBox(failure);
 }
 
 int CollectTemporaryBlockIds(AcRxClass* entityClass, std::deque<AcDbObjectId>& ids, bool exclude)

@@ -30,8 +30,20 @@ int CreateTemporaryBlock(const std::wstring& name);
 // itself. Returns the number of entities erased.
 unsigned int EraseTemporaryBlock(bool eraseRecord);
 
-// Erases one object of the drawing under a document lock.
+// Erases one object of the drawing under a document lock; each failure is shown.
 void EraseObject(AcDbObjectId id);
+
+// The coded messages of the three ways an erase can fail.
+struct EraseFailureTexts {
+    const wchar_t* open;     // not openable, erased already among others
+    const wchar_t* upgrade;  // not openable for write
+    const wchar_t* erase;    // the erase refused
+};
+
+// Erases one object under a document lock without showing anything: the coded message of a
+// failure ("ID IS NOT VALID" for an id that is not valid, "SSDell Error!" for an exception, one
+// of the texts otherwise), empty when the object is erased now or the lock was refused.
+std::wstring TryEraseObject(AcDbObjectId id, const EraseFailureTexts& texts);
 
 // Appends the ids of the temporary block's entities to ids: all of them without a class; of
 // exactly that class when exclude is false; of every other class when it is true. 700 when

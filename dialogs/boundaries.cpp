@@ -1,0 +1,58 @@
+#include "dialogs/boundaries.h"
+
+#include "engine/closedloop.h"
+#include "run/curvegeometry.h"
+#include "run/workingdatabase.h"
+#include "shell/settingsdata.h"
+
+#include "database/dbdatabase.h"
+#include "database/dbpolyline.h"
+#include "windows/wintypes.h"
+
+namespace {
+
+const int kRandomLow = 0;
+const int kRandomHigh = 255;
+
+}  // namespace
+
+CBoundaryColors::CBoundaryColors(const CSettingsData& settings, const AcDbDatabase* database)
+    : m_Mode(settings.m_ColorMode), m_Random(kRandomLow, kRandomHigh)
+{
+    if (m_Mode == BOUNDARY_COLOR_CURRENT && database)
+        m_Fixed = database->cecolor();
+    const COLORREF favorite = settings.m_FavoriteColor;
+    if (m_Mode == BOUNDARY_COLOR_FAVORITE)
+        m_Fixed.setRGB(GetRValue(favorite), GetGValue(favorite), GetBValue(favorite));
+}
+
+AcCmColor CBoundaryColors::Next()
+{
+    return m_Mode == BOUNDARY_COLOR_RANDOM ? m_Random.Next() : m_Fixed;
+}
+
+void InsertAreaBoundaries(const std::vector<const CMrvClosedLoop*>& areas,
+                          const BoundaryTarget& target, const CSettingsData& settings,
+                          InsertedObjectsMap& inserted)
+{
+    CBoundaryColors colors(settings, WorkingDatabase());
+    for (const CMrvClosedLoop* area : areas) {
+        const AcCmColor color = colors.Next();
+        EntityList outlines;
+        area->CreateEntities(OUTPUT_POLYLINES, outlines);
+        for (AcDbEntity* made : outlines) {
+            std::unique_ptr<AcDbEntity> entity(made);
+            AcDbPolyline* outline = AcDbPolyline::cast(entity.get());
+            if (!outline)
+                continue;
+            outline->setNormal(AcGeVector3d::kZAxis);
+            outline->setColor(color, true);
+            outline->setConstantWidth(settings.m_PolylineWidth);
+            outline->setVisibility(AcDb::kVisible, true);
+            outline->setLayer(target.layerId, true, false);
+            AlignEntityToPlane(outline, target.plane);
+            const AcDbObjectId id = AppendEntityToBlock(target.blockId, std::move(entity));
+            RegisterInsertedObject(inserted, area->GetId(), id, INSERTED_BOUNDARY);
+        }
+    }
+}
