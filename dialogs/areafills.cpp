@@ -1,5 +1,6 @@
 #include "dialogs/areafills.h"
 
+#include "dialogs/areaentities.h"
 #include "dialogs/viewcapture.h"
 #include "run/curvegeometry.h"
 
@@ -37,65 +38,59 @@ void CAreaFills::Add(const AcCmColor& color, const CMrvClosedLoop& area)
     AreaFillEntry& entry = m_Entries[area.GetId()];
     Forget(entry);
 
-    EntityList hatches;
-    area.CreateEntities(OUTPUT_HATCH, hatches);
-    for (AcDbEntity* made : hatches) {
-        std::unique_ptr<AcDbEntity> entity(made);
-        AcDbHatch* hatch = AcDbHatch::cast(entity.get());
-        if (!hatch)
-            continue;
-        hatch->setNormal(AcGeVector3d::kZAxis);
-        hatch->setColor(color, true);
-        AlignEntityToPlane(hatch, m_Plane);
-        hatch->setTransparency(Transparency(kFillAlpha), true);
-        std::unique_ptr<AcDbHatch> copy(AcDbHatch::cast(hatch->clone()));
-        entry.m_Fills.push_back(std::move(entity));
-        if (!copy)
-            continue;
-        copy->setColorIndex(kHighlightColor, true);
-        copy->setTransparency(Transparency(kOpaque), true);
-        entry.m_Highlights.push_back(std::move(copy));
-    }
-
-    EntityList outlines;
-    area.CreateEntities(OUTPUT_POLYLINES, outlines);
-    for (AcDbEntity* made : outlines) {
-        std::unique_ptr<AcDbEntity> entity(made);
-        AcDbPolyline* outline = AcDbPolyline::cast(entity.get());
-        if (!outline)
-            continue;
-        outline->setNormal(AcGeVector3d::kZAxis);
-        outline->setColorIndex(kOutlineColor, true);
-        AlignEntityToPlane(outline, m_Plane);
-        outline->setTransparency(Transparency(kOpaque), true);
-        entry.m_Highlights.push_back(std::move(entity));
-    }
+    ForEachAreaEntity<AcDbHatch>(
+        area, OUTPUT_HATCH, [&](AcDbHatch* hatch, std::unique_ptr<AcDbEntity> entity) {
+            hatch->setNormal(AcGeVector3d::kZAxis);
+            hatch->setColor(color, true);
+            AlignEntityToPlane(hatch, m_Plane);
+            hatch->setTransparency(Transparency(kFillAlpha), true);
+            std::unique_ptr<AcDbHatch> copy(AcDbHatch::cast(hatch->clone()));
+            entry.m_Fills.push_back(std::move(entity));
+            if (!copy)
+                return;
+            copy->setColorIndex(kHighlightColor, true);
+            copy->setTransparency(Transparency(kOpaque), true);
+            entry.m_Highlights.push_back(std::move(copy));
+        });
+    ForEachAreaEntity<AcDbPolyline>(area, OUTPUT_POLYLINES,
+                                    [&](AcDbPolyline* outline, std::unique_ptr<AcDbEntity> entity) {
+                                        outline->setNormal(AcGeVector3d::kZAxis);
+                                        outline->setColorIndex(kOutlineColor, true);
+                                        AlignEntityToPlane(outline, m_Plane);
+                                        outline->setTransparency(Transparency(kOpaque), true);
+                                        entry.m_Highlights.push_back(std::move(entity));
+                                    });
     Show(entry.m_Fills);
 }
 
-void CAreaFills::HideFill(int areaId)
-{
-    const auto entry = m_Entries.find(areaId);
-    if (entry != m_Entries.end())
-        Hide(entry->second.m_Fills);
-}
-
-void CAreaFills::ShowHighlight(int areaId)
-{
-    const auto entry = m_Entries.find(areaId);
-    if (entry == m_Entries.end() || entry->second.m_HighlightShown)
-        return;
-    Show(entry->second.m_Highlights);
-    entry->second.m_HighlightShown = true;
-}
-
-void CAreaFills::HideHighlight(int areaId)
+bool CAreaFills::HideFill(int areaId)
 {
     const auto entry = m_Entries.find(areaId);
     if (entry == m_Entries.end())
-        return;
+        return false;
+    Hide(entry->second.m_Fills);
+    return true;
+}
+
+bool CAreaFills::ShowHighlight(int areaId)
+{
+    const auto entry = m_Entries.find(areaId);
+    if (entry == m_Entries.end())
+        return false;
+    if (!entry->second.m_HighlightShown)
+        Show(entry->second.m_Highlights);
+    entry->second.m_HighlightShown = true;
+    return true;
+}
+
+bool CAreaFills::HideHighlight(int areaId)
+{
+    const auto entry = m_Entries.find(areaId);
+    if (entry == m_Entries.end())
+        return false;
     Hide(entry->second.m_Highlights);
     entry->second.m_HighlightShown = false;
+    return true;
 }
 
 void CAreaFills::Clear(ViewRefreshCounter& refresh)

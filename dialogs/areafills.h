@@ -40,10 +40,11 @@ public:
     // fill and highlight, so that two fills never lie over one another.
     void Add(const AcCmColor& color, const CMrvClosedLoop& area);
 
-    // Takes the area's fill off the screen (its area left the list); the entities stay.
-    void HideFill(int areaId);
-    void ShowHighlight(int areaId);
-    void HideHighlight(int areaId);
+    // Takes the area's fill off the screen (its area left the list); the entities stay. These
+    // three answer whether the area has a fill at all.
+    bool HideFill(int areaId);
+    bool ShowHighlight(int areaId);
+    bool HideHighlight(int areaId);
 
     // Takes every fill and highlight off the screen and frees them; the view is refreshed as
     // the counter says, one step per area.

@@ -1,5 +1,6 @@
 #include "dialogs/boundaries.h"
 
+#include "dialogs/areaentities.h"
 #include "engine/closedloop.h"
 #include "run/curvegeometry.h"
 #include "run/workingdatabase.h"
@@ -38,21 +39,17 @@ void InsertAreaBoundaries(const std::vector<const CMrvClosedLoop*>& areas,
     CBoundaryColors colors(settings, WorkingDatabase());
     for (const CMrvClosedLoop* area : areas) {
         const AcCmColor color = colors.Next();
-        EntityList outlines;
-        area->CreateEntities(OUTPUT_POLYLINES, outlines);
-        for (AcDbEntity* made : outlines) {
-            std::unique_ptr<AcDbEntity> entity(made);
-            AcDbPolyline* outline = AcDbPolyline::cast(entity.get());
-            if (!outline)
-                continue;
-            outline->setNormal(AcGeVector3d::kZAxis);
-            outline->setColor(color, true);
-            outline->setConstantWidth(settings.m_PolylineWidth);
-            outline->setVisibility(AcDb::kVisible, true);
-            outline->setLayer(target.layerId, true, false);
-            AlignEntityToPlane(outline, target.plane);
-            const AcDbObjectId id = AppendEntityToBlock(target.blockId, std::move(entity));
-            RegisterInsertedObject(inserted, area->GetId(), id, INSERTED_BOUNDARY);
-        }
+        ForEachAreaEntity<AcDbPolyline>(
+            *area, OUTPUT_POLYLINES,
+            [&](AcDbPolyline* outline, std::unique_ptr<AcDbEntity> entity) {
+                outline->setNormal(AcGeVector3d::kZAxis);
+                outline->setColor(color, true);
+                outline->setConstantWidth(settings.m_PolylineWidth);
+                outline->setVisibility(AcDb::kVisible, true);
+                outline->setLayer(target.layerId, true, false);
+                AlignEntityToPlane(outline, target.plane);
+                const AcDbObjectId id = AppendEntityToBlock(target.blockId, std::move(entity));
+                RegisterInsertedObject(inserted, area->GetId(), id, INSERTED_BOUNDARY);
+            });
     }
 }

@@ -71,6 +71,9 @@ private:
 // The context of the current run; null outside a run.
 extern CAppData* g_AppData;
 
+// The text of the id in the current run's table; empty outside a run.
+std::wstring GetRunText(int id);
+
 // Replaces the buffer's contents by the text of the id and a terminating zero; returns 100.
 int GetTextBuffer(int id, std::vector<wchar_t>& buffer);
 

@@ -274,9 +274,14 @@ void CAppData::BindPlaceholder(int n, const boost::any& value)
         target.replace(at, marker.size(), replacement);
 }
 
+std::wstring GetRunText(int id)
+{
+    return g_AppData ? g_AppData->GetText(id) : std::wstring();
+}
+
 int GetTextBuffer(int id, std::vector<wchar_t>& buffer)
 {
-    const std::wstring text = g_AppData ? g_AppData->GetText(id) : std::wstring();
+    const std::wstring text = GetRunText(id);
     buffer.assign(text.begin(), text.end());
     buffer.push_back(L'\0');
     return 100;

@@ -134,18 +134,8 @@ TEST_F(InsertedObjectsTest, EachAreaWithMoreThanOneObjectBecomesOneAnonymousGrou
         EXPECT_EQ(L"*A", group.name.substr(0, 2))
             << std::string(group.name.begin(), group.name.end());
 
-    const std::string dir = dbtest::scratchDir("results_groups");
-    ASSERT_EQ(Acad::eOk, Database()->dxfOut(dbtest::widen(dir + "/grouped.dxf").c_str()));
-    EXPECT_EQ("", dbtest::auditWithEzdxf(dir + "/grouped.dxf"));
-    std::string output;
-    EXPECT_EQ(0, dbtest::runPython("import ezdxf\n"
-                                   "doc = ezdxf.readfile(r'" +
-                                       dir +
-                                       "/grouped.dxf')\n"
-                                       "print(sorted(len(g) for name, g in doc.groups))\n",
-                                   output))
-        << output;
-    EXPECT_EQ("[2, 2]\n", output);
+    EXPECT_EQ("*A ['LWPOLYLINE', 'TEXT']\n*A ['LWPOLYLINE', 'LWPOLYLINE']\n",
+              SavedGroups("results_groups"));
 }
 
 TEST_F(InsertedObjectsTest, AUsersGroupUnderTheTemporaryKeyKeepsItsNameAndMembers)

@@ -1,5 +1,7 @@
 #include "dialogs/tests/resultstest.h"
 
+#include "platform/database/tests/dxftestutil.h"
+
 #include "database/dbdict.h"
 #include "database/dbsymtb.h"
 #include "database/dbtext.h"
@@ -64,4 +66,21 @@ std::wstring ResultsDrawingTest::LayerName(AcDbObjectId layerId)
 {
     AcDbObjectPointer<AcDbLayerTableRecord> layer(layerId, AcDb::kForRead, true);
     return layer.openStatus() == Acad::eOk ? layer->name() : std::wstring();
+}
+
+std::string ResultsDrawingTest::SavedGroups(const std::string& name)
+{
+    const std::string path = dbtest::scratchDir(name) + "/saved.dxf";
+    EXPECT_EQ(Acad::eOk, db->dxfOut(dbtest::widen(path).c_str()));
+    EXPECT_EQ("", dbtest::auditWithEzdxf(path));
+    std::string output;
+    EXPECT_EQ(0, dbtest::runPython("import ezdxf\n"
+                                   "doc = ezdxf.readfile(r'" +
+                                       path +
+                                       "')\n"
+                                       "for name, group in doc.groups:\n"
+                                       "    print(name[:2], sorted(e.dxftype() for e in group))\n",
+                                   output))
+        << output;
+    return output;
 }

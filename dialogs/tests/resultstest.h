@@ -30,6 +30,9 @@ protected:
     int MessageBoxCount() const;
     // The live entities of model space of exactly the class.
     std::vector<AcDbObjectId> ModelSpaceEntitiesOf(AcRxClass* entityClass) const;
+    // Saves the drawing, checks it with ezdxf's audit and answers how ezdxf reads its groups:
+    // one line per group, the start of its name and the sorted types of its members.
+    std::string SavedGroups(const std::string& name);
     // A text entity appended to model space, as a label would be.
     AcDbObjectId AppendLabel(const std::wstring& text);
     // The name of the layer, empty when it cannot be read.

@@ -131,6 +131,15 @@ HostRun RunHost(std::vector<std::string> args, const std::string& script, int ti
     return run;
 }
 
+std::string RunPython(const std::string& path, const std::string& body,
+                      const std::string& arguments)
+{
+    WriteFile(path, body);
+    const std::string log = path + ".log";
+    std::system(("/usr/bin/python3 '" + path + "' " + arguments + " > '" + log + "' 2>&1").c_str());
+    return ReadFile(log);
+}
+
 bool MakeDrawing(const std::string& path, const std::string& body)
 {
     const std::string py = path + ".py";

@@ -29,5 +29,9 @@ void WriteFile(const std::string& path, const std::string& text);
 // Runs a python3-ezdxf script body with `doc` (a new R2000 drawing) and `msp` bound; the
 // drawing is saved to path. Answers false when python or ezdxf failed.
 bool MakeDrawing(const std::string& path, const std::string& body);
+// Runs a python3-ezdxf script body saved at path with the arguments; what it printed (errors
+// included).
+std::string RunPython(const std::string& path, const std::string& body,
+                      const std::string& arguments);
 // Counts the occurrences of needle in text.
 size_t Count(const std::string& text, const std::string& needle);

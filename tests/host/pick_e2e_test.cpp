@@ -50,7 +50,9 @@ TEST(PickModeInHost, TheFourRectangles)
                                "getvar FILLMODE\n"
                                "move drawing 5,2.5\n"
                                "probe info\n"
-                               "move drawing 25,2\n"
+                               // Between the areas and clear of the results dialog, which
+                               // opens centred on the host's window.
+                               "move drawing 28,2\n"
                                "probe info\n"
                                "pick 5,2.5\n"
                                "pick 13,2.5\n"

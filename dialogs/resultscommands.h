@@ -1,0 +1,34 @@
+// The commands of the results dialog's menu (menu 1256) and accelerators (table 128), and the
+// dialog's controls.
+#pragma once
+
+enum ResultsCommand {
+    ID_ADD_ALL_TO_LIST = 32777,
+    ID_SELECT_ALL = 1325,
+    ID_REMOVE_FROM_LIST = 1310,
+    ID_MERGE_SELECTED = 1320,
+    ID_REBUILD_INDEXES = 32786,
+    ID_EXPORT_CLIPBOARD = 32795,
+    ID_EXPORT_TXT = 1352,
+    ID_EXPORT_CSV = 1350,
+    ID_MARK_INDEXES = 32788,
+    ID_MARK_AREAS = 32782,
+    ID_MARK_PERIMETERS = 32797,
+    ID_MARK_INDEXES_AREAS = 32790,
+    ID_MARK_INDEXES_PERIMETERS = 32799,
+    ID_MARK_ALL = 32801,
+    ID_INSERT_TABLE = 32784,
+    ID_INSERT_BOUNDARIES = 32793,
+    ID_REMOVE_INSERTED = 32802,
+};
+
+enum ResultsResource {
+    IDD_RESULTS = 208,
+    IDR_RESULTS_MENU = 1256,
+    IDR_RESULTS_ACCELERATORS = 128,
+    IDI_RESULTS = 128,
+    IDC_AREA_LIST = 1248,
+    IDC_SUMMARY_LABEL = 1108,
+    IDC_TOTALS_LIST = 1249,
+    IDC_STATUS_BAR = 32800,
+};
