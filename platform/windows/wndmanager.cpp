@@ -1472,6 +1472,11 @@ HWND GetFocus()
     return q->focus;
 }
 
+namespace {
+std::atomic<HWND> g_foreground{nullptr};
+std::atomic<HWND> g_capture{nullptr};
+}  // namespace
+
 HWND SetActiveWindow(HWND hWnd)
 {
     auto q = CurrentQueue();
@@ -1483,6 +1488,10 @@ HWND SetActiveWindow(HWND hWnd)
             return old;
         q->active = hWnd;
     }
+    // The program is the one the user works with, so the window it activates comes to the
+    // foreground, as it does for the foreground program of the real system.
+    if (hWnd && IsWindow(hWnd))
+        g_foreground = GetAncestor(hWnd, GA_ROOT);
     if (old && IsWindow(old)) {
         SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, (LPARAM)hWnd);
@@ -1500,11 +1509,6 @@ HWND GetActiveWindow()
     std::lock_guard<std::mutex> g(q->m);
     return q->active;
 }
-
-namespace {
-std::atomic<HWND> g_foreground{nullptr};
-std::atomic<HWND> g_capture{nullptr};
-}  // namespace
 
 BOOL SetForegroundWindow(HWND hWnd)
 {

@@ -14,6 +14,8 @@ namespace {
 struct Language {
     const char* name;
     const char* locale;
+    // The status line with the three areas listed.
+    const char* status;
 };
 
 void PrintTo(const Language& language, std::ostream* out)
@@ -29,8 +31,9 @@ TEST_P(ResultsInHost, ThreePickedAreasAreListedAndTheirBoundariesSaved)
     const std::string drawing = FourRectangles(dir);
     const std::string saved = dir + "/saved.dxf";
     const std::string picture = dir + "/results-" + GetParam().name + ".png";
-    // The cursor over the dialog (centred on the host's window) hands it the focus; the
-    // boundaries are inserted from its menu; Esc at the prompt ends the pick mode.
+    // The cursor over the dialog (centred on the host's window) hands it the focus, which the
+    // script waits for; the boundaries are inserted from its menu; Esc at the prompt ends the
+    // pick mode.
     const std::string script = "PLANIVO\n"
                                "ALL\n"
                                "\n"
@@ -38,7 +41,9 @@ TEST_P(ResultsInHost, ThreePickedAreasAreListedAndTheirBoundariesSaved)
                                "pick 13,2.5\n"
                                "pick 32,1.5\n"
                                "move 640,400\n"
-                               "wait 300\n"
+                               "wait until " +
+                               std::string(GetParam().status) +
+                               "\n"
                                "shot " +
                                picture +
                                "\n"
@@ -76,11 +81,10 @@ for e in sorted(boundaries, key=lambda e: min(p[0] for p in e.get_points())):
         << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ResultsInHost,
-                         ::testing::Values(Language{"english", "1033"},
-                                           Language{"russian", "1049"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ResultsInHost,
+    ::testing::Values(Language{"english", "1033", "3 objects added to the list"},
+                      Language{"russian", "1049", "3 объектов добавлено в список"}),
+    [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace
