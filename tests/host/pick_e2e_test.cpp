@@ -1,6 +1,7 @@
 // The pick mode end to end in planivo-host on the four-rectangle drawing: picks, the message
-// for a point outside every area, the info window under the cursor, the system variables
-// before, during and after, the host's prompt after Esc, and the pictures of the drawing.
+// for a point outside every area, the rows the results dialog lists, the info window under the
+// cursor, the system variables before, during and after, the host's prompt after Esc, and the
+// pictures of the drawing.
 #include "hostpicture.h"
 #include "hostrunner.h"
 
@@ -58,6 +59,7 @@ TEST(PickModeInHost, TheFourRectangles)
                                "pick 13,2.5\n"
                                "pick 32,1.5\n"
                                "pick 100,100\n"
+                               "probe results\n"
                                "shot drawing " +
                                dir +
                                "/picked.png 0,0 42,5\n"
@@ -84,6 +86,27 @@ TEST(PickModeInHost, TheFourRectangles)
     EXPECT_NE(std::string::npos, run.out.find("[probe] info window shows 50 and 30\n")) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("[probe] info window shows 0 and 0\n")) << run.out;
     EXPECT_EQ(1u, Count(run.out, "\nA closed boundary cannot be determined\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("[probe] results list 3 rows\n"
+                                              "[probe] row Area_1 50 30\n"
+                                              "[probe] row Area_2 30 22\n"
+                                              "[probe] row Area_3 12 14\n"))
+        << run.out;
+
+    // After the three picks A, B and C are filled, each in a colour of its own; D keeps only
+    // the cyan shading of the found outlines.
+    const Picture picked(dir + "/picked.png", 0, 0, 42, 5);
+    ASSERT_TRUE(picked.ok());
+    const uint32_t a = picked.at(5, 2.5), b = picked.at(13, 2.5), c = picked.at(32, 1.5);
+    const uint32_t unpicked = picked.at(41, 1);
+    EXPECT_GT(Channel(unpicked, 8), Channel(unpicked, 16) + 40) << std::hex << unpicked;
+    EXPECT_GT(Channel(unpicked, 0), Channel(unpicked, 16) + 40) << std::hex << unpicked;
+    for (const uint32_t fill : {a, b, c}) {
+        EXPECT_NE(fill, kDrawingBackground) << std::hex << fill;
+        EXPECT_NE(fill, unpicked) << std::hex << fill;
+    }
+    EXPECT_NE(a, b) << std::hex << a;
+    EXPECT_NE(b, c) << std::hex << b;
+    EXPECT_NE(a, c) << std::hex << a;
 
     // While D is hovered, its preview: translucent yellow inside, red along its outline.
     const Picture hover(dir + "/hover-d.png", 0, 0, 42, 5);

@@ -21,6 +21,9 @@
 //   probe state              the run state and the cancel flag
 //   probe info               the two values the pick mode's info window shows, and whether
 //                            it is shown
+//   probe results            the rows the results dialog lists: index, area and perimeter as
+//                            its list shows them
+#include "dialogs/resultsdialog.h"
 #include "run/boundarypipeline.h"
 #include "run/collection.h"
 #include "run/divdata.h"
@@ -109,6 +112,21 @@ void SayInfoWindow()
     }
     Say(L"info window shows " + LabelText(info, kInfoAreaId) + L" and " +
         LabelText(info, kInfoPerimeterId) + (IsWindowVisible(info) ? L"" : L" (hidden)"));
+}
+
+void SayResultRows()
+{
+    CCulcDialog* dialog = g_ResultsDialog;
+    if (!dialog || !dialog->IsWindow()) {
+        Say(L"no results dialog");
+        return;
+    }
+    CListAreaData& list = dialog->m_AreaList;
+    const int rows = list.GetItemCount();
+    Say(PlvFormat(L"results list %d rows", rows));
+    for (int row = 0; row < rows; ++row)
+        Say(L"row " + list.GetItemText(row, 0) + L" " + list.GetItemText(row, 1) + L" " +
+            list.GetItemText(row, 2));
 }
 
 std::wstring ElapsedLabelText()
@@ -283,12 +301,14 @@ bool Probe(const std::wstring& args)
         g_CancelStage.clear();
     } else if (word == L"info") {
         SayInfoWindow();
+    } else if (word == L"results") {
+        SayResultRows();
     } else if (word == L"state") {
         Say(PlvFormat(L"run state %d; cancel flag %s", static_cast<int>(g_RunState), FlagWord()));
     } else {
         PlvReportScriptError(
-            L"probe needs watch, hold collection, hold search, cancel STAGE, release, state or "
-            L"info.");
+            L"probe needs watch, hold collection, hold search, cancel STAGE, release, state, "
+            L"info or results.");
         return false;
     }
     return true;
