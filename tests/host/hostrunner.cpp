@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <thread>
 
@@ -73,11 +74,13 @@ size_t Count(const std::string& text, const std::string& needle)
 
 namespace {
 
-int spawnAndWait(const std::vector<std::string>& argv, const std::string& outPath,
-                 const std::string& errPath, int timeoutSeconds)
+int spawnAndWait(const std::vector<std::string>& argv, const std::string& workDir,
+                 const std::string& outPath, const std::string& errPath, int timeoutSeconds)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
@@ -112,6 +115,12 @@ int spawnAndWait(const std::vector<std::string>& argv, const std::string& outPat
 
 HostRun RunHost(std::vector<std::string> args, const std::string& script, int timeoutSeconds)
 {
+    return RunHostIn(std::string(), std::move(args), script, timeoutSeconds);
+}
+
+HostRun RunHostIn(const std::string& workDir, std::vector<std::string> args,
+                  const std::string& script, int timeoutSeconds)
+{
     static int counter = 0;
     const std::string dir = std::string(PLANIVO_BINARY_DIR) + "/tests/host/work";
     std::system(("mkdir -p '" + dir + "'").c_str());
@@ -125,7 +134,7 @@ HostRun RunHost(std::vector<std::string> args, const std::string& script, int ti
         argv.push_back(stem + ".scr");
     }
     HostRun run;
-    run.status = spawnAndWait(argv, stem + ".out", stem + ".err", timeoutSeconds);
+    run.status = spawnAndWait(argv, workDir, stem + ".out", stem + ".err", timeoutSeconds);
     run.out = ReadFile(stem + ".out");
     run.err = ReadFile(stem + ".err");
     return run;

@@ -15,6 +15,10 @@ struct HostRun {
 // timeoutSeconds; a host still running then is killed and the run fails.
 HostRun RunHost(std::vector<std::string> args, const std::string& script = std::string(),
                 int timeoutSeconds = 120);
+// The same with the host running in the folder workDir (where it writes what a script names
+// without a folder); the paths in args are taken as they are.
+HostRun RunHostIn(const std::string& workDir, std::vector<std::string> args,
+                  const std::string& script = std::string(), int timeoutSeconds = 120);
 
 // A fresh, empty folder for one test.
 std::string FreshDir(const std::string& name);

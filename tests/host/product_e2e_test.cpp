@@ -1,5 +1,6 @@
 // planivo-host with the product's module: what a person sees when Planivo loads, starts and
 // is unloaded, in English and in Russian.
+#include "hostpicture.h"
 #include "hostrunner.h"
 
 #include <gtest/gtest.h>
@@ -87,11 +88,30 @@ TEST(ProductModule, TheBundledExampleRunsAsTheReadmeSays)
 {
     const std::string dir = FreshDir("product_readme");
     const HostRun run =
-        RunHost({SourcePath("examples/floorplan.dxf"), "--script", SourcePath("examples/areas.scr"),
-                 "--settings-dir", dir + "/settings"});
+        RunHostIn(dir, {SourcePath("examples/floorplan.dxf"), "--script",
+                        SourcePath("examples/areas.scr"), "--settings-dir", dir + "/settings"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Select objects or [SEttings/ABout]: ALL"), std::string::npos)
         << run.out;
+    EXPECT_EQ(run.out.find("A closed boundary cannot be determined"), std::string::npos)
+        << "every pick is in a room\n"
+        << run.out;
+    EXPECT_NE(run.out.find("*Cancel*\nCommand:"), std::string::npos) << run.out;
+
+    // The picture the job saves: the living room, the bedroom and the kitchen filled in three
+    // colours, the column in the living room under the cursor with its yellow preview.
+    const Picture picture(dir + "/floorplan-rooms.png", 0, 0, 12, 8);
+    ASSERT_TRUE(picture.ok());
+    const uint32_t living = picture.at(2, 6.5), bedroom = picture.at(9, 2),
+                   kitchen = picture.at(9, 6), column = picture.at(3, 4);
+    for (const uint32_t fill : {living, bedroom, kitchen})
+        EXPECT_NE(fill, kDrawingBackground) << std::hex << fill;
+    EXPECT_NE(living, bedroom) << std::hex << living;
+    EXPECT_NE(bedroom, kitchen) << std::hex << bedroom;
+    EXPECT_NE(living, kitchen) << std::hex << living;
+    // The column's own shading lies under the preview: yellow over cyan reads green.
+    EXPECT_GT(Channel(column, 8), Channel(column, 0) + 60) << std::hex << column;
+    EXPECT_GT(Channel(column, 8), Channel(column, 16) + 20) << std::hex << column;
 }
 
 }  // namespace

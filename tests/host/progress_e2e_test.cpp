@@ -19,7 +19,8 @@ HostRun RunProbed(const std::string& dir, const std::string& drawing, const std:
                                   "--settings-dir",  dir + "/settings", "--debug-log",
                                   dir + "/debug.log"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunHost(args, script);
+    // In the test's folder, where the main job saves its picture of the drawing.
+    return RunHostIn(dir, args, script);
 }
 
 // The text between the first occurrence of `from` and the next occurrence of `to` (or the end).
