@@ -122,6 +122,63 @@ TEST_F(ResultsListTest, RebuildingIndexesNumbersTheRecordsInTheOrderShown)
     EXPECT_EQ(L"Area_4", AreaCell(3, 0)) << "the next area continues the sequence";
 }
 
+TEST_F(ResultsListTest, CellsAndTotalsAreShownInTheOutputUnitsWhileTheSumsStayInDrawingUnits)
+{
+    // A millimetre drawing shown in centimetres: areas by a hundredth, lengths by a tenth.
+    const int savedUnits = g_DrawingUnits;
+    const double savedFactor = g_DrawingUnitsFactor;
+    g_DrawingUnits = 4;
+    g_DrawingUnitsFactor = 1.0;
+    m_Settings.m_UseDrawingUnits = 0;
+    m_Settings.m_Units = 5;
+    for (auto area : {A(), B(), C()})
+        Pick(area);
+    const std::wstring cells[] = {AreaCell(0, 1), AreaCell(0, 2), AreaCell(2, 1),
+                                  TotalsCell(ROW_TOTAL, 1), TotalsCell(ROW_TOTAL, 2)};
+    const ReportListItem total = m_Dialog->m_TotalsList.m_Rows[0];
+    g_DrawingUnits = savedUnits;
+    g_DrawingUnitsFactor = savedFactor;
+
+    const std::wstring expected[] = {L"0.5", L"3", L"0.12", L"0.92", L"6.6"};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(expected[i], cells[i]) << i;
+    EXPECT_EQ(ROW_TOTAL, total.m_RowId);
+    EXPECT_DOUBLE_EQ(92.0, total.m_Area);
+    EXPECT_DOUBLE_EQ(66.0, total.m_Perimeter);
+}
+
+TEST_F(ResultsListTest, HeaderClicksSortThenReverseAndSortedTotalsStillFindTheirRows)
+{
+    for (auto area : {B(), A(), C()})
+        Pick(area);
+    struct Click {
+        int column;
+        const wchar_t* indexes;  // the index column from top to bottom
+    };
+    const Click clicks[] = {
+        {1, L"Area_3 Area_1 Area_2"},  // a new column sorts ascending by area
+        {1, L"Area_2 Area_1 Area_3"},  // the same column again reverses
+        {2, L"Area_3 Area_1 Area_2"},  // perimeter ascending
+        {0, L"Area_1 Area_2 Area_3"},  // index ascending
+    };
+    for (const Click& click : clicks) {
+        m_Dialog->m_AreaList.SortByColumn(click.column);
+        std::wstring shown;
+        for (int item = 0; item < m_Dialog->m_AreaList.GetItemCount(); ++item)
+            shown += (item ? L" " : L"") + AreaCell(item, 0);
+        EXPECT_EQ(click.indexes, shown) << "column " << click.column;
+    }
+
+    // Sorted by area, "Selected:" (0) comes first; picking B again updates it where it stands.
+    m_Dialog->m_TotalsList.SortByColumn(1);
+    ASSERT_EQ(ROW_SELECTED, m_Dialog->m_TotalsList.m_Rows[0].m_RowId);
+    PickAgain(B());
+    EXPECT_EQ(L"30", m_Dialog->m_TotalsList.GetItemText(0, 1));
+    EXPECT_EQ(L"92", m_Dialog->m_TotalsList.GetItemText(1, 1));
+    Pick(D());
+    EXPECT_EQ(L"96", TotalsCell(ROW_TOTAL, 1));
+}
+
 TEST_F(ResultsListTest, AValueSlotWithoutAnAreaAddsNothingButRefreshesTheTotals)
 {
     Pick(A());
