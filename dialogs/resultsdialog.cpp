@@ -534,14 +534,3 @@ LRESULT CCulcDialog::OnInsertBoundaries(WORD, WORD, HWND, BOOL&)
 {
     return InsertBoundaries();
 }
-
-template <class Work>
-void CCulcDialog::WriteToDrawing(bool restoreView, Work work)
-{
-    ShowWindow(SW_HIDE);
-    work();
-    if (restoreView)
-        RestoreView(m_SavedView);
-    Sleep(kRedrawPauseMs);
-    ShowWindow(SW_SHOWNORMAL);
-}

@@ -8,13 +8,17 @@
 #include "dialogs/areafills.h"
 #include "dialogs/arealistdata.h"
 #include "dialogs/insertedobjects.h"
+#include "dialogs/labels.h"
 #include "dialogs/reportlistdata.h"
 #include "dialogs/resultscommands.h"
+#include "dialogs/resultrows.h"
+#include "dialogs/viewcapture.h"
 #include "run/pickmessages.h"
 #include "run/resultswindow.h"
 
 #include "database/dbsymtb.h"
 #include "windows/atlwnd.h"
+#include "windows/sysinfo.h"
 #include "windows/win.h"
 #include "windows/wtlwnd.h"
 
@@ -70,6 +74,18 @@ public:
     COMMAND_ID_HANDLER(ID_REBUILD_INDEXES, OnRebuildIndexes)
     COMMAND_ID_HANDLER(ID_INSERT_BOUNDARIES, OnInsertBoundaries)
     COMMAND_ID_HANDLER(ID_REMOVE_INSERTED, OnRemoveInserted)
+    COMMAND_ID_HANDLER(ID_ADD_ALL_TO_LIST, OnAddAllToList)
+    COMMAND_ID_HANDLER(ID_MERGE_SELECTED, OnMergeSelected)
+    COMMAND_ID_HANDLER(ID_EXPORT_CLIPBOARD, OnExportClipboard)
+    COMMAND_ID_HANDLER(ID_EXPORT_TXT, OnExportTxt)
+    COMMAND_ID_HANDLER(ID_EXPORT_CSV, OnExportCsv)
+    COMMAND_ID_HANDLER(ID_MARK_INDEXES, OnMark)
+    COMMAND_ID_HANDLER(ID_MARK_AREAS, OnMark)
+    COMMAND_ID_HANDLER(ID_MARK_PERIMETERS, OnMark)
+    COMMAND_ID_HANDLER(ID_MARK_INDEXES_AREAS, OnMark)
+    COMMAND_ID_HANDLER(ID_MARK_INDEXES_PERIMETERS, OnMark)
+    COMMAND_ID_HANDLER(ID_MARK_ALL, OnMark)
+    COMMAND_ID_HANDLER(ID_INSERT_TABLE, OnInsertTable)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     CHAIN_MSG_MAP(CUpdateUI<CCulcDialog>)
     CHAIN_MSG_MAP(CDialogResize<CCulcDialog>)
@@ -127,6 +143,19 @@ public:
     void RebuildIndexes();
     // Writes the boundaries of every listed area into the drawing. 0.
     int InsertBoundaries();
+    // The rows of the listed areas in the order shown, then the total row.
+    RowTable CollectRows();
+    // Lists every found area that is not listed, sorts the list by area, largest first, and
+    // numbers it from the settings' start value.
+    void AddAllToList();
+    // Merges the selected areas behind the progress dialog; their union replaces them in the
+    // list, selected. A cancel or a merge that made nothing changes nothing.
+    void MergeSelected();
+    // Replaces the labels inserted before by one label of the mode for every listed area. 100.
+    int InsertMarkings(MarkingMode mode);
+    // Builds the table of the rows as the pending table and ends the point prompt, so that the
+    // pick mode lets the user place it. 0.
+    int InsertTable();
 
     // ---- members (the pointers are the pick mode's, borrowed) ----
 
@@ -150,6 +179,9 @@ public:
     HACCEL m_Accelerators = nullptr;
     std::set<int> m_HighlightedIds;
     HMENU m_Menu = nullptr;
+    // The merge's inputs (the selected areas) and the area objects its pass made.
+    LoopPositionDeque m_MergeInputs;
+    ClosedLoopList m_MergedAreas;
 
 private:
     LRESULT OnInitDialog(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
@@ -167,6 +199,13 @@ private:
     LRESULT OnInsertBoundaries(WORD code, WORD id, HWND control, BOOL& handled);
     LRESULT OnRemoveInserted(WORD code, WORD id, HWND control, BOOL& handled);
     LRESULT OnCancel(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnAddAllToList(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnMergeSelected(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnExportClipboard(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnExportTxt(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnExportCsv(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnMark(WORD code, WORD id, HWND control, BOOL& handled);
+    LRESULT OnInsertTable(WORD code, WORD id, HWND control, BOOL& handled);
 
     void LoadMenuAndAccelerators();
     void PlaceWindow();
@@ -186,3 +225,14 @@ private:
 
 // The live results dialog; null when there is none.
 extern CCulcDialog* g_ResultsDialog;
+
+template <class Work>
+void CCulcDialog::WriteToDrawing(bool restoreView, Work work)
+{
+    ShowWindow(SW_HIDE);
+    work();
+    if (restoreView)
+        RestoreView(m_SavedView);
+    Sleep(kRedrawPauseMs);
+    ShowWindow(SW_SHOWNORMAL);
+}

@@ -164,7 +164,6 @@ TEST_F(ResultsDialogTest, CommandsFollowTheListAndTheSelectionFromTheTimersTicks
          {ID_SELECT_ALL, ID_REBUILD_INDEXES, ID_EXPORT_CLIPBOARD, ID_MARK_ALL, ID_INSERT_TABLE,
           ID_INSERT_BOUNDARIES, ID_REMOVE_FROM_LIST, ID_MERGE_SELECTED, ID_REMOVE_INSERTED})
         EXPECT_FALSE(Choose(command)) << command;
-    EXPECT_TRUE(Choose(ID_ADD_ALL_TO_LIST)) << "never disabled";
 
     Pick(A());
     Pick(B());
@@ -178,6 +177,10 @@ TEST_F(ResultsDialogTest, CommandsFollowTheListAndTheSelectionFromTheTimersTicks
     HoverDialog();
     EXPECT_TRUE(Choose(ID_REMOVE_FROM_LIST));
     EXPECT_EQ(0, m_Dialog->m_AreaList.GetItemCount());
+    HoverDialog();
+    EXPECT_FALSE(Choose(ID_SELECT_ALL)) << "the list is empty again";
+    EXPECT_TRUE(Choose(ID_ADD_ALL_TO_LIST)) << "never disabled";
+    EXPECT_EQ(4, m_Dialog->m_AreaList.GetItemCount());
 }
 
 // Records the commands that reach the dialog's window.
