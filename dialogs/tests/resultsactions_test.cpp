@@ -1,5 +1,5 @@
 // The results dialog's menu commands on the four rectangles A (50, perimeter 30), B (30, 22),
-// C (12, 14) and D (4, 12): the exports under the settings' formats, the numbering through
+// C (12, 14) and D (4, 8): the exports under the settings' formats, the numbering through
 // removes, picks and "Add all", the merge with its cancel, the labels and the table.
 #include "dialogs/tests/resultsdialogtest.h"
 
