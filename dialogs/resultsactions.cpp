@@ -143,6 +143,9 @@ void CCulcDialog::MergeSelected()
     refresh.Finish();
     UpdateTotalRow();
     UpdateStatusText();
+    // The progress dialog took the cursor off the dialog and its timer with it: one pass after
+    // the selections above shows the new areas' highlight and the "Selected:" row at once.
+    PostMessage(WM_TIMER, UPDATE_UI_TIMER_ID, 0);
     // The next header click sorts the new order instead of reversing it.
     m_AreaList.m_SortColumn = -1;
     m_MergeInputs.clear();

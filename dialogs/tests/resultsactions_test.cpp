@@ -220,6 +220,8 @@ TEST_F(ResultsCommandsTest, MergingTwoTouchingAreasListsTheirUnionSelected)
     EXPECT_EQ((std::vector<std::wstring>{L"Area_3 12", L"Area_4 80"}), IndexColumn());
     EXPECT_EQ(L"42", AreaCell(1, 2));
     EXPECT_EQ((std::set<int>{1}), m_Dialog->m_AreaList.m_SelectedItems);
+    EXPECT_EQ(L"42", TotalsCell(ROW_SELECTED, 2)) << "the new selection's row, not the inputs'";
+    EXPECT_EQ(1, HighlightCount());
     EXPECT_FALSE(A()->IsFilled()) << "the inputs left the list";
     EXPECT_EQ(L"92", TotalsCell(ROW_TOTAL, 1));
     // The inputs are gone from the index: "Add all" lists nothing more but D.
