@@ -1,5 +1,6 @@
 #include "engine/element.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/dbcurve.h"
@@ -15,6 +16,15 @@ constexpr double kTwoPi = 6.28318530717958647692;
 const AcDbCurve* SourceCurve(const CMrvElement& element)
 {
     return AcDbCurve::cast(element.GetSourceEntity());
+}
+
+// The largest coordinate magnitude of the element's box; 0 for an empty box.
+double CoordinateMagnitude(const ElementExtents& box)
+{
+    if (box.IsEmpty())
+        return 0.0;
+    return std::max({std::fabs(box.m_Min.x), std::fabs(box.m_Min.y), std::fabs(box.m_Max.x),
+                     std::fabs(box.m_Max.y)});
 }
 
 AcGePoint2d Flat(const AcGePoint3d& p)
@@ -193,7 +203,10 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
         ownParams.push_back(m_Curve->paramOf(closest, AcGeContext::gTol));
         return true;
     }
-    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve, AcGeContext::gTol);
+    const double magnitude =
+        std::max(CoordinateMagnitude(m_Extents), CoordinateMagnitude(other.m_Extents));
+    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve,
+                                     ResolvableTolerance(AcGeContext::gTol, magnitude));
     const int count = intersection.numIntPoints();
     if (count <= 0)
         return false;

@@ -1,5 +1,6 @@
 #include "engine/tolerances.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include <boost/sort/spreadsort/spreadsort.hpp>
@@ -15,6 +16,15 @@ double m_DivPolygonLength = 0.0;
 
 AcGeTol g_EngineTolerance = AcGeContext::gTol;
 AcGeTol g_FineTolerance = AcGeContext::gTol;
+
+AcGeTol ResolvableTolerance(const AcGeTol& tolerance, double magnitude)
+{
+    AcGeTol resolvable = tolerance;
+    const double rounding = kCoordinateRoundingUlps * DBL_EPSILON * std::fabs(magnitude);
+    if (std::isfinite(rounding) && rounding > tolerance.equalPoint())
+        resolvable.setEqualPoint(rounding);
+    return resolvable;
+}
 
 namespace {
 

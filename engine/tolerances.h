@@ -22,6 +22,13 @@ extern double m_DivPolygonLength;      // step for tessellating curves into poly
 const double kMaxCurveDivisions = 65536.0;
 
 extern AcGeTol g_EngineTolerance;
+// Doubles this many units in the last place apart at a magnitude count as one point: the
+// rounding of a point computed from coordinates of that magnitude.
+const double kCoordinateRoundingUlps = 64.0;
+// `tolerance` with its equal-point distance raised, where needed, above the rounding of points
+// whose coordinates reach `magnitude`: far from the origin the spacing of doubles alone exceeds
+// a fixed tiny distance, and a crossing computed there would never meet the test.
+AcGeTol ResolvableTolerance(const AcGeTol& tolerance, double magnitude);
 // Equal point and equal vector 1e-8; only the closed-curve test of an element uses it.
 extern AcGeTol g_FineTolerance;
 

@@ -375,6 +375,28 @@ TEST_F(ElementTest, IntersectionParameters)
     EXPECT_TRUE(own.empty());
 }
 
+// Two wall pieces drawn over one another, turned by about 1e-4 rad against each other, cross
+// in their middle. Far from the origin the crossing computed on each lies a unit in the last
+// place apart, more than the geometry library's default point tolerance: it must still count.
+TEST_F(ElementTest, NearlyParallelPiecesCrossAtEveryDistanceFromTheOrigin)
+{
+    for (double offset : {0.0, 1e3, 1e6, 1e8}) {
+        SCOPED_TRACE(offset);
+        const CMrvElement* a = Line(offset + 100.0084805884, offset + 0.0013602724,
+                                    offset + 199.9708203987, offset - 0.0013602724);
+        const CMrvElement* b = Line(offset + 199.9708201982, offset + 0.0046781683,
+                                    offset + 100.0084807889, offset - 0.0046781683);
+        std::list<double> own, other;
+        ASSERT_TRUE(a->GetIntersectionParams(*b, own, other));
+        ASSERT_EQ(1u, own.size());
+        EXPECT_TRUE(a->IsInnerParam(own.front()));
+        EXPECT_TRUE(b->IsInnerParam(other.front()));
+        const AcGePoint2d crossing = a->GetPointAtParam(own.front());
+        EXPECT_NEAR(offset + 149.98965, crossing.x, 1e-4);
+        EXPECT_NEAR(offset, crossing.y, 1e-4);
+    }
+}
+
 TEST_F(ElementTest, ListMovesKeepPositions)
 {
     ElementList source;

@@ -397,6 +397,12 @@ TEST(MessyDrawings, RandomlyMessedRoomGridsKeepTheirRooms)
     std::vector<GridCase> cases;
     for (unsigned seed = 1; seed <= 150; ++seed)
         cases.push_back(GridCase{seed, 0.0});
+    // Far from the origin, wall pieces that crossed at a small angle were once left uncut, and
+    // these grids lost a room.
+    for (unsigned seed : {333u,  750u,  792u,  831u,  951u,  990u,  1101u, 1173u, 1215u, 1221u,
+                          1251u, 1323u, 1329u, 1395u, 1458u, 1542u, 1614u, 1680u, 1710u, 1842u,
+                          1884u, 1974u, 2046u, 2151u, 2172u, 2229u, 2277u, 2409u, 2667u, 2778u})
+        cases.push_back(GridCase{seed, 1e-4});
     for (const GridCase& c : cases) {
         const auto draw = [c](Sketch& s) { sketchrun::MessedRoomGrid(c.seed, c.tilt, s); };
         ExpectFaces(Row{"seed " + std::to_string(c.seed) + " tilt " + std::to_string(c.tilt), draw,
