@@ -20,7 +20,7 @@
 
 namespace {
 
-const wchar_t* const kVerbs[] = {L"click", L"key", L"wait", L"shot", L"menu", L"move"};
+const wchar_t* const kVerbs[] = {L"click", L"key", L"type", L"wait", L"shot", L"menu", L"move"};
 // A "wait until" gives up after this long, so that a script waiting for a text that never
 // comes ends with an error instead of hanging.
 const int kWaitUntilLimitMs = 60000;
@@ -103,6 +103,47 @@ bool Fail(const std::wstring& message)
     return false;
 }
 
+// A control shown inside a child dialog of the window (a page of a property sheet).
+HWND FindShownControl(HWND window, int id)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (GetDlgCtrlID(child) == id)
+            return child;
+        if (HWND inner = FindShownControl(child, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+void ClickAt(POINT point)
+{
+    PlvMoveCursor(point);
+    PlvMouseButton(WM_LBUTTONDOWN, point);
+    PlvMouseButton(WM_LBUTTONUP, point);
+}
+
+POINT CentreOf(const RECT& rect)
+{
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// The n-th tab (from 1) of the window's tab control, clicked as a user would.
+bool ClickTab(HWND window, const std::wstring& number)
+{
+    long n = 0;
+    HWND tabs = FindWindowExW(window, nullptr, WC_TABCONTROLW, nullptr);
+    RECT rect{};
+    if (!ParseInt(number, n) || n < 1 || !tabs ||
+        !SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(n - 1),
+                      reinterpret_cast<LPARAM>(&rect)))
+        return Fail(L"click tab needs the number of a tab of the active window.");
+    MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    ClickAt(CentreOf(rect));
+    return true;
+}
+
 bool Click(const std::wstring& args)
 {
     const std::wstring what = PlvTrim(args);
@@ -113,17 +154,17 @@ bool Click(const std::wstring& args)
         PostMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     }
+    std::wstring rest;
+    const std::wstring how = PlvToUpper(PlvFirstWord(what, &rest));
+    if (how == L"TAB")
+        return ClickTab(target, rest);
     POINT point{};
     if (ParseWindowPoint(target, what, point)) {
-        PlvMoveCursor(point);
-        PlvMouseButton(WM_LBUTTONDOWN, point);
-        PlvMouseButton(WM_LBUTTONUP, point);
+        ClickAt(point);
         return true;
     }
     // "click down x,y" ... "click up x,y" hold the left button across the lines between (a
     // drag); "click double x,y" is a double click.
-    std::wstring rest;
-    const std::wstring how = PlvToUpper(PlvFirstWord(what, &rest));
     if ((how == L"DOWN" || how == L"UP" || how == L"DOUBLE") &&
         ParseWindowPoint(target, rest, point)) {
         PlvMoveCursor(point);
@@ -139,9 +180,18 @@ bool Click(const std::wstring& args)
     }
     long id = 0;
     if (!ParseInt(what, id))
-        return Fail(L"click needs a control id, a point x,y or ID x,y (after DOWN, UP or DOUBLE) "
-                    L"or CLOSE.");
+        return Fail(L"click needs a control id, a point x,y or ID x,y (after DOWN, UP or DOUBLE), "
+                    L"tab N or CLOSE.");
     HWND control = GetDlgItem(target, static_cast<int>(id));
+    if (!control) {
+        // A control on a page of the dialog gets the mouse click a user would give it.
+        if (HWND shown = FindShownControl(target, static_cast<int>(id))) {
+            RECT rect{};
+            GetWindowRect(shown, &rect);
+            ClickAt(CentreOf(rect));
+            return true;
+        }
+    }
     PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
                  reinterpret_cast<LPARAM>(control));
     return true;
@@ -161,7 +211,7 @@ int KeyCode(const std::wstring& upperName)
         {L"UP", VK_UP},         {L"DOWN", VK_DOWN},     {L"LEFT", VK_LEFT},
         {L"RIGHT", VK_RIGHT},   {L"HOME", VK_HOME},     {L"END", VK_END},
         {L"PGUP", VK_PRIOR},    {L"PAGEUP", VK_PRIOR},  {L"PGDN", VK_NEXT},
-        {L"PAGEDOWN", VK_NEXT},
+        {L"PAGEDOWN", VK_NEXT}, {L"BACK", VK_BACK},     {L"BACKSPACE", VK_BACK},
     };
     for (const Named& n : kNames)
         if (upperName == n.name)
@@ -208,6 +258,18 @@ bool Key(const std::wstring& args)
         for (int m : modifiers)
             PlvSetKeyDown(m, false);
     }
+    return true;
+}
+
+// Characters typed into the window with the focus, as a keyboard (or an input method) would
+// deliver them.
+bool Type(const std::wstring& args)
+{
+    HWND focus = GetFocus();
+    if (!focus)
+        return Fail(L"No window has the focus to type into.");
+    for (wchar_t c : args)
+        PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
     return true;
 }
 
@@ -267,6 +329,50 @@ bool ShotDrawing(const std::wstring& args)
     return true;
 }
 
+// A drop-down that is open over the window: a popup holding the mouse capture.
+HWND OpenDropDown(HWND target)
+{
+    HWND capture = GetCapture();
+    if (!capture || capture == target || !IsWindowVisible(capture) ||
+        !(GetWindowLongW(capture, GWL_STYLE) & WS_POPUP))
+        return nullptr;
+    return capture;
+}
+
+// The window and its open drop-down as the screen shows them: one picture of both.
+bool SaveWithDropDown(HWND target, HWND dropDown, const std::wstring& path)
+{
+    RECT window{}, drop{}, both{};
+    GetWindowRect(target, &window);
+    GetWindowRect(dropDown, &drop);
+    UnionRect(&both, &window, &drop);
+    HDC screen = GetDC(nullptr);
+    HDC canvas = CreateCompatibleDC(screen);
+    HDC source = CreateCompatibleDC(screen);
+    HBITMAP picture =
+        CreateCompatibleBitmap(screen, both.right - both.left, both.bottom - both.top);
+    HGDIOBJ oldPicture = SelectObject(canvas, picture);
+    const RECT area{0, 0, both.right - both.left, both.bottom - both.top};
+    FillRect(canvas, &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+    for (HWND shown : {target, dropDown}) {
+        RECT at{};
+        GetWindowRect(shown, &at);
+        HBITMAP capture = PlvCaptureWindow(shown);
+        HGDIOBJ oldSource = SelectObject(source, capture);
+        BitBlt(canvas, at.left - both.left, at.top - both.top, at.right - at.left,
+               at.bottom - at.top, source, 0, 0, SRCCOPY);
+        SelectObject(source, oldSource);
+        DeleteObject(capture);
+    }
+    SelectObject(canvas, oldPicture);
+    DeleteDC(source);
+    DeleteDC(canvas);
+    ReleaseDC(nullptr, screen);
+    const bool saved = PlvSaveBitmapPng(picture, path);
+    DeleteObject(picture);
+    return saved;
+}
+
 bool Shot(const std::wstring& args)
 {
     std::wstring rest;
@@ -276,7 +382,10 @@ bool Shot(const std::wstring& args)
     HWND target = TargetWindow();
     if (path.empty() || !target)
         return Fail(L"shot needs a file name and a window.");
-    if (!PlvSaveWindowPng(target, path))
+    HWND dropDown = OpenDropDown(target);
+    const bool saved =
+        dropDown ? SaveWithDropDown(target, dropDown, path) : PlvSaveWindowPng(target, path);
+    if (!saved)
         return Fail(L"Cannot save the screenshot " + path + L".");
     return true;
 }
@@ -326,6 +435,7 @@ void RegisterWindowVerbs()
     PlvRegisterScriptVerb(L"click",
                           [](const std::wstring& a) { return Report(Click(a), L"click"); });
     PlvRegisterScriptVerb(L"key", [](const std::wstring& a) { return Report(Key(a), L"key"); });
+    PlvRegisterScriptVerb(L"type", [](const std::wstring& a) { return Report(Type(a), L"type"); });
     PlvRegisterScriptVerb(L"wait", [](const std::wstring& a) { return Report(Wait(a), L"wait"); });
     PlvRegisterScriptVerb(L"shot", [](const std::wstring& a) { return Report(Shot(a), L"shot"); });
     PlvRegisterScriptVerb(L"menu", [](const std::wstring& a) { return Report(Menu(a), L"menu"); });

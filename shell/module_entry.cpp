@@ -6,6 +6,7 @@
 #include "runtime/rxdefs.h"
 #include "runtime/rxdynlinker.h"
 #include "runtime/rxregistry.h"
+#include "windows/atlwnd.h"
 #include "windows/comctl.h"
 #include "windows/gdipapi.h"
 #include "windows/resource.h"
@@ -32,6 +33,8 @@ PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         g_ModuleInstance = instance;
+        // Dialogs, pages and pictures are loaded from the module's own resources.
+        ATL::_AtlBaseModule.SetResourceInstance(instance);
         Gdiplus::GdiplusStartupInput input;
         Gdiplus::GdiplusStartup(&g_GdiplusToken, &input, nullptr);
     } else if (reason == kProcessDetach) {

@@ -891,6 +891,50 @@ public:
         return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
     }
 
+    // The procedure of a class registered for contained windows: the window's first message
+    // binds it to the object that is creating it.
+    static LRESULT CALLBACK StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* pThis = static_cast<CContainedWindowT*>(AtlTakeCreatingObject());
+        if (!pThis)
+            return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        pThis->m_hWnd = hWnd;
+        if (!pThis->m_thunk.Init(WindowProc, pThis))
+            return 0;
+        WNDPROC proc = pThis->m_thunk.GetWNDPROC();
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)proc);
+        return proc(hWnd, uMsg, wParam, lParam);
+    }
+
+    // A window of the class named at construction. A class whose procedure is not
+    // StartWindowProc is subclassed once the window exists; its procedure handles what the
+    // map leaves.
+    HWND Create(HWND hWndParent, _U_RECT rect, LPCWSTR szWindowName = nullptr, DWORD dwStyle = 0,
+                DWORD dwExStyle = 0, _U_MENUorID MenuOrID = 0U, LPVOID lpCreateParam = nullptr)
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        if (this->m_hWnd || !m_lpszClassName ||
+            (!::GetClassInfoExW(_AtlBaseModule.GetModuleInstance(), m_lpszClassName, &wc) &&
+             !::GetClassInfoExW(nullptr, m_lpszClassName, &wc)))
+            return nullptr;
+        const bool ours = wc.lpfnWndProc == StartWindowProc;
+        RECT* r = rect.m_lpRect ? rect.m_lpRect : &CWindow::rcDefault;
+        if (ours)
+            AtlSetCreatingObject(this);
+        HWND hWnd =
+            ::CreateWindowExW(dwExStyle, m_lpszClassName, szWindowName, dwStyle, r->left, r->top,
+                              r->right - r->left, r->bottom - r->top, hWndParent, MenuOrID.m_hMenu,
+                              _AtlBaseModule.GetModuleInstance(), lpCreateParam);
+        if (ours)
+            AtlTakeCreatingObject();
+        if (hWnd && !ours && !SubclassWindow(hWnd)) {
+            ::DestroyWindow(hWnd);
+            return nullptr;
+        }
+        return hWnd;
+    }
+
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
         auto* pThis = (CContainedWindowT*)hWnd;

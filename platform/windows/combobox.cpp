@@ -135,12 +135,31 @@ void Paint(HWND h, HDC dc)
     }
 }
 
+// A drop-down combo box is as high as its closed field, whatever height it was made with (a
+// dialog template gives the height of the open list): the field's item height when one was
+// set, else a line of its font; its edit field fills the field.
+void FitClosedHeight(HWND h, ComboData* d)
+{
+    if (!d || Kind(h) == CBS_SIMPLE)
+        return;
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int height =
+        d->itemHeight > 0 ? d->itemHeight + 6 : plv::wnd::ControlFontHeight(d->font) + 8;
+    SetWindowPos(h, nullptr, 0, 0, rc.right, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (d->edit)
+        SetWindowPos(d->edit, nullptr, 2, 2,
+                     std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL) - 3),
+                     std::max(0, height - 4), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     LRESULT handled = 0;
     auto passFontToEdit = [&](ComboData* c) {
         if (c && c->edit)
             SendMessageW(c->edit, WM_SETFONT, wParam, lParam);
+        FitClosedHeight(h, c);
     };
     if (msg == WM_NCCREATE || msg == WM_NCDESTROY) {
         std::lock_guard<std::mutex> g(g_combosMutex);
@@ -166,6 +185,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
                 std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL) - 3),
                 std::max(0, (int)rc.bottom - 4), h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
         }
+        FitClosedHeight(h, d);
         return 0;
     case WM_SETTEXT:
         if (d && d->edit)

@@ -143,6 +143,7 @@ std::map<std::wstring, DWORD>& Names()
                                           {L"CBS_AUTOHSCROLL", 0x40},
                                           {L"CBS_SORT", 0x100},
                                           {L"CBS_HASSTRINGS", 0x200},
+                                          {L"CBS_DISABLENOSCROLL", 0x800},
                                           {L"CBS_UPPERCASE", 0x2000},
                                           {L"LBS_NOTIFY", 0x1},
                                           {L"LBS_SORT", 0x2},

@@ -18,7 +18,7 @@ int MeasureUtf8(cairo_scaled_font_t* sf, const std::string& utf8);
 
 namespace {
 
-enum class Kind { Pen, Brush, Font, Bitmap, Region, Dc };
+enum class Kind { Pen, Brush, Font, Bitmap, Region, Palette, Dc };
 
 struct Object {
     Kind kind;
@@ -75,15 +75,22 @@ struct Region : Object {
     RegionShape shape;
 };
 
+struct Palette : Object {
+    Palette() : Object(Kind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
 struct DcState {
     HPEN pen;
     HBRUSH brush;
     HFONT font;
+    HPALETTE palette = nullptr;
     COLORREF textColor = 0;
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     UINT textAlign = 0;
     int rop2 = R2_COPYPEN;
+    int polyFillMode = ALTERNATE;
     POINT viewportOrg{0, 0};
     POINT windowOrg{0, 0};
     POINT current{0, 0};
@@ -620,6 +627,8 @@ int GetDeviceCaps(HDC, int index)
         return 1;
     case NUMCOLORS:
         return -1;
+    case RASTERCAPS:
+        return 0x0001 | 0x0800;  // RC_BITBLT | RC_STRETCHBLT, never RC_PALETTE
     default:
         return 0;
     }
@@ -775,6 +784,8 @@ DWORD GetObjectType(HGDIOBJ h)
         return OBJ_BITMAP;
     case Kind::Region:
         return OBJ_REGION;
+    case Kind::Palette:
+        return OBJ_PAL;
     case Kind::Dc:
         return static_cast<Dc*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
     }
@@ -794,6 +805,7 @@ DC_FIELD_SETTER(SetBkColor, COLORREF, bkColor, CLR_INVALID)
 DC_FIELD_SETTER(SetBkMode, int, bkMode, 0)
 DC_FIELD_SETTER(SetTextAlign, UINT, textAlign, 0)
 DC_FIELD_SETTER(SetROP2, int, rop2, 0)
+DC_FIELD_SETTER(SetPolyFillMode, int, polyFillMode, 0)
 DC_FIELD_SETTER(SetDCBrushColor, COLORREF, dcBrushColor, CLR_INVALID)
 DC_FIELD_SETTER(SetDCPenColor, COLORREF, dcPenColor, CLR_INVALID)
 #undef DC_FIELD_SETTER
@@ -1541,6 +1553,8 @@ BOOL Polygon(HDC h, const POINT* pts, int count)
     for (int i = 1; i < count; ++i)
         cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
     cairo_close_path(cr);
+    cairo_set_fill_rule(cr, dc->state.polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING
+                                                              : CAIRO_FILL_RULE_EVEN_ODD);
     FillAndOutline(dc, cr);
     cairo_destroy(cr);
     return TRUE;
@@ -1746,12 +1760,33 @@ BOOL DrawFrameControl(HDC h, LPRECT rect, UINT type, UINT state)
     RECT r = *rect;
     if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONPUSH) {
         DrawEdge(h, &r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        if (state & DFCS_ADJUSTRECT)
+            InflateRect(rect, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
         return TRUE;
     }
     Dc* dc = DcOf(h);
     cairo_t* cr = Context(dc);
     if (!cr)
         return FALSE;
+    if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONRADIO) {
+        // A round button: a white disc with a grey ring, and a dot when it is checked.
+        const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+        const double radius = std::min(r.right - r.left, r.bottom - r.top) / 2.0 - 0.5;
+        cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+        SetSourceColor(cr, GetSysColor(COLOR_WINDOW));
+        cairo_fill_preserve(cr);
+        SetSourceColor(cr, GetSysColor(COLOR_BTNSHADOW));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        if (state & DFCS_CHECKED) {
+            cairo_arc(cr, cx, cy, radius / 2.5, 0, 2 * M_PI);
+            SetSourceColor(cr,
+                           (state & DFCS_INACTIVE) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0));
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        return TRUE;
+    }
     bool box = type == DFC_BUTTON;
     SetSourceColor(cr, box ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
     FillBox(cr, r.left, r.top, r.right, r.bottom);
@@ -1810,4 +1845,39 @@ BOOL FillRgn(HDC h, HRGN region, HBRUSH brush)
         if (!FillRect(h, &rect, brush))
             return FALSE;
     return TRUE;
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* palette)
+{
+    if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0)
+        return nullptr;
+    auto p = std::make_unique<Palette>();
+    p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return (HPALETTE)Add(std::move(p));
+}
+
+HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL)
+{
+    Dc* dc = DcOf(h);
+    if (!dc || (palette && !Get<Palette>(palette)))
+        return nullptr;
+    return std::exchange(dc->state.palette, palette);
+}
+
+UINT RealizePalette(HDC h)
+{
+    return DcOf(h) ? 0 : GDI_ERROR;
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    Palette* p = Get<Palette>(palette);
+    if (!p)
+        return 0;
+    if (!entries)
+        return (UINT)p->entries.size();
+    UINT copied = 0;
+    for (UINT i = start; i < p->entries.size() && copied < count; ++i)
+        entries[copied++] = p->entries[i];
+    return copied;
 }

@@ -235,6 +235,7 @@ struct BLENDFUNCTION {
 #define OBJ_DC 3
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
+#define OBJ_PAL 5
 #define OBJ_REGION 8
 #define OBJ_MEMDC 10
 
@@ -317,6 +318,7 @@ struct BLENDFUNCTION {
 #define DFCS_CAPTIONCLOSE 0x0000
 #define DFCS_INACTIVE 0x0100
 #define DFCS_PUSHED 0x0200
+#define DFCS_ADJUSTRECT 0x2000
 #define DFCS_CHECKED 0x0400
 #define DFCS_FLAT 0x4000
 #define DFCS_HOT 0x1000
@@ -347,6 +349,9 @@ int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
 UINT GetTextAlign(HDC dc);
 int SetROP2(HDC dc, int mode);
+#define ALTERNATE 1
+#define WINDING 2
+int SetPolyFillMode(HDC dc, int mode);
 COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 COLORREF SetDCPenColor(HDC dc, COLORREF color);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
@@ -390,6 +395,27 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                   DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
+
+// Logical palettes. Every surface here is true colour, so RASTERCAPS never reports RC_PALETTE:
+// a palette is kept and can be selected, but realising it maps nothing.
+#define RASTERCAPS 38
+#define RC_PALETTE 0x0100
+#define GDI_ERROR 0xFFFFFFFFL
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
+UINT RealizePalette(HDC dc);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 
 // Bitmaps.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

@@ -343,6 +343,10 @@ INT_PTR SheetProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
         s = (Sheet*)lParam;
         s->hwnd = h;
         SetPropW(h, L"PlvPropertySheet", (HANDLE)s);
+        // As on the platform, the sheet's callback hears of the sheet before its start page is
+        // made, so a sheet subclassed there already sees what that page's WM_INITDIALOG sends.
+        if ((s->header.dwFlags & PSH_USECALLBACK) && s->header.pfnCallback)
+            s->header.pfnCallback(h, PSCB_INITIALIZED, 0);
         HWND tab = GetDlgItem(h, kTabId);
         for (size_t i = 0; i < s->pages.size(); ++i) {
             _PSP* p = s->pages[i];
@@ -550,8 +554,6 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
             EnableWindow(owner, TRUE);
         return -1;
     }
-    if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback)
-        header->pfnCallback(hwnd, PSCB_INITIALIZED, 0);
     if (!modal) {
         sheet.release();  // lives with its window; a modeless sheet is destroyed by its owner
         ShowWindow(hwnd, SW_SHOWNORMAL);

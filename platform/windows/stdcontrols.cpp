@@ -246,7 +246,9 @@ void PaintButton(HWND h, HDC dc)
     }
     bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
     HBRUSH brush = CtlColor(h, dc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
-    FillRect(dc, &rc, brush);
+    // A group box paints its frame and label only: the controls inside it show through.
+    if (type != BS_GROUPBOX)
+        FillRect(dc, &rc, brush);
     HGDIOBJ oldFont = d->font ? SelectObject(dc, d->font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));

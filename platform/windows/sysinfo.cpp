@@ -58,3 +58,19 @@ void SetLastError(DWORD dwErrCode)
 {
     t_lastError = dwErrCode;
 }
+
+BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation)
+{
+    if (!lpVersionInformation ||
+        lpVersionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+        SetLastError(87);  // ERROR_INVALID_PARAMETER
+        return FALSE;
+    }
+    std::memset(lpVersionInformation, 0, sizeof *lpVersionInformation);
+    lpVersionInformation->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    lpVersionInformation->dwMajorVersion = 6;
+    lpVersionInformation->dwMinorVersion = 2;
+    lpVersionInformation->dwBuildNumber = 9200;
+    lpVersionInformation->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    return TRUE;
+}

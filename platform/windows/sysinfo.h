@@ -28,6 +28,19 @@ typedef SYSTEM_INFO* LPSYSTEM_INFO;
 #define PROCESSOR_ARCHITECTURE_ARM64 12
 #define PROCESSOR_ARCHITECTURE_AMD64 9
 
+// The version of the system, as a program without a compatibility manifest is told it: NT 6.2.
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
+#define VER_PLATFORM_WIN32_NT 2
+BOOL GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
+
 void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 void GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 void Sleep(DWORD dwMilliseconds);

@@ -1358,11 +1358,18 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
 
 namespace {
 
+// A group box answers WM_NCHITTEST with HTTRANSPARENT: the mouse reaches the controls inside it.
+bool IsGroupBox(const Window& w)
+{
+    return w.cls && SameTextNoCase(w.cls->name, L"Button") &&
+           (w.style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 HWND HitTestTree(const std::vector<HWND>& list, POINT screen)
 {
     for (HWND h : list) {
         Window* w = Find(h);
-        if (!w || !(w->style & WS_VISIBLE))
+        if (!w || !(w->style & WS_VISIBLE) || IsGroupBox(*w))
             continue;
         RECT r;
         POINT o = ScreenOriginOfWindow(*w);

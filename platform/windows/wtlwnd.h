@@ -897,10 +897,14 @@ public:
         HWND ctl = Ctl(nID);
         if (!ctl)
             return;
-        if (bSave)
+        if (bSave) {
             nValue = (int)::SendMessageW(ctl, BM_GETCHECK, 0, 0);
-        else
-            ::SendMessageW(ctl, BM_SETCHECK, nValue, 0);
+            return;
+        }
+        // A value no check box can show clears the box, and the value becomes 0.
+        if (nValue < 0 || nValue > 2)
+            nValue = 0;
+        ::SendMessageW(ctl, BM_SETCHECK, nValue, 0);
     }
     void DDX_Check(UINT nID, bool& bValue, BOOL bSave)
     {

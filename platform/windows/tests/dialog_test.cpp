@@ -283,4 +283,44 @@ TEST(ComboBoxTest, ListAndDropDownStylesSelectFindAndNotify)
     g_log = nullptr;
 }
 
+const char kGroupedTemplate[] = R"(1 DIALOGEX 0, 0, 160, 100
+STYLE DS_SETFONT | WS_POPUP | WS_VISIBLE
+FONT 8, "MS Shell Dlg"
+BEGIN
+    GROUPBOX        "Group", 1500, 4, 3, 150, 90
+    AUTOCHECKBOX    "Inside", 1501, 12, 16, 60, 10
+    EDITTEXT        1502, 12, 32, 60, 12
+    COMBOBOX        1503, 12, 50, 80, 128, CBS_DROPDOWNLIST | WS_VSCROLL
+END
+)";
+
+// A group box listed first lies above the controls inside it; it must neither hide them nor
+// take their clicks.
+TEST(GroupBoxTest, TheControlsInsideShowAndTakeTheMouse)
+{
+    DLGTEMPLATE t;
+    ASSERT_TRUE(PlvParseDialogTemplate(kGroupedTemplate, t, nullptr));
+    HWND dialog = CreateDialogIndirectParamW(
+        nullptr, &t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND check = GetDlgItem(dialog, 1501), edit = GetDlgItem(dialog, 1502);
+    RECT r{};
+    GetWindowRect(check, &r);
+    EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), check);
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    HBITMAP picture = PlvCaptureWindow(dialog);
+    EXPECT_EQ(PlvBitmapPixel(picture, r.left + 3, (r.top + r.bottom) / 2),
+              GetSysColor(COLOR_WINDOW))
+        << "the edit field shows through the group box";
+    DeleteObject(picture);
+    // The template gives the height of the open list; the closed box is one line high.
+    RECT combo{};
+    GetWindowRect(GetDlgItem(dialog, 1503), &combo);
+    RECT line{0, 0, 0, 14};
+    MapDialogRect(dialog, &line);
+    EXPECT_LE(combo.bottom - combo.top, line.bottom + 8);
+    DestroyWindow(dialog);
+}
+
 }  // namespace

@@ -248,4 +248,29 @@ TEST(GdiTest, CaptureComposesAWindowWithItsChildrenAndWritesAPng)
     Pump();
 }
 
+TEST(GdiTest, PalettesAreKeptAndSelectedButDevicesAreTrueColour)
+{
+    struct {
+        WORD palVersion;
+        WORD palNumEntries;
+        PALETTEENTRY palPalEntry[2];
+    } logical{0x300, 2, {{255, 0, 0, 0}, {0, 0, 255, 0}}};
+    HPALETTE palette = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetObjectType(palette), (DWORD)OBJ_PAL);
+    PALETTEENTRY entries[2] = {};
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 2, entries), 2u);
+    EXPECT_EQ(entries[1].peBlue, 255);
+    logical.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical)), nullptr);
+
+    Canvas canvas(4, 4);
+    EXPECT_EQ(GetDeviceCaps(canvas.dc, RASTERCAPS) & RC_PALETTE, 0);
+    HPALETTE old = SelectPalette(canvas.dc, palette, FALSE);
+    EXPECT_EQ(RealizePalette(canvas.dc), 0u);
+    EXPECT_EQ(SelectPalette(canvas.dc, old, FALSE), palette);
+    EXPECT_TRUE(DeleteObject(palette));
+    EXPECT_EQ(GetObjectType(palette), 0u);
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ public:
     {
         SetDlgItemText(1500, record->name.c_str());
         CheckDlgButton(1501, record->islands ? BST_CHECKED : BST_UNCHECKED);
+        ::SendMessageW(GetParent(), WM_APP + 1, 0, 0);
         ::PostMessageW(GetParent(), WM_APP, 0, 0);
         initialised = true;
         return TRUE;
@@ -85,8 +86,15 @@ public:
     }
     BEGIN_MSG_MAP(CSheet)
     MESSAGE_HANDLER(WM_APP, OnPagesReady)
+    MESSAGE_HANDLER(WM_APP + 1, OnStartPageMade)
     CHAIN_MSG_MAP(CPropertySheetImpl<CSheet>)
     END_MSG_MAP()
+    // Sent by the start page while it is being made: the sheet already hears it.
+    LRESULT OnStartPageMade(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        ++startPageMessages;
+        return 0;
+    }
     LRESULT OnPagesReady(UINT, WPARAM, LPARAM, BOOL&)
     {
         if (script)
@@ -103,6 +111,7 @@ public:
     CPage1 page1;
     CPage2 page2;
     std::function<void(CSheet&)> script;
+    int startPageMessages = 0;
 };
 
 TEST(PropertySheetTest, PagesAreMadeWhenShownAndOkAppliesEveryPage)
@@ -127,6 +136,7 @@ TEST(PropertySheetTest, PagesAreMadeWhenShownAndOkAppliesEveryPage)
         s.PressButton(PSBTN_OK);
     };
     EXPECT_EQ(sheet.DoModal(nullptr), 1);
+    EXPECT_EQ(sheet.startPageMessages, 1);
     EXPECT_EQ(record.name, L"Rooms");
     EXPECT_TRUE(record.islands);
     EXPECT_EQ(record.tolerance, 12);

@@ -351,14 +351,20 @@ public:
     int mode = 2;
 };
 
-TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert)
+HWND CreateExchangeDialog()
 {
     DLGTEMPLATE t;
-    ASSERT_TRUE(PlvParseDialogTemplate(kDdxTemplate, t, nullptr));
-    CExchange x;
-    x.m_hWnd = CreateDialogIndirectParamW(
+    if (!PlvParseDialogTemplate(kDdxTemplate, t, nullptr))
+        return nullptr;
+    return CreateDialogIndirectParamW(
         nullptr, &t, nullptr,
         [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+}
+
+TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert)
+{
+    CExchange x;
+    x.m_hWnd = CreateExchangeDialog();
     ASSERT_NE(x.m_hWnd, nullptr);
     ASSERT_TRUE(x.DoDataExchange(DDX_LOAD));
     wchar_t buf[16];
@@ -379,6 +385,21 @@ TEST(DataExchangeTest, MovesValuesBothWaysAndStopsAtAValueThatDoesNotConvert)
     EXPECT_FALSE(x.DoDataExchange(DDX_SAVE));
     EXPECT_EQ(x.start, -3);
     EXPECT_EQ(GetFocus(), GetDlgItem(x.m_hWnd, 1701));
+    DestroyWindow(x.m_hWnd);
+}
+
+TEST(DataExchangeTest, ACheckValueNoBoxCanShowClearsTheBoxAndBecomesZero)
+{
+    CExchange x;
+    x.m_hWnd = CreateExchangeDialog();
+    ASSERT_NE(x.m_hWnd, nullptr);
+    for (int value : {-1, 3, 700}) {
+        CheckDlgButton(x.m_hWnd, 1702, BST_CHECKED);
+        x.islands = value;
+        ASSERT_TRUE(x.DoDataExchange(DDX_LOAD));
+        EXPECT_EQ(x.islands, 0) << value;
+        EXPECT_EQ(IsDlgButtonChecked(x.m_hWnd, 1702), (UINT)BST_UNCHECKED) << value;
+    }
     DestroyWindow(x.m_hWnd);
 }
 
