@@ -8,6 +8,7 @@ extern "C" __attribute__((visibility("default"))) const PlvResourceTable* PlvGet
         AddVersionResources(*entries);
         AddWindowResources(*entries);
         AddResultsResources(*entries);
+        AddSettingsResources(*entries);
         return new PlvResourceTable{static_cast<DWORD>(entries->size()), entries->data()};
     }();
     return s_table;

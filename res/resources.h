@@ -5,6 +5,7 @@
 
 #include "windows/resource.h"
 
+#include <cstring>
 #include <vector>
 
 extern "C" const PlvResourceTable* PlvGetResources();
@@ -12,3 +13,11 @@ extern "C" const PlvResourceTable* PlvGetResources();
 void AddVersionResources(std::vector<PlvResource>& table);
 void AddWindowResources(std::vector<PlvResource>& table);
 void AddResultsResources(std::vector<PlvResource>& table);
+
+// A dialog template held as resource-script text.
+inline PlvResource DialogTemplateResource(WORD id, const char* text)
+{
+    return PlvResource{RT_DIALOG, MAKEINTRESOURCEW(id), 0, text,
+                       static_cast<DWORD>(std::strlen(text))};
+}
+void AddSettingsResources(std::vector<PlvResource>& table);

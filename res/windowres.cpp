@@ -3,8 +3,6 @@
 // drawn by images/draw_images.py; the cursors carry their hot spots in front of the PNG.
 #include "res/resources.h"
 
-#include <cstring>
-
 #ifndef PLANIVO_RES_IMAGES
 #error "PLANIVO_RES_IMAGES must name the folder of the pictures"
 #endif
@@ -15,7 +13,7 @@
 
 #define PLV_EMBED(symbol, prefix, file)                                                            \
     ".balign 16\n" #symbol "_begin:\n" prefix ".incbin \"" PLV_IMAGE(file) "\"\n" #symbol "_end:"  \
-                                                                                          "\n"
+                                                                           "\n"
 
 asm(".section .rodata\n" PLV_EMBED(plv_png130, "", "progress130.png") PLV_EMBED(
     plv_png131, "", "progress131.png") PLV_EMBED(plv_png132, "", "progress132.png")
@@ -92,19 +90,13 @@ PlvResource Bytes(LPCWSTR type, WORD id, const unsigned char* begin, const unsig
     return PlvResource{type, MAKEINTRESOURCEW(id), 0, begin, static_cast<DWORD>(end - begin)};
 }
 
-PlvResource Text(WORD id, const char* text)
-{
-    return PlvResource{RT_DIALOG, MAKEINTRESOURCEW(id), 0, text,
-                       static_cast<DWORD>(std::strlen(text))};
-}
-
 }  // namespace
 
 void AddWindowResources(std::vector<PlvResource>& table)
 {
-    table.push_back(Text(206, kProgressDialog));
-    table.push_back(Text(208, kResultsDialog));
-    table.push_back(Text(210, kInfoWindow));
+    table.push_back(DialogTemplateResource(206, kProgressDialog));
+    table.push_back(DialogTemplateResource(208, kResultsDialog));
+    table.push_back(DialogTemplateResource(210, kInfoWindow));
     const unsigned char* frames[10][2] = {
         {plv_png130_begin, plv_png130_end}, {plv_png131_begin, plv_png131_end},
         {plv_png132_begin, plv_png132_end}, {plv_png133_begin, plv_png133_end},

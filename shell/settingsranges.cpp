@@ -6,6 +6,8 @@
 
 namespace {
 const std::uint32_t kMaxColor = 0xFFFFFF;
+// The colour button's "Automatic": the colour of the layer.
+const std::uint32_t kAutomaticColor = 0xFF000000;
 const int kMaxScreenCoordinate = 1000000;
 const std::size_t kColumnCount = 6;
 const int kMaxColumnWidth = 100000;
@@ -87,7 +89,7 @@ const std::vector<FieldRule>& Rules()
         Rule(L"layer mode", L"режим слоя", &CSettingsData::m_UseCustomLayer,
              Between<std::int8_t>(0, 1)),
         Rule(L"favourite colour", L"избранный цвет", &CSettingsData::m_FavoriteColor,
-             [](std::uint32_t colour) { return colour <= kMaxColor; }),
+             [](std::uint32_t colour) { return colour <= kMaxColor || colour == kAutomaticColor; }),
         Rule(L"tolerance mode", L"режим допуска", &CSettingsData::m_ToleranceMode,
              OneOf(kCustomToleranceMode, kAutomaticToleranceMode)),
         Rule(L"spline mode", L"обработка сплайнов", &CSettingsData::m_SplineMode,

@@ -101,7 +101,7 @@ TEST(RunInHost, EveryWayOutOfARunLeavesTheUsersLayersAndBlocksAsTheyWere)
         {"objects chosen", "PLANIVO\nALL\n\n"},
         {"selection cancelled", "PLANIVO\nESC\n"},
         {"nothing chosen", "PLANIVO\n\n"},
-        {"keyword, then cancelled", "PLANIVO\nse\nESC\n"},
+        {"keyword, then cancelled", "PLANIVO\nse\nclick 2\nESC\n"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

@@ -112,6 +112,16 @@ TEST_F(SettingsFileTest, SaveAndLoadKeepEveryField)
     EXPECT_EQ(loaded.m_CustomLayerName, L"Слой \U0001F600 LAYERX");
 }
 
+// The colour button's "Automatic" is a favourite colour of its own, not a damaged one.
+TEST_F(SettingsFileTest, TheAutomaticFavouriteColourIsKept)
+{
+    CSettingsData automatic = SampleRecord();
+    automatic.m_FavoriteColor = 0xFF000000;
+    EXPECT_TRUE(ResetOutOfRangeFields(automatic).empty());
+    WriteBytes(SerializeSettings(automatic));
+    EXPECT_EQ(LoadOverSample().m_FavoriteColor, 0xFF000000u);
+}
+
 TEST_F(SettingsFileTest, StringsAreLengthAndUtf16Units)
 {
     const std::string bytes = SerializeSettings(SampleRecord());
