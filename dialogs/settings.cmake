@@ -21,9 +21,10 @@ planivo_add_gtest(NAME dialogs_settings_tests
 # among the program's exported symbols.
 set_target_properties(dialogs_settings_tests PROPERTIES ENABLE_EXPORTS ON)
 
-# The sheet as a user meets it, through planivo-host and the product's module.
+# The sheet as a user meets it, through planivo-host and the product's module (with the test
+# probe, which reads back what the results dialog lists).
 planivo_add_gtest(NAME dialogs_settings_host_tests
   SOURCES tests/host_settings_test.cpp ${PLANIVO_SOURCE_DIR}/tests/host/hostrunner.cpp
   LIBS planivo_core planivo_platform)
 target_include_directories(dialogs_settings_host_tests PRIVATE ${PLANIVO_SOURCE_DIR}/tests/host)
-add_dependencies(dialogs_settings_host_tests planivo-host planivo)
+add_dependencies(dialogs_settings_host_tests planivo-host planivo planivo_runprobe)

@@ -1,6 +1,7 @@
 // The settings sheet as a user meets it: the settings keyword of the selection prompt in
 // planivo-host, typing into the pages, the colour picker and the colour dialog answered by the
-// script, and the settings a second host process finds in the same settings folder.
+// script, and the settings a second host process finds in the same settings folder and lists
+// its areas with.
 #include "hostrunner.h"
 
 #include "shell/settingsfile.h"
@@ -63,7 +64,12 @@ TEST(SettingsInHost, EditsConfirmedWithOkAreThereForTheNextRun)
     EXPECT_EQ(saved.m_IndexPrefix, L"Room_");
     EXPECT_EQ(saved.m_FavoriteColor, 0xFF8000u);
 
-    // A new host process reads them back: the sheet opens with them.
+    // A new host process reads them back: the sheet opens with them, and the run lists its
+    // area under the new prefix with two decimals. The room is 3.14159 by 2, so three decimals
+    // would show 6.283 and 10.283.
+    const std::string room = FreshDir("settings-ok-room") + "/room.dxf";
+    ASSERT_TRUE(MakeDrawing(room, "msp.add_lwpolyline([(0, 0), (3.14159, 0), (3.14159, 2), "
+                                  "(0, 2)], close=True)\n"));
     const std::string second = "PLANIVO\n"
                                "SE\n"
                                "wait until Room_\n"
@@ -72,9 +78,17 @@ TEST(SettingsInHost, EditsConfirmedWithOkAreThereForTheNextRun)
                                shots +
                                "/reopened.png\n"
                                "click 2\n"
+                               "ALL\n"
+                               "\n"
+                               "pick 1,1\n"
+                               "probe results\n"
                                "ESC\n";
-    const HostRun reopen = RunHost({kFloorplan, "--settings-dir", settings}, second);
+    const HostRun reopen =
+        RunHost({room, "--module", ProbeModulePath(), "--settings-dir", settings}, second);
     ASSERT_EQ(0, reopen.status) << reopen.out << reopen.err;
+    EXPECT_NE(std::string::npos, reopen.out.find("[probe] results list 1 rows\n"
+                                                 "[probe] row Room_1 6.28 10.28\n"))
+        << reopen.out;
     EXPECT_EQ(SavedSettings(settings).m_DecimalPlaces, 2);
 }
 
@@ -111,11 +125,13 @@ TEST(SettingsInHost, PicturesOfTheRussianPages)
     const std::string script = "PLANIVO\n"
                                "НА\n"
                                "wait until Общие настройки\n"
+                               "wait 150\n"
                                "shot " +
                                shots +
                                "/general.png\n"
                                "click tab 2\n"
                                "wait until Точность и контур\n"
+                               "wait 150\n"
                                "shot " +
                                shots +
                                "/accuracy.png\n"
