@@ -13,11 +13,10 @@ extern "C" const PlvResourceTable* PlvGetResources();
 void AddVersionResources(std::vector<PlvResource>& table);
 void AddWindowResources(std::vector<PlvResource>& table);
 void AddResultsResources(std::vector<PlvResource>& table);
-
-// A dialog template held as resource-script text.
-inline PlvResource DialogTemplateResource(WORD id, const char* text)
-{
-    return PlvResource{RT_DIALOG, MAKEINTRESOURCEW(id), 0, text,
-                       static_cast<DWORD>(std::strlen(text))};
-}
 void AddSettingsResources(std::vector<PlvResource>& table);
+
+// A dialog template, menu or accelerator table held as resource-script text.
+inline PlvResource TextResource(LPCWSTR type, WORD id, const char* text)
+{
+    return PlvResource{type, MAKEINTRESOURCEW(id), 0, text, static_cast<DWORD>(std::strlen(text))};
+}

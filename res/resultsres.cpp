@@ -2,8 +2,6 @@
 // dialog puts the texts of the run's language on every popup and item when it opens.
 #include "res/resources.h"
 
-#include <cstring>
-
 namespace {
 
 const char kResultsMenu[] = R"plv(1256 MENU
@@ -48,11 +46,6 @@ BEGIN
     "A", 1325, VIRTKEY, CONTROL
 END
 )plv";
-
-PlvResource TextResource(LPCWSTR type, WORD id, const char* text)
-{
-    return PlvResource{type, MAKEINTRESOURCEW(id), 0, text, static_cast<DWORD>(std::strlen(text))};
-}
 
 }  // namespace
 

@@ -70,6 +70,6 @@ END
 
 void AddSettingsResources(std::vector<PlvResource>& table)
 {
-    table.push_back(DialogTemplateResource(215, kGeneralSettingsPage));
-    table.push_back(DialogTemplateResource(204, kAccuracyPage));
+    table.push_back(TextResource(RT_DIALOG, 215, kGeneralSettingsPage));
+    table.push_back(TextResource(RT_DIALOG, 204, kAccuracyPage));
 }

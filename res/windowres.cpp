@@ -94,9 +94,9 @@ PlvResource Bytes(LPCWSTR type, WORD id, const unsigned char* begin, const unsig
 
 void AddWindowResources(std::vector<PlvResource>& table)
 {
-    table.push_back(DialogTemplateResource(206, kProgressDialog));
-    table.push_back(DialogTemplateResource(208, kResultsDialog));
-    table.push_back(DialogTemplateResource(210, kInfoWindow));
+    table.push_back(TextResource(RT_DIALOG, 206, kProgressDialog));
+    table.push_back(TextResource(RT_DIALOG, 208, kResultsDialog));
+    table.push_back(TextResource(RT_DIALOG, 210, kInfoWindow));
     const unsigned char* frames[10][2] = {
         {plv_png130_begin, plv_png130_end}, {plv_png131_begin, plv_png131_end},
         {plv_png132_begin, plv_png132_end}, {plv_png133_begin, plv_png133_end},
