@@ -1,6 +1,7 @@
 #include "dialogs/boundaries.h"
 
 #include "dialogs/areaentities.h"
+#include "dialogs/favoritecolor.h"
 #include "engine/closedloop.h"
 #include "run/curvegeometry.h"
 #include "run/workingdatabase.h"
@@ -22,9 +23,8 @@ CBoundaryColors::CBoundaryColors(const CSettingsData& settings, const AcDbDataba
 {
     if (m_Mode == BOUNDARY_COLOR_CURRENT && database)
         m_Fixed = database->cecolor();
-    const COLORREF favorite = settings.m_FavoriteColor;
     if (m_Mode == BOUNDARY_COLOR_FAVORITE)
-        m_Fixed.setRGB(GetRValue(favorite), GetGValue(favorite), GetBValue(favorite));
+        m_Fixed = FavoriteEntityColor(settings.m_FavoriteColor);
 }
 
 AcCmColor CBoundaryColors::Next()

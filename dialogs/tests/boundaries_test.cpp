@@ -1,6 +1,7 @@
 // Boundary polylines of listed areas: their shape, width, layer and plane, their colour in each
 // colour mode, and their registration under their areas.
 #include "dialogs/boundaries.h"
+#include "dialogs/colorbutton.h"
 #include "dialogs/tests/resultstest.h"
 
 #include "run/layers.h"
@@ -16,6 +17,7 @@ namespace {
 struct ColorModeCase {
     const char* name;
     int mode;
+    uint32_t favorite;
     // What every boundary's colour must be; checked per boundary.
     bool (*expected)(const AcCmColor& color);
 };
@@ -55,6 +57,7 @@ TEST_P(BoundaryColorTest, EveryAreaGetsClosedFourVertexOutlinesOnTheOutputLayerI
     byLayer.setColorMethod(AcCmEntityColor::kByLayer);
     db->setCecolor(byLayer);
     m_Settings.m_ColorMode = static_cast<int8_t>(GetParam().mode);
+    m_Settings.m_FavoriteColor = GetParam().favorite;
     Insert({A(), B(), C()});
 
     ASSERT_EQ(3u, m_Inserted.size());
@@ -81,14 +84,18 @@ TEST_P(BoundaryColorTest, EveryAreaGetsClosedFourVertexOutlinesOnTheOutputLayerI
 
 INSTANTIATE_TEST_SUITE_P(
     ColorModes, BoundaryColorTest,
-    ::testing::Values(ColorModeCase{"CurrentByLayer", BOUNDARY_COLOR_CURRENT,
+    ::testing::Values(ColorModeCase{"CurrentByLayer", BOUNDARY_COLOR_CURRENT, kAutomaticColor,
                                     [](const AcCmColor& c) { return c.isByLayer(); }},
-                      ColorModeCase{"FavoriteRed", BOUNDARY_COLOR_FAVORITE,
+                      ColorModeCase{"FavoriteRed", BOUNDARY_COLOR_FAVORITE, RGB(255, 0, 0),
                                     [](const AcCmColor& c) {
                                         return c.colorMethod() == AcCmEntityColor::kByColor &&
                                                c.red() == 255 && c.green() == 0 && c.blue() == 0;
                                     }},
-                      ColorModeCase{"Random", BOUNDARY_COLOR_RANDOM,
+                      // The colour button's "Automatic" is the layer's colour, not black.
+                      ColorModeCase{"FavoriteAutomaticByLayer", BOUNDARY_COLOR_FAVORITE,
+                                    kAutomaticColor,
+                                    [](const AcCmColor& c) { return c.isByLayer(); }},
+                      ColorModeCase{"Random", BOUNDARY_COLOR_RANDOM, RGB(255, 0, 0),
                                     [](const AcCmColor& c) {
                                         return c.colorMethod() == AcCmEntityColor::kByColor;
                                     }}),
