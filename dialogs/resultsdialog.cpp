@@ -174,11 +174,13 @@ bool CCulcDialog::GetWindowRect(RECT& rect) const
 
 void CCulcDialog::GetColumnWidths(std::deque<int>& widths)
 {
+    // Stored by sub-item, not by place: the columns can be dragged into another order, and the
+    // next dialog builds them in their own order again.
     widths.clear();
-    for (int column = 0; column < kColumnsPerList; ++column)
-        widths.push_back(m_AreaList.GetColumnWidth(column));
-    for (int column = 0; column < kColumnsPerList; ++column)
-        widths.push_back(m_TotalsList.GetColumnWidth(column));
+    for (int subItem = 0; subItem < kColumnsPerList; ++subItem)
+        widths.push_back(m_AreaList.GetColumnWidth(m_AreaList.ColumnOfSubItem(subItem)));
+    for (int subItem = 0; subItem < kColumnsPerList; ++subItem)
+        widths.push_back(m_TotalsList.GetColumnWidth(m_TotalsList.ColumnOfSubItem(subItem)));
 }
 
 void CCulcDialog::Destroy()

@@ -127,6 +127,18 @@ TEST_F(ResultsDialogTest, ColumnsTakeTheSettingsWidthsAndUnitNames)
         << "any count but six leaves the lists' own widths";
 }
 
+TEST_F(ResultsDialogTest, ColumnWidthsAreStoredBySubItemAfterAColumnMoved)
+{
+    m_Settings.m_ColumnWidths = {71, 82, 93, 70, 85, 85};
+    OpenDialog();
+    // The area column dragged to the front: Area, Index, Perimeter.
+    std::swap(m_Dialog->m_AreaList.m_Columns[0], m_Dialog->m_AreaList.m_Columns[1]);
+    std::deque<int> widths;
+    m_Dialog->GetColumnWidths(widths);
+    EXPECT_EQ(std::deque<int>({71, 82, 93, 70, 85, 85}), widths);
+    CloseDialog();
+}
+
 TEST_F(ResultsDialogTest, TheMenuAndCaptionSpeakTheRunsLanguage)
 {
     struct Language {
