@@ -10,6 +10,8 @@
 void ResultsDrawingTest::SetUp()
 {
     PickTest::SetUp();
+    // Message boxes are counted in the debug log, which outlives a test in one test process.
+    PlvDebugLogClear();
     DrawAndFindAreas({{0, 0, 10, 5}, {10, 0, 16, 5}, {30, 0, 34, 3}, {40, 0, 42, 2}});
     ASSERT_EQ(4u, m_Run->m_FoundAreas.size());
 }
