@@ -370,7 +370,7 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
                            std::list<double>& params)
 {
     if (!hull.m_IsClosed || !element.GetCurve())
-        return 100;
+        return RESULT_DONE;
     // A line's own box decides cheaply which edges it cannot meet; the margin is far above the
     // tolerance of the intersection, so no crossing the full test would find is skipped.
     const bool isLine = element.m_Type == ELEMENT_LINE;
@@ -412,7 +412,7 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
             }
         }
     }
-    return 100;
+    return RESULT_DONE;
 }
 
 bool HullsTouch(const CMrvConvexHull& a, const CMrvConvexHull& b)
@@ -456,7 +456,7 @@ int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b,
     const OutlinePoints& outlineA = Outline(a);
     const OutlinePoints& outlineB = Outline(b);
     if (outlineA.empty() || outlineB.empty())
-        return 100;
+        return RESULT_DONE;
 
     std::vector<PointValue> values;
     for (std::size_t i = 0; i < outlineB.size(); ++i)
@@ -487,13 +487,13 @@ int MatchNearestHullPoints(const CMrvConvexHull& a, const CMrvConvexHull& b,
     treeA.query(bgi::nearest(nearestB, 1), std::back_inserter(result));
     points.push_back(ToAcGe(nearestB));
     points.push_back(ToAcGe(result.front().first));
-    return 100;
+    return RESULT_DONE;
 }
 
 int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output, HullSplitTable& splits)
 {
     if (hulls.empty())
-        return 700;
+        return RESULT_EMPTY;
     boost::container::deque<boost::any> holders;
     HullTreeList trees;
     BuildSizeGroupTrees(hulls, holders, trees);
@@ -504,5 +504,5 @@ int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output, Hul
     CollectBridges(trees, holders, bridges);
     FilterBridges(bridges);
     output.splice(output.end(), bridges);
-    return 100;
+    return RESULT_DONE;
 }

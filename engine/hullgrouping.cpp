@@ -8,6 +8,7 @@
 #include "engine/debugoutput.h"
 #include "engine/hullregistry.h"
 #include "engine/tolerances.h"
+#include "shell/mrvexception.h"
 
 namespace bg = boost::geometry;
 
@@ -141,7 +142,7 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
         points.push_back(entry->first);
     HullPolygon hull;
     bg::convex_hull(points, hull);
-    HullPoint centroid;
+    HullPoint centroid(0.0, 0.0);
     try {
         bg::centroid(hull, centroid);
         m_Centre = ToAcGe(centroid);
@@ -312,7 +313,7 @@ CMrvConvexHull* AbsorbingRoot(CMrvConvexHull* hull)
 int ProcessHull(CMrvConvexHull& hull, double& tolerance)
 {
     if (!hull.m_IsClosed)
-        return 100;
+        return RESULT_DONE;
     auto& inners = hull.m_HullPolygon.inners();
     for (auto ring = inners.begin(); ring != inners.end();) {
         if (ring->empty()) {
@@ -335,7 +336,7 @@ int ProcessHull(CMrvConvexHull& hull, double& tolerance)
         else
             ++ring;
     }
-    return 100;
+    return RESULT_DONE;
 }
 
 HullBox HullBoundingBox(const CMrvConvexHull& hull)
@@ -375,10 +376,10 @@ int HullToSegmentElements(const CMrvConvexHull& hull, ElementList& output)
 {
     if (!hull.m_IsClosed) {
         AppendEdges(hull.m_HullPoints, output);
-        return 100;
+        return RESULT_DONE;
     }
     AppendEdges(hull.m_HullPolygon.outer(), output);
     for (const auto& ring : hull.m_HullPolygon.inners())
         AppendEdges(ring, output);
-    return 100;
+    return RESULT_DONE;
 }

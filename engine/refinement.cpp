@@ -115,7 +115,8 @@ void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList
         std::list<double>* params = boost::any_cast<std::list<double>>(&entry->second);
         // One element that cannot be cut must not cost the rest of the set.
         GuardStep(L"Splitting an element at hull crossings", [&] {
-            if (params && SplitElementsAtIntersections(**position, *params, output) == 100) {
+            if (params &&
+                SplitElementsAtIntersections(**position, *params, output) == RESULT_DONE) {
                 delete *position;
                 working.erase(position);
             }
@@ -246,7 +247,7 @@ int RemoveRedundantElements(ElementList& list, double& tolerance)
 int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, double& subFuzz)
 {
     if (table.size() <= 1)
-        return 100;
+        return RESULT_DONE;
     GuardStep(
         L"MarkCoincidentEndPoints", [&] { MarkCoincidentEntries(table, elementalFuzz, subFuzz); },
         [&] { table.clear(); });
@@ -255,7 +256,7 @@ int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, doub
         entry.x += origin.x;
         entry.y += origin.y;
     }
-    return 100;
+    return RESULT_DONE;
 }
 
 int RemoveDuplicateClosedElements(ElementList& list)
@@ -321,7 +322,7 @@ int RemoveDuplicateClosedElements(ElementList& list)
 int RefineElementSet(ElementList& list)
 {
     if (list.empty())
-        return 700;
+        return RESULT_EMPTY;
 
     ElementList points;
     short pointType = ELEMENT_POINT;
@@ -409,5 +410,5 @@ int RefineElementSet(ElementList& list)
     FreeElementList(scratch);
     if (!list.empty())
         RemoveShortElements(list);
-    return 100;
+    return RESULT_DONE;
 }

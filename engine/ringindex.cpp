@@ -1,8 +1,5 @@
 #include "engine/ringindex.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,6 +13,7 @@
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
+#include "windows/winthread.h"
 
 std::map<uint32_t, AcGePoint2d> g_ThreadOrigins;
 
@@ -24,11 +22,6 @@ namespace {
 // Engine workers run one after the other, but nothing else stops two threads from building
 // indexes at once, so the shared map is guarded.
 std::mutex g_ThreadOriginsMutex;
-
-uint32_t CurrentThreadId()
-{
-    return static_cast<uint32_t>(::syscall(SYS_gettid));
-}
 
 bool IsFiniteRecord(const RingRecord& record)
 {
@@ -60,13 +53,13 @@ void ReportNonFinite(const RingRecord& record)
 void SetThreadOrigin(const AcGePoint2d& origin)
 {
     std::lock_guard<std::mutex> lock(g_ThreadOriginsMutex);
-    g_ThreadOrigins[CurrentThreadId()] = origin;
+    g_ThreadOrigins[GetCurrentThreadId()] = origin;
 }
 
 AcGePoint2d GetThreadOrigin()
 {
     std::lock_guard<std::mutex> lock(g_ThreadOriginsMutex);
-    const auto found = g_ThreadOrigins.find(CurrentThreadId());
+    const auto found = g_ThreadOrigins.find(GetCurrentThreadId());
     return found == g_ThreadOrigins.end() ? AcGePoint2d() : found->second;
 }
 

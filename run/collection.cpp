@@ -196,7 +196,7 @@ double GetCurveLength(const AcDbEntity* entity)
     return length;
 }
 
-int CollectCurves(CDivData* run, const ads_name selection, CollectedCurveMap& curves)
+int CollectCurves(CDivData* /*run*/, const ads_name selection, CollectedCurveMap& curves)
 {
     // The top of the collection's work: a cancel or a failure leaves no curve behind.
     std::wstring overBudget;

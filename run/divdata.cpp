@@ -81,7 +81,7 @@ int CDivData::ClearCurves()
     for (const CollectedCurveMap::left_value_type& pair : m_Curves.left)
         delete pair.second;
     m_Curves.clear();
-    return 100;
+    return RESULT_DONE;
 }
 
 int CDivData::RunPickingSession()

@@ -6,6 +6,7 @@
 #include "run/workingdatabase.h"
 #include "shell/globals.h"
 #include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
 #include "shell/settingsdata.h"
 
 #include "database/dbdatabase.h"
@@ -119,28 +120,28 @@ int GetOrCreateLayer(const std::wstring& name, AcDbObjectId& layerId)
         if (IsSameNameNoCase(entry.m_Name, name)) {
             layerId = entry.m_Id;
             MakeLayerUsable(layerId);
-            return 100;
+            return RESULT_DONE;
         }
     }
     DocumentLockScope lock(WorkingDatabase());
     if (lock.IsLocked())
         CreateLayer(name, layerId);
-    return 100;
+    return RESULT_DONE;
 }
 
 int MakeLayerUsable(AcDbObjectId layerId)
 {
     DocumentLockScope lock(WorkingDatabase());
     if (!lock.IsLocked())
-        return 100;
+        return RESULT_DONE;
     AcDbObject* object = nullptr;
     if (layerId.isNull() || acdbOpenObject(object, layerId, AcDb::kForRead) != Acad::eOk ||
         object == nullptr)
-        return 100;
+        return RESULT_DONE;
     AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(object);
     if (layer == nullptr || layer->upgradeOpen() != Acad::eOk) {
         object->close();
-        return 100;
+        return RESULT_DONE;
     }
     if (layer->isOff())
         layer->setIsOff(false);
@@ -152,7 +153,7 @@ int MakeLayerUsable(AcDbObjectId layerId)
         layer->setIsHidden(false);
     layer->downgradeOpen();
     layer->close();
-    return 100;
+    return RESULT_DONE;
 }
 
 void ResolveOutputLayer(AcDbObjectId& outputLayerId)

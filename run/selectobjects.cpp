@@ -112,13 +112,13 @@ int CDivData::SelectObjects()
     if (status != RTNORM) {
         WriteDebugOutput(L"SSret: %d", status);
         ads_name_clear(m_WorkingSet);
-        return 700;
+        return RESULT_EMPTY;
     }
     Adesk::Int32 length = 0;
     if (acedSSLength(m_WorkingSet, &length) == RTNORM && length > 0)
-        return 100;
+        return RESULT_DONE;
     // An empty set is of no use to the run; it is given back to the host at once.
     acedSSFree(m_WorkingSet);
     ads_name_clear(m_WorkingSet);
-    return 700;
+    return RESULT_EMPTY;
 }

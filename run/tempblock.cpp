@@ -5,6 +5,7 @@
 #include "run/namecompare.h"
 #include "run/workingdatabase.h"
 #include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
 
 #include "database/dbdatabase.h"
 
@@ -187,18 +188,18 @@ int CreateTemporaryBlock(const std::wstring& name)
     try {
         AcDbDatabase* database = WorkingDatabase();
         if (database == nullptr)
-            return 100;
+            return RESULT_DONE;
         const std::wstring freeName = FindFreeBlockName(database, name);
         if (freeName.empty())
-            return 100;
+            return RESULT_DONE;
         DocumentLockScope lock(database);
         if (!lock.IsLocked())
-            return 100;
+            return RESULT_DONE;
         g_TemporaryBlockId = AddBlockRecord(database, freeName);
     } catch (...) {
         ShowWarningBox(L"Error #886-17-01");
     }
-    return 100;
+    return RESULT_DONE;
 }
 
 unsigned int EraseTemporaryBlock(bool eraseRecord)
@@ -280,13 +281,13 @@ void EraseObject(AcDbObjectId id)
 int CollectTemporaryBlockIds(AcRxClass* entityClass, std::deque<AcDbObjectId>& ids, bool exclude)
 {
     if (!IsTemporaryBlockKnown())
-        return 700;
+        return RESULT_EMPTY;
     DocumentLockScope lock(g_TemporaryBlockId.database());
     if (!lock.IsLocked())
-        return 100;
+        return RESULT_DONE;
     TemporaryBlockReader reader;
     if (reader.Block() == nullptr)
-        return 100;
+        return RESULT_DONE;
     ForEachLiveEntity(reader.Block(), [&](AcDbObjectId entityId) {
         AcDbObjectPointer<AcDbEntity> entity(entityId, AcDb::kForRead);
         if (entity.openStatus() == Acad::eOk &&
@@ -294,7 +295,7 @@ int CollectTemporaryBlockIds(AcRxClass* entityClass, std::deque<AcDbObjectId>& i
             ids.push_back(entityId);
         return true;
     });
-    return 100;
+    return RESULT_DONE;
 }
 
 bool IsTemporaryBlockEmpty()

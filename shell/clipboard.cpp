@@ -1,5 +1,7 @@
 #include "shell/shellservices.h"
 
+#include "shell/mrvexception.h"
+
 #include "windows/clipboard.h"
 #include "windows/sysinfo.h"
 
@@ -33,5 +35,5 @@ int CopyToClipboard(const std::wstring& text)
         GlobalFree(memory);
         return static_cast<int>(error);
     }
-    return 100;
+    return RESULT_DONE;
 }

@@ -48,8 +48,8 @@ const wchar_t* NullWhenEmpty(const std::wstring& text)
     return text.empty() ? nullptr : text.c_str();
 }
 
-HRESULT OnTaskDialogNotify(HWND window, UINT notification, WPARAM wParam, LPARAM lParam,
-                           LONG_PTR data)
+HRESULT OnTaskDialogNotify(HWND /*window*/, UINT notification, WPARAM /*wParam*/, LPARAM lParam,
+                           LONG_PTR /*data*/)
 {
     if (notification != TDN_HYPERLINK_CLICKED || lParam == 0)
         return S_OK;
@@ -92,7 +92,7 @@ void ShowWarningBox(const std::wstring& text)
     MessageBoxW(adsw_acadMainWnd(), text.c_str(), caption.c_str(), MB_ICONWARNING);
 }
 
-void ShowDebugWarning(const std::wstring& text) {}
+void ShowDebugWarning(const std::wstring& /*text*/) {}
 
 void ShowClosedAreaNotFound()
 {

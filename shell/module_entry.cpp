@@ -26,9 +26,11 @@ AcRxDynamicLinker* DynamicLinker()
 }
 }  // namespace
 
-PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+PLANIVO_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
 {
     if (reason == kProcessAttach) {
+        // Touches the window manager first, so that it is loaded and set up for the module
+        // before the common controls register their classes with it; the call does nothing else.
         DefWindowProcW(nullptr, 0, 0, 0);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);

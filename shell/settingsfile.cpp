@@ -2,8 +2,10 @@
 
 #include "shell/debuglog.h"
 #include "shell/settingsranges.h"
+#include "shell/mrvexception.h"
 
 #include "runtime/wformat.h"
+#include "windows/fileservices.h"
 #include "windows/shellsvc.h"
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -14,9 +16,7 @@
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/tracking.hpp>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -26,10 +26,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
+// The folder of the program's own in the user's settings folder; lower-case, as such folders are
+// on this system.
+const wchar_t* const kSettingsFolderName = L"planivo";
 // Far above what a sound record needs (a few hundred bytes).
 const std::uintmax_t kMaxFileSize = 64 * 1024;
 const std::uint64_t kMaxTextLength = 1024;
@@ -204,23 +204,8 @@ std::wstring Widen(const char* text)
     return wide;
 }
 
-bool WriteWhole(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target and renames it over the target, so that a crash or
-// a full disk never leaves half a settings file.
+// Writes the file whole or not at all, so that a crash or a full disk never leaves half a
+// settings file.
 bool ReplaceFileContents(const boost::filesystem::path& file, const std::string& bytes,
                          std::wstring& problem)
 {
@@ -233,27 +218,7 @@ bool ReplaceFileContents(const boost::filesystem::path& file, const std::string&
             return false;
         }
     }
-    const boost::filesystem::path temporary =
-        file.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        problem = L"cannot create " + temporary.wstring() + L": " + Widen(std::strerror(errno));
-        return false;
-    }
-    const bool written = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        problem = L"cannot write " + temporary.wstring() + L": " + Widen(std::strerror(writeError));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        problem = L"cannot replace " + file.wstring() + L": " + Widen(std::strerror(errno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return PlvReplaceFileContents(file.string(), bytes, problem);
 }
 }  // namespace
 
@@ -321,7 +286,7 @@ int SaveSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
     } catch (const std::exception& e) {
         DebugLog(L"\nSettings were not saved: " + Widen(e.what()));
     }
-    return 100;
+    return RESULT_DONE;
 }
 
 int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file)
@@ -336,7 +301,7 @@ int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file,
     report = SettingsLoadReport();
     boost::system::error_code ec;
     if (!boost::filesystem::is_regular_file(file, ec))
-        return 100;
+        return RESULT_DONE;
     // From here on there is a file: whatever keeps it from being read is worth telling.
     report.outcome = SettingsLoadReport::kUnusable;
     const std::uintmax_t size = boost::filesystem::file_size(file, ec);
@@ -366,10 +331,11 @@ int LoadSettingsFile(CSettingsData& record, const boost::filesystem::path& file,
     else if (!report.resetFields.empty())
         DebugLog(L"\nSettings file held values out of range, reset to their defaults: " +
                  file.wstring());
-    return 100;
+    return RESULT_DONE;
 }
 
 boost::filesystem::path GetSettingsFilePath()
 {
-    return boost::filesystem::path(PlvToUtf8(PlvSettingsFolder())) / "settings.dat";
+    return boost::filesystem::path(PlvToUtf8(PlvSettingsFolder(kSettingsFolderName))) /
+           "settings.dat";
 }

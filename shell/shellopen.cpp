@@ -1,6 +1,7 @@
 #include "shell/shellservices.h"
 
 #include "shell/debuglog.h"
+#include "shell/mrvexception.h"
 
 #include "windows/shellsvc.h"
 
@@ -42,7 +43,7 @@ int ShellOpen(const std::wstring& target)
 {
     if (!IsOpenableTarget(target)) {
         DebugLog(L"\nNot opened: <" + target + L">");
-        return 100;
+        return RESULT_DONE;
     }
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
@@ -51,5 +52,5 @@ int ShellOpen(const std::wstring& target)
     info.lpFile = target.c_str();
     info.nShow = SW_SHOWMAXIMIZED;
     ShellExecuteExW(&info);
-    return 100;
+    return RESULT_DONE;
 }

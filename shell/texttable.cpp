@@ -1,6 +1,7 @@
 // The UI texts in English and Russian, addressed by id.
 #include "shell/appdata.h"
 #include "shell/globals.h"
+#include "shell/mrvexception.h"
 
 #include <boost/algorithm/string/case_conv.hpp>
 
@@ -284,7 +285,7 @@ int GetTextBuffer(int id, std::vector<wchar_t>& buffer)
     const std::wstring text = GetRunText(id);
     buffer.assign(text.begin(), text.end());
     buffer.push_back(L'\0');
-    return 100;
+    return RESULT_DONE;
 }
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& marker, const std::wstring& value)

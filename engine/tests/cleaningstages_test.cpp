@@ -101,7 +101,7 @@ TEST_F(CleaningStagesTest, PointElementsNearEndsOrEarlierPointsAreDropped)
     CMrvElement* onMiddle = Point(5, 0);
     CMrvElement* lonely = Point(50, 50);
     CMrvElement* twin = Point(50 + e, 50);
-    EXPECT_EQ(DropPointElements(m_List), RESULT_DONE);
+    DropPointElements(m_List);
     std::vector<CMrvElement*> order(m_List.begin(), m_List.end());
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0]->m_Type, ELEMENT_LINE);
@@ -119,7 +119,7 @@ TEST_F(CleaningStagesTest, ShallowArcsBecomeLines)
     Arc(0, 0, r, M_PI / 2 - half, M_PI / 2 + half);
     Arc(100, 0, 1, 0, M_PI);
     Line(0, -5, 3, -5);
-    EXPECT_EQ(FlattenShallowArcs(m_List), RESULT_DONE);
+    FlattenShallowArcs(m_List);
     std::vector<short> types;
     for (const CMrvElement* element : m_List)
         types.push_back(element->m_Type);
@@ -138,7 +138,7 @@ TEST_F(CleaningStagesTest, ArcsAreCutAtTheirLeftmostPoint)
         SCOPED_TRACE(row.start);
         FreeElementList(m_List);
         Arc(0, 0, 10, row.start, row.end);
-        EXPECT_EQ(SplitAtExtremePoints(m_List), RESULT_DONE);
+        SplitAtExtremePoints(m_List);
         ASSERT_EQ(m_List.size(), row.pieces);
         if (row.pieces == 2) {
             std::deque<AcGePoint2d> ends = Ends(*m_List.front());

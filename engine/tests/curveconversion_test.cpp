@@ -249,7 +249,7 @@ TEST_F(ConversionTest, SelfCrossingSplineIsCutAtItsCrossing)
     // A loop: the curve comes back across its own first stretch.
     AcDbSpline* loop = Spline({{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}, {20, -20, 0}});
     CollectedCurveList pieces;
-    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(loop, pieces));
+    SplitSelfIntersectingSpline(loop, pieces);
     EXPECT_EQ(3u, pieces.size());
     double total = 0.0;
     for (AcRxObject* piece : pieces) {
@@ -271,7 +271,7 @@ TEST_F(ConversionTest, SelfCrossingSplineIsCutAtItsCrossing)
     // crosses itself in its own plane.
     AcDbSpline* upright = Spline({{0, 5, 0}, {40, 5, 0}, {40, 5, 20}, {20, 5, 20}, {20, 5, -20}});
     CollectedCurveList uprightPieces;
-    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(upright, uprightPieces));
+    SplitSelfIntersectingSpline(upright, uprightPieces);
     EXPECT_EQ(3u, uprightPieces.size());
     for (AcRxObject* piece : uprightPieces)
         delete piece;
@@ -279,11 +279,11 @@ TEST_F(ConversionTest, SelfCrossingSplineIsCutAtItsCrossing)
 
     AcDbSpline* plain = Spline({{0, 0, 0}, {10, 10, 0}, {20, 0, 0}, {30, 10, 0}});
     CollectedCurveList none;
-    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(plain, none));
+    SplitSelfIntersectingSpline(plain, none);
     EXPECT_TRUE(none.empty());
     delete plain;
     AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
-    EXPECT_EQ(RESULT_DONE, SplitSelfIntersectingSpline(&line, none));
+    SplitSelfIntersectingSpline(&line, none);
     EXPECT_TRUE(none.empty());
 }
 

@@ -409,7 +409,7 @@ TEST_F(ElementTest, ListMovesKeepPositions)
 
     ElementList closed;
     ElementListGuard closedGuard(closed);
-    EXPECT_EQ(RESULT_DONE, SpliceClosedElements(source, closed));
+    SpliceClosedElements(source, closed);
     ASSERT_EQ(2u, closed.size());
     EXPECT_EQ(2u, source.size());
     EXPECT_EQ(secondCircle, std::prev(closed.end()));

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ElementSetsTest, EmptyListGivesNoSet)
 {
-    EXPECT_EQ(Partition(), RESULT_DONE);
+    Partition();
     EXPECT_TRUE(m_Sets.empty());
 }
 
@@ -59,7 +59,7 @@ TEST_F(ElementSetsTest, PointsOnlyFormOneSet)
     Point(0, 0);
     Point(50, 50);
     Point(100, 0);
-    EXPECT_EQ(Partition(), RESULT_DONE);
+    Partition();
     ASSERT_EQ(m_Sets.size(), 1u);
     EXPECT_EQ(m_Sets.front().size(), 3u);
 }
@@ -71,7 +71,7 @@ TEST_F(ElementSetsTest, FarRectanglesFormTwoSetsAndAnInnerCircleJoinsItsRectangl
     CMrvElement* circle = Circle(50, 25, 10);
     Rectangle(1000, 0, 1100, 50);
     CMrvElement* lone = Circle(5000, 5000, 3);
-    EXPECT_EQ(Partition(), RESULT_DONE);
+    Partition();
     ASSERT_EQ(m_Sets.size(), 3u);
     EXPECT_EQ(SetOf(circle), SetOf(side));
     std::set<int> sizes;

@@ -7,6 +7,7 @@
 #include "engine/elementlist.h"
 #include "engine/hullbridges.h"
 #include "engine/hullregistry.h"
+#include "shell/mrvexception.h"
 #include "engine/tolerances.h"
 
 namespace bg = boost::geometry;
@@ -62,7 +63,7 @@ protected:
 TEST_F(BridgeFixture, EmptyHullListChangesNothing)
 {
     AddLine(AcGePoint2d(0, 0), AcGePoint2d(1, 0));
-    EXPECT_EQ(700, ProcessHulls(hulls, working, output, splits));
+    EXPECT_EQ(RESULT_EMPTY, ProcessHulls(hulls, working, output, splits));
     EXPECT_TRUE(output.empty());
     EXPECT_TRUE(splits.empty());
     EXPECT_EQ(1u, working.size());
@@ -77,7 +78,7 @@ TEST_F(BridgeFixture, OnlyClosedOutlinesRecordCurveCrossings)
     // inside an edge, the one at x = 10.75 too.
     ElementList::iterator line = AddLine(AcGePoint2d(-1, 0), AcGePoint2d(12, 0));
     std::size_t ringBefore = closed->m_HullPolygon.outer().size();
-    EXPECT_EQ(100, ProcessHulls(hulls, working, output, splits));
+    EXPECT_EQ(RESULT_DONE, ProcessHulls(hulls, working, output, splits));
     ASSERT_EQ(1u, splits.size());
     const std::list<double>& params = *boost::any_cast<std::list<double>>(&splits.begin()->second);
     ASSERT_EQ(2u, params.size());

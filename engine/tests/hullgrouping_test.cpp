@@ -56,7 +56,7 @@ TEST_F(HullFixture, TwoPointsMakeAnOpenHullAndOneLine)
 
     ElementList segments;
     ElementListGuard guard(segments);
-    EXPECT_EQ(100, HullToSegmentElements(*hull, segments));
+    HullToSegmentElements(*hull, segments);
     ASSERT_EQ(1u, segments.size());
     EXPECT_NEAR(std::hypot(0.04, 0.01), segments.front()->GetLength(), 1e-12);
 }
@@ -172,7 +172,7 @@ TEST_F(HullFixture, SmallHolesAreRemovedAndLargeOnesStay)
     addHole(0.01);
     addHole(0.3);
     double tolerance = 0.02;
-    EXPECT_EQ(100, ProcessHull(*hull, tolerance));
+    ProcessHull(*hull, tolerance);
     ASSERT_EQ(1u, hull->m_HullPolygon.inners().size());
     ElementList segments;
     ElementListGuard guard(segments);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,15 @@ public:
 private:
     CSettingsData m_Settings;
     CSettingsData* m_Previous;
+};
+
+// Names the two cases of a test that runs with island detection on and off.
+struct IslandSettingName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.islandDetection ? "IslandsOn" : "IslandsOff";
+    }
 };
 
 // Appends the area object of the first face of a closed polygon of lines; its elements go to

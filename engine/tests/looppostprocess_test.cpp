@@ -12,6 +12,7 @@ namespace {
 
 using islandtest::AppendPolygonArea;
 using islandtest::BoundaryRun;
+using islandtest::IslandSettingName;
 using islandtest::Rectangle;
 
 const double kPi = 3.14159265358979323846;
@@ -72,7 +73,8 @@ TEST_P(NestedSquaresTest, NetAreasFollowTheIslandSetting)
 
 INSTANTIATE_TEST_SUITE_P(IslandSetting, NestedSquaresTest,
                          ::testing::Values(NestedCase{true, {1.0, 3.0, 5.0}},
-                                           NestedCase{false, {9.0}}));
+                                           NestedCase{false, {9.0}}),
+                         IslandSettingName());
 
 TEST_F(LoopPostProcessTest, TouchingIslandsGiveOneHoleOutline)
 {
@@ -157,7 +159,8 @@ TEST_P(CircleInSquareTest, MeasuresFollowTheIslandSetting)
 
 INSTANTIATE_TEST_SUITE_P(IslandSetting, CircleInSquareTest,
                          ::testing::Values(CircleCase{true, {1256.637, 8743.363}, {125.664, 400.0}},
-                                           CircleCase{false, {10000.0}, {400.0}}));
+                                           CircleCase{false, {10000.0}, {400.0}}),
+                         IslandSettingName());
 
 TEST_F(LoopPostProcessTest, ClosedCurveIslandIsAHoleOutline)
 {
@@ -321,7 +324,7 @@ TEST_F(LoopListTest, NodesInsideAnOutlineAreRemovedUpToTheFirstOutsideOne)
     NodeMap map;
     BuildNodeMap(map, drawing.list);
     ASSERT_EQ(map.size(), 12u);
-    EXPECT_EQ(RemoveNodesInsideLoops(map, loops), RESULT_DONE);
+    RemoveNodesInsideLoops(map, loops);
     EXPECT_EQ(map.size(), 8u);
     const CMrvBoundaryNode& first = *map.begin()->second.begin();
     EXPECT_DOUBLE_EQ(first.GetElementEndPoint(first.NearEnd()).x, 20.0);

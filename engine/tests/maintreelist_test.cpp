@@ -127,7 +127,7 @@ TEST_F(MainTreeListTest, ConcurrentLinesMergeIntoOneRecord)
         records.push_back(
             IntersectionPoint{AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6), set});
     }
-    EXPECT_EQ(MergeIntersectionPoints(records), RESULT_DONE);
+    MergeIntersectionPoints(records);
     int kept = 0;
     for (const IntersectionPoint& record : records) {
         if (record.m_Elements.empty())

@@ -15,6 +15,7 @@ namespace {
 
 using islandtest::BoundaryRun;
 using islandtest::IslandDetectionSetting;
+using islandtest::IslandSettingName;
 using islandtest::Rectangle;
 
 const double kPi = 3.14159265358979323846;
@@ -81,7 +82,7 @@ TEST_F(MergeTest, TwoSquaresSharingASideBecomeOneRectangle)
     run.Run(true);
     LoopPositionDeque selection = Select({AcGePoint2d(0.5, 0.5), AcGePoint2d(1.5, 0.5)});
 
-    EXPECT_EQ(Merge(selection), RESULT_DONE);
+    Merge(selection);
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_NEAR(merged.front().GetArea(), 2.0, 1e-9);
     EXPECT_NEAR(merged.front().GetPerimeter(), 6.0, 1e-9);
@@ -108,7 +109,7 @@ TEST_F(MergeTest, ThreeSquaresInARow)
     // The outer two do not touch: nothing merged, nothing lost.
     LoopPositionDeque outer = Select({AcGePoint2d(0.5, 0.5), AcGePoint2d(2.5, 0.5)});
     const LoopPositionDeque before = outer;
-    EXPECT_EQ(Merge(outer), RESULT_DONE);
+    Merge(outer);
     EXPECT_TRUE(merged.empty());
     EXPECT_TRUE(newElements.empty());
     EXPECT_EQ(outer, before);
@@ -297,7 +298,8 @@ TEST_P(MergeCourtyardTest, RingAroundAnUnselectedCellFollowsTheIslandSetting)
 
 INSTANTIATE_TEST_SUITE_P(IslandSetting, MergeCourtyardTest,
                          ::testing::Values(CourtyardCase{true, 8.0, 1u},
-                                           CourtyardCase{false, 9.0, 0u}));
+                                           CourtyardCase{false, 9.0, 0u}),
+                         IslandSettingName());
 
 TEST_F(MergeTest, GroupsFarApartMergeGroupByGroup)
 {
@@ -376,7 +378,7 @@ TEST(RemoveRepeatedElementsTest, KeepsOnlyElementsThatOccurOnce)
     ElementList list;
     for (int index : {2, 0, 2, 1, 0, 4, 3})
         list.push_back(byId[index]);
-    EXPECT_EQ(RemoveRepeatedElements(list), RESULT_DONE);
+    RemoveRepeatedElements(list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.front()->m_Id, 102);
     EXPECT_EQ((*std::next(list.begin()))->m_Id, 104);

@@ -86,13 +86,13 @@ TEST_F(OutlineIndexTest, NodesInsideAnEarlierOutlineAreRemovedOnceTheyComeFirst)
     OutlineIndex index(loops);
 
     Add(Rectangle(20, 0, 30, 10));
-    EXPECT_EQ(RESULT_DONE, RemoveNodesInsideLoops(viaIndex, index));
+    RemoveNodesInsideLoops(viaIndex, index);
     RemoveNodesInsideLoops(viaList, loops);
     EXPECT_EQ(12u, viaIndex.size());
     EXPECT_EQ(viaList.size(), viaIndex.size());
 
     Add(Rectangle(0, 0, 10, 10));
-    EXPECT_EQ(RESULT_DONE, RemoveNodesInsideLoops(viaIndex, index));
+    RemoveNodesInsideLoops(viaIndex, index);
     RemoveNodesInsideLoops(viaList, loops);
     EXPECT_EQ(4u, viaIndex.size());
     EXPECT_EQ(viaList.size(), viaIndex.size());

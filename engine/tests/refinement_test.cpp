@@ -54,7 +54,7 @@ TEST_F(RefinementTest, EmptyListLeavesTheRegistryAlone)
     group.emplace_back(new HullGroupItem(HullPoint(0, 0), 0));
     group.emplace_back(new HullGroupItem(HullPoint(1, 0), 1));
     new CMrvConvexHull(group, slots);
-    EXPECT_EQ(700, RefineElementSet(m_List));
+    EXPECT_EQ(RESULT_EMPTY, RefineElementSet(m_List));
     EXPECT_EQ(1u, ThreadHullCount());
 }
 
@@ -100,7 +100,7 @@ TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
         }
     }
     double elemental = m_ElementalFuzz, sub = m_SubFuzz;
-    EXPECT_EQ(100, MarkCoincidentEndPoints(table, elemental, sub));
+    MarkCoincidentEndPoints(table, elemental, sub);
     std::vector<int> marks;
     for (const RingRecord& record : table)
         marks.push_back(boost::any_cast<EndPointMark>(record.payload).m_Redundant);
@@ -122,7 +122,7 @@ TEST_F(RefinementTest, GapsUpToTheMainToleranceAreBridged)
         FreeElementList(m_List);
         Line(0, 0, 10, 0);
         Line(10 + c.gap, 0, 20, 5);
-        EXPECT_EQ(100, RefineElementSet(m_List));
+        EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
         EXPECT_EQ(c.bridges, CountJoining(AcGePoint2d(10, 0), AcGePoint2d(10 + c.gap, 0))) << c.gap;
         EXPECT_EQ(0u, ThreadHullCount());
     }
@@ -133,7 +133,7 @@ TEST_F(RefinementTest, PointsAloneLeaveOnlyTheSegmentsBetweenNearOnes)
     Point(0, 0);
     Point(0.5, 0);
     Point(50, 50);
-    EXPECT_EQ(100, RefineElementSet(m_List));
+    EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     ASSERT_EQ(1u, m_List.size());
     EXPECT_EQ(1, CountJoining(AcGePoint2d(0, 0), AcGePoint2d(0.5, 0)));
 }
@@ -145,7 +145,7 @@ TEST_F(RefinementTest, CurveThroughAClosedHullIsCutAtItsOutline)
     Line(10.2, 0.3, 20, 0.3);
     Line(10, -0.3, 10, -10);
     Line(10.05, 5, 10.05, -5);
-    EXPECT_EQ(100, RefineElementSet(m_List));
+    EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     // The through line is now in pieces that end on the outline.
     int piecesOnAxis = 0;
     for (const CMrvElement* element : m_List) {
@@ -162,7 +162,7 @@ TEST_F(RefinementTest, NothingOfNoRealLengthSurvives)
     Line(0, 0, 10, 0);
     Line(10, 0, 10 + m_ElementalFuzz, 0);
     Line(0, 0, 0, 10);
-    EXPECT_EQ(100, RefineElementSet(m_List));
+    EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     for (const CMrvElement* element : m_List) {
         EXPECT_NE(ELEMENT_POINT, element->m_Type);
         EXPECT_GT(element->m_Length, m_ElementalFuzz);
@@ -204,7 +204,7 @@ TEST_F(RefinementTest, CancelDuringHullGroupingLeavesNoHullAndIsPassedOn)
     // The same list refines fully once the flag is clear again.
     g_CancelFlag = false;
     SetRefinementStepObserver(nullptr);
-    EXPECT_EQ(100, RefineElementSet(m_List));
+    EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     EXPECT_EQ(19u, m_List.size());  // ten lines and nine bridges
     EXPECT_EQ(0u, ThreadHullCount());
 }

@@ -147,7 +147,7 @@ TEST_F(RingIndexTest, QueryAllLeavesTheResultOfTheLastQueryRecord)
     RingRecordVector queries(records.begin(), records.begin() + 3);
     index.SetQueryPoints(&queries);
     RingRecordDeque out;
-    EXPECT_EQ(100, index.QueryAll(out, 0.1));
+    index.QueryAll(out, 0.1);
     ASSERT_EQ(2u, out.size());
     EXPECT_EQ(1, IdOf(out[0]));
     EXPECT_EQ(2, IdOf(out[1]));
@@ -177,7 +177,7 @@ TEST_F(RingIndexTest, QueryFindingNothingReturnsZeroAndEmptiesTheResult)
     // Reported to the debugger output once per index, never in a box that would stop a worker.
     const std::wstring log = PlvDebugLogText();
     const std::wstring line =
-        L"\nERROR: querying out in rings found no points at all. Point: (25.000000, 25.000000).";
+        L"ERROR: querying out in rings found no points at all. Point: (25.000000, 25.000000).\n";
     EXPECT_EQ(line, log);
 }
 

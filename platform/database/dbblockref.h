@@ -51,8 +51,8 @@ public:
 protected:
     AcDbBlockReference(const AcDbBlockReference& other);
     // Groups of the multiple form, written after the block reference's own.
-    virtual void dxfOutArrayFields(DxfOutFiler& filer) const {}
-    virtual bool dxfInArrayGroup(const DxfGroup& g) { return false; }
+    virtual void dxfOutArrayFields(DxfOutFiler& /*filer*/) const {}
+    virtual bool dxfInArrayGroup(const DxfGroup& /*g*/) { return false; }
 
 private:
     AcDbObjectId m_block;

@@ -58,7 +58,7 @@ protected:
     // How many samples the nearest-point search starts from.
     virtual int closestSamples() const { return 256; }
     // A new curve of the same kind over [from, to] (to > from), outside any database.
-    virtual AcDbCurve* piece(double from, double to) const { return nullptr; }
+    virtual AcDbCurve* piece(double /*from*/, double /*to*/) const { return nullptr; }
     // A tolerance for "on the curve" that follows the curve's size.
     double pointTolerance() const;
     bool paramInRange(double param) const;

@@ -78,9 +78,9 @@ public:
     virtual void dxfOutClassFields(DxfOutFiler& filer) const;
     // Records that follow the entity in the file (vertices, attributes, the closing SEQEND);
     // records without a handle get a new one from the database.
-    virtual void dxfOutSubRecords(DxfOutFiler& filer, AcDbDatabase* db) const {}
+    virtual void dxfOutSubRecords(DxfOutFiler& /*filer*/, AcDbDatabase* /*db*/) const {}
     // Takes one record that followed the entity in the file; false when the entity has none.
-    virtual bool dxfInSubRecord(const DxfSubRecord& record) { return false; }
+    virtual bool dxfInSubRecord(const DxfSubRecord& /*record*/) { return false; }
     // Whether records follow this entity in the file (vertices, attributes).
     virtual bool dxfHasSubRecords() const { return false; }
 

@@ -162,7 +162,7 @@ AcRxObject* AcDbObject::clone() const
     return makeCopy();
 }
 
-Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject* other)
+Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject* /*other*/)
 {
     return Acad::eNotApplicable;
 }

@@ -503,7 +503,7 @@ bool AcDbBlockTableRecord::isLayout() const
     return n.size() >= 12 && acdbNamesEqual(n.substr(0, 12), L"*Paper_Space");
 }
 
-bool AcDbBlockTableRecord::dxfInRecordGroup(const DxfGroup& g)
+bool AcDbBlockTableRecord::dxfInRecordGroup(const DxfGroup& /*g*/)
 {
     return false;
 }

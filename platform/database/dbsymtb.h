@@ -77,9 +77,9 @@ protected:
     bool copyKeepsFileBody() const override { return true; }
     // Reads the groups of the record's own subclass; the name and flags are read already.
     // Answers false for a group the class does not model; it is kept as the file had it.
-    virtual bool dxfInRecordGroup(const DxfGroup& g) { return false; }
+    virtual bool dxfInRecordGroup(const DxfGroup& /*g*/) { return false; }
     // Writes the record's own subclass groups after the name and flags.
-    virtual void dxfOutRecordFields(DxfOutFiler& filer) const {}
+    virtual void dxfOutRecordFields(DxfOutFiler& /*filer*/) const {}
     // The subclass marker of the record ("AcDbLayerTableRecord", ...), empty for none.
     virtual const char* recordSubclass() const;
     // The groups of the file's record that this class does not model, in file order.

@@ -98,8 +98,8 @@ int AcApDocManager::documentCount() const
 }
 
 Acad::ErrorStatus AcApDocManager::lockDocument(AcApDocument* pDoc, AcAp::DocLockMode lockMode,
-                                               const ACHAR* pGlobalCmdName,
-                                               const ACHAR* pLocalCmdName, bool prompt)
+                                               const ACHAR* /*pGlobalCmdName*/,
+                                               const ACHAR* /*pLocalCmdName*/, bool /*prompt*/)
 {
     if (!pDoc)
         return Acad::eNullObjectPointer;
@@ -134,8 +134,9 @@ Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* pDoc)
 }
 
 Acad::ErrorStatus AcApDocManager::sendStringToExecute(AcApDocument* pAcTargetDocument,
-                                                      const ACHAR* pszExecute, bool bActivate,
-                                                      bool bWrapUpInactiveDoc, bool bEchoString)
+                                                      const ACHAR* pszExecute, bool /*bActivate*/,
+                                                      bool /*bWrapUpInactiveDoc*/,
+                                                      bool /*bEchoString*/)
 {
     if (!pszExecute)
         return Acad::eInvalidInput;
@@ -171,12 +172,12 @@ AcAxDocLock::AcAxDocLock()
     lockDocumentOf(doc ? doc->database() : nullptr);
 }
 
-AcAxDocLock::AcAxDocLock(const AcDbObjectId& objectId, DocLockType lockType)
+AcAxDocLock::AcAxDocLock(const AcDbObjectId& objectId, DocLockType /*lockType*/)
 {
     lockDocumentOf(objectId.database());
 }
 
-AcAxDocLock::AcAxDocLock(AcDbDatabase* pDatabase, DocLockType lockType)
+AcAxDocLock::AcAxDocLock(AcDbDatabase* pDatabase, DocLockType /*lockType*/)
 {
     lockDocumentOf(pDatabase);
 }

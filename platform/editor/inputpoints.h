@@ -74,8 +74,8 @@ public:
     ~AcEdInputPointMonitor() override = default;
     virtual Acad::ErrorStatus monitorInputPoint(const AcEdInputPoint& input,
                                                 AcEdInputPointMonitorResult& output) = 0;
-    virtual bool excludeFromOsnapCalculation(const AcArray<AcDbObjectId>& nestedEntity,
-                                             Adesk::IntPtr gsSelectionMark)
+    virtual bool excludeFromOsnapCalculation(const AcArray<AcDbObjectId>& /*nestedEntity*/,
+                                             Adesk::IntPtr /*gsSelectionMark*/)
     {
         return false;
     }

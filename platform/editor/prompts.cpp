@@ -156,7 +156,7 @@ int acedGetInput(ACHAR* str, size_t len)
     return copyOut(s.lastInput, str, len) ? RTNORM : RTINPUTTRUNCATED;
 }
 
-int acedGetPoint(const ads_point pt, const ACHAR* prompt, ads_point result)
+int acedGetPoint(const ads_point /*pt*/, const ACHAR* prompt, ads_point result)
 {
     int flags = 0;
     PlvKeywordList keywords;

@@ -436,7 +436,7 @@ int promptForObjects(const Mode& mode, const void* pt1, const void* pt2, ads_nam
 
 }  // namespace
 
-int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* filter,
+int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct resbuf* /*filter*/,
               ads_name ss)
 {
     if (!ss)
@@ -570,7 +570,7 @@ int acedSSMemb(const ads_name ename, const ads_name ss)
     return std::find(set->begin(), set->end(), id) == set->end() ? RTERROR : RTNORM;
 }
 
-int acedSSSetFirst(const ads_name pset, const ads_name unused)
+int acedSSSetFirst(const ads_name pset, const ads_name /*unused*/)
 {
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     if (!pset || ads_name_nil(pset)) {

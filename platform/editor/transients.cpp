@@ -118,7 +118,7 @@ bool AcGiTransientManager::eraseTransients(AcGiTransientDrawingMode mode, int su
 }
 
 void AcGiTransientManager::updateTransient(AcGiDrawable* pDrawable,
-                                           const AcArray<int>& viewportNumbers)
+                                           const AcArray<int>& /*viewportNumbers*/)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);

@@ -95,7 +95,7 @@ AcEdCommandStack::addCommand(const ACHAR* cmdGroupName, const ACHAR* cmdGlobalNa
     return Acad::eOk;
 }
 
-AcEdCommand* AcEdCommandStack::lookupCmd(const ACHAR* cmdName, bool globalFlag, bool allGroups,
+AcEdCommand* AcEdCommandStack::lookupCmd(const ACHAR* cmdName, bool globalFlag, bool /*allGroups*/,
                                          bool skipUndefed) const
 {
     if (!cmdName || !*cmdName)

@@ -111,7 +111,7 @@ struct AcRxDynamicLinker::Impl {
 AcRxDynamicLinker::AcRxDynamicLinker() : m_impl(new Impl) {}
 AcRxDynamicLinker::~AcRxDynamicLinker() = default;
 
-bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool asCmd)
+bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool /*asCmd*/)
 {
     if (!fileName || !*fileName)
         return false;
@@ -186,7 +186,7 @@ void unloadApp(LoadedApp app)
 
 }  // namespace
 
-bool AcRxDynamicLinker::unloadModule(const ACHAR* fileName, bool printit, bool asCmd)
+bool AcRxDynamicLinker::unloadModule(const ACHAR* fileName, bool printit, bool /*asCmd*/)
 {
     if (!fileName)
         return false;

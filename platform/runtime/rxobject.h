@@ -119,7 +119,7 @@ public:
 
     // A new object of the same class with the same data, or null where the class cannot copy.
     virtual AcRxObject* clone() const { return nullptr; }
-    virtual Acad::ErrorStatus copyFrom(const AcRxObject* other) { return Acad::eNotApplicable; }
+    virtual Acad::ErrorStatus copyFrom(const AcRxObject* /*other*/) { return Acad::eNotApplicable; }
 };
 
 // Finds a class by name in the class dictionary (exact, case-sensitive as the runtime does).

@@ -127,7 +127,7 @@ SIZE_T GlobalSize(HGLOBAL hMem)
     return b ? b->size : 0;
 }
 
-BOOL OpenClipboard(HWND hWndNewOwner)
+BOOL OpenClipboard(HWND /*hWndNewOwner*/)
 {
     Clipboard& cb = clipboard();
     std::lock_guard<std::mutex> lock(cb.mutex);

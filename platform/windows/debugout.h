@@ -1,5 +1,6 @@
 // The debugger output. Text goes to the debug log file the host names (--debug-log) and to a
-// copy in memory that tests read; neither is ever shown to the user.
+// copy in memory that tests read; neither is ever shown to the user. Each call is one line of
+// the log: the line breaks it starts or ends with are dropped, and the line ends with one.
 #pragma once
 
 #include "windows/wintypes.h"

@@ -878,7 +878,7 @@ BOOL GetWindowOrgEx(HDC h, LPPOINT p)
     *p = dc->state.windowOrg;
     return TRUE;
 }
-BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old)
+BOOL SetBrushOrgEx(HDC h, int /*x*/, int /*y*/, LPPOINT old)
 {
     if (old)
         *old = POINT{0, 0};

@@ -46,7 +46,7 @@ const wchar_t* iconName(UINT type)
 
 }  // namespace
 
-int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
+int MessageBoxW(HWND /*hWnd*/, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
 {
     const std::vector<PlvBoxButton> buttons = buttonsOf(uType);
     const size_t defIndex = (uType & MB_DEFMASK) >> 8;

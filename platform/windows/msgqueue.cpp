@@ -1,10 +1,10 @@
 // Message queues of the threads: posting, sending across threads, retrieval with paint and timer
 // messages generated on demand, dispatch and timers.
 #include "windows/vclock.h"
+#include "windows/winthread.h"
 #include "windows/wndinternal.h"
 
 #include <algorithm>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -60,7 +60,7 @@ void Retire(const std::shared_ptr<ThreadQueue>& q)
 // is left alone: at process exit the objects behind its windows may already be gone.
 void DestroyWindowsOf(const std::shared_ptr<ThreadQueue>& q)
 {
-    if (syscall(SYS_gettid) == getpid())
+    if (GetCurrentThreadId() == static_cast<DWORD>(getpid()))
         return;
     std::vector<HWND> roots;
     {

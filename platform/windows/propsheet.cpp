@@ -40,7 +40,7 @@ int TabHeight(TabData* d)
     return plv::wnd::ControlFontHeight(d ? d->font : nullptr) + 6;
 }
 
-RECT TabRect(HWND h, TabData* d, int index)
+RECT TabRect(HWND /*h*/, TabData* d, int index)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, d->font ? d->font : GetStockObject(DEFAULT_GUI_FONT));

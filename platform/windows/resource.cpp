@@ -179,7 +179,7 @@ HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType)
     return FindResourceExW(hModule, lpType, lpName, 0);
 }
 
-HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo)
+HGLOBAL LoadResource(HMODULE /*hModule*/, HRSRC hResInfo)
 {
     if (!hResInfo)
         return nullptr;
@@ -191,14 +191,14 @@ LPVOID LockResource(HGLOBAL hResData)
     return hResData;
 }
 
-DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo)
+DWORD SizeofResource(HMODULE /*hModule*/, HRSRC hResInfo)
 {
     if (!hResInfo)
         return 0;
     return reinterpret_cast<const PlvResource*>(hResInfo)->size;
 }
 
-BOOL FreeResource(HGLOBAL hResData)
+BOOL FreeResource(HGLOBAL /*hResData*/)
 {
     return FALSE;
 }

@@ -111,7 +111,8 @@ void PlvClearShellExecuteRecords()
     s.records.clear();
 }
 
-HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath)
+HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dwFlags*/,
+                         LPWSTR pszPath)
 {
     if (!pszPath)
         return E_INVALIDARG;
@@ -147,13 +148,13 @@ HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPW
     return S_OK;
 }
 
-std::wstring PlvSettingsFolder()
+std::wstring PlvSettingsFolder(const std::wstring& applicationFolder)
 {
     ShellState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.settingsFolder.empty())
         return s.settingsFolder;
-    return configHome() + L"/planivo";
+    return configHome() + L"/" + applicationFolder;
 }
 
 void PlvSetSettingsFolder(const std::wstring& folder)

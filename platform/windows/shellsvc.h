@@ -84,7 +84,7 @@ void PlvClearShellExecuteRecords();
 
 HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 
-// The folder for the program's settings file: the host's --settings-dir when given, else
-// $XDG_CONFIG_HOME/planivo or ~/.config/planivo. The folder may not exist yet.
-std::wstring PlvSettingsFolder();
+// The folder for an application's settings files: the host's --settings-dir when given, else
+// the application's own folder in $XDG_CONFIG_HOME or ~/.config. The folder may not exist yet.
+std::wstring PlvSettingsFolder(const std::wstring& applicationFolder);
 void PlvSetSettingsFolder(const std::wstring& folder);

@@ -187,7 +187,7 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle)
     return static_cast<DWORD>(block.size());
 }
 
-BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData)
+BOOL GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData)
 {
     if (!lpData || dwLen == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

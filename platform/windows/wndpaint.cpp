@@ -227,7 +227,7 @@ BOOL ValidateRect(HWND hWnd, const RECT* rect)
     return TRUE;
 }
 
-BOOL GetUpdateRect(HWND hWnd, LPRECT rect, BOOL erase)
+BOOL GetUpdateRect(HWND hWnd, LPRECT rect, BOOL /*erase*/)
 {
     bool invalid;
     {

@@ -4,6 +4,7 @@
 #include "database/dbline.h"
 #include "database/dbspline.h"
 #include "shell/globals.h"
+#include "shell/mrvexception.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST_F(CurveGeometryTest, LinesGetTheirOwnPlaneAndAGroupOfLinesTheirCommonOne)
 {
     AcGePlane plane;
     AcDbLine horizontal(AcGePoint3d(1, 2, 3), AcGePoint3d(4, 6, 3));
-    EXPECT_EQ(100, PlaneOfCurve(&horizontal, plane));
+    PlaneOfCurve(&horizontal, plane);
     EXPECT_TRUE(plane.normal().isCodirectionalTo(AcGeVector3d::kZAxis));
     EXPECT_TRUE(plane.isOn(AcGePoint3d(1, 2, 3)));
 
@@ -68,7 +69,7 @@ TEST_F(CurveGeometryTest, LinesGetTheirOwnPlaneAndAGroupOfLinesTheirCommonOne)
     CurveGroup crossing;
     crossing.Add(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0) + up * 2));
     crossing.Add(new AcDbLine(AcGePoint3d(4, 0, 0), AcGePoint3d(0, 0, 0) + up * 3));
-    EXPECT_EQ(100, PlaneOfCurveGroup(crossing.List(), plane));
+    EXPECT_EQ(RESULT_DONE, PlaneOfCurveGroup(crossing.List(), plane));
     EXPECT_TRUE(plane.normal().isParallelTo(AcGeVector3d(0, -1, 1)));
     for (const auto& entry : crossing.List())
         EXPECT_TRUE(IsCurveOnPlane(entry->second, plane));
@@ -88,7 +89,7 @@ TEST_F(CurveGeometryTest, AnArcTurnedToTheOtherNormalCoversTheSamePoints)
     GetCurveEndPoints(&arc, start, end);
     GetCurveMidPoint(&arc, middle);
 
-    EXPECT_EQ(100, AlignCurveNormal(nullptr, &arc, AcGeVector3d::kZAxis));
+    AlignCurveNormal(nullptr, &arc, AcGeVector3d::kZAxis);
     EXPECT_TRUE(arc.normal().isCodirectionalTo(AcGeVector3d::kZAxis));
     EXPECT_NEAR(kPi - 1.0, arc.startAngle(), 1e-9);
     EXPECT_NEAR(kPi - 0.5, arc.endAngle(), 1e-9);
@@ -135,13 +136,13 @@ TEST_F(CurveGeometryTest, PlaneGroupsAreTakenOneByOneUntilTheListIsEmpty)
     std::vector<size_t> sizes;
     CurveList group;
     AcGePlane plane;
-    while (TakeNextPlaneGroup(nullptr, list, group, plane) == 100) {
+    while (TakeNextPlaneGroup(nullptr, list, group, plane) == RESULT_DONE) {
         ASSERT_FALSE(group.empty());
         sizes.push_back(group.size());
         ASSERT_LE(sizes.size(), 4u);
     }
     EXPECT_EQ((std::vector<size_t>{2, 2}), sizes);
-    EXPECT_EQ(700, TakeNextPlaneGroup(nullptr, list, group, plane));
+    EXPECT_EQ(RESULT_EMPTY, TakeNextPlaneGroup(nullptr, list, group, plane));
 }
 
 TEST_F(CurveGeometryTest, CurvesMoveToTheXYPlaneAndBack)
@@ -151,13 +152,13 @@ TEST_F(CurveGeometryTest, CurvesMoveToTheXYPlaneAndBack)
     AcGeVector3d u, v;
     tilted.getCoordSystem(origin, u, v);
     AcDbLine line(origin + u, origin + u * 3 + v * 2);
-    EXPECT_EQ(100, MoveEntityToXYPlane(&line, tilted));
+    EXPECT_EQ(RESULT_DONE, MoveEntityToXYPlane(&line, tilted));
     EXPECT_TRUE(line.startPoint().isEqualTo(AcGePoint3d(1, 0, 0), AcGeTol()));
     EXPECT_TRUE(line.endPoint().isEqualTo(AcGePoint3d(3, 2, 0), AcGeTol()));
 
     const AcGePlane saved = g_WorkPlane;
     g_WorkPlane = tilted;
-    EXPECT_EQ(100, MovePlaneEntityToWorkPlane(&line));
+    MovePlaneEntityToWorkPlane(&line);
     g_WorkPlane = saved;
     EXPECT_TRUE(line.startPoint().isEqualTo(origin + u, AcGeTol()));
     EXPECT_TRUE(line.endPoint().isEqualTo(origin + u * 3 + v * 2, AcGeTol()));

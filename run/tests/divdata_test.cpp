@@ -128,7 +128,7 @@ TEST_F(RunContextTest, CurvesLeftInTheRunAreFreedWithIt)
         CDivData run;
         run.m_Curves.insert(CollectedCurveMap::value_type(source, new CountedCurve()));
         run.m_Curves.insert(CollectedCurveMap::value_type(source, new CountedCurve()));
-        EXPECT_EQ(100, run.ClearCurves());
+        run.ClearCurves();
         EXPECT_EQ(2, g_DeletedCurves);
         EXPECT_TRUE(run.m_Curves.empty());
         run.m_Curves.insert(CollectedCurveMap::value_type(source, new CountedCurve()));

@@ -204,8 +204,8 @@ TEST_F(ProgressDialogTest, CommandRunShowsBothStatusesRunsWorkersAtTheirPrioriti
     EXPECT_NE(boost::any_cast<RECT>(&m_App->m_ProgressDialogRect), nullptr)
         << "the place is remembered";
     const std::wstring log = PlvDebugLogText();
-    EXPECT_NE(log.find(L"--D OnClose---"), std::wstring::npos);
-    EXPECT_NE(log.find(L"\n--D OnDestroy---"), std::wstring::npos);
+    EXPECT_NE(log.find(L"--D OnClose---\n"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"--D OnDestroy---\n"), std::wstring::npos) << log;
     EXPECT_EQ(log.find(L"THREAD_ERROR"), std::wstring::npos);
 }
 
@@ -298,9 +298,9 @@ TEST_F(ProgressDialogTest, PrioritiesThatCannotBeSetOnlyLeaveTheirDiagnostics)
     EXPECT_TRUE(merged);
     EXPECT_EQ(mergeStatus, L"Processing in progress...");
     const std::wstring log = PlvDebugLogText();
-    EXPECT_NE(log.find(L"\nTHREAD_ERROR 2"), std::wstring::npos);
-    EXPECT_NE(log.find(L"\nTHREAD_ERROR 1"), std::wstring::npos);
-    EXPECT_NE(log.find(L"\nTHREAD_ERROR 101"), std::wstring::npos);
+    EXPECT_NE(log.find(L"THREAD_ERROR 2\n"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"THREAD_ERROR 1\n"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"THREAD_ERROR 101\n"), std::wstring::npos) << log;
 }
 
 TEST_F(ProgressDialogTest, AWarningBoxFromAWorkerDoesNotBlockTheDialog)

@@ -3,6 +3,7 @@
 #include "run/divdata.h"
 #include "run/selectobjects.h"
 #include "shell/appdata.h"
+#include "shell/mrvexception.h"
 #include "shell/settingsdata.h"
 
 #include "editor/cmdline.h"
@@ -124,20 +125,25 @@ struct PromptCase {
 TEST_F(SelectionPromptTest, AnswersToThePrompt)
 {
     const PromptCase cases[] = {
-        {"objects, then Enter", {L"ALL", L""}, 100, 2, 0, nullptr},
-        {"Enter alone", {L""}, 700, 0, 0, L"SSret: -5001"},
-        {"Esc", {L"ESC"}, 700, 0, 0, L"SSret: -5002"},
-        {"objects, then Esc", {L"ALL", L"ESC"}, 700, 0, 0, L"SSret: -5002"},
-        {"settings keyword abbreviated, then objects", {L"se", L"ALL", L""}, 100, 2, 1, nullptr},
-        {"objects chosen before the keyword stay chosen",
-         {L"ALL", L"SETTINGS", L""},
-         100,
+        {"objects, then Enter", {L"ALL", L""}, RESULT_DONE, 2, 0, nullptr},
+        {"Enter alone", {L""}, RESULT_EMPTY, 0, 0, L"SSret: -5001"},
+        {"Esc", {L"ESC"}, RESULT_EMPTY, 0, 0, L"SSret: -5002"},
+        {"objects, then Esc", {L"ALL", L"ESC"}, RESULT_EMPTY, 0, 0, L"SSret: -5002"},
+        {"settings keyword abbreviated, then objects",
+         {L"se", L"ALL", L""},
+         RESULT_DONE,
          2,
          1,
          nullptr},
-        {"global settings keyword", {L"_SEttings", L"ALL", L""}, 100, 2, 1, nullptr},
-        {"keyword alone ends without objects", {L"se", L""}, 700, 0, 1, L"SSret: -5001"},
-        {"about keyword does not open the sheet", {L"ab", L"ALL", L""}, 100, 2, 0, nullptr},
+        {"objects chosen before the keyword stay chosen",
+         {L"ALL", L"SETTINGS", L""},
+         RESULT_DONE,
+         2,
+         1,
+         nullptr},
+        {"global settings keyword", {L"_SEttings", L"ALL", L""}, RESULT_DONE, 2, 1, nullptr},
+        {"keyword alone ends without objects", {L"se", L""}, RESULT_EMPTY, 0, 1, L"SSret: -5001"},
+        {"about keyword does not open the sheet", {L"ab", L"ALL", L""}, RESULT_DONE, 2, 0, nullptr},
     };
     for (const PromptCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -147,7 +153,7 @@ TEST_F(SelectionPromptTest, AnswersToThePrompt)
         CDivData run;
         EXPECT_EQ(test.expected, run.SelectObjects());
         EXPECT_EQ(test.sheetRuns, g_SheetRuns);
-        if (test.expected == 100) {
+        if (test.expected == RESULT_DONE) {
             EXPECT_EQ(test.objects, LengthOf(run.m_WorkingSet));
         } else {
             EXPECT_TRUE(ads_name_nil(run.m_WorkingSet));
@@ -173,7 +179,7 @@ TEST_F(SelectionPromptTest, TheLocalKeywordOfARussianHostOpensTheSettings)
     UseLocale(1049);
     Answer({L"НА", L"ALL", L""});
     CDivData run;
-    EXPECT_EQ(100, run.SelectObjects());
+    EXPECT_EQ(RESULT_DONE, run.SelectObjects());
     EXPECT_EQ(1, g_SheetRuns);
 }
 
@@ -181,7 +187,7 @@ TEST_F(SelectionPromptTest, ConfirmedSettingsAreLiveAndSavedAtOnceEvenWhenTheSel
 {
     Answer({L"se", L"ESC"});
     CDivData run;
-    EXPECT_EQ(700, run.SelectObjects());
+    EXPECT_EQ(RESULT_EMPTY, run.SelectObjects());
     EXPECT_EQ(1, g_SheetRuns);
     EXPECT_EQ(7, m_Settings.m_DecimalPlaces);
     EXPECT_EQ(L"Chosen", m_Settings.m_CustomLayerName);
@@ -194,7 +200,7 @@ TEST_F(SelectionPromptTest, ACancelledSheetChangesAndSavesNothing)
     const CSettingsData before = m_Settings;
     Answer({L"se", L"ESC"});
     CDivData run;
-    EXPECT_EQ(700, run.SelectObjects());
+    EXPECT_EQ(RESULT_EMPTY, run.SelectObjects());
     EXPECT_EQ(1, g_SheetRuns);
     EXPECT_TRUE(before.IsEqual(m_Settings));
     CSettingsData saved;
@@ -205,7 +211,7 @@ TEST_F(SelectionPromptTest, TheAboutKeywordShowsTheAboutBoxAndThePromptGoesOn)
 {
     Answer({L"ABOUT", L""});
     CDivData run;
-    EXPECT_EQ(700, run.SelectObjects());
+    EXPECT_EQ(RESULT_EMPTY, run.SelectObjects());
     EXPECT_EQ(0, g_SheetRuns);
     const std::wstring aboutTitle = m_AppData->GetText(1054);
     const std::string output = CommandLineText();
@@ -250,7 +256,7 @@ TEST_F(SelectionPromptTest, SelectingEmptiesWhatAnEarlierAttemptLeft)
     CDivData run;
     run.m_Curves.insert(CollectedCurveMap::value_type(source, new RunTestMark()));
     Answer({L"ALL", L""});
-    EXPECT_EQ(100, run.SelectObjects());
+    EXPECT_EQ(RESULT_DONE, run.SelectObjects());
     EXPECT_TRUE(run.m_Curves.empty());
     EXPECT_EQ(3, LengthOf(run.m_WorkingSet));
 }

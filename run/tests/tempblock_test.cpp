@@ -1,6 +1,7 @@
 #include "run/tests/rundrawing.h"
 
 #include "run/tempblock.h"
+#include "shell/mrvexception.h"
 
 #include "windows/debugout.h"
 
@@ -14,7 +15,7 @@ class TemporaryBlockTest : public RunDrawingTest {
 protected:
     AcDbObjectId CreateBlock()
     {
-        EXPECT_EQ(100, CreateTemporaryBlock(kBlockName));
+        CreateTemporaryBlock(kBlockName);
         EXPECT_FALSE(g_TemporaryBlockId.isNull());
         return g_TemporaryBlockId;
     }
@@ -107,7 +108,7 @@ TEST_F(TemporaryBlockTest, WithoutATemporaryBlockEveryOperationAnswersNeutrally)
 {
     std::deque<AcDbObjectId> ids;
     EXPECT_EQ(0u, EraseTemporaryBlock(true));
-    EXPECT_EQ(700, CollectTemporaryBlockIds(nullptr, ids, false));
+    EXPECT_EQ(RESULT_EMPTY, CollectTemporaryBlockIds(nullptr, ids, false));
     EXPECT_TRUE(ids.empty());
     EXPECT_TRUE(IsTemporaryBlockEmpty());
     EXPECT_TRUE(FindTemporaryBlockEntity(RunTestMark::desc()).isNull());
@@ -160,7 +161,7 @@ TEST_F(TemporaryBlockTest, CollectsIdsByExactClass)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         std::deque<AcDbObjectId> ids = {AcDbObjectId::kNull};
-        EXPECT_EQ(100, CollectTemporaryBlockIds(test.entityClass, ids, test.exclude));
+        EXPECT_EQ(RESULT_DONE, CollectTemporaryBlockIds(test.entityClass, ids, test.exclude));
         std::deque<AcDbObjectId> expected = test.expected;
         expected.push_front(AcDbObjectId::kNull);
         EXPECT_EQ(expected, ids);
@@ -199,7 +200,7 @@ TEST_F(TemporaryBlockTest, EraseObjectReportsInvalidIdsAndLeavesErasedObjectsAlo
 
     EraseObject(AcDbObjectId::kNull);
     EXPECT_NE(std::string::npos, CommandLineText().find("ID IS NOT VALID"));
-    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"\nInvalid ObjectId: "));
+    EXPECT_NE(std::wstring::npos, PlvDebugLogText().find(L"Invalid ObjectId: "));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "run/tests/rundrawing.h"
 
 #include "run/tempblock.h"
+#include "shell/mrvexception.h"
 
 #include <deque>
 #include <vector>
@@ -29,7 +30,7 @@ protected:
     static std::deque<AcDbObjectId> Live()
     {
         std::deque<AcDbObjectId> ids;
-        EXPECT_EQ(100, CollectTemporaryBlockIds(nullptr, ids, false));
+        EXPECT_EQ(RESULT_DONE, CollectTemporaryBlockIds(nullptr, ids, false));
         return ids;
     }
 };

@@ -142,7 +142,7 @@ TEST_F(CommandTest, StartLineAndDebugLine)
 {
     RunMainCommand();
     EXPECT_NE(m_Output.find(L"Planivo v.  started..."), std::wstring::npos) << m_Output;
-    EXPECT_NE(PlvDebugLogText().find(L"\nNum Threads: "), std::wstring::npos);
+    EXPECT_NE(PlvDebugLogText().find(L"Num Threads: "), std::wstring::npos);
 }
 
 TEST_F(CommandTest, SettingsChangedInOneRunAreReadByTheNext)

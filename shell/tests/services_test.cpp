@@ -1,5 +1,6 @@
 #include "shell/appdata.h"
 #include "shell/messageboxes.h"
+#include "shell/mrvexception.h"
 #include "shell/shellservices.h"
 #include "shell/tasklinks.h"
 #include "shelltestsupport.h"
@@ -124,11 +125,12 @@ TEST_F(ServicesTest, OnlyLinksOfForeignCodesGoToTheDebugLog)
         PlvDebugLogClear();
         RunTaskDialogLink(c.link);
         const std::wstring log = PlvDebugLogText();
-        if (c.logged)
-            EXPECT_NE(log.find(L"\nString: <" + std::wstring(c.link) + L">"), std::wstring::npos)
+        if (c.logged) {
+            EXPECT_NE(log.find(L"String: <" + std::wstring(c.link) + L">\n"), std::wstring::npos)
                 << c.link;
-        else
+        } else {
             EXPECT_EQ(log.find(L"String:"), std::wstring::npos) << c.link << ": " << log;
+        }
     }
     EXPECT_TRUE(OpenedFiles().empty());
 }
@@ -194,9 +196,9 @@ TEST_F(ServicesTest, InfoTaskDialogTakesIdsOrStrings)
 
 TEST_F(ServicesTest, ClipboardTakesTheText)
 {
-    EXPECT_EQ(CopyToClipboard(L"Площадь\t12.5\r\n"), 100);
+    EXPECT_EQ(CopyToClipboard(L"Площадь\t12.5\r\n"), RESULT_DONE);
     EXPECT_EQ(PlvClipboardText(), L"Площадь\t12.5\r\n");
-    EXPECT_EQ(CopyToClipboard(L""), 100);
+    EXPECT_EQ(CopyToClipboard(L""), RESULT_DONE);
     EXPECT_TRUE(PlvClipboardHasText());
     EXPECT_EQ(PlvClipboardText(), L"");
 }

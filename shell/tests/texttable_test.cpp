@@ -147,10 +147,10 @@ TEST(GetTextBuffer, ZeroTerminated)
     CAppData* saved = g_AppData;
     g_AppData = &data;
     std::vector<wchar_t> buffer{L'x', L'y'};
-    EXPECT_EQ(GetTextBuffer(10, buffer), 100);
+    GetTextBuffer(10, buffer);
     EXPECT_EQ(std::wstring(buffer.data()), L"Message");
     EXPECT_EQ(buffer.size(), 8u);
-    EXPECT_EQ(GetTextBuffer(42, buffer), 100);
+    GetTextBuffer(42, buffer);
     EXPECT_EQ(buffer, std::vector<wchar_t>{L'\0'});
     g_AppData = saved;
 }

@@ -297,7 +297,7 @@ TEST(HostServices, ClipboardAndDebugOutput)
     EXPECT_NE(run.out.find("<clipboard 1>"), std::string::npos);
     EXPECT_NE(run.out.find("Clipboard: Copied\ttext"), std::string::npos) << run.out;
     const std::string log = ReadFile(dir + "/debug.log");
-    EXPECT_EQ(Count(log, "\nNum Threads: "), 2u) << log;
+    EXPECT_EQ(Count(log, "Num Threads: "), 2u) << log;
     EXPECT_EQ(run.out.find("Num Threads"), std::string::npos);
 }
 

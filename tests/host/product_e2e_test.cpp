@@ -42,7 +42,7 @@ TEST(ProductModule, StartsInEitherLanguageAndLogsOneThreadCountPerRun)
                      dir + "/settings", "--debug-log", dir + "/debug.log"},
                     "PLANIVO\nESC\nPLVO\nESC\n");
         EXPECT_EQ(Count(run.out, "\nPlanivo v. 2.1.30 started..."), 2u) << run.out << run.err;
-        EXPECT_EQ(Count(ReadFile(dir + "/debug.log"), "\nNum Threads: "), 2u);
+        EXPECT_EQ(Count(ReadFile(dir + "/debug.log"), "Num Threads: "), 2u);
     }
 }
 

@@ -160,9 +160,10 @@ TEST(DbCurve, LengthsPointsAndInverseLookupsAgree)
             curve->getPointAtParam(t, p);
             double onCurve;
             ASSERT_EQ(curve->getParamAtPoint(p, onCurve), Acad::eOk) << c.name << " at " << f;
-            if (!(curve->isClosed() && f == 0.0))
+            if (!(curve->isClosed() && f == 0.0)) {
                 EXPECT_NEAR(onCurve, t, 1e-8 * std::max(1.0, std::fabs(e)))
                     << c.name << " at " << f;
+            }
         }
         // A point well off the curve has no parameter.
         double off;

@@ -35,6 +35,14 @@ struct Edge {
 };
 typedef std::vector<Edge> Loop;
 
+// A straight edge from the point to the start of the next edge.
+Edge StraightFrom(const AcGePoint3d& start)
+{
+    Edge edge;
+    edge.start = start;
+    return edge;
+}
+
 std::string num(double v)
 {
     std::ostringstream s;
@@ -116,8 +124,9 @@ std::vector<std::string> satFace(const std::vector<Loop>& loops,
 
 Loop square(double x0, double y0, double size)
 {
-    return {Edge{{x0, y0, 0}}, Edge{{x0 + size, y0, 0}}, Edge{{x0 + size, y0 + size, 0}},
-            Edge{{x0, y0 + size, 0}}};
+    return {StraightFrom(AcGePoint3d(x0, y0, 0)), StraightFrom(AcGePoint3d(x0 + size, y0, 0)),
+            StraightFrom(AcGePoint3d(x0 + size, y0 + size, 0)),
+            StraightFrom(AcGePoint3d(x0, y0 + size, 0))};
 }
 
 // The face of a half disc over the line from (0,0) to (10,0); the arc edge in either sense.
@@ -132,10 +141,10 @@ Loop halfDisc(bool reversedArc)
         // From the left end back to the right end, against the circle's direction: the loop
         // is walked clockwise, the arc is still the upper half.
         arc.start = AcGePoint3d(0, 0, 0);
-        return {arc, Edge{{10, 0, 0}}};
+        return {arc, StraightFrom(AcGePoint3d(10, 0, 0))};
     }
     arc.start = AcGePoint3d(10, 0, 0);
-    return {Edge{{0, 0, 0}}, arc};
+    return {StraightFrom(AcGePoint3d(0, 0, 0)), arc};
 }
 
 std::string pythonList(const std::vector<std::string>& lines)

@@ -182,10 +182,10 @@ TEST(DxfRoundTrip, CurrentTableStyleIsFoundInTheNamedObjects)
     EXPECT_TRUE(db.tablestyle().isNull());
     AcDbDictionary* root = nullptr;
     ASSERT_EQ(db.getNamedObjectsDictionary(root, AcDb::kForRead), Acad::eOk);
-    AcDbDictionary* styles = nullptr;
-    ASSERT_EQ(
-        root->getAt(L"ACAD_TABLESTYLE", reinterpret_cast<AcDbObject*&>(styles), AcDb::kForWrite),
-        Acad::eOk);
+    AcDbObject* stylesObject = nullptr;
+    ASSERT_EQ(root->getAt(L"ACAD_TABLESTYLE", stylesObject, AcDb::kForWrite), Acad::eOk);
+    AcDbDictionary* styles = AcDbDictionary::cast(stylesObject);
+    ASSERT_NE(styles, nullptr);
     root->close();
     AcDbObjectId styleId;
     ASSERT_EQ(styles->setAt(L"Standard", new AcDbUnknownObject("TABLESTYLE"), styleId), Acad::eOk);

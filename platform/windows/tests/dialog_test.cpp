@@ -81,7 +81,7 @@ struct DialogLog {
 };
 DialogLog* g_log = nullptr;
 
-INT_PTR LoggingProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+INT_PTR LoggingProc(HWND /*h*/, UINT msg, WPARAM w, LPARAM /*l*/)
 {
     if (msg == WM_INITDIALOG) {
         g_log->initFocus = (HWND)w;

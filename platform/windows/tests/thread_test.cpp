@@ -1,4 +1,4 @@
-// Thread priorities and their failure hook.
+// Thread ids, thread priorities and their failure hook.
 #include "windows/sysinfo.h"
 #include "windows/winthread.h"
 
@@ -11,6 +11,15 @@
 #include <thread>
 
 namespace {
+
+TEST(ThreadIdTest, TwoLiveThreadsHaveTwoIdsAndEachKeepsItsOwn)
+{
+    const DWORD own = GetCurrentThreadId();
+    DWORD other = own;
+    std::thread([&other] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(other, own);
+    EXPECT_EQ(GetCurrentThreadId(), own);
+}
 
 TEST(ThreadPriorityTest, PrioritiesOfALiveThreadAreSetAndReadBack)
 {

@@ -1,10 +1,16 @@
 #include "editor/tests/capturedcommandline.h"
+#include "windows/fileservices.h"
 #include "windows/win.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -115,16 +121,58 @@ TEST(ShellFolders, SettingsFolderFollowsTheHostOption)
 {
     PlvSetSettingsFolder(L"");
     setenv("XDG_CONFIG_HOME", "/tmp/plv-config", 1);
-    EXPECT_EQ(PlvSettingsFolder(), L"/tmp/plv-config/planivo");
+    EXPECT_EQ(PlvSettingsFolder(L"someapp"), L"/tmp/plv-config/someapp");
     WCHAR path[MAX_PATH];
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_STREQ(path, L"/tmp/plv-config");
     PlvSetSettingsFolder(L"/tmp/plv-settings");
-    EXPECT_EQ(PlvSettingsFolder(), L"/tmp/plv-settings");
+    EXPECT_EQ(PlvSettingsFolder(L"someapp"), L"/tmp/plv-settings");
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, path), S_OK);
     EXPECT_STREQ(path, L"/tmp/plv-settings");
     PlvSetSettingsFolder(L"");
     unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(FileServices, ReplacesTheWholeFileOrLeavesItAsItWas)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("plv-fileservices-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(folder / "old.dat", std::ios::binary) << "a much longer old text";
+    fs::create_directories(folder / "blocked" / "inside");
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool replaced;
+    } cases[] = {
+        {"an older file", folder / "old.dat", true},
+        {"no file yet", folder / "new.dat", true},
+        {"a folder in the file's place", folder / "blocked", false},
+        {"no folder", folder / "missing" / "new.dat", false},
+    };
+    const std::string bytes("new\0bytes", 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring problem;
+        EXPECT_EQ(PlvReplaceFileContents(c.file.string(), bytes, problem), c.replaced);
+        EXPECT_EQ(problem.empty(), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(read(c.file), bytes);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "blocked" / "inside"));
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    std::size_t leftovers = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        leftovers += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(leftovers, 0u);
+    fs::remove_all(folder);
 }
 
 TEST(SystemServices, ProcessorsLastErrorAndDebugOutput)
@@ -141,10 +189,14 @@ TEST(SystemServices, ProcessorsLastErrorAndDebugOutput)
     EXPECT_EQ(GetLastError(), 5u);
 
     PlvDebugLogClear();
+    // Every call is a line of its own, whatever line breaks its text starts or ends with.
     OutputDebugStringA("\nNum Threads: 8");
+    OutputDebugStringW(L"--D OnClose---");
     OutputDebugStringW(L"\nString: <7*x>");
+    OutputDebugStringW(L"\nTHROW 2\n");
+    OutputDebugStringW(L"\n");
     OutputDebugStringW(nullptr);
-    EXPECT_EQ(PlvDebugLogText(), L"\nNum Threads: 8\nString: <7*x>");
+    EXPECT_EQ(PlvDebugLogText(), L"Num Threads: 8\n--D OnClose---\nString: <7*x>\nTHROW 2\n");
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST(CommonDialogTest, FileDialogAddsTheDefaultExtensionAndReportsShortBuffers)
     CFileDialog none(FALSE, L"csv");
     EXPECT_EQ(none.DoModal(nullptr), IDCANCEL);
     std::wstring answer = L"/tmp/export/areas";
-    PlvSetFileDialogHandler([&](const OPENFILENAMEW& ofn, bool save) {
+    PlvSetFileDialogHandler([&](const OPENFILENAMEW& /*ofn*/, bool save) {
         EXPECT_TRUE(save);
         return answer;
     });
