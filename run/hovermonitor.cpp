@@ -133,7 +133,7 @@ int ShowHoverPreview(AsdkInputPointMonitor& monitor, ClosedLoopList::iterator ar
     preview.splice(preview.end(), hairlines);
     for (AcDbEntity* entity : preview)
         ShowTransient(entity, monitor.m_Run->m_Viewports);
-    return 100;
+    return RESULT_DONE;
 }
 
 void ClearHoverPreview(CDivData* run)

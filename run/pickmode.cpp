@@ -424,7 +424,7 @@ int CDivData::RunPickMode()
     PickSession session(*this);
     session.Enter();
     session.Loop();
-    return 100;
+    return RESULT_DONE;
 }
 
 namespace {

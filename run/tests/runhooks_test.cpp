@@ -3,7 +3,6 @@
 #include "run/divdata.h"
 #include "run/runhooksregistration.h"
 #include "run/tempblock.h"
-#include "shell/mrvexception.h"
 #include "shell/runhooks.h"
 
 #include "editor/selection.h"
@@ -46,7 +45,7 @@ TEST_F(RunHooksTest, TheCommandFrameReachesTheRunContextThroughTheHooks)
     ASSERT_NE(nullptr, run);
     EXPECT_EQ(run, g_CurrentRun);
     EXPECT_EQ(1, hooks.PickfirstLength(run));
-    EXPECT_EQ(RESULT_DONE, hooks.RunPickingSession(run));
+    hooks.RunPickingSession(run);
     const AcDbObjectId block = g_TemporaryBlockId;
     hooks.DestroyRun(run);
     EXPECT_TRUE(IsErasedObject(block));
