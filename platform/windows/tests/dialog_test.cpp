@@ -301,7 +301,7 @@ TEST(GroupBoxTest, TheControlsInsideShowAndTakeTheMouse)
     DLGTEMPLATE t;
     ASSERT_TRUE(PlvParseDialogTemplate(kGroupedTemplate, t, nullptr));
     HWND dialog = CreateDialogIndirectParamW(
-        nullptr, &t, nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        nullptr, &t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(dialog, nullptr);
     HWND check = GetDlgItem(dialog, 1501), edit = GetDlgItem(dialog, 1502);
     RECT r{};
