@@ -39,7 +39,8 @@ function(planivo_check_architecture)
 endfunction()
 
 # planivo_add_module(<target> [OUTPUT_NAME <name>] SOURCES <files...>)
-# A module the host loads: linked against this release's platform and carrying its release note.
+# A module the host loads: linked against this release's platform, carrying its release note and
+# answering its runtime interface version.
 function(planivo_add_module target)
   cmake_parse_arguments(M "" "OUTPUT_NAME" "SOURCES" ${ARGN})
   add_library(${target} MODULE ${M_SOURCES})
@@ -48,5 +49,5 @@ function(planivo_add_module target)
   else()
     set_target_properties(${target} PROPERTIES PREFIX "lib")
   endif()
-  target_link_libraries(${target} PRIVATE planivo_release_note planivo_platform)
+  target_link_libraries(${target} PRIVATE planivo_release_note planivo_api_version planivo_platform)
 endfunction()

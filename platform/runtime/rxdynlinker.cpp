@@ -1,6 +1,7 @@
 #include "runtime/rxdynlinker.h"
 
 #include "editor/cmdline.h"
+#include "runtime/rxapiversion.h"
 #include "runtime/rxcommands.h"
 #include "runtime/rxmodulefile.h"
 #include "runtime/rxrelease.h"
@@ -77,6 +78,23 @@ bool fitsThisHost(const std::wstring& path, std::wstring& refusal)
     return false;
 }
 
+// A module compiled for another runtime interface would misread every object it is handed: it is
+// asked which one it knows before its initialisation or its entry point runs.
+bool answersThisApiVersion(void* handle, std::wstring& refusal)
+{
+    const auto apiVersion = reinterpret_cast<PlvApiVersionFn>(dlsym(handle, "acrxGetApiVersion"));
+    if (!apiVersion) {
+        refusal = L"it has no acrxGetApiVersion.";
+        return false;
+    }
+    const int answered = apiVersion();
+    if (answered == kPlvRxApiVersion)
+        return true;
+    refusal = L"it was compiled for runtime interface version " + std::to_wstring(answered) +
+              L", and this host's is " + std::to_wstring(kPlvRxApiVersion);
+    return false;
+}
+
 }  // namespace
 
 struct AcRxDynamicLinker::Impl {
@@ -133,6 +151,11 @@ bool AcRxDynamicLinker::loadModule(const ACHAR* fileName, bool printit, bool /*a
     if (!handle) {
         const char* why = dlerror();
         return m_impl->refuse(printit, fileName, PlvFromUtf8(why ? why : ""));
+    }
+    std::wstring unfit;
+    if (!answersThisApiVersion(handle, unfit)) {
+        dlclose(handle);
+        return m_impl->refuse(printit, fileName, unfit);
     }
     LoadedApp app;
     app.fileName = fileName;

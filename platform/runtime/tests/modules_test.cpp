@@ -1,6 +1,7 @@
 #include "editor/tests/capturedcommandline.h"
 #include "moduleimage.h"
 #include "runtime/acrx.h"
+#include "runtime/rxapiversion.h"
 #include "runtime/rxmodulefile.h"
 #include "runtime/rxrelease.h"
 #include "windows/win.h"
@@ -242,6 +243,40 @@ TEST(DynamicLinker, RefusesModulesOfAnotherReleaseOrArchitectureWithoutLoadingTh
     ASSERT_TRUE(acrxDynamicLinker->loadModule(kTestModule.c_str(), false));
     EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), L"");
     EXPECT_TRUE(acrxDynamicLinker->unloadModule(kTestModule.c_str(), false));
+}
+
+TEST(DynamicLinker, RefusesModulesOfAnotherRuntimeInterfaceBeforeInitialisingThem)
+{
+    const struct {
+        const char* name;
+        std::wstring path;
+        std::wstring problem;
+    } cases[] = {
+        {"another interface version", BinFile("libplanivo_hosttest_otherapi.so"),
+         L"it was compiled for runtime interface version " + std::to_wstring(kPlvRxApiVersion + 1) +
+             L", and this host's is " + std::to_wstring(kPlvRxApiVersion)},
+        {"no interface version", BinFile("libplanivo_hosttest_noapi.so"),
+         L"it has no acrxGetApiVersion."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedCommandLine out;
+        EXPECT_FALSE(acrxDynamicLinker->loadModule(c.path.c_str(), true));
+        EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), c.problem);
+        EXPECT_NE(out.text().find(L"Unable to load " + c.path + L": " + c.problem),
+                  std::wstring::npos)
+            << PlvToUtf8(out.text());
+        EXPECT_TRUE(acrxDynamicLinker->loadedModules().empty());
+        EXPECT_EQ(acedRegCmds->lookupTyped(L"HOSTHELLO"), nullptr);
+        EXPECT_EQ(dlopen(PlvToUtf8(c.path).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    }
+}
+
+TEST_F(LoadedModule, AnswersTheRuntimeInterfaceItWasCompiledFor)
+{
+    const auto apiVersion = reinterpret_cast<PlvApiVersionFn>(dlsym(handle, "acrxGetApiVersion"));
+    ASSERT_NE(apiVersion, nullptr);
+    EXPECT_EQ(apiVersion(), kPlvRxApiVersion);
 }
 
 TEST(HostRelease, OffersThePlatformModulesOfItsRelease)
