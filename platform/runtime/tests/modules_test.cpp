@@ -203,7 +203,9 @@ TEST(ModuleFile, TellsArchitectureAndReleaseBeforeItIsLoaded)
     }
 }
 
-TEST(DynamicLinker, RefusesModulesOfAnotherReleaseOrArchitectureWithoutLoadingThem)
+// Another release or architecture is refused from the file; another runtime interface, or none,
+// when the module is asked, before its initialisation or entry point runs.
+TEST(DynamicLinker, RefusesModulesOfAnotherReleaseArchitectureOrInterface)
 {
     const std::wstring host = L"this host is release " + std::to_wstring(PlvHostRelease()) + L" (" +
                               PlvHostArchitecture() + L")";
@@ -226,32 +228,6 @@ TEST(DynamicLinker, RefusesModulesOfAnotherReleaseOrArchitectureWithoutLoadingTh
          L"it was built for release " + foreign + (wideHost ? L" (X86), and " : L" (X64), and ") +
              host},
         {"not a module", WrittenFile("text.so", "not a module\n"), L"it is not a module"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CapturedCommandLine out;
-        EXPECT_FALSE(acrxDynamicLinker->loadModule(c.path.c_str(), true));
-        EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), c.problem);
-        EXPECT_NE(out.text().find(L"Unable to load " + c.path + L": " + c.problem),
-                  std::wstring::npos)
-            << PlvToUtf8(out.text());
-        EXPECT_TRUE(acrxDynamicLinker->loadedModules().empty());
-        EXPECT_EQ(acedRegCmds->lookupTyped(L"HOSTHELLO"), nullptr);
-        // Not even mapped: its initialisers never ran.
-        EXPECT_EQ(dlopen(PlvToUtf8(c.path).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
-    }
-    ASSERT_TRUE(acrxDynamicLinker->loadModule(kTestModule.c_str(), false));
-    EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), L"");
-    EXPECT_TRUE(acrxDynamicLinker->unloadModule(kTestModule.c_str(), false));
-}
-
-TEST(DynamicLinker, RefusesModulesOfAnotherRuntimeInterfaceBeforeInitialisingThem)
-{
-    const struct {
-        const char* name;
-        std::wstring path;
-        std::wstring problem;
-    } cases[] = {
         {"another interface version", BinFile("libplanivo_hosttest_otherapi.so"),
          L"it was compiled for runtime interface version " + std::to_wstring(kPlvRxApiVersion + 1) +
              L", and this host's is " + std::to_wstring(kPlvRxApiVersion)},
@@ -268,8 +244,12 @@ TEST(DynamicLinker, RefusesModulesOfAnotherRuntimeInterfaceBeforeInitialisingThe
             << PlvToUtf8(out.text());
         EXPECT_TRUE(acrxDynamicLinker->loadedModules().empty());
         EXPECT_EQ(acedRegCmds->lookupTyped(L"HOSTHELLO"), nullptr);
+        // Not mapped (any more): nothing of it stays in the process.
         EXPECT_EQ(dlopen(PlvToUtf8(c.path).c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
+    ASSERT_TRUE(acrxDynamicLinker->loadModule(kTestModule.c_str(), false));
+    EXPECT_EQ(acrxDynamicLinker->lastLoadProblem(), L"");
+    EXPECT_TRUE(acrxDynamicLinker->unloadModule(kTestModule.c_str(), false));
 }
 
 TEST_F(LoadedModule, AnswersTheRuntimeInterfaceItWasCompiledFor)
