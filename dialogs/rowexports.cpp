@@ -1,12 +1,13 @@
 #include "dialogs/rowexports.h"
 
-#include "dialogs/filewrite.h"
 #include "shell/appdata.h"
 #include "shell/messageboxes.h"
 #include "shell/shellservices.h"
 
 #include "runtime/rxdynlinker.h"
 #include "windows/commdlg.h"
+#include "windows/debugout.h"
+#include "windows/fileservices.h"
 #include "windows/wtlwnd.h"
 
 #include <boost/locale/encoding_utf.hpp>
@@ -92,8 +93,11 @@ bool ExportRowsToFile(const RowTable& table, ExportFormat format, HWND owner)
     const std::wstring path = AskForFile(format, owner);
     if (path.empty())
         return false;
-    if (ReplaceFileContents(path, ExportFileBytes(table, format)))
+    std::wstring problem;
+    if (PlvReplaceFileContents(boost::locale::conv::utf_to_utf<char>(path),
+                               ExportFileBytes(table, format), problem))
         return true;
+    OutputDebugStringW((L"Export not saved: " + problem).c_str());
     ShowWarningBox(ReplaceAll(Text(kNotSavedTextId), L"$d1", path));
     return false;
 }

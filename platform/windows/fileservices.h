@@ -6,7 +6,8 @@
 
 // Replaces the whole contents of the file at `path` (UTF-8 on this system) with `bytes`, or
 // leaves it as it was: the bytes go to a new file beside it, which reaches the disk before it
-// takes the old file's place in one step. The folder must exist. False when the file could not
-// be replaced; `problem` then says why.
+// takes the old file's place in one step. A symbolic link is followed, and a replaced file keeps
+// its permissions. The folder must exist. False when the file could not be replaced; `problem`
+// then says why.
 bool PlvReplaceFileContents(const std::string& path, const std::string& bytes,
                             std::wstring& problem);

@@ -172,6 +172,19 @@ TEST(FileServices, ReplacesTheWholeFileOrLeavesItAsItWas)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         leftovers += entry.path().filename().string().find(".tmp-") != std::string::npos;
     EXPECT_EQ(leftovers, 0u);
+
+    // A link stays a link and its target takes the bytes; the target keeps its permissions.
+    std::ofstream(folder / "target.dat", std::ios::binary) << "old";
+    fs::permissions(folder / "target.dat", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read);
+    fs::create_symlink(folder / "target.dat", folder / "link.dat");
+    std::wstring problem;
+    EXPECT_TRUE(PlvReplaceFileContents((folder / "link.dat").string(), bytes, problem));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.dat"));
+    EXPECT_EQ(read(folder / "target.dat"), bytes);
+    EXPECT_EQ(fs::status(folder / "target.dat").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
     fs::remove_all(folder);
 }
 
