@@ -173,7 +173,7 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
             index.QueryRings(0, tolerance, found);
             const int ownId = (*ends[i].first)->m_Id;
             for (const RingRecord* record : found) {
-                const size_t k = boost::any_cast<size_t>(record->payload);
+                const size_t k = record->payload;
                 if ((*ends[k].first)->m_Id != ownId)
                     marked[k] = 1;
             }

@@ -321,7 +321,7 @@ void FilterBridges(ElementList& bridges)
             index.QueryAll(found, m_ElementalFuzz);
             std::vector<std::size_t> near;
             for (RingRecord* record : found)
-                near.push_back(boost::any_cast<std::size_t>(record->payload));
+                near.push_back(record->payload);
             if (near.size() >= 2) {
                 std::multimap<double, std::size_t, decltype(&CompareByAngle)> byAngle(
                     &CompareByAngle);

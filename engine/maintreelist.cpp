@@ -327,7 +327,7 @@ void JoinNearRecords(IntersectionList& points)
             if (found.size() > 1) {
                 ElementSet joined;
                 for (const RingRecord* record : found) {
-                    IntersectionPoint& other = points[boost::any_cast<size_t>(record->payload)];
+                    IntersectionPoint& other = points[record->payload];
                     if (const ElementSet* members = boost::any_cast<ElementSet>(&other.m_Elements))
                         joined.insert(members->begin(), members->end());
                     other.m_Elements = boost::any();

@@ -270,7 +270,7 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
         const size_t root = ClusterRoot(parent, i);
         if (nodeOfRoot[root] == -1)
             nodeOfRoot[root] = nodeId++;
-        ends[boost::any_cast<size_t>(points[i].payload)].nodeId = nodeOfRoot[root];
+        ends[points[i].payload].nodeId = nodeOfRoot[root];
     }
 }
 

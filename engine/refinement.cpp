@@ -126,17 +126,19 @@ void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList
 }
 
 // Marks every later piece whose middle and ends lie within the tolerance of an unmarked one's.
-void MarkRepeatedPieces(RingRecordVector& items, double tolerance)
+// The records' payloads index `pieces`.
+void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pieces,
+                        double tolerance)
 {
     CRingIndex index(items);
     RingRecordDeque found;
     std::deque<AcGePoint2d> ownEnds, otherEnds;
     for (RingRecord& item : items) {
-        RedundantItem* current = boost::any_cast<RedundantItem>(&item.payload);
+        RedundantItem* current = &pieces[item.payload];
         if (current->m_Mark == 0) {
             QueryOne(index, item, tolerance, found);
             for (RingRecord* record : found) {
-                RedundantItem* other = boost::any_cast<RedundantItem>(&record->payload);
+                RedundantItem* other = &pieces[record->payload];
                 if (other->m_Position == current->m_Position)
                     continue;
                 ownEnds.clear();
@@ -162,17 +164,18 @@ void MarkRepeatedPieces(RingRecordVector& items, double tolerance)
 
 // Marks the entries that repeat an unmarked entry of another element; the table's points are
 // left in the index's local frame.
-void MarkCoincidentEntries(RingRecordVector& table, double elementalFuzz, double subFuzz)
+void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& marks,
+                           double elementalFuzz, double subFuzz)
 {
     CRingIndex index(table);
     RingRecordDeque found;
     for (RingRecord& entry : table) {
-        EndPointMark* current = boost::any_cast<EndPointMark>(&entry.payload);
+        EndPointMark* current = &marks[entry.payload];
         if (current->m_Redundant == 0) {
             bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
             QueryOne(index, entry, elementalFuzz, found);
             for (RingRecord* record : found) {
-                EndPointMark* other = boost::any_cast<EndPointMark>(&record->payload);
+                EndPointMark* other = &marks[record->payload];
                 if (other->m_Position == current->m_Position)
                     continue;
                 bool otherIsPoint = (*other->m_Position)->m_Type == ELEMENT_POINT;
@@ -216,40 +219,41 @@ bool NearerToPoint(const AcGePoint2d& reference, const AcGePoint2d& a, const AcG
 int RemoveRedundantElements(ElementList& list, double& tolerance)
 {
     RingRecordVector items;
+    std::vector<RedundantItem> pieces;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if ((*it)->m_Type == ELEMENT_POINT)
             continue;
         AcGePoint2d middle = (*it)->GetMidPoint();
-        RingRecord record;
-        record.x = middle.x;
-        record.y = middle.y;
-        record.payload = RedundantItem{it, 0};
-        items.push_back(record);
+        pieces.push_back(RedundantItem{it, 0});
+        items.push_back(RingRecord{middle.x, middle.y, pieces.size() - 1});
     }
     if (items.empty())
         return 0;
 
     auto dropMarked = [&]() {
         std::vector<ElementList::iterator> marked;
-        for (RingRecord& item : items) {
-            if (boost::any_cast<RedundantItem>(&item.payload)->m_Mark)
-                marked.push_back(boost::any_cast<RedundantItem>(&item.payload)->m_Position);
+        for (const RedundantItem& piece : pieces) {
+            if (piece.m_Mark)
+                marked.push_back(piece.m_Position);
         }
         DropElements(list, marked);
         return static_cast<int>(marked.size());
     };
     // The pieces marked before a cancel are dropped all the same.
     GuardStep(
-        L"RemoveRedundantElements", [&] { MarkRepeatedPieces(items, tolerance); }, dropMarked);
+        L"RemoveRedundantElements", [&] { MarkRepeatedPieces(items, pieces, tolerance); },
+        dropMarked);
     return dropMarked();
 }
 
-int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, double& subFuzz)
+int MarkCoincidentEndPoints(RingRecordVector& table, std::vector<EndPointMark>& marks,
+                            double& elementalFuzz, double& subFuzz)
 {
     if (table.size() <= 1)
         return RESULT_DONE;
     GuardStep(
-        L"MarkCoincidentEndPoints", [&] { MarkCoincidentEntries(table, elementalFuzz, subFuzz); },
+        L"MarkCoincidentEndPoints",
+        [&] { MarkCoincidentEntries(table, marks, elementalFuzz, subFuzz); },
         [&] { table.clear(); });
     AcGePoint2d origin = GetThreadOrigin();
     for (RingRecord& entry : table) {
@@ -272,11 +276,7 @@ int RemoveDuplicateClosedElements(ElementList& list)
             points.pop_back();
         closed.push_back(it);
         for (const AcGePoint2d& p : points) {
-            RingRecord record;
-            record.x = p.x;
-            record.y = p.y;
-            record.payload = it;
-            samples.push_back(record);
+            samples.push_back(RingRecord{p.x, p.y, closed.size() - 1});
         }
     }
     if (closed.empty())
@@ -289,16 +289,14 @@ int RemoveDuplicateClosedElements(ElementList& list)
         std::size_t next = 0;
         for (ElementList::iterator element : closed) {
             std::size_t first = next;
-            while (next < samples.size() &&
-                   *boost::any_cast<ElementList::iterator>(&samples[next].payload) == element)
+            while (next < samples.size() && closed[samples[next].payload] == element)
                 ++next;
             if (removal.count(element) == 0) {
                 std::map<int, std::pair<ElementList::iterator, int>> pairs;
                 for (std::size_t s = first; s < next; ++s) {
                     QueryOne(index, samples[s], m_ElementalFuzz, found);
                     for (RingRecord* record : found) {
-                        ElementList::iterator other =
-                            *boost::any_cast<ElementList::iterator>(&record->payload);
+                        ElementList::iterator other = closed[record->payload];
                         if (other == element)
                             continue;
                         auto& count =
@@ -334,25 +332,23 @@ int RefineElementSet(ElementList& list)
     ClearThreadHulls();
 
     RingRecordVector table;
+    std::vector<EndPointMark> marks;
     for (auto it = list.begin(); it != list.end(); ++it) {
         std::deque<AcGePoint2d> ends;
         (*it)->GetEndPoints(ends);
         for (const AcGePoint2d& end : ends) {
             ReportNonFiniteEnd(**it, end, ends.size());
-            RingRecord record;
-            record.x = end.x;
-            record.y = end.y;
-            record.payload = EndPointMark{0, it};
-            table.push_back(record);
+            marks.push_back(EndPointMark{0, it});
+            table.push_back(RingRecord{end.x, end.y, marks.size() - 1});
         }
     }
     BeginStep(L"coincident ends");
-    MarkCoincidentEndPoints(table, m_ElementalFuzz, m_SubFuzz);
+    MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 
     FixPointSlotDeque slots;
     std::vector<FixPointValue> fixPoints;
     for (const RingRecord& entry : table) {
-        if (boost::any_cast<EndPointMark>(&entry.payload)->m_Redundant)
+        if (marks[entry.payload].m_Redundant)
             continue;
         if (!std::isfinite(entry.x) || !std::isfinite(entry.y))
             continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/element.h"
 #include "engine/ringindex.h"
@@ -27,7 +28,8 @@ struct EndPointMark {
     ElementList::iterator m_Position;
 };
 // Marks every end point that coincides with an earlier one of another element; 100. The
-// records' payloads are EndPointMark values; their points are left in working-plane coordinates.
-int MarkCoincidentEndPoints(RingRecordVector& table, double& elementalFuzz, double& subFuzz);
+// records' payloads index `marks`; their points are left in working-plane coordinates.
+int MarkCoincidentEndPoints(RingRecordVector& table, std::vector<EndPointMark>& marks,
+                            double& elementalFuzz, double& subFuzz);
 // True when a is strictly nearer to the reference point than b.
 bool NearerToPoint(const AcGePoint2d& reference, const AcGePoint2d& a, const AcGePoint2d& b);

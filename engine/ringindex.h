@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <boost/any.hpp>
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
 
 #include "geometry/gebasics.h"
 
 // One indexed point: working-plane coordinates before indexing, the index's local ones after.
+// The payload is the caller's index of what the point stands for (a position in the caller's
+// own table), so a record is plain data and costs no allocation of its own.
 struct RingRecord {
     double x = 0.0;
     double y = 0.0;
-    boost::any payload;
+    std::size_t payload = 0;
 };
 typedef boost::container::vector<RingRecord> RingRecordVector;
 typedef boost::container::deque<RingRecord*> RingRecordDeque;

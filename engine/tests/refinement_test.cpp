@@ -90,20 +90,18 @@ TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
     Line(10.000001, 0, 10, 10);
     Point(10, 10.000001);
     RingRecordVector table;
+    std::vector<EndPointMark> endMarks;
     for (auto it = m_List.begin(); it != m_List.end(); ++it) {
         for (const AcGePoint2d& end : Ends(**it)) {
-            RingRecord record;
-            record.x = end.x;
-            record.y = end.y;
-            record.payload = EndPointMark{0, it};
-            table.push_back(record);
+            endMarks.push_back(EndPointMark{0, it});
+            table.push_back(RingRecord{end.x, end.y, endMarks.size() - 1});
         }
     }
     double elemental = m_ElementalFuzz, sub = m_SubFuzz;
-    MarkCoincidentEndPoints(table, elemental, sub);
+    MarkCoincidentEndPoints(table, endMarks, elemental, sub);
     std::vector<int> marks;
     for (const RingRecord& record : table)
-        marks.push_back(boost::any_cast<EndPointMark>(record.payload).m_Redundant);
+        marks.push_back(endMarks[record.payload].m_Redundant);
     EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), marks);
     EXPECT_NEAR(10.000001, table[2].x, 1e-9);  // back in working-plane coordinates
 }

@@ -23,9 +23,9 @@ protected:
     static RingRecordVector Records(std::initializer_list<std::pair<double, double>> points)
     {
         RingRecordVector records;
-        int id = 0;
+        size_t id = 0;
         for (const auto& p : points) {
-            records.push_back(RingRecord{p.first, p.second, boost::any(id++)});
+            records.push_back(RingRecord{p.first, p.second, id++});
         }
         return records;
     }
@@ -39,7 +39,7 @@ protected:
         return index.QueryRings(0, tolerance, out);
     }
 
-    static int IdOf(const RingRecord* record) { return boost::any_cast<int>(record->payload); }
+    static size_t IdOf(const RingRecord* record) { return record->payload; }
 };
 
 }  // namespace
@@ -53,7 +53,7 @@ TEST_F(RingIndexTest, GridSizeIsTheTruncatedSquareRoot)
     for (const Case& c : cases) {
         RingRecordVector records;
         for (size_t i = 0; i < c.n; ++i)
-            records.push_back(RingRecord{double(i), double(i * 7 % 5), boost::any()});
+            records.push_back(RingRecord{double(i), double(i * 7 % 5)});
         CRingIndex index(records);
         EXPECT_EQ(c.grid, index.GetGridSize()) << c.n;
     }
@@ -88,15 +88,15 @@ TEST_F(RingIndexTest, NeighboursAcrossACellBoundaryFindEachOther)
     // border of the first column.
     RingRecordVector records;
     for (int i = 0; i < 12; ++i)
-        records.push_back(RingRecord{double(i % 4) * 10.0 + 5.0, double(i / 4) * 10.0 + 5.0,
-                                     boost::any(100 + i)});
+        records.push_back(
+            RingRecord{double(i % 4) * 10.0 + 5.0, double(i / 4) * 10.0 + 5.0, size_t(100 + i)});
     // The region runs from x = 3 (min x less the margin) over 34 units: the first column
     // ends at working-plane x = 3 + 34 / 4.
     const double border = 3.0 + 34.0 / 4.0;
-    records.push_back(RingRecord{border - 0.01, 17.0, boost::any(1)});
-    records.push_back(RingRecord{border + 0.01, 17.0, boost::any(2)});
-    records.push_back(RingRecord{5.0, 5.0 + 0.001, boost::any(3)});
-    records.push_back(RingRecord{35.0, 25.0, boost::any(4)});
+    records.push_back(RingRecord{border - 0.01, 17.0, 1});
+    records.push_back(RingRecord{border + 0.01, 17.0, 2});
+    records.push_back(RingRecord{5.0, 5.0 + 0.001, 3});
+    records.push_back(RingRecord{35.0, 25.0, 4});
     CRingIndex index(records);
     ASSERT_EQ(4u, index.GetGridSize());
     EXPECT_NE(index.CellOf(records[12].x, records[12].y),
@@ -115,7 +115,7 @@ TEST_F(RingIndexTest, RecordsOnOneVerticalLineShareTheMiddleColumn)
 {
     RingRecordVector records;
     for (int i = 0; i < 9; ++i)
-        records.push_back(RingRecord{4.0, double(i), boost::any(i)});
+        records.push_back(RingRecord{4.0, double(i), size_t(i)});
     CRingIndex index(records);
     ASSERT_EQ(3u, index.GetGridSize());
     for (const RingRecord& r : records)
@@ -169,7 +169,7 @@ TEST_F(RingIndexTest, QueryFindingNothingReturnsZeroAndEmptiesTheResult)
     CRingIndex index(records);
     RingRecordDeque out;
     out.push_back(&records[0]);
-    RingRecord lonely{25.0, 25.0, boost::any()};
+    RingRecord lonely{25.0, 25.0};
     PlvDebugLogClear();
     EXPECT_EQ(0u, QueryAround(index, lonely, 0.1, out));
     EXPECT_TRUE(out.empty());
@@ -203,7 +203,7 @@ TEST_F(RingIndexTest, EmptyIndexAnswersEveryQueryWithNothing)
     RingRecordVector records;
     CRingIndex index(records);
     EXPECT_EQ(0u, index.GetGridSize());
-    RingRecord query{0.0, 0.0, boost::any()};
+    RingRecord query{0.0, 0.0};
     RingRecordDeque out;
     EXPECT_EQ(0u, QueryAround(index, query, 1.0, out));
 }
@@ -226,6 +226,6 @@ TEST_F(RingIndexTest, CoincidentRecordsWithoutMarginAndOutsideQueriesStayInTheGr
         EXPECT_GE(cell, 0);
         EXPECT_LT(cell, 4);
     }
-    RingRecord beyond{spread[3].x + 3.0, spread[3].y + 3.0, boost::any()};  // past the far corner
+    RingRecord beyond{spread[3].x + 3.0, spread[3].y + 3.0};  // past the far corner
     EXPECT_EQ(1u, QueryAround(spreadIndex, beyond, 5.0, out));
 }
