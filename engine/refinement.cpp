@@ -41,16 +41,30 @@ void BeginStep(const wchar_t* step)
         g_StepObserver(step);
 }
 
-// Every ring-index query asks for one record: a copy of it, taken after the index was built.
-void QueryOne(CRingIndex& index, const RingRecord& record, double tolerance, RingRecordDeque& found)
-{
-    RingRecordVector query(1);
-    query[0].x = record.x;
-    query[0].y = record.y;
-    index.SetQueryPoints(&query);
-    index.QueryRings(0, tolerance, found);
-    index.SetQueryPoints(nullptr);
-}
+// Asks an index for the records near one record at a time: a copy of the record, taken after
+// the index was built. The one-record query is kept from one question to the next, so a pass
+// over a whole table allocates nothing per record.
+class NearRecords {
+public:
+    explicit NearRecords(CRingIndex& index) : m_Index(index), m_Query(1)
+    {
+        m_Index.SetQueryPoints(&m_Query);
+    }
+    ~NearRecords() { m_Index.SetQueryPoints(nullptr); }
+    NearRecords(const NearRecords&) = delete;
+    NearRecords& operator=(const NearRecords&) = delete;
+
+    void Find(const RingRecord& record, double tolerance, RingRecordDeque& found)
+    {
+        m_Query[0].x = record.x;
+        m_Query[0].y = record.y;
+        m_Index.QueryRings(0, tolerance, found);
+    }
+
+private:
+    CRingIndex& m_Index;
+    RingRecordVector m_Query;
+};
 
 void DropElements(ElementList& list, const std::vector<ElementList::iterator>& positions)
 {
@@ -131,28 +145,28 @@ void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pie
                         double tolerance)
 {
     CRingIndex index(items);
+    NearRecords near(index);
     RingRecordDeque found;
-    std::deque<AcGePoint2d> ownEnds, otherEnds;
+    ElementEnds ownEnds, otherEnds;
     for (RingRecord& item : items) {
         RedundantItem* current = &pieces[item.payload];
         if (current->m_Mark == 0) {
-            QueryOne(index, item, tolerance, found);
+            near.Find(item, tolerance, found);
+            if (!found.empty())
+                (*current->m_Position)->GetEndPoints(ownEnds);
             for (RingRecord* record : found) {
                 RedundantItem* other = &pieces[record->payload];
                 if (other->m_Position == current->m_Position)
                     continue;
-                ownEnds.clear();
-                otherEnds.clear();
-                (*current->m_Position)->GetEndPoints(ownEnds);
                 (*other->m_Position)->GetEndPoints(otherEnds);
-                if (ownEnds.empty() || otherEnds.empty())
+                if (ownEnds.m_Count == 0 || otherEnds.m_Count == 0)
                     continue;
                 const AcGePoint2d& ca = ownEnds.front();
                 const AcGePoint2d& cb = ownEnds.back();
-                std::sort(otherEnds.begin(), otherEnds.end(),
-                          [&](const AcGePoint2d& a, const AcGePoint2d& b) {
-                              return NearerToPoint(ca, a, b);
-                          });
+                // The other piece's ends, nearer end to ca first; a tie keeps their order.
+                if (otherEnds.m_Count == 2 &&
+                    NearerToPoint(ca, otherEnds.m_Points[1], otherEnds.m_Points[0]))
+                    std::swap(otherEnds.m_Points[0], otherEnds.m_Points[1]);
                 if (ca.distanceTo(otherEnds.front()) < tolerance &&
                     cb.distanceTo(otherEnds.back()) < tolerance)
                     other->m_Mark = 1;
@@ -168,12 +182,13 @@ void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& m
                            double elementalFuzz, double subFuzz)
 {
     CRingIndex index(table);
+    NearRecords near(index);
     RingRecordDeque found;
     for (RingRecord& entry : table) {
         EndPointMark* current = &marks[entry.payload];
         if (current->m_Redundant == 0) {
             bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
-            QueryOne(index, entry, elementalFuzz, found);
+            near.Find(entry, elementalFuzz, found);
             for (RingRecord* record : found) {
                 EndPointMark* other = &marks[record->payload];
                 if (other->m_Position == current->m_Position)
@@ -285,6 +300,7 @@ int RemoveDuplicateClosedElements(ElementList& list)
     std::set<ElementList::iterator, CompareElementPositionsById> removal;
     {
         CRingIndex index(samples);
+        NearRecords near(index);
         RingRecordDeque found;
         std::size_t next = 0;
         for (ElementList::iterator element : closed) {
@@ -294,7 +310,7 @@ int RemoveDuplicateClosedElements(ElementList& list)
             if (removal.count(element) == 0) {
                 std::map<int, std::pair<ElementList::iterator, int>> pairs;
                 for (std::size_t s = first; s < next; ++s) {
-                    QueryOne(index, samples[s], m_ElementalFuzz, found);
+                    near.Find(samples[s], m_ElementalFuzz, found);
                     for (RingRecord* record : found) {
                         ElementList::iterator other = closed[record->payload];
                         if (other == element)
@@ -322,24 +338,29 @@ int RefineElementSet(ElementList& list)
     if (list.empty())
         return RESULT_EMPTY;
 
+    // The point elements only stand for fix points: they are taken out once, enter the end
+    // table behind the curves, and are freed with this list, so no later walk of the working
+    // list passes over them.
     ElementList points;
+    ElementListGuard pointsGuard(points);
     short pointType = ELEMENT_POINT;
     MoveElementsOfType(list, &pointType, points);
     BeginStep(L"redundant elements");
     RemoveRedundantElements(list, m_SubFuzz);
-    list.splice(list.end(), points);
 
     ClearThreadHulls();
 
     RingRecordVector table;
     std::vector<EndPointMark> marks;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        std::deque<AcGePoint2d> ends;
-        (*it)->GetEndPoints(ends);
-        for (const AcGePoint2d& end : ends) {
-            ReportNonFiniteEnd(**it, end, ends.size());
-            marks.push_back(EndPointMark{0, it});
-            table.push_back(RingRecord{end.x, end.y, marks.size() - 1});
+    ElementEnds ends;
+    for (ElementList* source : {&list, &points}) {
+        for (auto it = source->begin(); it != source->end(); ++it) {
+            (*it)->GetEndPoints(ends);
+            for (const AcGePoint2d& end : ends) {
+                ReportNonFiniteEnd(**it, end, ends.m_Count);
+                marks.push_back(EndPointMark{0, it});
+                table.push_back(RingRecord{end.x, end.y, marks.size() - 1});
+            }
         }
     }
     BeginStep(L"coincident ends");
@@ -401,9 +422,7 @@ int RefineElementSet(ElementList& list)
         list.splice(list.end(), shortElements);
     }
 
-    ElementList scratch;
-    MoveElementsOfType(list, &pointType, scratch);
-    FreeElementList(scratch);
+    FreeElementList(points);
     if (!list.empty())
         RemoveShortElements(list);
     return RESULT_DONE;
