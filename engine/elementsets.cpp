@@ -86,8 +86,11 @@ SegmentBox Grown(const SegmentBox& box, double margin)
 
 // Grows one set from its seed: every element with a segment in the set's box grown by the gap
 // tolerance joins, and the box takes in each new member's extents, until nothing more reaches
-// in. Each segment entry is found once and leaves the tree.
-SegmentBox GrowSet(SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex, ElementSet& set)
+// in. The tree stays whole: the grown box only ever widens, and every free segment that
+// reached into the last one has joined, so each round asks only for the segments that reach
+// into the new box and not into the last, and skips those of elements already in a set.
+SegmentBox GrowSet(const SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex,
+                   ElementSet& set)
 {
     ElementList::iterator seed = boost::get<0>(traits[seedIndex]);
     SegmentBox box;
@@ -97,11 +100,19 @@ SegmentBox GrowSet(SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex
     boost::get<1>(traits[seedIndex]) = true;
 
     std::vector<SegmentEntry> found;
-    while (!tree.empty() && HasExtent(box)) {
+    bool first = true;
+    SegmentBox searched;
+    while (HasExtent(box)) {
+        const SegmentBox grown = Grown(box, m_MainFuzz);
         found.clear();
-        tree.query(bgi::intersects(Grown(box, m_MainFuzz)), std::back_inserter(found));
-        if (found.empty())
-            break;
+        if (first)
+            tree.query(bgi::intersects(grown), std::back_inserter(found));
+        else
+            tree.query(bgi::intersects(grown) && bgi::disjoint(searched),
+                       std::back_inserter(found));
+        first = false;
+        searched = grown;
+        bool joined = false;
         for (const SegmentEntry& entry : found) {
             TraitsEntry& traitsEntry = traits[entry.second];
             if (!boost::get<1>(traitsEntry).empty())
@@ -109,9 +120,11 @@ SegmentBox GrowSet(SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex
             boost::get<1>(traitsEntry) = true;
             set.insert(boost::get<0>(traitsEntry));
             AddBox(box, (*boost::get<0>(traitsEntry))->m_Extents);
+            joined = true;
         }
-        tree.remove(found.begin(), found.end());
         ThrowIfCancelled();
+        if (!joined)
+            break;
     }
     return box;
 }
