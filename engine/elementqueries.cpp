@@ -32,6 +32,22 @@ AcGePoint2d Flat(const AcGePoint3d& p)
     return AcGePoint2d(p.x, p.y);
 }
 
+// Two lines whose boxes lie farther apart than the gap the intersection may bridge cannot meet;
+// the margin takes in the elemental tolerance, far above the intersection's own, so no contact
+// the full test would report is skipped. Only lines: their boxes are exactly their end points'.
+bool LineBoxesApart(const CMrvElement& a, const CMrvElement& b, const AcGeTol& tolerance)
+{
+    if (a.m_Type != ELEMENT_LINE || b.m_Type != ELEMENT_LINE)
+        return false;
+    const ElementExtents& p = a.m_Extents;
+    const ElementExtents& q = b.m_Extents;
+    if (p.IsEmpty() || q.IsEmpty())
+        return false;
+    const double margin = m_ElementalFuzz + 4.0 * tolerance.equalPoint();
+    return p.m_Min.x - margin > q.m_Max.x || q.m_Min.x - margin > p.m_Max.x ||
+           p.m_Min.y - margin > q.m_Max.y || q.m_Min.y - margin > p.m_Max.y;
+}
+
 }  // namespace
 
 AcRxObject* CMrvElement::GetSourceEntity() const
@@ -205,8 +221,10 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
     }
     const double magnitude =
         std::max(CoordinateMagnitude(m_Extents), CoordinateMagnitude(other.m_Extents));
-    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve,
-                                     ResolvableTolerance(AcGeContext::gTol, magnitude));
+    const AcGeTol tolerance = ResolvableTolerance(AcGeContext::gTol, magnitude);
+    if (LineBoxesApart(*this, other, tolerance))
+        return false;
+    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve, tolerance);
     const int count = intersection.numIntPoints();
     if (count <= 0)
         return false;
