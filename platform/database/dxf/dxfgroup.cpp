@@ -26,7 +26,7 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool isValidUtf8Impl(const std::string& s, bool& hasMultibyte)
+bool isValidUtf8Impl(std::string_view s, bool& hasMultibyte)
 {
     hasMultibyte = false;
     for (size_t i = 0; i < s.size();) {
@@ -48,7 +48,7 @@ bool isValidUtf8Impl(const std::string& s, bool& hasMultibyte)
     return true;
 }
 
-std::string decodeCodePageImpl(const std::string& s, int codePage)
+std::string decodeCodePageImpl(std::string_view s, int codePage)
 {
     const bool cyrillic = codePage == 1251;
     std::wstring w;
@@ -69,12 +69,12 @@ std::string decodeCodePageImpl(const std::string& s, int codePage)
 
 }  // namespace
 
-bool isValidUtf8(const std::string& s, bool& hasMultibyte)
+bool isValidUtf8(std::string_view s, bool& hasMultibyte)
 {
     return isValidUtf8Impl(s, hasMultibyte);
 }
 
-std::string decodeCodePage(const std::string& bytes, int codePage)
+std::string decodeCodePage(std::string_view bytes, int codePage)
 {
     return decodeCodePageImpl(bytes, codePage);
 }
@@ -166,7 +166,7 @@ std::string formatHandle(Adesk::UInt64 value)
 
 namespace {
 
-void trimBounds(const std::string& text, const char*& first, const char*& last)
+void trimBounds(std::string_view text, const char*& first, const char*& last)
 {
     first = text.data();
     last = text.data() + text.size();
@@ -178,7 +178,7 @@ void trimBounds(const std::string& text, const char*& first, const char*& last)
 
 }  // namespace
 
-bool parseDouble(const std::string& text, double& value)
+bool parseDouble(std::string_view text, double& value)
 {
     const char* first;
     const char* last;
@@ -222,7 +222,7 @@ std::string quoteForMessage(const std::string& bytes, size_t limit)
     return out + "'";
 }
 
-bool parseInt(const std::string& text, long long& value)
+bool parseInt(std::string_view text, long long& value)
 {
     const char* first;
     const char* last;
@@ -246,7 +246,7 @@ bool parseInt(const std::string& text, long long& value)
     return false;
 }
 
-bool parseHandle(const std::string& text, Adesk::UInt64& value)
+bool parseHandle(std::string_view text, Adesk::UInt64& value)
 {
     const char* first;
     const char* last;
@@ -329,10 +329,10 @@ std::string toUtf8(const std::wstring& text)
     return out;
 }
 
-std::string decodeUnicodeEscapes(const std::string& s)
+std::string decodeUnicodeEscapes(std::string_view s)
 {
-    if (s.find("\\U+") == std::string::npos && s.find("\\u+") == std::string::npos)
-        return s;
+    if (s.find("\\U+") == std::string_view::npos && s.find("\\u+") == std::string_view::npos)
+        return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "runtime/rxobject.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DxfGroup {
@@ -28,9 +29,9 @@ std::string formatHandle(Adesk::UInt64 value);
 
 // Strict parsers: surrounding blanks are allowed, anything else that is not part of the number
 // makes them fail.
-bool parseDouble(const std::string& text, double& value);
-bool parseInt(const std::string& text, long long& value);
-bool parseHandle(const std::string& text, Adesk::UInt64& value);
+bool parseDouble(std::string_view text, double& value);
+bool parseInt(std::string_view text, long long& value);
+bool parseHandle(std::string_view text, Adesk::UInt64& value);
 
 std::wstring toWide(const std::string& utf8);
 
@@ -41,10 +42,10 @@ std::string toUtf8(const std::wstring& text);
 
 // Decodes the \U+XXXX escapes that files of the older versions use for characters outside
 // their code page.
-std::string decodeUnicodeEscapes(const std::string& utf8);
-bool isValidUtf8(const std::string& bytes, bool& hasMultibyte);
+std::string decodeUnicodeEscapes(std::string_view utf8);
+bool isValidUtf8(std::string_view bytes, bool& hasMultibyte);
 // Text of a Windows code page (1251 Cyrillic, 1252 Western: the ones drawings here use) as UTF-8.
-std::string decodeCodePage(const std::string& bytes, int codePage);
+std::string decodeCodePage(std::string_view bytes, int codePage);
 // UTF-8 in a code page; characters it lacks become \U+XXXX, as drawings of older versions carry them.
 std::string encodeCodePage(const std::string& utf8, int codePage);
 // Encodes every character outside ASCII as \U+XXXX, for files whose code page is not UTF-8.

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -23,9 +23,9 @@ const size_t kMaxValueBytes = 1 << 20;
 // The largest drawing file read: its groups take several times its size in memory.
 const std::uintmax_t kMaxDrawingBytes = std::uintmax_t(512) << 20;
 
+// Every group takes two lines, so a group's place in the list gives its line.
 struct Tokenized {
     DxfGroupList groups;
-    std::vector<int> lines;  // line of each group's code
     std::vector<std::string> notes;
 };
 
@@ -107,10 +107,8 @@ public:
 
 private:
     const DxfGroup& at(size_t i) const { return m_g[i]; }
-    int lineOf(size_t i) const
-    {
-        return i < m_t.lines.size() ? m_t.lines[i] : (m_t.lines.empty() ? 1 : m_t.lines.back() + 2);
-    }
+    // The line of group i's code; past the last group, the line after the file's end.
+    int lineOf(size_t i) const { return static_cast<int>(2 * std::min(i, m_g.size()) + 1); }
     bool isZero(size_t i, const char* value) const
     {
         return i < m_g.size() && m_g[i].code == 0 && m_g[i].value == value;
@@ -705,7 +703,51 @@ void DxfReader::finish()
 
 namespace {
 
-Tokenized tokenize(const std::string& bytes)
+// The lines of the file's text one after another: a line ends at \n, \r\n or a lone \r.
+class LineCursor {
+public:
+    LineCursor(std::string_view text, size_t pos) : m_text(text), m_pos(pos) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    // The next line without its end; only when not at the end.
+    std::string_view next()
+    {
+        const char* const begin = m_text.data() + m_pos;
+        const char* const end = m_text.data() + m_text.size();
+        const char* p = begin;
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        m_pos = static_cast<size_t>(p - m_text.data());
+        if (p < end) {
+            ++m_pos;
+            if (*p == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
+                ++m_pos;
+        }
+        return std::string_view(begin, static_cast<size_t>(p - begin));
+    }
+
+private:
+    std::string_view m_text;
+    size_t m_pos;
+};
+
+std::string_view trimBlanks(std::string_view s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return std::string_view();
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+bool isAscii(std::string_view s)
+{
+    unsigned char any = 0;
+    for (char c : s)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+Tokenized tokenize(std::string_view bytes)
 {
     Tokenized out;
     if (bytes.compare(0, 18, "AutoCAD Binary DXF") == 0)
@@ -716,107 +758,101 @@ Tokenized tokenize(const std::string& bytes)
         throw ReadError(1, "the file is UTF-16 text; save the drawing as DXF in ASCII or UTF-8");
     // No text drawing holds a NUL byte: the file is something else with a drawing's name.
     const size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
+    if (nul != std::string_view::npos)
         throw ReadError(1 + static_cast<int>(std::count(
                                 bytes.begin(), bytes.begin() + static_cast<long>(nul), '\n')),
                         "the file holds binary data, not the text of a DXF drawing");
-    std::vector<std::pair<size_t, size_t>> lines;  // offset, length
-    size_t pos = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find_first_of("\r\n", pos);
-        if (nl == std::string::npos) {
-            lines.emplace_back(pos, bytes.size() - pos);
-            break;
+    const size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+
+    // Which text encoding: UTF-8 from version AC1021 on, else the drawing's code page. Both
+    // variables stand near the start of the header.
+    std::string_view version, codepage;
+    {
+        std::vector<std::string_view> head;
+        for (LineCursor lines(bytes, start); !lines.atEnd() && head.size() < 4004;)
+            head.push_back(lines.next());
+        for (size_t k = 0; k + 3 < head.size() && k < 4000; k += 2) {
+            if (head[k + 1] == "$ACADVER")
+                version = head[k + 3];
+            else if (head[k + 1] == "$DWGCODEPAGE")
+                codepage = head[k + 3];
+            else if (head[k + 1] == "ENDSEC")
+                break;
         }
-        lines.emplace_back(pos, nl - pos);
-        pos = nl + 1;
-        if (bytes[nl] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
     }
-    // A trailing empty line after the last value is not a group.
-    while (!lines.empty() && lines.back().second == 0 && lines.size() % 2 == 1)
-        lines.pop_back();
+    const bool utf8File = trimBlanks(version) >= "AC1021";
+    const bool cyrillic = trimBlanks(codepage) == "ANSI_1251";
 
-    // Which text encoding: UTF-8 from version AC1021 on, else the drawing's code page.
-    std::string version, codepage;
-    for (size_t k = 0; k + 3 < lines.size() && k < 4000; k += 2) {
-        std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
-        if (value == "$ACADVER")
-            version = std::string(bytes, lines[k + 3].first, lines[k + 3].second);
-        else if (value == "$DWGCODEPAGE")
-            codepage = std::string(bytes, lines[k + 3].first, lines[k + 3].second);
-        else if (value == "ENDSEC")
-            break;
-    }
-    auto trim = [](std::string s) {
-        size_t b = s.find_first_not_of(" \t");
-        size_t e = s.find_last_not_of(" \t");
-        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    };
-    const bool utf8File = trim(version) >= "AC1021";
-    const bool cyrillic = trim(codepage) == "ANSI_1251";
-
-    out.groups.reserve(lines.size() / 2);
-    out.lines.reserve(lines.size() / 2);
+    // Most groups take two short lines; the estimate spares the list most of its regrowth.
+    out.groups.reserve(bytes.size() / 16);
     int badReferences = 0;
-    for (size_t k = 0; k < lines.size(); k += 2) {
-        const int lineNo = static_cast<int>(k) + 1;
-        if (lines[k].second > kMaxValueBytes)
-            throw ReadError(lineNo, "a line of " + std::to_string(lines[k].second) +
+    LineCursor lines(bytes, start);
+    std::string decoded;
+    while (!lines.atEnd()) {
+        const int lineNo = static_cast<int>(2 * out.groups.size() + 1);
+        const std::string_view codeLine = lines.next();
+        // A trailing empty line after the last value is not a group.
+        if (codeLine.empty() && lines.atEnd())
+            break;
+        if (codeLine.size() > kMaxValueBytes)
+            throw ReadError(lineNo, "a line of " + std::to_string(codeLine.size()) +
                                         " bytes is no group code");
-        std::string codeText(bytes, lines[k].first, lines[k].second);
         long long code = 0;
-        if (!dxf::parseInt(codeText, code) || code < 0 || code > 1071)
-            throw ReadError(lineNo, dxf::quoteForMessage(codeText) + " is not a group code");
-        if (k + 1 >= lines.size())
+        if (!dxf::parseInt(codeLine, code) || code < 0 || code > 1071)
+            throw ReadError(lineNo,
+                            dxf::quoteForMessage(std::string(codeLine)) + " is not a group code");
+        if (lines.atEnd())
             throw ReadError(lineNo,
                             "group code " + std::to_string(code) +
                                 " has no value: the file ends here (the file is truncated)");
-        if (lines[k + 1].second > kMaxValueBytes)
+        std::string_view value = lines.next();
+        if (value.size() > kMaxValueBytes)
             throw ReadError(lineNo + 1, "the value of group code " + std::to_string(code) + " is " +
-                                            std::to_string(lines[k + 1].second) +
+                                            std::to_string(value.size()) +
                                             " bytes long; no value of a drawing is longer than " +
                                             std::to_string(kMaxValueBytes) + " bytes");
-        std::string value(bytes, lines[k + 1].first, lines[k + 1].second);
         bool multibyte = false;
-        if (!dxf::isValidUtf8(value, multibyte))
-            value = dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252);
-        const dxf::ValueKind kind = dxf::kindOfCode(static_cast<int>(code));
-        if (kind == dxf::ValueKind::String) {
-            if (code != 0 && code != 100 && code != 102)
-                value = dxf::decodeUnicodeEscapes(value);
-            else
-                value = trim(value);
-        } else {
-            std::string t = trim(value);
-            bool ok = true;
-            if (kind == dxf::ValueKind::Double) {
-                double d;
-                ok = dxf::parseDouble(t, d);
-            } else if (kind == dxf::ValueKind::Int || kind == dxf::ValueKind::Bool) {
-                long long v;
-                ok = dxf::parseInt(t, v);
-            } else if (kind == dxf::ValueKind::Handle) {
-                // A reference carries no geometry: one that names nothing (some programs put a
-                // style's name where its handle belongs) is read as no reference and written
-                // back as it was read.
-                Adesk::UInt64 h;
-                if (!t.empty() && !dxf::parseHandle(t, h) && badReferences++ == 0)
-                    out.notes.push_back("line " + std::to_string(lineNo + 1) + ": " +
-                                        dxf::quoteForMessage(t) + " is not a reference (group " +
-                                        std::to_string(code) +
-                                        "); it is read as no reference and kept as it is");
-            }
-            if (!ok)
-                throw ReadError(lineNo + 1, dxf::quoteForMessage(t) +
-                                                " is not a valid value for group code " +
-                                                std::to_string(code));
-            value = t;
+        if (!isAscii(value) && !dxf::isValidUtf8(value, multibyte)) {
+            decoded = dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252);
+            value = decoded;
         }
-        out.groups.push_back({static_cast<int>(code), std::move(value)});
-        out.lines.push_back(lineNo);
+        out.groups.emplace_back();
+        DxfGroup& group = out.groups.back();
+        group.code = static_cast<int>(code);
+        const dxf::ValueKind kind = dxf::kindOfCode(group.code);
+        if (kind == dxf::ValueKind::String) {
+            if (code == 0 || code == 100 || code == 102)
+                group.value.assign(trimBlanks(value));
+            else if (value.find('\\') != std::string_view::npos)
+                group.value = dxf::decodeUnicodeEscapes(value);
+            else
+                group.value.assign(value);
+            continue;
+        }
+        const std::string_view t = trimBlanks(value);
+        bool ok = true;
+        if (kind == dxf::ValueKind::Double) {
+            double d;
+            ok = dxf::parseDouble(t, d);
+        } else if (kind == dxf::ValueKind::Int || kind == dxf::ValueKind::Bool) {
+            long long v;
+            ok = dxf::parseInt(t, v);
+        } else if (kind == dxf::ValueKind::Handle) {
+            // A reference carries no geometry: one that names nothing (some programs put a
+            // style's name where its handle belongs) is read as no reference and written
+            // back as it was read.
+            Adesk::UInt64 h;
+            if (!t.empty() && !dxf::parseHandle(t, h) && badReferences++ == 0)
+                out.notes.push_back("line " + std::to_string(lineNo + 1) + ": " +
+                                    dxf::quoteForMessage(std::string(t)) +
+                                    " is not a reference (group " + std::to_string(code) +
+                                    "); it is read as no reference and kept as it is");
+        }
+        if (!ok)
+            throw ReadError(lineNo + 1, dxf::quoteForMessage(std::string(t)) +
+                                            " is not a valid value for group code " +
+                                            std::to_string(code));
+        group.value.assign(t);
     }
     if (badReferences > 1)
         out.notes.back() += " (and " + std::to_string(badReferences - 1) + " more such values)";
@@ -838,7 +874,7 @@ Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text,
     m_lastError.clear();
     AcDbDatabase fresh(false);
     try {
-        Tokenized tokens = tokenize(text);
+        Tokenized tokens = tokenize(std::string_view(text));
         if (tokens.groups.empty())
             throw ReadError(1, "the file is empty");
         DxfReader reader(fresh, tokens);
@@ -893,13 +929,20 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
         m_lastError = std::wstring(fileName) + L": the file cannot be opened";
         return Acad::eFileAccessErr;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // One block of the size the file has; a file that grows meanwhile is read to its end.
+    std::string text(ec ? 0 : static_cast<size_t>(size), '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (!in.eof() && !in.bad()) {
+        char chunk[1 << 16];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+            text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         m_lastError = std::wstring(fileName) + L": the file cannot be read";
         return Acad::eFileAccessErr;
     }
-    const Acad::ErrorStatus es = readDxfString(buffer.str(), fileName);
+    const Acad::ErrorStatus es = readDxfString(text, fileName);
     if (es == Acad::eOk)
         loadExternalReferences();
     return es;

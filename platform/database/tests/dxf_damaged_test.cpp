@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <clocale>
 #include <fstream>
@@ -140,6 +141,48 @@ TEST(DxfDamaged, FaultsAreReportedWithTheirLine)
         for (char ch : message)
             EXPECT_FALSE(ch >= 0 && ch < 0x20) << c.what << ": a raw byte in " << message;
         EXPECT_EQ(countLines(db), 1) << c.what;
+    }
+}
+
+TEST(DxfDamaged, EveryKindOfLineEndCountsTheSameLines)
+{
+    const std::string good = validDrawing();
+    const std::string bad = replaceOnce(good, " 10\n1.5\n", " 10\n1,5\n");
+    const size_t badAt = bad.find("1,5");
+    const std::string badLine =
+        "line " + std::to_string(1 + std::count(bad.begin(), bad.begin() + badAt, '\n')) + ": ";
+    struct Ending {
+        const char* what;
+        const char* eol;
+        const char* before;  // before the first line
+        const char* after;   // after the last line's end
+    };
+    const Ending endings[] = {
+        {"LF", "\n", "", ""},
+        {"CR LF", "\r\n", "", ""},
+        {"CR alone", "\r", "", ""},
+        {"byte order mark", "\r\n", "\xEF\xBB\xBF", ""},
+        {"an empty line after the last", "\n", "", "\n"},
+        {"no end after the last line", "\n", "", nullptr},
+    };
+    auto withEnding = [](const std::string& text, const Ending& e) {
+        std::string out = e.before;
+        for (char c : text)
+            out += c == '\n' ? std::string(e.eol) : std::string(1, c);
+        if (e.after)
+            out += e.after;
+        else
+            out.resize(out.size() - std::string(e.eol).size());
+        return out;
+    };
+    for (const Ending& e : endings) {
+        AcDbDatabase db(false);
+        ASSERT_EQ(db.readDxfString(withEnding(good, e), L"e.dxf"), Acad::eOk)
+            << e.what << ": " << narrow(db.lastDxfError());
+        EXPECT_EQ(countLines(db), 1) << e.what;
+        EXPECT_NE(db.readDxfString(withEnding(bad, e), L"e.dxf"), Acad::eOk) << e.what;
+        EXPECT_EQ(narrow(db.lastDxfError()).rfind("e.dxf: " + badLine, 0), 0u)
+            << e.what << ": " << narrow(db.lastDxfError());
     }
 }
 
