@@ -163,10 +163,10 @@ void RecordCrossings(HullSplitTable& splits, ElementList::iterator element,
 // reached. `m_Seen` marks, per element entry, the last hull that took it.
 class HullCandidates {
 public:
-    explicit HullCandidates(const TraitsDeque& traits) : m_Traits(traits), m_Seen(traits.size(), 0)
-    {}
+    explicit HullCandidates(const TraitsDeque& traits) : m_Seen(traits.size(), 0) {}
 
-    const std::vector<ElementList::iterator>& Find(const MainTreeList& trees, const HullBox& box)
+    // The elements' entries in the traits deque.
+    const std::vector<std::size_t>& Find(const MainTreeList& trees, const HullBox& box)
     {
         ++m_Stamp;
         m_Elements.clear();
@@ -181,18 +181,17 @@ public:
                 if (m_Seen[entry.second] == m_Stamp)
                     continue;
                 m_Seen[entry.second] = m_Stamp;
-                m_Elements.push_back(boost::get<0>(m_Traits[entry.second]));
+                m_Elements.push_back(entry.second);
             }
         }
         return m_Elements;
     }
 
 private:
-    const TraitsDeque& m_Traits;
     std::vector<unsigned> m_Seen;
     unsigned m_Stamp = 0;
     std::vector<SegmentEntry> m_Found;
-    std::vector<ElementList::iterator> m_Elements;
+    std::vector<std::size_t> m_Elements;
 };
 
 // Curves crossing closed outlines: parameters into the split table, points into the outlines.
@@ -211,21 +210,23 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
         TraitsDeque traits;
         BuildTreeList(working, elementTrees, traits);
         HullCandidates candidates(traits);
-        std::list<double> params;
+        // Each element's crossings gather beside its traits entry, in the order the hulls
+        // give them, and enter the split table once per element afterwards: the table's
+        // lookups compare through the elements, far apart in memory.
+        std::vector<std::list<double>> crossings(traits.size());
         for (HullTree& tree : trees) {
             for (const HullTreeValue& value : tree) {
                 CMrvConvexHull* hull = HolderHull(holders, value.second);
                 if (!hull->m_IsClosed)
                     continue;
-                for (ElementList::iterator element : candidates.Find(elementTrees, value.first)) {
-                    IntersectHullWithCurve(*hull, **element, params);
-                    if (!params.empty())
-                        RecordCrossings(splits, element, params);
-                    params.clear();
-                }
+                for (std::size_t entry : candidates.Find(elementTrees, value.first))
+                    IntersectHullWithCurve(*hull, **boost::get<0>(traits[entry]), crossings[entry]);
                 ThrowIfCancelled();
             }
         }
+        for (std::size_t entry = 0; entry < crossings.size(); ++entry)
+            if (!crossings[entry].empty())
+                RecordCrossings(splits, boost::get<0>(traits[entry]), crossings[entry]);
     }
     working.splice(working.end(), side);
 }
