@@ -1,6 +1,8 @@
 #include "engine/elementsets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/debugoutput.h"
@@ -9,21 +11,46 @@
 
 namespace bgi = boost::geometry::index;
 
+namespace {
+
+double GrownArea(const CMrvElement* element)
+{
+    const ElementExtents& box = element->m_Extents;
+    if (box.IsEmpty())
+        return 0.0;
+    const double e = m_ElementalFuzz;
+    double area = (box.m_Max.x - box.m_Min.x + 2.0 * e) * (box.m_Max.y - box.m_Min.y + 2.0 * e);
+    if (area < 0.0) {
+        WriteDebugOutput(L"\nArea Error");
+        area = -area;
+    }
+    return area;
+}
+
+}  // namespace
+
 bool CompareByAbsoluteArea(const CMrvElement* a, const CMrvElement* b)
 {
-    const auto grownArea = [](const CMrvElement* element) {
-        const ElementExtents& box = element->m_Extents;
-        if (box.IsEmpty())
-            return 0.0;
-        const double e = m_ElementalFuzz;
-        double area = (box.m_Max.x - box.m_Min.x + 2.0 * e) * (box.m_Max.y - box.m_Min.y + 2.0 * e);
-        if (area < 0.0) {
-            WriteDebugOutput(L"\nArea Error");
-            area = -area;
-        }
-        return area;
-    };
-    return grownArea(a) < grownArea(b);
+    return GrownArea(a) < GrownArea(b);
+}
+
+void SortByAbsoluteArea(ElementList& list)
+{
+    if (list.size() < 2)
+        return;
+    // Each area is measured once and the sort runs over a contiguous table, not through the
+    // list's scattered entries; a stable sort keeps equal areas in list order, as a list sort
+    // does, and the entries are relinked in that order.
+    std::vector<std::pair<double, ElementList::iterator>> keyed;
+    keyed.reserve(list.size());
+    for (ElementList::iterator it = list.begin(); it != list.end(); ++it)
+        keyed.emplace_back(GrownArea(*it), it);
+    std::stable_sort(
+        keyed.begin(), keyed.end(),
+        [](const std::pair<double, ElementList::iterator>& a,
+           const std::pair<double, ElementList::iterator>& b) { return a.first < b.first; });
+    for (const auto& entry : keyed)
+        list.splice(list.end(), list, entry.second);
 }
 
 void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, const SegmentBox& box,
@@ -141,8 +168,7 @@ OutlinePolygon BoxOutline(const SegmentBox& box)
 int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineList& outlines)
 {
     PurgeUnusableElements(mainList);
-    if (mainList.size() > 1)
-        mainList.sort(AbsoluteAreaLess());
+    SortByAbsoluteArea(mainList);
 
     PointPositionDeque pointPositions;
     std::vector<PointTreeValue> pointValues;

@@ -51,6 +51,9 @@ struct AbsoluteAreaLess {
         return CompareByAbsoluteArea(a, b);
     }
 };
+// Sorts the list stably by CompareByAbsoluteArea, as the list's own sort with AbsoluteAreaLess
+// would; entries are relinked, so positions held elsewhere stay valid.
+void SortByAbsoluteArea(ElementList& list);
 
 // Invalid and geometry-less elements are freed first, so every set holds cleanable elements.
 // Then the list is sorted by CompareByAbsoluteArea and cut into sets grown from seeds; every

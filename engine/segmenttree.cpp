@@ -209,8 +209,7 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
         ShowWarningBox(L"Error 35-76");
         return RESULT_EMPTY;
     }
-    if (list.size() > 1)
-        list.sort(AbsoluteAreaLess());
+    SortByAbsoluteArea(list);
 
     double arcMinimum = TREE_ARC_CHORDS;
     double circleMinimum = TREE_CIRCLE_CHORDS;
