@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "engine/cleaningstages.h"
@@ -127,7 +128,7 @@ void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPositio
             pair.insert(aPosition);
             IntersectionPoint record;
             record.m_Point = v.GetPointAtParam(*pv);
-            record.m_Elements = pair;
+            record.m_Elements = std::move(pair);
             intersections.push_back(std::move(record));
         }
     }
@@ -332,7 +333,7 @@ void JoinNearRecords(IntersectionList& points)
                         joined.insert(members->begin(), members->end());
                     other.m_Elements = boost::any();
                 }
-                points[i].m_Elements = joined;
+                points[i].m_Elements = std::move(joined);
             }
         }
         ThrowIfCancelled();
