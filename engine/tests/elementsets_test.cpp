@@ -147,6 +147,58 @@ TEST_F(ElementSetsTest, ListIsSortedByGrownAreaKeepingEqualsInOrder)
     EXPECT_EQ(order, (std::vector<CMrvElement*>{first, second, small, big}));
 }
 
+TEST_F(ElementSetsTest, AnEnclosedSetKeepsItsElementsWhenALaterSetsBoxCoversIt)
+{
+    Rectangle(40, 40, 60, 60);
+    CMrvElement* inner = m_List.back();
+    Rectangle(0, 0, 100, 100);
+    CMrvElement* outer = m_List.back();
+    Partition();
+    ASSERT_EQ(m_Sets.size(), 2u);
+    EXPECT_EQ(m_Sets.front().size(), 4u);
+    EXPECT_EQ(m_Sets.back().size(), 4u);
+    EXPECT_EQ(SetOf(inner), 0);
+    EXPECT_EQ(SetOf(outer), 1);
+}
+
+// The table sort must give exactly the order the list's own stable sort gives: many equal
+// areas, empty boxes and point elements among them.
+TEST_F(ElementSetsTest, AreaSortMatchesTheListSortAndKeepsPositions)
+{
+    unsigned state = 17;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const double x = next(50), y = next(50), w = 1 + next(4), h = next(3);
+        switch (next(3)) {
+        case 0:
+            Line(x, y, x + w, y + h);
+            break;
+        case 1:
+            Circle(x, y, w);
+            break;
+        default:
+            Point(x, y);
+            break;
+        }
+    }
+    ElementList expected(m_List.begin(), m_List.end());
+    expected.sort(AbsoluteAreaLess());
+    std::vector<ElementList::iterator> positions;
+    for (auto it = m_List.begin(); it != m_List.end(); ++it)
+        positions.push_back(it);
+    std::vector<CMrvElement*> before(m_List.begin(), m_List.end());
+
+    SortByAbsoluteArea(m_List);
+
+    EXPECT_EQ(std::vector<CMrvElement*>(m_List.begin(), m_List.end()),
+              std::vector<CMrvElement*>(expected.begin(), expected.end()));
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(*positions[i], before[i]);
+}
+
 TEST_F(ElementSetsTest, ArcAndCircleChordsEncloseTheCurve)
 {
     // Arc length 3 * m_DivCurveLength.
