@@ -233,12 +233,11 @@ void AcDbObject::dxfIn(const DxfGroupList& groups, size_t begin, size_t end)
         }
         m_dxfHead.push_back(g);
     }
-    m_dxfBody.assign(groups.begin() + static_cast<long>(bodyStart),
-                     groups.begin() + static_cast<long>(xdataStart));
+    m_dxfBody = DxfGroupStore(groups, bodyStart, xdataStart);
     m_dxfXData.assign(groups.begin() + static_cast<long>(xdataStart),
                       groups.begin() + static_cast<long>(end));
     m_hasRawBody = true;
-    DxfInFiler filer(m_dxfBody, 0, m_dxfBody.size());
+    DxfInFiler filer(groups, bodyStart, xdataStart);
     dxfInFields(filer);
     m_modified = false;
 }

@@ -71,7 +71,7 @@ public:
     bool hasFileData() const { return m_hasRawBody; }
     const DxfGroupList& xData() const { return m_dxfXData; }
     // The groups of the record after its head, as the file had them.
-    const DxfGroupList& fileBody() const { return m_dxfBody; }
+    DxfGroupList fileBody() const { return m_dxfBody.groups(); }
     const DxfGroupList& fileHead() const { return m_dxfHead; }
 
     // Database bookkeeping (used by the database, not by applications).
@@ -105,7 +105,7 @@ private:
     Adesk::UInt64 m_fileOwnerHandle = 0;
     DxfGroupList
         m_dxfHead;  // reactors, extension dictionary and the like, before the first subclass
-    DxfGroupList m_dxfBody;   // the subclass groups as the file had them
+    DxfGroupStore m_dxfBody;  // the subclass groups as the file had them
     DxfGroupList m_dxfXData;  // extended data of other applications
 };
 

@@ -41,6 +41,7 @@ public:
     {
         m_groups.insert(m_groups.end(), groups.begin(), groups.end());
     }
+    void writeRaw(const DxfGroupStore& groups) { groups.appendTo(m_groups); }
     void writeString(int code, const std::wstring& text)
     {
         m_groups.push_back({code, dxf::toUtf8(text)});

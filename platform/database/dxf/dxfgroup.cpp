@@ -192,7 +192,7 @@ bool parseDouble(std::string_view text, double& value)
     return res.ec == std::errc() && res.ptr == last && std::isfinite(value);
 }
 
-std::string quoteForMessage(const std::string& bytes, size_t limit)
+std::string quoteForMessage(std::string_view bytes, size_t limit)
 {
     bool multibyte = false;
     const bool utf8 = isValidUtf8Impl(bytes, multibyte);
@@ -382,3 +382,72 @@ std::string encodeUnicodeEscapes(const std::string& utf8)
 }
 
 }  // namespace dxf
+
+namespace {
+
+// Codes and lengths are written seven bits a byte, the low bits first; the high bit says that
+// another byte follows. Nearly every code and value length takes one or two bytes.
+void appendNumber(std::string& out, Adesk::UInt32 n)
+{
+    while (n >= 0x80) {
+        out.push_back(static_cast<char>(0x80 | (n & 0x7F)));
+        n >>= 7;
+    }
+    out.push_back(static_cast<char>(n));
+}
+
+size_t numberBytes(Adesk::UInt32 n)
+{
+    size_t bytes = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+Adesk::UInt32 readNumber(const std::string& bytes, size_t& i)
+{
+    Adesk::UInt32 n = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i++]);
+        n |= static_cast<Adesk::UInt32>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+}  // namespace
+
+DxfGroupStore::DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end)
+{
+    size_t total = 0;
+    for (size_t i = begin; i < end; ++i)
+        total += numberBytes(static_cast<Adesk::UInt32>(groups[i].code)) +
+                 numberBytes(static_cast<Adesk::UInt32>(groups[i].value.size())) +
+                 groups[i].value.size();
+    m_bytes.reserve(total);
+    for (size_t i = begin; i < end; ++i) {
+        const DxfGroup& g = groups[i];
+        appendNumber(m_bytes, static_cast<Adesk::UInt32>(g.code));
+        appendNumber(m_bytes, static_cast<Adesk::UInt32>(g.value.size()));
+        m_bytes += g.value;
+    }
+}
+
+void DxfGroupStore::appendTo(DxfGroupList& out) const
+{
+    for (size_t i = 0; i < m_bytes.size();) {
+        DxfGroup g;
+        g.code = static_cast<int>(readNumber(m_bytes, i));
+        const size_t length = readNumber(m_bytes, i);
+        g.value.assign(m_bytes, i, length);
+        i += length;
+        out.push_back(std::move(g));
+    }
+}
+
+DxfGroupList DxfGroupStore::groups() const
+{
+    DxfGroupList out;
+    appendTo(out);
+    return out;
+}

@@ -15,6 +15,23 @@ struct DxfGroup {
 };
 typedef std::vector<DxfGroup> DxfGroupList;
 
+// Groups that an object keeps as the file had them, to write them back unchanged: packed into
+// one block (per group its code, the length of its value and the value), because a drawing
+// keeps such groups for every object it read, while a list of strings costs a heap block for
+// most values.
+class DxfGroupStore {
+public:
+    DxfGroupStore() = default;
+    DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end);
+
+    bool empty() const { return m_bytes.empty(); }
+    void appendTo(DxfGroupList& out) const;
+    DxfGroupList groups() const;
+
+private:
+    std::string m_bytes;
+};
+
 namespace dxf {
 
 enum class ValueKind { String, Double, Int, Bool, Handle };
@@ -37,7 +54,7 @@ std::wstring toWide(const std::string& utf8);
 
 // A value of the file as a message may show it: quoted, control characters and bytes that are
 // not UTF-8 written as \xNN, cut after `limit` characters with "...".
-std::string quoteForMessage(const std::string& bytes, size_t limit = 40);
+std::string quoteForMessage(std::string_view bytes, size_t limit = 40);
 std::string toUtf8(const std::wstring& text);
 
 // Decodes the \U+XXXX escapes that files of the older versions use for characters outside

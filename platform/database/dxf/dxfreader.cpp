@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,17 @@ const size_t kMaxValueBytes = 1 << 20;
 // The largest drawing file read: its groups take several times its size in memory.
 const std::uintmax_t kMaxDrawingBytes = std::uintmax_t(512) << 20;
 
+// A group of the file as the reader scans it: its value lies in the file's text, or for a value
+// that had to be decoded, in the decoded values of the file.
+struct DxfToken {
+    int code;
+    std::string_view value;
+};
+
 // Every group takes two lines, so a group's place in the list gives its line.
 struct Tokenized {
-    DxfGroupList groups;
+    std::vector<DxfToken> groups;
+    std::deque<std::string> decoded;  // never moves a value, so the tokens may point into it
     std::vector<std::string> notes;
 };
 
@@ -106,7 +115,17 @@ public:
     void read();
 
 private:
-    const DxfGroup& at(size_t i) const { return m_g[i]; }
+    const DxfToken& at(size_t i) const { return m_g[i]; }
+    DxfGroup group(size_t i) const { return {m_g[i].code, std::string(m_g[i].value)}; }
+    // The groups [begin, end) as the objects read them. The list is reused for the next record,
+    // so that its values keep their storage from one record to the next.
+    const DxfGroupList& record(size_t begin, size_t end);
+    int intOf(size_t i) const
+    {
+        long long v = 0;
+        dxf::parseInt(m_g[i].value, v);
+        return static_cast<int>(v);
+    }
     // The line of group i's code; past the last group, the line after the file's end.
     int lineOf(size_t i) const { return static_cast<int>(2 * std::min(i, m_g.size()) + 1); }
     bool isZero(size_t i, const char* value) const
@@ -157,12 +176,24 @@ private:
 
     AcDbDatabase& m_db;
     Tokenized& m_t;
-    const DxfGroupList& m_g;
+    const std::vector<DxfToken>& m_g;
+    DxfGroupList m_record;
     std::string m_oldVersion;  // the version of a file older than the one written, else empty
     Adesk::UInt64 m_maxHandle = 0;
     Adesk::UInt64 m_handseed = 0;
     std::vector<AcDbObjectId> m_entities;
 };
+
+const DxfGroupList& DxfReader::record(size_t begin, size_t end)
+{
+    m_record.resize(end - begin);
+    for (size_t k = begin; k < end; ++k) {
+        DxfGroup& g = m_record[k - begin];
+        g.code = m_g[k].code;
+        g.value.assign(m_g[k].value.data(), m_g[k].value.size());
+    }
+    return m_record;
+}
 
 Adesk::UInt64 DxfReader::handleOf(size_t begin, size_t end) const
 {
@@ -196,20 +227,21 @@ std::vector<SectionSpan> DxfReader::scanSections() const
         expectMore(i + 1, "a section header");
         if (at(i + 1).code != 2)
             fail(i + 1, "a section must be named by group 2");
-        SectionSpan span{at(i + 1).value, i + 2, i + 2};
+        SectionSpan span{std::string(at(i + 1).value), i + 2, i + 2};
         const std::string shown = dxf::quoteForMessage(span.name);
         while (true) {
             if (span.end >= m_g.size())
                 fail(span.end, "the file ends inside section " + shown +
                                    ", which is not closed by 0 ENDSEC (the file is truncated)");
-            const DxfGroup& g = at(span.end);
+            const DxfToken& g = at(span.end);
             if (g.code == 0 && g.value == "ENDSEC")
                 break;
             // A section that runs into the next one was cut short: reading on would take the
             // next section's records for its own.
             if (g.code == 0 && (g.value == "SECTION" || g.value == "EOF"))
                 fail(span.end, "section " + shown + " (line " + std::to_string(lineOf(i)) +
-                                   ") is not closed by 0 ENDSEC before this " + g.value);
+                                   ") is not closed by 0 ENDSEC before this " +
+                                   std::string(g.value));
             ++span.end;
         }
         i = span.end + 1;
@@ -222,7 +254,7 @@ void DxfReader::read()
     std::vector<SectionSpan> sections = scanSections();
     // Objects the file gives no handle (the block records of R12, the records this reader adds)
     // take handles above every handle of the file, so that no object of the file loses its own.
-    for (const DxfGroup& g : m_g) {
+    for (const DxfToken& g : m_g) {
         Adesk::UInt64 h = 0;
         if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value, h) &&
             h >= m_db.m_nextHandle)
@@ -264,10 +296,10 @@ size_t DxfReader::readHeader(size_t i)
             fail(i,
                  "expected a header variable (group 9), found group " + std::to_string(at(i).code));
         AcDbDatabase::HeaderVariable var;
-        var.name = at(i).value;
+        var.name = std::string(at(i).value);
         ++i;
         while (i < m_g.size() && at(i).code != 9 && at(i).code != 0)
-            var.groups.push_back(at(i++));
+            var.groups.push_back(group(i++));
         const DxfGroup* first = var.groups.empty() ? nullptr : &var.groups.front();
         if (first) {
             if (var.name == "$ACADVER") {
@@ -323,7 +355,7 @@ size_t DxfReader::readRawSection(size_t i, const std::string& name)
             break;
         if (isZero(i, "EOF"))
             fail(i, "section " + name + " is not closed by 0 ENDSEC");
-        section.groups.push_back(at(i++));
+        section.groups.push_back(group(i++));
     }
     m_db.m_rawSections.push_back(std::move(section));
     return i;
@@ -369,7 +401,7 @@ size_t DxfReader::readTables(size_t i)
         std::string tableName;
         for (size_t k = i + 1; k < end; ++k)
             if (at(k).code == 2) {
-                tableName = at(k).value;
+                tableName = std::string(at(k).value);
                 break;
             }
         AcDbSymbolTable* table = makeTable(tableName);
@@ -378,19 +410,20 @@ size_t DxfReader::readTables(size_t i)
         Adesk::UInt64 h = handleOf(i + 1, end);
         noteHandle(h);
         AcDbObjectId tableId = m_db.registerObject(table, AcDbObjectId(), h);
-        if (dxfLacksSubclassMarkers(m_g, i + 1, end)) {
+        const DxfGroupList& tableGroups = record(i + 1, end);
+        if (dxfLacksSubclassMarkers(tableGroups, 0, tableGroups.size())) {
             // The table's own fields follow its marker, after its name and handle.
             DxfGroupList head;
-            for (size_t k = i + 1; k < end; ++k)
-                if (at(k).code == 2 || at(k).code == 5)
-                    head.push_back(at(k));
+            for (const DxfGroup& g : tableGroups)
+                if (g.code == 2 || g.code == 5)
+                    head.push_back(g);
             head.push_back({100, "AcDbSymbolTable"});
-            for (size_t k = i + 1; k < end; ++k)
-                if (at(k).code != 2 && at(k).code != 5)
-                    head.push_back(at(k));
+            for (const DxfGroup& g : tableGroups)
+                if (g.code != 2 && g.code != 5)
+                    head.push_back(g);
             table->dxfIn(head, 0, head.size());
         } else {
-            table->dxfIn(m_g, i + 1, end);
+            table->dxfIn(tableGroups, 0, tableGroups.size());
         }
         table->setTableName(tableName);
         closeObject(tableId);
@@ -439,16 +472,17 @@ size_t DxfReader::readTables(size_t i)
             auto* rec = static_cast<AcDbSymbolTableRecord*>(table->recordClass()->create());
             if (!rec)
                 rec = new AcDbLinetypeTableRecord;
-            rec->setDxfRecordName(at(i).value);
+            rec->setDxfRecordName(std::string(at(i).value));
             Adesk::UInt64 rh = handleOf(i + 1, recEnd);
             noteHandle(rh);
             AcDbObjectId recId = m_db.registerObject(rec, tableId, rh);
-            if (dxfLacksSubclassMarkers(m_g, i + 1, recEnd)) {
+            const DxfGroupList& recGroups = record(i + 1, recEnd);
+            if (dxfLacksSubclassMarkers(recGroups, 0, recGroups.size())) {
                 const DxfGroupList marked =
-                    dxfTableRecordWithMarkers(tableName, m_g, i + 1, recEnd);
+                    dxfTableRecordWithMarkers(tableName, recGroups, 0, recGroups.size());
                 rec->dxfIn(marked, 0, marked.size());
             } else {
-                rec->dxfIn(m_g, i + 1, recEnd);
+                rec->dxfIn(recGroups, 0, recGroups.size());
             }
             closeObject(recId);
             table->appendRecordId(recId);
@@ -496,10 +530,9 @@ size_t DxfReader::readBlocks(size_t i)
             fail(i, "expected 0 BLOCK in the BLOCKS section, found " +
                         dxf::quoteForMessage(at(i).value));
         size_t end = recordEnd(i);
-        DxfGroupList begin(m_g.begin() + static_cast<long>(i + 1),
-                           m_g.begin() + static_cast<long>(end));
-        if (dxfLacksSubclassMarkers(m_g, i + 1, end))
-            begin = dxfBlockFrameWithMarkers(true, m_g, i + 1, end);
+        DxfGroupList begin = record(i + 1, end);
+        if (dxfLacksSubclassMarkers(begin, 0, begin.size()))
+            begin = dxfBlockFrameWithMarkers(true, begin, 0, begin.size());
         std::wstring name;
         for (DxfGroup& g : begin) {
             // Files of R12 name the two spaces $MODEL_SPACE and $PAPER_SPACE.
@@ -520,11 +553,13 @@ size_t DxfReader::readBlocks(size_t i)
         noteHandle(rec->blockBeginHandle());
         i = readEntities(end, recId, "ENDBLK");
         size_t endEnd = recordEnd(i);
-        if (dxfLacksSubclassMarkers(m_g, i + 1, endEnd)) {
-            const DxfGroupList frame = dxfBlockFrameWithMarkers(false, m_g, i + 1, endEnd);
+        const DxfGroupList& endGroups = record(i + 1, endEnd);
+        if (dxfLacksSubclassMarkers(endGroups, 0, endGroups.size())) {
+            const DxfGroupList frame =
+                dxfBlockFrameWithMarkers(false, endGroups, 0, endGroups.size());
             rec->dxfInBlockEnd(frame, 0, frame.size());
         } else {
-            rec->dxfInBlockEnd(m_g, i + 1, endEnd);
+            rec->dxfInBlockEnd(endGroups, 0, endGroups.size());
         }
         noteHandle(rec->blockEndHandle());
         i = endEnd;
@@ -548,7 +583,7 @@ size_t DxfReader::readEntities(size_t i, AcDbObjectId owner, const char* endMark
             bool paper = false;
             size_t end = recordEnd(i);
             for (size_t k = i + 1; k < end; ++k)
-                if (at(k).code == 67 && DxfInFiler::asInt(at(k)) == 1)
+                if (at(k).code == 67 && intOf(k) == 1)
                     paper = true;
             if (paper)
                 target = recordForBlock(L"*Paper_Space");
@@ -561,11 +596,12 @@ size_t DxfReader::readEntities(size_t i, AcDbObjectId owner, const char* endMark
 
 size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
 {
-    const std::string name = at(i).value;
+    const std::string name(at(i).value);
     const size_t end = recordEnd(i);
-    const EntityGroups record(name, m_g, i + 1, end);
-    const DxfGroupList& groups = record.groups();
-    const size_t first = record.first(), last = record.last();
+    const DxfGroupList& fileGroups = record(i + 1, end);
+    const EntityGroups entityGroups(name, fileGroups, 0, fileGroups.size());
+    const DxfGroupList& groups = entityGroups.groups();
+    const size_t first = entityGroups.first(), last = entityGroups.last();
     AcDbEntity* ent = dxfCreateEntity(name, groups, first, last);
     Adesk::UInt64 h = handleOf(i + 1, end);
     noteHandle(h);
@@ -584,12 +620,13 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
             expectMore(next, ("the records that follow a " + name).c_str());
             if (at(next).code != 0)
                 fail(next, "expected a record (group 0)");
-            const std::string& sub = at(next).value;
+            const std::string sub(at(next).value);
             if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND")
                 fail(next, "the " + name + " that starts at line " + std::to_string(lineOf(i)) +
                                " is not closed by 0 SEQEND");
             size_t subEnd = recordEnd(next);
-            const EntityGroups subRecord(sub, m_g, next + 1, subEnd);
+            const DxfGroupList& subGroups = record(next + 1, subEnd);
+            const EntityGroups subRecord(sub, subGroups, 0, subGroups.size());
             DxfSubRecord rec;
             rec.name = sub;
             bool inBrace = false;
@@ -627,11 +664,12 @@ size_t DxfReader::readObjects(size_t i)
         if (isZero(i, "EOF") || isZero(i, "SECTION"))
             fail(i, "section OBJECTS is not closed by 0 ENDSEC");
         size_t end = recordEnd(i);
-        AcDbObject* obj = dxfCreateObject(at(i).value);
+        AcDbObject* obj = dxfCreateObject(std::string(at(i).value));
         Adesk::UInt64 h = handleOf(i + 1, end);
         noteHandle(h);
         AcDbObjectId id = m_db.registerObject(obj, AcDbObjectId(), h);
-        obj->dxfIn(m_g, i + 1, end);
+        const DxfGroupList& groups = record(i + 1, end);
+        obj->dxfIn(groups, 0, groups.size());
         closeObject(id);
         m_db.m_objectIds.push_back(id);
         if (first)
@@ -784,10 +822,9 @@ Tokenized tokenize(std::string_view bytes)
     const bool cyrillic = trimBlanks(codepage) == "ANSI_1251";
 
     // Most groups take two short lines; the estimate spares the list most of its regrowth.
-    out.groups.reserve(bytes.size() / 16);
+    out.groups.reserve(bytes.size() / 12);
     int badReferences = 0;
     LineCursor lines(bytes, start);
-    std::string decoded;
     while (!lines.atEnd()) {
         const int lineNo = static_cast<int>(2 * out.groups.size() + 1);
         const std::string_view codeLine = lines.next();
@@ -799,8 +836,7 @@ Tokenized tokenize(std::string_view bytes)
                                         " bytes is no group code");
         long long code = 0;
         if (!dxf::parseInt(codeLine, code) || code < 0 || code > 1071)
-            throw ReadError(lineNo,
-                            dxf::quoteForMessage(std::string(codeLine)) + " is not a group code");
+            throw ReadError(lineNo, dxf::quoteForMessage(codeLine) + " is not a group code");
         if (lines.atEnd())
             throw ReadError(lineNo,
                             "group code " + std::to_string(code) +
@@ -813,20 +849,21 @@ Tokenized tokenize(std::string_view bytes)
                                             std::to_string(kMaxValueBytes) + " bytes");
         bool multibyte = false;
         if (!isAscii(value) && !dxf::isValidUtf8(value, multibyte)) {
-            decoded = dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252);
-            value = decoded;
+            out.decoded.push_back(dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252));
+            value = out.decoded.back();
         }
-        out.groups.emplace_back();
-        DxfGroup& group = out.groups.back();
-        group.code = static_cast<int>(code);
+        out.groups.push_back({static_cast<int>(code), std::string_view()});
+        DxfToken& group = out.groups.back();
         const dxf::ValueKind kind = dxf::kindOfCode(group.code);
         if (kind == dxf::ValueKind::String) {
-            if (code == 0 || code == 100 || code == 102)
-                group.value.assign(trimBlanks(value));
-            else if (value.find('\\') != std::string_view::npos)
-                group.value = dxf::decodeUnicodeEscapes(value);
-            else
-                group.value.assign(value);
+            if (code == 0 || code == 100 || code == 102) {
+                group.value = trimBlanks(value);
+            } else if (value.find('\\') != std::string_view::npos) {
+                out.decoded.push_back(dxf::decodeUnicodeEscapes(value));
+                group.value = out.decoded.back();
+            } else {
+                group.value = value;
+            }
             continue;
         }
         const std::string_view t = trimBlanks(value);
@@ -844,15 +881,15 @@ Tokenized tokenize(std::string_view bytes)
             Adesk::UInt64 h;
             if (!t.empty() && !dxf::parseHandle(t, h) && badReferences++ == 0)
                 out.notes.push_back("line " + std::to_string(lineNo + 1) + ": " +
-                                    dxf::quoteForMessage(std::string(t)) +
-                                    " is not a reference (group " + std::to_string(code) +
+                                    dxf::quoteForMessage(t) + " is not a reference (group " +
+                                    std::to_string(code) +
                                     "); it is read as no reference and kept as it is");
         }
         if (!ok)
-            throw ReadError(lineNo + 1, dxf::quoteForMessage(std::string(t)) +
+            throw ReadError(lineNo + 1, dxf::quoteForMessage(t) +
                                             " is not a valid value for group code " +
                                             std::to_string(code));
-        group.value.assign(t);
+        group.value = t;
     }
     if (badReferences > 1)
         out.notes.back() += " (and " + std::to_string(badReferences - 1) + " more such values)";

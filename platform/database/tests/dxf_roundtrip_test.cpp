@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace dbtest;
 
@@ -194,4 +197,47 @@ TEST(DxfRoundTrip, CurrentTableStyleIsFoundInTheNamedObjects)
     EXPECT_EQ(db.tablestyle(), styleId);
     AcDbDatabase fresh;
     EXPECT_TRUE(fresh.tablestyle().isNull());
+}
+
+TEST(DxfRoundTrip, GroupsKeptAsReadAreWrittenBackByteForByte)
+{
+    // Values of every length class the kept groups store differently, text with characters
+    // outside ASCII (a UTF-8 drawing: written as read), and blanks that a string value keeps.
+    struct Value {
+        int code;
+        std::string text;
+    };
+    const std::vector<Value> values = {
+        {1, ""},
+        {1, std::string(127, 'a')},
+        {3, std::string(128, 'b')},
+        {3, std::string(20000, 'c')},
+        {300, "Z\xC3\xBCrich \xE2\x9C\x93"},
+        {2, "  blanks kept  "},
+        {90, "7"},
+        {40, "-0.0351742555399891"},
+    };
+    std::string body;
+    for (const Value& v : values)
+        body += std::to_string(v.code) + "\n" + v.text + "\n";
+    const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1024\n  0\nENDSEC\n"
+                             "  0\nSECTION\n  2\nENTITIES\n  0\nACME_THING\n  5\n2A\n"
+                             "100\nAcDbEntity\n  8\n0\n100\nAcDbAcmeThing\n" +
+                             body + "  0\nENDSEC\n  0\nEOF\n";
+    AcDbDatabase db(false);
+    ASSERT_EQ(db.readDxfString(text, L"kept.dxf"), Acad::eOk);
+    std::string saved;
+    ASSERT_EQ(db.writeDxfString(saved), Acad::eOk);
+    size_t at = saved.find("AcDbAcmeThing\n");
+    ASSERT_NE(at, std::string::npos);
+    for (const Value& v : values) {
+        const std::string code = std::to_string(v.code);
+        const std::string group =
+            std::string(3 - std::min<size_t>(3, code.size()), ' ') + code + "\n" + v.text + "\n";
+        const size_t next = saved.find(group, at);
+        EXPECT_NE(next, std::string::npos)
+            << "group " << code << " of " << v.text.size() << " bytes";
+        if (next != std::string::npos)
+            at = next + group.size();
+    }
 }
