@@ -8,6 +8,7 @@
 #include "shell/appdata.h"
 #include "shell/globals.h"
 #include "shell/mrvexception.h"
+#include "shell/releasethread.h"
 #include "shell/settingsdata.h"
 
 #include "database/acdb.h"
@@ -263,8 +264,11 @@ int RunStages(const AreasOptions& options, StageClock& clock, AreasSessionResult
     MeasureAreas(*run, result.areas);
     clock.End("measure");
 
+    // A cancelled run left its elements and areas to the release thread: their freeing is
+    // part of this stage.
     clock.Begin("free");
     run.reset();
+    JoinReleaseThread();
     clock.End("free");
     return kAreasExitDone;
 }
@@ -285,6 +289,7 @@ int RunAreasSession(const AreasOptions& options, StageClock& clock, AreasSession
     } catch (...) {
         result.error = "the run failed";
     }
+    JoinReleaseThread();
     clock.EndAll();
     result.areas.clear();
     return kAreasExitFailed;

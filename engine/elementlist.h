@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/element.h"
+#include "engine/elementrelease.h"
 
 // Moves every closed element of `source` to the end of `destination`, in source order; 100.
 int SpliceClosedElements(ElementList& source, ElementList& destination);
@@ -16,11 +17,12 @@ int MoveElementsOfType(ElementList& source, short* type, ElementList& destinatio
 // Deletes every element and empties the list; 100.
 int FreeElementList(ElementList& list);
 
-// Frees the elements a list holds when it goes out of scope, for lists local to a stage.
+// Frees the elements a list holds when it goes out of scope, for lists local to a stage; a
+// cancel leaves them to the release thread.
 class ElementListGuard {
 public:
     explicit ElementListGuard(ElementList& list) : m_List(list) {}
-    ~ElementListGuard() { FreeElementList(m_List); }
+    ~ElementListGuard() { DiscardElementList(m_List); }
     ElementListGuard(const ElementListGuard&) = delete;
     ElementListGuard& operator=(const ElementListGuard&) = delete;
 

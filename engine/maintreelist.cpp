@@ -15,6 +15,7 @@
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
 #include "shell/guard.h"
+#include "shell/releasethread.h"
 
 namespace bgi = boost::geometry::index;
 
@@ -280,9 +281,11 @@ int BuildMainTreeList(ElementList& list)
     }
 
     // However the stage is left, no element keeps split parameters it was not cut at, and the
-    // point elements go back behind the others: a cancelled stage loses no element.
+    // point elements go back behind the others: a cancelled stage loses no element. A cancel
+    // frees every element of the run, split parameters with them, on the release thread.
     const ScopeExit restore([&] {
-        ClearSplitParams(list);
+        if (!IsCancelUnwinding())
+            ClearSplitParams(list);
         list.splice(list.end(), points);
     });
     MainTreeList trees;

@@ -220,6 +220,7 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecord
             record.payload = ends.size() - 1;
             points.push_back(std::move(record));
         }
+        ThrowIfCancelled();
     }
 }
 

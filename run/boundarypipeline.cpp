@@ -12,6 +12,7 @@
 #include "engine/tolerancederivation.h"
 #include "shell/guard.h"
 #include "shell/messageboxes.h"
+#include "shell/releasethread.h"
 #include "shell/settingsdata.h"
 
 #include "database/dbentity.h"
@@ -197,7 +198,7 @@ void FindAreas(CDivData* run, NoAreaReport& report)
             TraceLoops(run);
             FinishAreas(run, report);
         },
-        [&] { run->m_FoundAreas.clear(); });
+        [&] { ReleaseContentsInBackground(run->m_FoundAreas); });
     if (traced == StepEnd::Completed)
         return;
     run->m_FoundAreas.clear();
@@ -206,21 +207,28 @@ void FindAreas(CDivData* run, NoAreaReport& report)
 }
 
 // Not a stage of its own: a run that ends early or fails calls it as well.
-void FreeCurves(PipelineWork& work)
+void FreeCurves(PipelineWork& work, bool inBackground = false)
 {
     work.m_Candidates.clear();
     work.m_WorkingPlaneCurves.clear();
     work.m_EngineCurves.clear();
-    work.m_Run->ClearCurves();
+    if (inBackground)
+        work.m_Run->ReleaseCurvesInBackground();
+    else
+        work.m_Run->ClearCurves();
 }
 
-// What every failed run leaves: no areas, no elements, no curves.
-void AbandonRun(PipelineWork& work)
+// What every failed run leaves: no areas, no elements, no curves. A cancelled run leaves its
+// elements and areas to the release thread, so that the user's cancel is answered first.
+void AbandonRun(PipelineWork& work, bool cancelled)
 {
     if (g_RunState == RUN_STATE_AREAS_FOUND)
         g_RunState = RUN_STATE_CURVES_COLLECTED;
-    FreeRunElements(work.m_Run);
-    FreeCurves(work);
+    if (cancelled)
+        ReleaseRunElementsInBackground(work.m_Run);
+    else
+        FreeRunElements(work.m_Run);
+    FreeCurves(work, cancelled);
 }
 
 // One line for whoever watches the debugger output (and for the host's end-to-end tests): how
@@ -279,14 +287,14 @@ int RunBoundaryPipeline(CDivData* run)
     });
     if (outOfMemory) {
         // Running out of memory is no absence of areas: the user is told what happened.
-        AbandonRun(work);
+        AbandonRun(work, false);
         ShowWarningBox(L"Not enough memory to find the closed areas of this selection. Select "
                        L"fewer objects or set a larger tolerance.");
         result = RESULT_OUT_OF_MEMORY;
     } else if (end != WorkEnd::Completed) {
         if (end == WorkEnd::Cancelled)
             WriteDebugOutput(L"\nTHROW 2\n");
-        AbandonRun(work);
+        AbandonRun(work, end == WorkEnd::Cancelled);
         // A failure is no cancel: the user is told that the run ends without areas.
         if (end == WorkEnd::Failed)
             work.m_NoArea.Show();

@@ -4,6 +4,7 @@
 #include "run/runflags.h"
 #include "run/tempblock.h"
 #include "shell/guard.h"
+#include "shell/releasethread.h"
 
 #include "database/dbentity.h"
 #include "editor/selection.h"
@@ -38,6 +39,8 @@ CDivData::CDivData()
 {
     ads_name_clear(m_WorkingSet);
     ads_name_clear(m_PickfirstSet);
+    // What a cancelled run before left to the release thread is freed before this run begins.
+    JoinReleaseThread();
     GuardTop(L"Run context: creating the temporary block",
              [] { CreateTemporaryBlock(g_TemporaryBlockName); });
     g_CurrentRun = this;
@@ -76,12 +79,27 @@ CDivData::~CDivData()
         g_CurrentRun = nullptr;
 }
 
+namespace {
+
+void DeleteCurves(CollectedCurveMap& curves)
+{
+    for (const CollectedCurveMap::left_value_type& pair : curves.left)
+        delete pair.second;
+    curves.clear();
+}
+
+}  // namespace
+
 int CDivData::ClearCurves()
 {
-    for (const CollectedCurveMap::left_value_type& pair : m_Curves.left)
-        delete pair.second;
-    m_Curves.clear();
+    DeleteCurves(m_Curves);
     return RESULT_DONE;
+}
+
+void CDivData::ReleaseCurvesInBackground()
+{
+    // The collected curves belong to no database, so any thread may delete them.
+    ReleaseContentsInBackground(m_Curves, DeleteCurves);
 }
 
 int CDivData::RunPickingSession()

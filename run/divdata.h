@@ -50,6 +50,9 @@ public:
 
     // Deletes every collected curve and empties m_Curves; 100.
     int ClearCurves();
+    // The same on the release thread: m_Curves is empty at once, the curves are deleted behind
+    // it. For a run that answers a cancel.
+    void ReleaseCurvesInBackground();
 
     // The pick mode after a successful run; 100 when it ends.
     int RunPickMode();

@@ -3,10 +3,12 @@
 #include "run/boundarypipeline.h"
 
 #include "engine/curveconversion.h"
+#include "engine/elementrelease.h"
 #include "engine/elementlist.h"
 #include "engine/splinesampling.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
+#include "shell/releasethread.h"
 #include "shell/settingsdata.h"
 
 #include "database/dbspline.h"
@@ -62,4 +64,15 @@ void FreeRunElements(CDivData* run)
     run->m_ElementSets.clear();
     FreeElementList(run->m_MainElements);
     FreeElementList(run->m_ClosedElements);
+}
+
+void ReleaseRunElementsInBackground(CDivData* run)
+{
+    // The release thread frees in the order of handing over: areas before the elements they
+    // refer to.
+    ReleaseContentsInBackground(run->m_FoundAreas);
+    ReleaseContentsInBackground(run->m_OuterLoops);
+    ReleaseContentsInBackground(run->m_ElementSets);
+    ReleaseElementListInBackground(run->m_MainElements);
+    ReleaseElementListInBackground(run->m_ClosedElements);
 }

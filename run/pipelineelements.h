@@ -12,3 +12,7 @@ void DropSourceLinks(CDivData* run);
 
 // Frees the area objects (which refer to elements) and then every element of the run.
 void FreeRunElements(CDivData* run);
+
+// The same, on the release thread: the run's lists are left empty at once, their contents are
+// freed behind it, areas before elements. For a run that answers a cancel.
+void ReleaseRunElementsInBackground(CDivData* run);

@@ -2,6 +2,7 @@
 #include "shell/commandregistration.h"
 #include "engine/hullregistry.h"
 #include "shell/globals.h"
+#include "shell/releasethread.h"
 
 #include "runtime/rxdefs.h"
 #include "runtime/rxdynlinker.h"
@@ -58,6 +59,8 @@ PLANIVO_EXPORT AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId
         break;
     case AcRx::kUnloadAppMsg:
         UnregisterCommands();
+        // The release thread runs the module's code: it ends before the module goes.
+        JoinReleaseThread();
         // Worker threads leave their (emptied) hull maps behind; nothing may outlive the module.
         DestroyHullRegistry();
         break;

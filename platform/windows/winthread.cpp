@@ -51,10 +51,13 @@ BOOL Set(pthread_t t, int priority)
         return FALSE;
     }
     // Raising a priority needs privileges that a plug-in never has here; the request is kept
-    // and the thread stays in the ordinary scheduling class, which is always allowed.
+    // and the thread stays in the ordinary scheduling class, which is always allowed. The idle
+    // priority is a lowering, which everyone may ask for: the thread then runs only on a core
+    // that has nothing else to do.
     sched_param param{};
     param.sched_priority = 0;
-    if (pthread_setschedparam(t, SCHED_OTHER, &param) != 0) {
+    const int policy = priority == THREAD_PRIORITY_IDLE ? SCHED_IDLE : SCHED_OTHER;
+    if (pthread_setschedparam(t, policy, &param) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

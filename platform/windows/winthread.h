@@ -1,6 +1,7 @@
 // Threads: the calling thread's id, and priorities. The platform's priorities map onto the calls
 // that this system allows an ordinary process (every request succeeds for a live thread and is
-// remembered, so GetThreadPriority answers what was set); a test hook makes them fail, so that
+// remembered, so GetThreadPriority answers what was set; the idle priority puts the thread into
+// the system's idle class, which only ever lowers it); a test hook makes them fail, so that
 // the code that reports a priority that cannot be set can be exercised.
 #pragma once
 

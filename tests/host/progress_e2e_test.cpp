@@ -272,4 +272,63 @@ TEST(CommandRunInHost, ACancelInAnyStageEndsThatStage)
     }
 }
 
+// Every "[probe] pick mode with N areas" line of the output, in order.
+std::vector<std::string> PickModeLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while ((at = out.find("[probe] pick mode with ", at)) != std::string::npos) {
+        lines.push_back(out.substr(at, out.find('\n', at) - at));
+        ++at;
+    }
+    return lines;
+}
+
+// A cancel in the long stages leaves the run's elements and areas to the release thread. The
+// probe puts a slow item ahead of them, so that they are still pending when the next run
+// starts and when the module is unloaded: the next run waits for them and finds every area
+// again, and the unload frees them before the module goes.
+TEST(CommandRunInHost, ACancelInALongStageLeavesTheFreeingBehindAndNothingPending)
+{
+    const std::string dir = FreshDir("e2e_cancel_release");
+    const std::string drawing = RoomPlan(dir);
+    ASSERT_FALSE(drawing.empty());
+    const std::string run = "PLANIVO\nALL\n\n";
+    // A run that finds its areas waits in the pick mode until Esc.
+    const std::string picked = run + "ESC\n";
+    for (const char* stage : {"element sets", "tracing", "result"}) {
+        SCOPED_TRACE(stage);
+        const std::string cancelled = std::string("probe slow release\nprobe cancel ") + stage +
+                                      "\n" + run + "probe release\n";
+        const std::string script = "probe watch\n" + picked + cancelled + picked + cancelled +
+                                   "unload\nload " + ProbeModulePath() + "\nprobe watch\n" + picked;
+        const HostRun host = RunProbed(dir, drawing, script);
+        EXPECT_EQ(host.status, 0) << host.out << host.err;
+
+        // An uncancelled run, the one after the first cancel, the one after the reload.
+        const std::vector<std::string> picks = PickModeLines(host.out);
+        ASSERT_EQ(picks.size(), 3u) << host.out;
+        EXPECT_NE(picks[0], "[probe] pick mode with 0 areas");
+        EXPECT_EQ(picks[1], picks[0]);
+        EXPECT_EQ(picks[2], picks[0]);
+
+        const std::string freed = "[probe] slow release freed with ";
+        const std::string opens = "[probe] progress dialog opens";
+        const std::size_t firstFreed = host.out.find(freed);
+        const std::size_t secondFreed = host.out.find(freed, firstFreed + 1);
+        ASSERT_NE(secondFreed, std::string::npos) << host.out;
+        // The run after the first cancel opens its dialog only once the release is done.
+        const std::size_t firstCancel = host.out.find("[probe] progress dialog ended with 333");
+        ASSERT_NE(firstCancel, std::string::npos) << host.out;
+        EXPECT_LT(firstFreed, host.out.find(opens, firstCancel)) << host.out;
+        // The second cancel's release ends before the module is loaded again.
+        const std::size_t secondCancel =
+            host.out.find("[probe] progress dialog ended with 333", firstCancel + 1);
+        ASSERT_NE(secondCancel, std::string::npos) << host.out;
+        EXPECT_LT(secondCancel, secondFreed);
+        EXPECT_LT(secondFreed, host.out.find(opens, secondCancel)) << host.out;
+        EXPECT_EQ(host.out.find("THREAD_ERROR"), std::string::npos) << host.out;
+    }
+}
+
 }  // namespace

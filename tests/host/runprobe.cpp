@@ -17,6 +17,9 @@
 //                            begins (or when the collection starts, for "collection"), as the
 //                            dialog would in the middle of it, and report every stage that
 //                            still begins after it: a stage that polls the flag is the last
+//   probe slow release       when the probe cancels a search, it first hands the release
+//                            thread an item that takes half a second to free, so that what the
+//                            cancelled run leaves to that thread is still pending a while
 //   probe release            stop holding and cancelling
 //   probe state              the run state and the cancel flag
 //   probe info               the two values the pick mode's info window shows, and whether
@@ -32,6 +35,7 @@
 #include "run/runflags.h"
 #include "run/tempblock.h"
 #include "run/workingdatabase.h"
+#include "shell/releasethread.h"
 #include "shell/runhooks.h"
 #include "shell/settingsfile.h"
 
@@ -43,6 +47,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -61,7 +66,11 @@ const std::size_t kElapsedDigits = 8;
 const auto kHoldLimit = std::chrono::seconds(90);
 const auto kPollStep = std::chrono::milliseconds(2);
 
+// How long the slow release item takes to free.
+const auto kSlowRelease = std::chrono::milliseconds(500);
+
 std::atomic<bool> g_HoldCollection{false};
+std::atomic<bool> g_SlowRelease{false};
 std::atomic<bool> g_HoldSearch{false};
 std::wstring g_CancelStage;
 RunHooks g_ProductHooks;
@@ -191,6 +200,18 @@ int WatchedCollection(CDivData* run, const ads_name selection, CollectedCurveMap
     return CollectCurves(run, selection, curves);
 }
 
+// Freed on the release thread, ahead of what the cancelled run hands over; says how much waits
+// behind it once it is done.
+class SlowReleaseItem : public ReleaseItem {
+public:
+    ~SlowReleaseItem() override
+    {
+        std::this_thread::sleep_for(kSlowRelease);
+        Say(PlvFormat(L"slow release freed with %d items behind it",
+                      static_cast<int>(PendingReleaseCount()) - 1));
+    }
+};
+
 class SearchWatch : public PipelineStageObserver {
 public:
     void StageBegin(const wchar_t* stage) override
@@ -204,6 +225,8 @@ public:
             Say(L"stage " + name + L" begins after the cancel");
         if (!m_Cancelled && !g_CancelStage.empty() && name == g_CancelStage) {
             Say(L"cancel set as stage " + name + L" begins");
+            if (g_SlowRelease)
+                ReleaseInBackground(std::unique_ptr<ReleaseItem>(new SlowReleaseItem));
             g_CancelFlag = true;
             m_Cancelled = true;
         }
@@ -295,7 +318,10 @@ bool Probe(const std::wstring& args)
     } else if (word == L"cancel" && !PlvTrim(rest).empty()) {
         Watch();
         g_CancelStage = PlvTrim(rest);
+    } else if (word == L"slow" && what == L"release") {
+        g_SlowRelease = true;
     } else if (word == L"release") {
+        g_SlowRelease = false;
         g_HoldCollection = false;
         g_HoldSearch = false;
         g_CancelStage.clear();
@@ -307,8 +333,8 @@ bool Probe(const std::wstring& args)
         Say(PlvFormat(L"run state %d; cancel flag %s", static_cast<int>(g_RunState), FlagWord()));
     } else {
         PlvReportScriptError(
-            L"probe needs watch, hold collection, hold search, cancel STAGE, release, state, "
-            L"info or results.");
+            L"probe needs watch, hold collection, hold search, cancel STAGE, slow release, "
+            L"release, state, info or results.");
         return false;
     }
     return true;
