@@ -5,6 +5,7 @@
 #include "engine/looptrace.h"
 #include "runtime/wformat.h"
 #include "shell/messageboxes.h"
+#include "shell/releasethread.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ void TraceBoundaryLoops(ElementList& open, ClosedLoopList& outerLoops, ClosedLoo
 {
     NodeMap map;
     NodeMap workCopy;
+    const ReleaseOnCancel<NodeMap> mapRelease(map);
+    const ReleaseOnCancel<NodeMap> workCopyRelease(workCopy);
     BuildNodeMap(map, open);
     CopyNodeMap(workCopy, map);
     TraceOuterLoops(workCopy, outerLoops);

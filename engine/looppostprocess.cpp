@@ -396,8 +396,10 @@ int PostProcessAreas(ClosedLoopList& loops, bool islandDetection)
     if (FindIslands(loops) != RESULT_DONE)
         return RESULT_EMPTY;
     if (islandDetection) {
-        for (CMrvClosedLoop& loop : loops)
+        for (CMrvClosedLoop& loop : loops) {
             ProcessLoopIslands(loop);
+            ThrowIfCancelled();
+        }
     } else {
         ClearLoopIslands(loops);
         EraseLoopsIf(loops, [](CMrvClosedLoop& loop) { return loop.IsRemovalMarked(); });

@@ -18,6 +18,10 @@ public:
     virtual ~ReleaseItem() = default;
 };
 
+// True while the user's cancel unwinds the run: the cancel flag is set and an exception is in
+// flight. Owners that free their contents as the cancel passes hand them over instead.
+bool IsCancelUnwinding() noexcept;
+
 // Hands the item to the release thread, starting the thread when none runs. When the thread
 // cannot be had (no memory, no thread), the item is freed here: nothing is lost either way.
 void ReleaseInBackground(std::unique_ptr<ReleaseItem> item) noexcept;
@@ -65,12 +69,27 @@ void ReleaseContentsInBackground(Container& contents) noexcept
     ReleaseContentsInBackground(contents, [](Container&) {});
 }
 
+// Hands a container local to a step to the release thread when the user's cancel unwinds the
+// step; a step left in any other way frees it as before. Declared after the container, so that
+// it acts before the container is destroyed.
+template <class Container>
+class ReleaseOnCancel {
+public:
+    explicit ReleaseOnCancel(Container& contents) : m_Contents(contents) {}
+    ~ReleaseOnCancel()
+    {
+        if (IsCancelUnwinding())
+            ReleaseContentsInBackground(m_Contents);
+    }
+    ReleaseOnCancel(const ReleaseOnCancel&) = delete;
+    ReleaseOnCancel& operator=(const ReleaseOnCancel&) = delete;
+
+private:
+    Container& m_Contents;
+};
+
 // Waits until every item handed over before the call is freed and the thread has ended.
 void JoinReleaseThread() noexcept;
 
 // Items handed over and not yet freed; for tests and measuring tools.
 std::size_t PendingReleaseCount() noexcept;
-
-// True while the user's cancel unwinds the run: the cancel flag is set and an exception is in
-// flight. Owners that free their contents as the cancel passes hand them over instead.
-bool IsCancelUnwinding() noexcept;
