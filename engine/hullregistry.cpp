@@ -6,6 +6,8 @@
 
 #include <boost/thread/mutex.hpp>
 
+#include "shell/releasethread.h"
+
 namespace {
 
 typedef std::map<std::thread::id, std::unique_ptr<HullRegistryMap>> HullRegistry;
@@ -63,6 +65,10 @@ void ClearThreadHulls()
         map = std::move(found->second);
         g_HullRegistry.erase(found);
     }
+    // A cancelled run's hulls are freed behind the answer to the cancel; a hull frees itself
+    // without the registry, so the release thread may do it.
+    if (map && IsCancelUnwinding())
+        ReleaseContentsInBackground(*map);
 }
 
 std::size_t ThreadHullCount()

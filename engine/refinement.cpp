@@ -20,6 +20,7 @@
 #include "engine/hullregistry.h"
 #include "engine/tolerances.h"
 #include "shell/guard.h"
+#include "shell/releasethread.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -361,12 +362,14 @@ int RefineElementSet(ElementList& list)
                 marks.push_back(EndPointMark{0, it});
                 table.push_back(RingRecord{end.x, end.y, marks.size() - 1});
             }
+            ThrowIfCancelled();
         }
     }
     BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 
     FixPointSlotDeque slots;
+    const ReleaseOnCancel<FixPointSlotDeque> slotsOnCancel(slots);
     std::vector<FixPointValue> fixPoints;
     for (const RingRecord& entry : table) {
         if (marks[entry.payload].m_Redundant)
@@ -377,6 +380,7 @@ int RefineElementSet(ElementList& list)
         fixPoints.emplace_back(HullPoint(entry.x, entry.y), slots.size() - 1);
     }
     table.clear();
+    ThrowIfCancelled();
 
     // However the call is left, no hull and no half-made segment outlives it.
     const ScopeExit hullsGone([] { ClearThreadHulls(); });
@@ -384,7 +388,9 @@ int RefineElementSet(ElementList& list)
     ElementList output;
     ElementListGuard outputGuard(output);
     HullSplitTable splits;
+    const ReleaseOnCancel<HullSplitTable> splitsOnCancel(splits);
     FixPointIndex index(fixPoints.begin(), fixPoints.end());
+    const ReleaseOnCancel<FixPointIndex> indexOnCancel(index);
     BeginStep(L"hull grouping");
     GroupFixPoints(index, slots, hulls);
     if (!hulls.empty()) {
