@@ -365,14 +365,13 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
 }
 
 // ReleaseTracedElements that tells how many ends it took out of the graph.
-size_t ReleaseTracedElementsCounted(NodeMap& map, const boost::any& nodeLink,
+size_t ReleaseTracedElementsCounted(NodeMap& map, const NodeLink& nodeLink,
                                     const CTraceCursor& cursor)
 {
-    const NodeMap::iterator* link = boost::any_cast<NodeMap::iterator>(&nodeLink);
     NodeMap::iterator cursorNode;
-    if (map.empty() || link == nullptr || !cursor.GetNode(cursorNode) || !cursor.HasElement())
+    if (map.empty() || !nodeLink || !cursor.GetNode(cursorNode) || !cursor.HasElement())
         return 0;
-    NodeMap::iterator a = *link;
+    NodeMap::iterator a = *nodeLink;
     NodeMap::iterator b = cursorNode;
     if (b == a) {
         b = map.find(cursor.m_FarNodeId);
@@ -498,7 +497,7 @@ int RemoveTracedLoop(NodeMap& map, CTracedLoop& loop)
     return RESULT_DONE;
 }
 
-int ReleaseTracedElements(NodeMap& map, const boost::any& nodeLink, const CTraceCursor& cursor)
+int ReleaseTracedElements(NodeMap& map, const NodeLink& nodeLink, const CTraceCursor& cursor)
 {
     ReleaseTracedElementsCounted(map, nodeLink, cursor);
     return RESULT_DONE;
@@ -533,7 +532,7 @@ int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
         bool trimmed = false;
         CTraceCursor cursor;
         TraceFromOuterBoundary(map, curves, loop, TRACE_MODE_FACE, trimmed, cursor);
-        boost::any nodeLink;
+        NodeLink nodeLink;
         if (trimmed) {
             if (!loop.empty())
                 nodeLink = loop.right.begin()->second.m_NodeLink;

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include <boost/any.hpp>
 #include <boost/bimap.hpp>
 #include <boost/bimap/set_of.hpp>
 
@@ -54,7 +53,7 @@ int RemoveTracedLoop(NodeMap& map, CTracedLoop& loop);
 
 // Takes the cursor's element out of the graph between the node of `nodeLink` and the
 // cursor's other node, then prunes the dead ends at both. 100.
-int ReleaseTracedElements(NodeMap& map, const boost::any& nodeLink, const CTraceCursor& cursor);
+int ReleaseTracedElements(NodeMap& map, const NodeLink& nodeLink, const CTraceCursor& cursor);
 
 // The two passes start every trace on the outer boundary of what is left of the graph: at the
 // first node, or, when a curve bulges further left than every node, on that curve.

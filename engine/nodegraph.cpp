@@ -27,10 +27,9 @@ CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
 {
-    const NodeMap::iterator* link = boost::any_cast<NodeMap::iterator>(&m_NodeLink);
-    if (link == nullptr)
+    if (!m_NodeLink)
         return false;
-    node = *link;
+    node = *m_NodeLink;
     return true;
 }
 

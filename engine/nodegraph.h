@@ -6,9 +6,10 @@
 #include <map>
 #include <set>
 
-#include <boost/any.hpp>
+#include <optional>
+
+#include <boost/container/flat_set.hpp>
 #include <boost/container/map.hpp>
-#include <boost/container/set.hpp>
 
 #include "engine/element.h"
 #include "geometry/gebasics.h"
@@ -21,8 +22,13 @@ struct IterSetNodeComp {
     bool operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const;
 };
 
-typedef boost::container::set<CMrvBoundaryNode, IterSetNodeComp> NodeEntrySet;
+// A node holds a handful of ends, so they lie side by side in one block rather than one
+// heap node each.
+typedef boost::container::flat_set<CMrvBoundaryNode, IterSetNodeComp> NodeEntrySet;
 typedef boost::container::map<int, NodeEntrySet> NodeMap;
+// The node an entry belongs to, when it has one; held by value, so copying an entry (which
+// the traces do at every step) allocates nothing.
+typedef std::optional<NodeMap::iterator> NodeLink;
 
 // How an end leaves its node: the unit tangent in the direction of travel away from the node
 // and the signed curvature along that travel (positive when the element turns left).
@@ -34,7 +40,7 @@ struct EndHeading {
 // One element end as seen from the node that holds it.
 class CMrvBoundaryNode {
 public:
-    boost::any m_NodeLink;               // NodeMap::iterator of the node at the near end
+    NodeLink m_NodeLink;                 // the node at the near end
     int m_FarNodeId = -1;                // node at the element's other end
     ElementList::iterator m_ElementRef;  // the element; not owned
     short m_FarEnd = 0;                  // element end at the far node: 0 start, 1 end
