@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/centroid.hpp>
@@ -190,24 +191,28 @@ int AppendPointMapToRing(const TmpPointMap& points, LoopRing& ring, bool forward
     return RESULT_DONE;
 }
 
-int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points)
+namespace {
+
+// The outline's points in walking order, arcs divided finely enough to follow their curves.
+void WalkRingPoints(const CTracedLoop& loop, std::vector<AcGePoint2d>& points)
 {
     const std::vector<WalkedEntry> entries = EntriesInWalkingOrder(loop);
     if (entries.empty())
-        return RESULT_DONE;
+        return;
     if (entries.size() == 1) {
         const CMrvElement* element = entries.front().entry->GetElement();
         if (element->m_Type == ELEMENT_ARC) {
             CMrvElement::CirclePointMap circle;
             SampleCirclePoints(*element, circle);
             for (const auto& item : circle)
-                InsertPoint(points, item.second.first);
+                points.push_back(item.second.first);
         }
-        return RESULT_DONE;
+        return;
     }
+    std::vector<AcGePoint2d> run;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CMrvBoundaryNode& entry = *entries[i].entry;
-        std::vector<AcGePoint2d> run;
+        run.clear();
         switch (entry.GetElement()->m_Type) {
         case ELEMENT_LINE:
             run.push_back(To2d(entry.GetElementEndPoint(entry.NearEnd())));
@@ -222,9 +227,18 @@ int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points
             SampleRunOfEntry(entry, run, L"Error 182-12", L"Error 182-11", true);
             break;
         }
-        for (const AcGePoint2d& p : run)
-            InsertPoint(points, p);
+        points.insert(points.end(), run.begin(), run.end());
     }
+}
+
+}  // namespace
+
+int CMrvClosedLoop::BuildPointRings(const CTracedLoop& loop, TmpPointMap& points)
+{
+    std::vector<AcGePoint2d> walked;
+    WalkRingPoints(loop, walked);
+    for (const AcGePoint2d& p : walked)
+        InsertPoint(points, p);
     return RESULT_DONE;
 }
 
@@ -236,10 +250,15 @@ CMrvClosedLoop::CMrvClosedLoop(CTracedLoop& loop)
     }
     m_Id = ++g_LoopCounter;
     m_TracedLoop.swap(loop);
-    TmpPointMap points;
-    BuildPointRings(m_TracedLoop, points);
+    std::vector<AcGePoint2d> points;
+    WalkRingPoints(m_TracedLoop, points);
     // The trace walks clockwise; the ring runs counter-clockwise.
-    AppendPointMapToRing(points, m_Polygon.outer(), false);
+    LoopRing& ring = m_Polygon.outer();
+    if (!points.empty()) {
+        for (auto it = points.rbegin(); it != points.rend(); ++it)
+            ring.push_back(LoopPoint(it->x, it->y));
+        ring.push_back(LoopPoint(ring.front()));
+    }
     MeasureRing();
     m_Envelope = bg::return_envelope<LoopBox>(m_Polygon);
     PlaceInsidePoint({});
@@ -431,33 +450,41 @@ void CMrvClosedLoop::AreaAndPerimeterByPolyline(double& area, double& perimeter)
     perimeter = outerLength;
 }
 
-double CMrvClosedLoop::GetArea()
+// Both measures come from one walk of the outlines, so whichever is asked for first fills
+// both caches; a measure already cached is kept.
+void CMrvClosedLoop::FillMeasureCaches()
 {
-    if (m_CachedArea != -1.0)
-        return m_CachedArea;
     double exactArea = -1.0, exactLength = -1.0;
     AreaAndPerimeterByPolyline(exactArea, exactLength);
-    if (std::isfinite(exactArea) && exactArea > 0.0) {
-        m_CachedArea = exactArea;
-        return m_CachedArea;
+    if (m_CachedArea == -1.0) {
+        if (std::isfinite(exactArea) && exactArea > 0.0) {
+            m_CachedArea = exactArea;
+        } else {
+            double net = m_Area;
+            for (const ClosedLoopList::iterator& island : m_Islands)
+                net -= island->m_Area;
+            if (net > 0.0)
+                m_CachedArea = net;
+        }
     }
-    double net = m_Area;
-    for (const ClosedLoopList::iterator& island : m_Islands)
-        net -= island->m_Area;
-    if (net > 0.0)
-        m_CachedArea = net;
+    if (m_CachedPerimeter == -1.0) {
+        if (std::isfinite(exactLength) && exactLength > 0.0)
+            m_CachedPerimeter = exactLength;
+        else if (m_Perimeter > 0.0)
+            m_CachedPerimeter = m_Perimeter;
+    }
+}
+
+double CMrvClosedLoop::GetArea()
+{
+    if (m_CachedArea == -1.0)
+        FillMeasureCaches();
     return m_CachedArea;
 }
 
 double CMrvClosedLoop::GetPerimeter()
 {
-    if (m_CachedPerimeter != -1.0)
-        return m_CachedPerimeter;
-    double exactArea = -1.0, exactLength = -1.0;
-    AreaAndPerimeterByPolyline(exactArea, exactLength);
-    if (std::isfinite(exactLength) && exactLength > 0.0)
-        m_CachedPerimeter = exactLength;
-    else if (m_Perimeter > 0.0)
-        m_CachedPerimeter = m_Perimeter;
+    if (m_CachedPerimeter == -1.0)
+        FillMeasureCaches();
     return m_CachedPerimeter;
 }

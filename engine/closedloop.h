@@ -107,6 +107,7 @@ public:
 
 private:
     void MeasureRing();
+    void FillMeasureCaches();
     void PlaceInsidePoint(const std::vector<const LoopRing*>& holes);
     double OuterOutlineArea() const;
     // The outer outline's signed area and length, its spline and ellipse stretches measured on

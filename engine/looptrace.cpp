@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/math/constants/constants.hpp>
 
 #include "engine/debugoutput.h"
@@ -26,6 +27,9 @@ struct TurnCandidate {
     int id = 0;
     const CMrvBoundaryNode* entry = nullptr;
 };
+
+// The ends at one node; a node holds a handful, so they stay off the heap.
+typedef boost::container::small_vector<TurnCandidate, 8> TurnOrder;
 
 // Counter-clockwise angle about +Z from one direction to another, in [0, 2pi).
 double CounterClockwiseAngle(const AcGeVector2d& from, const AcGeVector2d& to)
@@ -57,13 +61,40 @@ EndHeading HeadingOf(const CMrvBoundaryNode& entry, short end)
     return heading;
 }
 
+// The heading of an entry leaving its own node, worked out once per entry: every trace that
+// passes the node reads it again.
+const EndHeading& NearHeadingOf(const CMrvBoundaryNode& entry)
+{
+    if (!entry.m_HasNearHeading) {
+        entry.m_NearHeading = HeadingOf(entry, entry.NearEnd());
+        entry.m_HasNearHeading = true;
+    }
+    return entry.m_NearHeading;
+}
+
+// The heading of the element `arriving` walks along, seen from the node it arrives at: the
+// near heading of that element's entry there.
+EndHeading ArrivingHeadingOf(const NodeEntrySet& entries, const CMrvBoundaryNode& arriving)
+{
+    const NodeEntrySet::const_iterator there = entries.find(arriving);
+    if (there != entries.end() && there->m_ElementRef == arriving.m_ElementRef &&
+        there->NearEnd() == arriving.m_FarEnd)
+        return NearHeadingOf(*there);
+    return HeadingOf(arriving, arriving.m_FarEnd);
+}
+
 // Orders the candidates counter-clockwise: by angle; among ends leaving in one direction the
 // one that curves further left lies further counter-clockwise; then by element id.
-void SortTurnOrder(std::vector<TurnCandidate>& candidates)
+void SortTurnOrder(TurnOrder& candidates)
 {
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const TurnCandidate& a, const TurnCandidate& b) { return a.angle < b.angle; });
+    // A stable insertion sort by angle: the few ends of a node need no buffer.
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        const TurnCandidate moving = candidates[i];
+        size_t j = i;
+        for (; j > 0 && moving.angle < candidates[j - 1].angle; --j)
+            candidates[j] = candidates[j - 1];
+        candidates[j] = moving;
+    }
     auto byCurvature = [](const TurnCandidate& a, const TurnCandidate& b) {
         return a.curvature < b.curvature || (a.curvature == b.curvature && a.id < b.id);
     };
@@ -108,10 +139,9 @@ int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBo
     // The first node is the leftmost one, so every end leaves it into the right half-plane;
     // angles are measured from the left.
     const AcGeVector2d reference(-1.0, 0.0);
-    std::vector<TurnCandidate> order;
-    order.reserve(entries.size());
+    TurnOrder order;
     for (const CMrvBoundaryNode& entry : entries) {
-        const EndHeading heading = HeadingOf(entry, entry.NearEnd());
+        const EndHeading& heading = NearHeadingOf(entry);
         double angle = CounterClockwiseAngle(reference, heading.tangent);
         if (IsSameDirectionAngle(angle))
             angle = 0.0;
@@ -149,14 +179,13 @@ bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBound
         return false;
     }
     // The arriving element seen from this node: the reference direction of every turn.
-    const EndHeading arriving = HeadingOf(current, current.m_FarEnd);
+    const EndHeading arriving = ArrivingHeadingOf(node->second, current);
     const int arrivingId = current.GetElement()->m_Id;
 
-    std::vector<TurnCandidate> order;
-    order.reserve(node->second.size());
+    TurnOrder order;
     for (const CMrvBoundaryNode& entry : node->second) {
-        const int id = entry.GetElement()->m_Id;
-        const EndHeading heading = HeadingOf(entry, entry.NearEnd());
+        const int id = entry.m_ElementId;
+        const EndHeading& heading = NearHeadingOf(entry);
         double angle = CounterClockwiseAngle(arriving.tangent, heading.tangent);
         if (id == arrivingId) {
             angle = 0.0;
@@ -421,6 +450,7 @@ public:
             if (node != map.end()) {
                 CMrvBoundaryNode key;
                 key.m_ElementRef = top.element;
+                key.m_ElementId = (*top.element)->m_Id;
                 NodeEntrySet::const_iterator found = node->second.find(key);
                 if (found != node->second.end()) {
                     entry = &*found;

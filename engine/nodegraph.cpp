@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 #include <vector>
 
 #include <boost/thread/locks.hpp>
@@ -17,12 +16,13 @@
 
 bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const
 {
-    return a.GetElement()->m_Id < b.GetElement()->m_Id;
+    return a.m_ElementId < b.m_ElementId;
 }
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
-    : m_NodeLink(node), m_FarNodeId(farNodeId), m_ElementRef(element), m_FarEnd(farEnd)
+    : m_NodeLink(node), m_FarNodeId(farNodeId), m_ElementRef(element), m_FarEnd(farEnd),
+      m_ElementId(*element != nullptr ? (*element)->m_Id : 0)
 {}
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
@@ -201,11 +201,11 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecord
         CMrvElement* element = *it;
         if (element == nullptr)
             continue;
-        std::deque<AcGePoint2d> endPoints;
+        ElementEnds endPoints;
         const int status = element->m_Invalid || element->m_Curve == nullptr
                                ? RESULT_EMPTY
                                : element->GetEndPoints(endPoints);
-        if (status != RESULT_DONE || endPoints.size() != 2 || !IsFinitePoint(endPoints.front()) ||
+        if (status != RESULT_DONE || !endPoints.IsPair() || !IsFinitePoint(endPoints.front()) ||
             !IsFinitePoint(endPoints.back())) {
             WriteDebugOutput(L"\n--- Element Type: %d", static_cast<int>(element->m_Type));
             continue;
@@ -213,11 +213,7 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecord
         for (short end = 0; end < 2; ++end) {
             ends.push_back(EndRecord{-1, it, end});
             const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
-            RingRecord record;
-            record.x = p.x;
-            record.y = p.y;
-            record.payload = ends.size() - 1;
-            points.push_back(std::move(record));
+            points.push_back(RingRecord{p.x, p.y, ends.size() - 1});
         }
         ThrowIfCancelled();
     }
@@ -274,9 +270,21 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
     }
 }
 
-// Each element's two ends become an entry at either node.
+// One element end on its way into its node: where it goes and in which order.
+struct PlacedEnd {
+    int nodeId;
+    int elementId;
+    size_t end;  // position in the ends; its element's other end is at end ^ 1
+};
+
+// Each element's two ends become an entry at either node. The ends are sorted by node and
+// element id first, so that every node is made once, at the map's end, and its entries
+// arrive in set order: the graph is built in one go instead of one tree insertion per end.
+// Of two ends of equal id at one node the one paired first stays, as a set insertion keeps it.
 void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
 {
+    std::vector<PlacedEnd> placed;
+    placed.reserve(ends.size());
     for (size_t i = 0; i + 1 < ends.size(); i += 2) {
         const EndRecord& start = ends[i];
         const EndRecord& finish = ends[i + 1];
@@ -285,10 +293,30 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
             ThrowIfCancelled();
             continue;
         }
-        NodeMap::iterator startNode = map.emplace(start.nodeId, NodeEntrySet()).first;
-        startNode->second.insert(CMrvBoundaryNode(startNode, finish.nodeId, start.element, 1));
-        NodeMap::iterator endNode = map.emplace(finish.nodeId, NodeEntrySet()).first;
-        endNode->second.insert(CMrvBoundaryNode(endNode, start.nodeId, finish.element, 0));
+        const int elementId = (*start.element)->m_Id;
+        placed.push_back(PlacedEnd{start.nodeId, elementId, i});
+        placed.push_back(PlacedEnd{finish.nodeId, elementId, i + 1});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedEnd& a, const PlacedEnd& b) {
+        return a.nodeId < b.nodeId || (a.nodeId == b.nodeId && a.elementId < b.elementId);
+    });
+    for (size_t k = 0; k < placed.size();) {
+        size_t runEnd = k + 1;
+        while (runEnd < placed.size() && placed[runEnd].nodeId == placed[k].nodeId)
+            ++runEnd;
+        NodeMap::iterator node = map.emplace_hint(map.end(), placed[k].nodeId, NodeEntrySet());
+        NodeEntrySet& entries = node->second;
+        entries.reserve(runEnd - k);
+        for (; k < runEnd; ++k) {
+            const PlacedEnd& own = placed[k];
+            if (k > 0 && placed[k - 1].nodeId == own.nodeId &&
+                placed[k - 1].elementId == own.elementId)
+                continue;
+            const EndRecord& end = ends[own.end];
+            const EndRecord& other = ends[own.end ^ 1];
+            entries.insert(entries.end(),
+                           CMrvBoundaryNode(node, other.nodeId, end.element, other.end));
+        }
         ThrowIfCancelled();
     }
 }
@@ -447,21 +475,18 @@ int PruneDeadEnds(NodeMap& map)
 bool RemoveNodeGroup(NodeMap& map, int nodeId)
 {
     const size_t before = map.size();
-    std::queue<int> pending;
-    std::set<int> handled;
-    pending.push(nodeId);
+    // A node once erased is no longer found, so the walk needs no record of what it handled;
+    // the order of erasing does not matter, only the group.
+    std::vector<int> pending{nodeId};
     while (!pending.empty() && !map.empty()) {
-        const int id = pending.front();
+        const int id = pending.back();
+        pending.pop_back();
         NodeMap::iterator node = map.find(id);
-        if (node != map.end()) {
-            for (const CMrvBoundaryNode& entry : node->second)
-                if (handled.count(entry.m_FarNodeId) == 0)
-                    pending.push(entry.m_FarNodeId);
-            node->second.clear();
-            map.erase(node);
-        }
-        handled.insert(id);
-        pending.pop();
+        if (node == map.end())
+            continue;
+        for (const CMrvBoundaryNode& entry : node->second)
+            pending.push_back(entry.m_FarNodeId);
+        map.erase(node);
     }
     return map.size() < before;
 }

@@ -17,7 +17,8 @@
 class CMrvBoundaryNode;
 
 // Orders a node's ends by their element's id; two ends of one element are equivalent, so a
-// node holds at most one end per element and any end of an element finds its entry.
+// node holds at most one end per element and any end of an element finds its entry. The id is
+// the one the entry keeps, which is its element's.
 struct IterSetNodeComp {
     bool operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const;
 };
@@ -44,6 +45,13 @@ public:
     int m_FarNodeId = -1;                // node at the element's other end
     ElementList::iterator m_ElementRef;  // the element; not owned
     short m_FarEnd = 0;                  // element end at the far node: 0 start, 1 end
+    // The element's id as the entry was made for it: the order of a node's entries, read
+    // without visiting the element (set it with m_ElementRef).
+    int m_ElementId = 0;
+    // The heading of the element leaving the near end, kept once a trace has worked it out:
+    // every trace that passes the node reads it again, and working it out evaluates the curve.
+    mutable EndHeading m_NearHeading;
+    mutable bool m_HasNearHeading = false;
 
     CMrvBoundaryNode() = default;
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,

@@ -143,13 +143,14 @@ void CRingIndex::BuildBuckets()
         for (uint64_t k = 0; k < m_CellCount; ++k)
             m_CellStarts[k + 1] = m_CellStarts[k] + counts[k];
 
-        m_Buckets.assign(m_CellStarts[m_CellCount], nullptr);
+        m_Buckets.assign(m_CellStarts[m_CellCount], BucketEntry{0.0, 0.0, nullptr});
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < m_Points->size(); ++i) {
             if (cells[i] < 0)
                 continue;
             const uint64_t cell = static_cast<uint64_t>(cells[i]);
-            m_Buckets[m_CellStarts[cell] + counts[cell]] = &(*m_Points)[i];
+            RingRecord& record = (*m_Points)[i];
+            m_Buckets[m_CellStarts[cell] + counts[cell]] = BucketEntry{record.x, record.y, &record};
             ++counts[cell];
         }
     } catch (...) {
@@ -163,9 +164,9 @@ void CRingIndex::ScanBucket(uint64_t cell, const RingRecord& query, double toler
     try {
         const AcGePoint2d q(query.x, query.y);
         for (uint64_t k = m_CellStarts[cell]; k < m_CellStarts[cell + 1]; ++k) {
-            RingRecord* record = m_Buckets[k];
-            if (record && q.distanceTo(AcGePoint2d(record->x, record->y)) <= tolerance)
-                out.push_back(record);
+            const BucketEntry& entry = m_Buckets[k];
+            if (entry.record && q.distanceTo(AcGePoint2d(entry.x, entry.y)) <= tolerance)
+                out.push_back(entry.record);
         }
     } catch (...) {
         ShowWarningBox(L"Error #PO04");

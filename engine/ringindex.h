@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
@@ -25,8 +26,9 @@ class CRingIndex {
 public:
     // Moves every record of `points` into local coordinates and publishes the local origin for
     // the calling thread. The vector must neither be resized nor destroyed while the index
-    // lives: the buckets point into it. Records with a coordinate that is not finite stay in
-    // the vector but are left out of the grid.
+    // lives: the buckets point into it, and they keep the records' local coordinates as they
+    // were when the index was built. Records with a coordinate that is not finite stay in the
+    // vector but are left out of the grid.
     explicit CRingIndex(RingRecordVector& points);
     ~CRingIndex();
 
@@ -58,12 +60,20 @@ private:
                   RingRecordDeque& out) const;
     void ReportEmptyQuery(const RingRecord& query);
 
+    // A record as its bucket holds it: the coordinates beside the record, so that a scan
+    // reads one run of memory instead of visiting every record it rejects.
+    struct BucketEntry {
+        double x;
+        double y;
+        RingRecord* record;
+    };
+
     uint64_t m_GridSize = 0;
     uint64_t m_CellCount = 0;
     RingRecordVector* m_Points = nullptr;
     RingRecordVector* m_QueryPoints = nullptr;
-    boost::container::deque<uint64_t> m_CellStarts;
-    boost::container::deque<RingRecord*> m_Buckets;
+    std::vector<uint64_t> m_CellStarts;
+    std::vector<BucketEntry> m_Buckets;
     double m_Extent[2] = {0.0, 0.0};
     AcGePoint2d m_Origin;
     bool m_EmptyQueryReported = false;
