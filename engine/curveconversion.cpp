@@ -133,7 +133,7 @@ bool BuildFromCurve(CMrvElement& element, const AcDbCurve* curve)
         return BuildCurveGeometry(element, curve, startParam, endParam, start, end);
     AcGePoint3d point;
     curve->getStartPoint(point);
-    element.m_Point.reset(new AcGePoint2d(Flat(point)));
+    element.m_Point.reset(Flat(point));
     element.m_Type = ELEMENT_POINT;
     return true;
 }
@@ -151,7 +151,7 @@ std::unique_ptr<CMrvElement> ConvertEntityToElement(CollectedCurveList::iterator
     } else if (object && IsExactly(object, AcDbPoint::desc())) {
         const AcGePoint3d p = static_cast<const AcDbPoint*>(object)->position();
         if (IsFiniteXY(p)) {
-            element->m_Point.reset(new AcGePoint2d(Flat(p)));
+            element->m_Point.reset(Flat(p));
             element->m_Type = ELEMENT_POINT;
             built = true;
         }

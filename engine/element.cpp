@@ -14,6 +14,15 @@ boost::timed_mutex g_CurveEvalMutex;
 
 namespace {
 
+// Chunks of this size hold a few hundred elements or a few thousand list entries: large enough
+// that a chunk is rarely fetched, small enough that a lone element in a test costs little.
+constexpr std::size_t kPoolChunkBytes = 64 * 1024;
+// A list entry holds two links and the element pointer.
+constexpr std::size_t kListEntryBytes = 3 * sizeof(void*);
+
+BlockPool g_ElementPool(sizeof(CMrvElement), kPoolChunkBytes);
+BlockPool g_ListEntryPool(kListEntryBytes, kPoolChunkBytes);
+
 // Interval bounds are always read with this tolerance.
 constexpr double kIntervalTolerance = 1e-12;
 // The parameter tolerance covers this share of m_ElementalFuzz of length along the curve.
@@ -66,6 +75,29 @@ void MeasureCurve(const AcGeCurve2d* curve, double& length, double& paramToleran
     // A curve without length has no speed to turn a distance into a parameter step.
     if (length > 0.0 && IsFinite(length))
         paramTolerance = m_ElementalFuzz / length * (b - a) * kParamToleranceShare;
+}
+
+BlockPool& ElementPool()
+{
+    return g_ElementPool;
+}
+
+BlockPool& ElementListEntryPool()
+{
+    return g_ListEntryPool;
+}
+
+void* CMrvElement::operator new(std::size_t size)
+{
+    return size == sizeof(CMrvElement) ? g_ElementPool.Allocate() : ::operator new(size);
+}
+
+void CMrvElement::operator delete(void* block, std::size_t size) noexcept
+{
+    if (size == sizeof(CMrvElement))
+        g_ElementPool.Free(block);
+    else
+        ::operator delete(block);
 }
 
 CMrvElement::CMrvElement() = default;
@@ -125,8 +157,7 @@ void CMrvElement::BuildFromPoints(const std::vector<AcGePoint2d>& points)
     MeasureCurve(m_Curve.get(), m_Length, m_ParamTolerance);
 }
 
-CMrvElement::CMrvElement(const AcGePoint2d& point)
-    : m_Type(ELEMENT_POINT), m_Point(new AcGePoint2d(point))
+CMrvElement::CMrvElement(const AcGePoint2d& point) : m_Type(ELEMENT_POINT), m_Point(point)
 {
     AssignNewId();
     if (!IsFinitePoint(point)) {
@@ -137,10 +168,9 @@ CMrvElement::CMrvElement(const AcGePoint2d& point)
 }
 
 CMrvElement::CMrvElement(const CMrvElement& other)
-    : m_Samples(), m_Type(other.m_Type), m_Curve(other.m_Curve ? other.m_Curve->copy() : nullptr),
-      m_Point(other.m_Point ? new AcGePoint2d(*other.m_Point) : nullptr),
-      m_Invalid(other.m_Invalid), m_Extents(other.m_Extents), m_Length(other.m_Length),
-      m_ParamTolerance(other.m_ParamTolerance)
+    : m_Samples(), m_Type(other.m_Type), m_Invalid(other.m_Invalid),
+      m_Curve(other.m_Curve ? other.m_Curve->copy() : nullptr), m_Point(other.m_Point),
+      m_Extents(other.m_Extents), m_Length(other.m_Length), m_ParamTolerance(other.m_ParamTolerance)
 {
     if (!other.m_Samples.empty()) {
         std::set<double> params;

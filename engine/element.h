@@ -6,17 +6,21 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
+#include <boost/container/flat_set.hpp>
 #include <boost/container/list.hpp>
 #include <boost/container/set.hpp>
+#include <boost/container/vector.hpp>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "engine/blockpool.h"
 #include "geometry/acge.h"
 #include "geometry/gecurvecurveint2d.h"
 
@@ -55,7 +59,10 @@ struct OutlineVertex {
 typedef std::list<OutlineVertex> OutlineVertexList;
 
 class CMrvElement;
-typedef boost::container::list<CMrvElement*> ElementList;
+// The entries of every element list come from one pool, so lists splice into one another freely.
+BlockPool& ElementListEntryPool();
+typedef boost::container::list<CMrvElement*, PooledAllocator<CMrvElement*, ElementListEntryPool>>
+    ElementList;
 
 // The end points of one element held in place, for the many callers that look at them once:
 // no container is allocated per question.
@@ -70,14 +77,38 @@ struct ElementEnds {
     const AcGePoint2d* end() const { return m_Points + m_Count; }
 };
 
+// The point of a point element, held in the element itself: a heap block of its own for every
+// point element would cost more than the point.
+class ElementPoint {
+public:
+    ElementPoint() = default;
+    explicit ElementPoint(const AcGePoint2d& point) : m_Value(point), m_Present(true) {}
+
+    explicit operator bool() const { return m_Present; }
+    const AcGePoint2d& operator*() const { return m_Value; }
+    const AcGePoint2d* operator->() const { return &m_Value; }
+    const AcGePoint2d* get() const { return m_Present ? &m_Value : nullptr; }
+    void reset() { m_Present = false; }
+    void reset(const AcGePoint2d& point)
+    {
+        m_Value = point;
+        m_Present = true;
+    }
+
+private:
+    AcGePoint2d m_Value;
+    bool m_Present = false;
+};
+
 class CMrvElement {
 public:
     typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> SamplePoint;
     // (parameter, holder of the address of the sample's value in m_SampleIndex)
     typedef std::pair<double, boost::any> SampleEntry;
-    // A Boost.Container deque, which allocates nothing while it is empty: only splines and
-    // ellipses have samples, and every other element is built without a heap block for them.
-    typedef boost::container::deque<SampleEntry> SampleDeque;
+    // Allocates nothing while it is empty: only splines and ellipses have samples, and every
+    // other element is built without a heap block for them. Filled once, in one block, so the
+    // positions the sample index holds stay valid.
+    typedef boost::container::vector<SampleEntry> SampleDeque;
     typedef std::pair<SamplePoint, SampleDeque::iterator> SampleValue;
     typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>>
         SampleIndex;
@@ -95,10 +126,14 @@ public:
     CMrvElement& operator=(const CMrvElement&) = delete;
     ~CMrvElement();
 
+    // Elements come from ElementPool: a run makes and frees hundreds of thousands of them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     int GetId() const { return m_Id; }
     void SetId(int id) { m_Id = id; }
     AcGeCurve2d* GetCurve() const { return m_Curve.get(); }
-    AcGePoint2d* GetPoint() const { return m_Point.get(); }
+    const AcGePoint2d* GetPoint() const { return m_Point.get(); }
     double GetLength() const { return m_Length; }
     const ElementExtents& GetExtents() const { return m_Extents; }
     bool IsElementArc() const { return m_Type == ELEMENT_ARC; }
@@ -131,22 +166,25 @@ public:
 
     AcRxObject* GetSourceEntity() const;
     void SetSourceLink(CollectedCurveList::iterator position) { m_Source = position; }
-    void DropSourceLink() { m_Source = boost::any(); }
-    bool HasSourceLink() const { return !m_Source.empty(); }
+    void DropSourceLink() { m_Source.reset(); }
+    bool HasSourceLink() const { return m_Source.has_value(); }
 
-    // Parameters at which the main tree list stage will cut the element.
-    boost::container::set<double> m_SplitParams;
+    // The members are ordered so that the small ones share their words: a run holds hundreds
+    // of thousands of elements at once.
+    // Parameters at which the main tree list stage will cut the element; a sorted vector, since
+    // an element is cut at a few parameters at most.
+    boost::container::flat_set<double> m_SplitParams;
     SampleDeque m_Samples;
     short m_Type = ELEMENT_NONE;
+    bool m_Invalid = false;
     int m_Id = 0;
     std::unique_ptr<AcGeCurve2d> m_Curve;
-    std::unique_ptr<AcGePoint2d> m_Point;
-    bool m_Invalid = false;
+    ElementPoint m_Point;
     ElementExtents m_Extents = ElementExtents::Empty();
     double m_Length = 0.0;
     double m_ParamTolerance = 0.0;
     SampleIndex m_SampleIndex;
-    boost::any m_Source;
+    std::optional<CollectedCurveList::iterator> m_Source;
 
     // An element with nothing built and no id yet; the conversion of database curves fills it
     // and then calls AssignNewId and FinishCurveElement.
@@ -164,6 +202,9 @@ private:
     void CheckCurveNumbers();
     void BuildFromPoints(const std::vector<AcGePoint2d>& points);
 };
+
+// The pool of every CMrvElement; empty whenever no element lives.
+BlockPool& ElementPool();
 
 // Program-wide element id counter: never reset, so ids stay unique across runs.
 extern int g_ElementCounter;

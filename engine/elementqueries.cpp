@@ -52,9 +52,7 @@ bool LineBoxesApart(const CMrvElement& a, const CMrvElement& b, const AcGeTol& t
 
 AcRxObject* CMrvElement::GetSourceEntity() const
 {
-    const CollectedCurveList::iterator* position =
-        boost::any_cast<CollectedCurveList::iterator>(&m_Source);
-    return position ? **position : nullptr;
+    return m_Source ? **m_Source : nullptr;
 }
 
 bool CMrvElement::IsElementClosed() const
