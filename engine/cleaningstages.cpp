@@ -104,7 +104,7 @@ int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points
     return RESULT_DONE;
 }
 
-int CollapseTinyElements(ElementList& list)
+int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints)
 {
     int made = 0;
     // New point elements wait here until the walk is done; a failure frees them.
@@ -120,8 +120,12 @@ int CollapseTinyElements(ElementList& list)
                 delete *it;
                 it = list.erase(it);
                 for (const AcGePoint2d& p : points) {
-                    local.push_back(new CMrvElement(p));
                     ++made;
+                    // A point with no finite place would be purged as an invalid element.
+                    if (!loosePoints)
+                        local.push_back(new CMrvElement(p));
+                    else if (std::isfinite(p.x) && std::isfinite(p.y))
+                        loosePoints->push_back(p);
                 }
             }
             ThrowIfCancelled();

@@ -6,15 +6,20 @@
 #include <list>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/element.h"
 
 // 700 for an empty list, else 100; every element marked invalid is freed.
 int PurgeInvalidElements(ElementList& list);
 
+// Points that stand for collapsed pieces and serve the refinement only as fix points.
+typedef std::vector<AcGePoint2d> LoosePointVector;
+
 // Replaces every element that is too small to stay a curve by point elements at its collapse
-// points (appended at the end). The number of point elements made.
-int CollapseTinyElements(ElementList& list);
+// points (appended at the end). With `loosePoints`, the finite collapse points are appended
+// there, in the same order, instead of becoming point elements. The number of points made.
+int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints = nullptr);
 
 // The points that stand for an element too small to stay a curve; none when it stays. 100.
 int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points);

@@ -188,21 +188,20 @@ void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& m
     for (RingRecord& entry : table) {
         EndPointMark* current = &marks[entry.payload];
         if (current->m_Redundant == 0) {
-            bool currentIsPoint = (*current->m_Position)->m_Type == ELEMENT_POINT;
             near.Find(entry, elementalFuzz, found);
             for (RingRecord* record : found) {
                 EndPointMark* other = &marks[record->payload];
-                if (other->m_Position == current->m_Position)
+                if (other->m_Owner == current->m_Owner)
                     continue;
-                bool otherIsPoint = (*other->m_Position)->m_Type == ELEMENT_POINT;
-                if (!currentIsPoint) {
+                const bool otherIsPoint = other->m_Type == ELEMENT_POINT;
+                if (current->m_Type != ELEMENT_POINT) {
                     double dx = record->x - entry.x, dy = record->y - entry.y;
                     if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
                         other->m_Redundant = 1;
                 } else if (otherIsPoint) {
                     other->m_Redundant = 1;
                 } else if (other->m_Redundant == 0) {
-                    WriteDebugOutput(L"\n---Type: %d ", (*other->m_Position)->m_Type);
+                    WriteDebugOutput(L"\n---Type: %d ", other->m_Type);
                 }
             }
         }
@@ -334,9 +333,9 @@ int RemoveDuplicateClosedElements(ElementList& list)
     return static_cast<int>(dropped.size());
 }
 
-int RefineElementSet(ElementList& list)
+int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
 {
-    if (list.empty())
+    if (list.empty() && loosePoints.empty())
         return RESULT_EMPTY;
 
     // The point elements only stand for fix points: they are taken out once, enter the end
@@ -354,17 +353,23 @@ int RefineElementSet(ElementList& list)
     RingRecordVector table;
     std::vector<EndPointMark> marks;
     ElementEnds ends;
+    std::size_t owner = 0;
     for (ElementList* source : {&list, &points}) {
-        for (auto it = source->begin(); it != source->end(); ++it) {
+        for (auto it = source->begin(); it != source->end(); ++it, ++owner) {
             (*it)->GetEndPoints(ends);
             for (const AcGePoint2d& end : ends) {
                 ReportNonFiniteEnd(**it, end, ends.m_Count);
-                marks.push_back(EndPointMark{0, it});
+                marks.push_back(EndPointMark{0, (*it)->m_Type, owner});
                 table.push_back(RingRecord{end.x, end.y, marks.size() - 1});
             }
             ThrowIfCancelled();
         }
     }
+    for (const AcGePoint2d& point : loosePoints) {
+        marks.push_back(EndPointMark{0, ELEMENT_POINT, owner++});
+        table.push_back(RingRecord{point.x, point.y, marks.size() - 1});
+    }
+    ThrowIfCancelled();
     BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 

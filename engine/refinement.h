@@ -3,14 +3,17 @@
 // outline are cut there, and no point element or element of no real length is left.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
+#include "engine/cleaningstages.h"
 #include "engine/element.h"
 #include "engine/ringindex.h"
 
-// 700 for an empty list, else 100; the list is refined in place.
-int RefineElementSet(ElementList& list);
+// 700 for an empty list and no loose points, else 100; the list is refined in place. The loose
+// points are fix points like the ends of point elements, entered after them.
+int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints = LoosePointVector());
 
 // Told, on the refining thread, when the refinement begins each of its long steps ("redundant
 // elements", "coincident ends", "hull grouping", "hull crossings", "hull segments"); for tests
@@ -22,10 +25,12 @@ int RemoveDuplicateClosedElements(ElementList& list);
 // same end points, in either direction, within `tolerance`.
 int RemoveRedundantElements(ElementList& list, double& tolerance);
 
-// What an end-point record carries besides its point.
+// What an end-point record carries besides its point. Ends of one owner (an element or a loose
+// point) share its number and never make each other redundant.
 struct EndPointMark {
     char m_Redundant = 0;
-    ElementList::iterator m_Position;
+    short m_Type = ELEMENT_NONE;  // the owner's; ELEMENT_POINT for a loose point
+    std::size_t m_Owner = 0;
 };
 // Marks every end point that coincides with an earlier one of another element; 100. The
 // records' payloads index `marks`; their points are left in working-plane coordinates.

@@ -22,10 +22,13 @@ void RunElementSet(ElementList& working, ElementList& closed)
 {
     ElementList setClosed;
     ElementListGuard setClosedGuard(setClosed);
-    RunStages(working);
+    // The pieces collapsed at the end of the stages are needed only as fix points: kept as
+    // bare points, the doubled walls of a large plan cost no million point elements.
+    LoosePointVector loosePoints;
+    RunStages(working, &loosePoints);
     SpliceClosedElements(working, setClosed);
     RemoveDuplicateClosedElements(setClosed);
-    RefineElementSet(working);
+    RefineElementSet(working, loosePoints);
     closed.splice(closed.end(), setClosed);
 }
 

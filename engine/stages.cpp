@@ -4,7 +4,7 @@
 #include "engine/maintreelist.h"
 #include "shell/guard.h"
 
-int RunStages(ElementList& list)
+int RunStages(ElementList& list, LoosePointVector* loosePoints)
 {
     GuardStep(L"PurgeInvalidElements", [&] { PurgeInvalidElements(list); });
     GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list); });
@@ -13,6 +13,6 @@ int RunStages(ElementList& list)
     GuardStep(L"RemoveDuplicateElements", [&] { RemoveDuplicateElements(list); });
     GuardStep(L"BuildMainTreeList", [&] { BuildMainTreeList(list); });
     GuardStep(L"SplitAtExtremePoints", [&] { SplitAtExtremePoints(list); });
-    GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list); });
+    GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list, loosePoints); });
     return RESULT_DONE;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,22 +62,30 @@ TEST_F(CleaningStagesTest, TinyElementsCollapseIntoPoints)
         {"short line", [this] { Line(0, 0, 0.9, 0); }, {{0, 0}, {0.45, 0}, {0.9, 0}}},
         {"line that stays", [this] { Line(0, 0, 2, 0); }, {}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        FreeElementList(m_List);
-        row.make();
-        const int made = CollapseTinyElements(m_List);
-        EXPECT_EQ(made, static_cast<int>(row.points.size()));
-        if (row.points.empty()) {
-            ASSERT_EQ(m_List.size(), 1u);
-            EXPECT_NE(m_List.front()->m_Type, ELEMENT_POINT);
-            continue;
-        }
-        const std::vector<AcGePoint2d> points = PointsOfList();
-        ASSERT_EQ(points.size(), row.points.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            EXPECT_NEAR(points[i].x, row.points[i].x, 1e-6) << i;
-            EXPECT_NEAR(points[i].y, row.points[i].y, 1e-6) << i;
+    // Collapsed into point elements, or into loose points that leave the list.
+    for (const bool loose : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (loose ? ", loose points" : ", point elements"));
+            FreeElementList(m_List);
+            row.make();
+            LoosePointVector loosePoints;
+            const int made = CollapseTinyElements(m_List, loose ? &loosePoints : nullptr);
+            EXPECT_EQ(made, static_cast<int>(row.points.size()));
+            if (row.points.empty()) {
+                ASSERT_EQ(m_List.size(), 1u);
+                EXPECT_NE(m_List.front()->m_Type, ELEMENT_POINT);
+                EXPECT_TRUE(loosePoints.empty());
+                continue;
+            }
+            if (loose) {
+                EXPECT_TRUE(m_List.empty());
+            }
+            const std::vector<AcGePoint2d> points = loose ? loosePoints : PointsOfList();
+            ASSERT_EQ(points.size(), row.points.size());
+            for (size_t i = 0; i < points.size(); ++i) {
+                EXPECT_NEAR(points[i].x, row.points[i].x, 1e-6) << i;
+                EXPECT_NEAR(points[i].y, row.points[i].y, 1e-6) << i;
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,9 +92,10 @@ TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
     Point(10, 10.000001);
     RingRecordVector table;
     std::vector<EndPointMark> endMarks;
-    for (auto it = m_List.begin(); it != m_List.end(); ++it) {
+    std::size_t owner = 0;
+    for (auto it = m_List.begin(); it != m_List.end(); ++it, ++owner) {
         for (const AcGePoint2d& end : Ends(**it)) {
-            endMarks.push_back(EndPointMark{0, it});
+            endMarks.push_back(EndPointMark{0, (*it)->m_Type, owner});
             table.push_back(RingRecord{end.x, end.y, endMarks.size() - 1});
         }
     }
@@ -133,6 +135,51 @@ TEST_F(RefinementTest, PointsAloneLeaveOnlyTheSegmentsBetweenNearOnes)
     Point(50, 50);
     EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     ASSERT_EQ(1u, m_List.size());
+    EXPECT_EQ(1, CountJoining(AcGePoint2d(0, 0), AcGePoint2d(0.5, 0)));
+}
+
+// Loose points are fix points exactly as point elements at the end of the list are: a point on
+// an end, two points on one spot, points bridging a gap and a lone point give the same pieces.
+TEST_F(RefinementTest, LoosePointsRefineLikePointElements)
+{
+    const std::vector<AcGePoint2d> points = {{10, 0},  {10.4, 0.2}, {10.4, 0.2}, {10.8, 0},
+                                             {30, 30}, {0, 10.5},   {0.2, 11.2}};
+    auto lines = [this] {
+        Line(0, 0, 10, 0);
+        Line(11, 0, 20, 0);
+        Line(0, 0, 0, 10);
+        Line(0, 12, 0, 20);
+    };
+    auto pieces = [this] {
+        std::vector<std::pair<AcGePoint2d, AcGePoint2d>> result;
+        for (const CMrvElement* element : m_List) {
+            std::deque<AcGePoint2d> ends = Ends(*element);
+            EXPECT_EQ(2u, ends.size());
+            if (ends.size() == 2)
+                result.emplace_back(ends.front(), ends.back());
+        }
+        return result;
+    };
+    lines();
+    for (const AcGePoint2d& p : points)
+        Point(p.x, p.y);
+    ASSERT_EQ(RESULT_DONE, RefineElementSet(m_List));
+    const auto withElements = pieces();
+    FreeElementList(m_List);
+    lines();
+    ASSERT_EQ(RESULT_DONE, RefineElementSet(m_List, points));
+    const auto withLoosePoints = pieces();
+    EXPECT_GT(withElements.size(), 4u);  // the gaps were bridged
+    ASSERT_EQ(withElements.size(), withLoosePoints.size());
+    for (std::size_t i = 0; i < withElements.size(); ++i) {
+        EXPECT_EQ(withElements[i].first, withLoosePoints[i].first) << i;
+        EXPECT_EQ(withElements[i].second, withLoosePoints[i].second) << i;
+    }
+    EXPECT_EQ(0u, ThreadHullCount());
+
+    // Loose points alone are refined, not taken for an empty set.
+    FreeElementList(m_List);
+    EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List, {{0, 0}, {0.5, 0}}));
     EXPECT_EQ(1, CountJoining(AcGePoint2d(0, 0), AcGePoint2d(0.5, 0)));
 }
 
