@@ -94,9 +94,10 @@ int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points
             points.push_back(element.GetMidPoint());
             break;
         }
-        const bool closed = element.IsElementClosed();
-        if ((closed && element.m_Length <= kClosedCollapseLengths * m_MainFuzz) ||
-            (!closed && element.m_Length <= m_MainFuzz))
+        // Any curve up to the gap tolerance collapses, a closed one up to a few of them; the
+        // closure is asked only in between, as most curves are far longer.
+        if (element.m_Length <= m_MainFuzz ||
+            (element.m_Length <= kClosedCollapseLengths * m_MainFuzz && element.IsElementClosed()))
             element.SampleByLength(kCollapseStepShare * m_MainFuzz, points);
         break;
     }

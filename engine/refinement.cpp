@@ -353,6 +353,10 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
     RingRecordVector table;
     std::vector<EndPointMark> marks;
     ElementEnds ends;
+    // At most two ends per element: the tables are sized once, not grown through copies.
+    const std::size_t endCount = 2 * (list.size() + points.size()) + loosePoints.size();
+    table.reserve(endCount);
+    marks.reserve(endCount);
     std::size_t owner = 0;
     for (ElementList* source : {&list, &points}) {
         for (auto it = source->begin(); it != source->end(); ++it, ++owner) {
