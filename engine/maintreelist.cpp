@@ -255,6 +255,7 @@ void SplitMarkedElements(ElementList& list)
         } else {
             ++it;
         }
+        ThrowIfCancelled();
     }
     if (!pieces.empty()) {
         PurgeInvalidElements(pieces);
