@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -145,6 +146,7 @@ private:
     friend class DxfWriter;
     void clearAll();
     void buildDefaults();
+    Acad::ErrorStatus readDxfText(std::string_view text, const std::wstring& sourceName);
     void swapContents(AcDbDatabase& other);
     AcDbObjectId tableIdOf(AcRxClass* tableClass) const;
     AcDbObjectId findRecord(AcDbObjectId tableId, const std::wstring& name) const;

@@ -7,6 +7,7 @@
 #include "database/dxf/dxffactory.h"
 #include "database/dxf/dxffiler.h"
 #include "database/dxf/dxfmarkers.h"
+#include "database/dxf/largeblock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,9 +32,11 @@ struct DxfToken {
     std::string_view value;
 };
 
+typedef std::vector<DxfToken, dxf::LargeBlockAllocator<DxfToken>> TokenList;
+
 // Every group takes two lines, so a group's place in the list gives its line.
 struct Tokenized {
-    std::vector<DxfToken> groups;
+    TokenList groups;
     std::deque<std::string> decoded;  // never moves a value, so the tokens may point into it
     std::vector<std::string> notes;
 };
@@ -176,7 +179,7 @@ private:
 
     AcDbDatabase& m_db;
     Tokenized& m_t;
-    const std::vector<DxfToken>& m_g;
+    const TokenList& m_g;
     DxfGroupList m_record;
     std::string m_oldVersion;  // the version of a file older than the one written, else empty
     Adesk::UInt64 m_maxHandle = 0;
@@ -254,12 +257,19 @@ void DxfReader::read()
     std::vector<SectionSpan> sections = scanSections();
     // Objects the file gives no handle (the block records of R12, the records this reader adds)
     // take handles above every handle of the file, so that no object of the file loses its own.
+    size_t handles = 0, records = 0;
     for (const DxfToken& g : m_g) {
         Adesk::UInt64 h = 0;
-        if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value, h) &&
-            h >= m_db.m_nextHandle)
-            m_db.m_nextHandle = h + 1;
+        if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value, h)) {
+            ++handles;
+            if (h >= m_db.m_nextHandle)
+                m_db.m_nextHandle = h + 1;
+        }
+        records += g.code == 0;
     }
+    // Sized once for all the objects of the file instead of regrown along the way.
+    m_db.m_byHandle.reserve(handles + 16);
+    m_entities.reserve(records);
     std::stable_sort(sections.begin(), sections.end(),
                      [](const SectionSpan& a, const SectionSpan& b) {
                          return sectionRank(a.name) < sectionRank(b.name);
@@ -908,10 +918,15 @@ unsigned long PlvDrawingFilesRead()
 Acad::ErrorStatus AcDbDatabase::readDxfString(const std::string& text,
                                               const std::wstring& sourceName)
 {
+    return readDxfText(text, sourceName);
+}
+
+Acad::ErrorStatus AcDbDatabase::readDxfText(std::string_view text, const std::wstring& sourceName)
+{
     m_lastError.clear();
     AcDbDatabase fresh(false);
     try {
-        Tokenized tokens = tokenize(std::string_view(text));
+        Tokenized tokens = tokenize(text);
         if (tokens.groups.empty())
             throw ReadError(1, "the file is empty");
         DxfReader reader(fresh, tokens);
@@ -967,19 +982,19 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
         return Acad::eFileAccessErr;
     }
     // One block of the size the file has; a file that grows meanwhile is read to its end.
-    std::string text(ec ? 0 : static_cast<size_t>(size), '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    std::vector<char, dxf::LargeBlockAllocator<char>> text(ec ? 0 : static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     if (!in.eof() && !in.bad()) {
         char chunk[1 << 16];
         while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-            text.append(chunk, static_cast<size_t>(in.gcount()));
+            text.insert(text.end(), chunk, chunk + in.gcount());
     }
     if (in.bad()) {
         m_lastError = std::wstring(fileName) + L": the file cannot be read";
         return Acad::eFileAccessErr;
     }
-    const Acad::ErrorStatus es = readDxfString(text, fileName);
+    const Acad::ErrorStatus es = readDxfText(std::string_view(text.data(), text.size()), fileName);
     if (es == Acad::eOk)
         loadExternalReferences();
     return es;
