@@ -1,4 +1,5 @@
 #include "engine/elementsets.h"
+#include "engine/packedtree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,12 +189,12 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
         BuildElementSegments(it, entries, traits.size() - 1, arcMinimum, circleMinimum);
         ThrowIfCancelled();
     }
-    PointTree pointTree(pointValues.begin(), pointValues.end());
+    PointTree pointTree = PackTree<PointTree>(pointValues);
     pointValues.clear();
 
     SegmentTree tree;
     if (!entries.empty())
-        tree = SegmentTree(entries.begin(), entries.end());
+        tree = PackTree<SegmentTree>(entries.begin(), entries.end());
     else
         WriteDebugOutput(L"\nError!");
     entries.clear();

@@ -1,4 +1,5 @@
 #include "engine/hullbridges.h"
+#include "engine/packedtree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& h
     for (const SizedHull& sized : sorted) {
         hulls.push_back(sized.m_Hull);
         if (!group.empty() && sized.m_Area > limit) {
-            trees.emplace_back(group.begin(), group.end());
+            trees.push_back(PackTree<HullTree>(group));
             group.clear();
         }
         if (group.empty())
@@ -133,7 +134,7 @@ void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& h
         group.emplace_back(sized.m_Box, holders.size() - 1);
     }
     if (!group.empty())
-        trees.emplace_back(group.begin(), group.end());
+        trees.push_back(PackTree<HullTree>(group));
 }
 
 CMrvConvexHull* HolderHull(const boost::container::deque<boost::any>& holders, std::size_t position)

@@ -1,4 +1,5 @@
 #include "engine/refinement.h"
+#include "engine/packedtree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,7 +399,7 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
     ElementListGuard outputGuard(output);
     HullSplitTable splits;
     const ReleaseOnCancel<HullSplitTable> splitsOnCancel(splits);
-    FixPointIndex index(fixPoints.begin(), fixPoints.end());
+    FixPointIndex index = PackTree<FixPointIndex>(fixPoints);
     const ReleaseOnCancel<FixPointIndex> indexOnCancel(index);
     BeginStep(L"hull grouping");
     GroupFixPoints(index, slots, hulls);

@@ -1,4 +1,5 @@
 #include "engine/segmenttree.h"
+#include "engine/packedtree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,15 +228,16 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
             limitSet = true;
         } else if (area > limit) {
             if (!gathered.empty())
-                trees.emplace_back(gathered.begin(), gathered.end());
+                trees.push_back(PackTree<SegmentTree>(gathered.begin(), gathered.end()));
             gathered.clear();
             limit = kSizeClassFactor * area;
         }
         traits.emplace_back(it, boost::any());
         BuildElementSegments(it, gathered, traits.size() - 1, arcMinimum, circleMinimum);
+        ThrowIfCancelled();
     }
     if (!gathered.empty())
-        trees.emplace_back(gathered.begin(), gathered.end());
+        trees.push_back(PackTree<SegmentTree>(gathered.begin(), gathered.end()));
     else
         WriteDebugOutput(L"\nError!");
     return RESULT_DONE;
