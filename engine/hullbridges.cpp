@@ -15,6 +15,7 @@
 #include "engine/segmenttree.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
+#include "shell/releasethread.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -207,14 +208,19 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
     MoveElementsOfType(working, &pointType, side);
     MoveElementsOfType(working, &circleType, side);
     if (!working.empty()) {
+        // A cancel leaves the trees, the traits and the gathered crossings to the release
+        // thread: freeing them here would hold up the answer by a tenth of a second.
         MainTreeList elementTrees;
+        const ReleaseOnCancel<MainTreeList> treesOnCancel(elementTrees);
         TraitsDeque traits;
+        const ReleaseOnCancel<TraitsDeque> traitsOnCancel(traits);
         BuildTreeList(working, elementTrees, traits);
         HullCandidates candidates(traits);
         // Each element's crossings gather beside its traits entry, in the order the hulls
         // give them, and enter the split table once per element afterwards: the table's
         // lookups compare through the elements, far apart in memory.
         std::vector<std::list<double>> crossings(traits.size());
+        const ReleaseOnCancel<std::vector<std::list<double>>> crossingsOnCancel(crossings);
         for (HullTree& tree : trees) {
             for (const HullTreeValue& value : tree) {
                 CMrvConvexHull* hull = HolderHull(holders, value.second);

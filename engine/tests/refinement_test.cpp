@@ -13,6 +13,7 @@
 #include "engine/tests/enginetestsupport.h"
 #include "run/runflags.h"
 #include "shell/mrvexception.h"
+#include "shell/releasethread.h"
 
 namespace {
 
@@ -252,6 +253,40 @@ TEST_F(RefinementTest, CancelDuringHullGroupingLeavesNoHullAndIsPassedOn)
     EXPECT_EQ(RESULT_DONE, RefineElementSet(m_List));
     EXPECT_EQ(19u, m_List.size());  // ten lines and nine bridges
     EXPECT_EQ(0u, ThreadHullCount());
+}
+
+// A cancel once the hulls look for the curves crossing them ends the refinement with the cancel;
+// the crossing tables go to the release thread, no hull outlives the call, no element is freed.
+TEST_F(RefinementTest, CancelWhileCurvesCrossHullsIsPassedOnAndLosesNothing)
+{
+    // Three ends around (10, 0) span a closed hull; a long line passes through it.
+    Line(0, 0.3, 9.8, 0.3);
+    Line(10.2, 0.3, 20, 0.3);
+    Line(10, -0.3, 10, -10);
+    Line(10.05, 5, 10.05, -5);
+    std::vector<CMrvElement*> before(m_List.begin(), m_List.end());
+    struct ObserverScope {
+        ~ObserverScope()
+        {
+            SetRefinementStepObserver(nullptr);
+            g_CancelFlag = false;
+        }
+    } scope;
+    SetRefinementStepObserver([](const wchar_t* step) {
+        if (std::wstring(step) == L"hull crossings")
+            g_CancelFlag = true;
+    });
+    bool cancelled = false;
+    try {
+        RefineElementSet(m_List);
+    } catch (const mrv_exception& e) {
+        cancelled = IsCancel(e);
+    }
+    JoinReleaseThread();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(0u, PendingReleaseCount());
+    EXPECT_EQ(0u, ThreadHullCount());
+    EXPECT_EQ(before, std::vector<CMrvElement*>(m_List.begin(), m_List.end()));
 }
 
 // The whole per-set sequence on a square of four 100-unit lines in automatic mode (main
