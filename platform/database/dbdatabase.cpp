@@ -308,6 +308,7 @@ AcDbObjectId AcDbDatabase::tablestyle() const
 
 void AcDbDatabase::swapContents(AcDbDatabase& other)
 {
+    std::swap(m_arena, other.m_arena);
     std::swap(m_stubs, other.m_stubs);
     std::swap(m_byHandle, other.m_byHandle);
     std::swap(m_nextHandle, other.m_nextHandle);

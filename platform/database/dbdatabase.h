@@ -2,6 +2,7 @@
 // the reading and writing of drawing files.
 #pragma once
 
+#include "database/dbarena.h"
 #include "database/dbsymtb.h"
 
 #include <deque>
@@ -17,7 +18,7 @@ struct AcDbStub {
     AcDbDatabase* database = nullptr;
     Adesk::UInt64 serial = 0;
     AcDbHandle handle;
-    std::unique_ptr<AcDbObject> object;
+    std::unique_ptr<AcDbObject, DbObjectDisposer> object;
     bool erased = false;
     int readers = 0;
     bool writer = false;
@@ -153,6 +154,8 @@ private:
     std::wstring recordName(AcDbObjectId id) const;
 
     mutable std::mutex m_openMutex;
+    // Before the stubs, so that it outlives the objects made in it.
+    std::unique_ptr<DbObjectArena> m_arena{new DbObjectArena};
     std::deque<AcDbStub> m_stubs;
     std::unordered_map<Adesk::UInt64, AcDbStub*> m_byHandle;
     Adesk::UInt64 m_nextHandle = 1;

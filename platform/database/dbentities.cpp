@@ -1,5 +1,6 @@
 // The record names of drawing files and the classes that model them.
 #include "database/db2dpolyline.h"
+#include "database/dbarena.h"
 #include "database/dbarc.h"
 #include "database/dbblockref.h"
 #include "database/dbellipse.h"
@@ -29,40 +30,41 @@ int firstInt(const DxfGroupList& groups, size_t begin, size_t end, int code, int
 }  // namespace
 
 AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList& groups,
-                                    size_t begin, size_t end)
+                                    size_t begin, size_t end, DbObjectArena* arena)
 {
     if (name == "LINE")
-        return new AcDbLine;
+        return dbMakeObject<AcDbLine>(arena);
     if (name == "CIRCLE")
-        return new AcDbCircle;
+        return dbMakeObject<AcDbCircle>(arena);
     if (name == "ARC")
-        return new AcDbArc;
+        return dbMakeObject<AcDbArc>(arena);
     if (name == "ELLIPSE")
-        return new AcDbEllipse;
+        return dbMakeObject<AcDbEllipse>(arena);
     if (name == "LWPOLYLINE")
-        return new AcDbPolyline;
+        return dbMakeObject<AcDbPolyline>(arena);
     if (name == "SPLINE")
-        return new AcDbSpline;
+        return dbMakeObject<AcDbSpline>(arena);
     if (name == "POINT")
-        return new AcDbPoint;
+        return dbMakeObject<AcDbPoint>(arena);
     if (name == "TEXT")
-        return new AcDbText;
+        return dbMakeObject<AcDbText>(arena);
     if (name == "MTEXT")
-        return new AcDbMText;
+        return dbMakeObject<AcDbMText>(arena);
     if (name == "ACAD_TABLE")
-        return new AcDbTable;
+        return dbMakeObject<AcDbTable>(arena);
     if (name == "MPOLYGON")
-        return new AcDbMPolygon;
+        return dbMakeObject<AcDbMPolygon>(arena);
     if (name == "REGION")
-        return new AcDbRegion;
+        return dbMakeObject<AcDbRegion>(arena);
     if (name == "MLINE")
-        return new AcDbMline;
+        return dbMakeObject<AcDbMline>(arena);
     if (name == "HATCH")
-        return new AcDbHatch;
+        return dbMakeObject<AcDbHatch>(arena);
     if (name == "INSERT") {
         const bool multiple =
             firstInt(groups, begin, end, 70, 1) > 1 || firstInt(groups, begin, end, 71, 1) > 1;
-        AcDbBlockReference* ref = multiple ? new AcDbMInsertBlock : new AcDbBlockReference;
+        AcDbBlockReference* ref = multiple ? dbMakeObject<AcDbMInsertBlock>(arena)
+                                           : dbMakeObject<AcDbBlockReference>(arena);
         ref->setHasAttributes(firstInt(groups, begin, end, 66, 0) != 0);
         return ref;
     }
@@ -71,8 +73,8 @@ AcDbEntity* dxfCreateModelledEntity(const std::string& name, const DxfGroupList&
         if (flags & (16 | 64))
             return nullptr;  // meshes are kept as they are
         if (flags & 8)
-            return new AcDb3dPolyline;
-        return new AcDb2dPolyline;
+            return dbMakeObject<AcDb3dPolyline>(arena);
+        return dbMakeObject<AcDb2dPolyline>(arena);
     }
     return nullptr;
 }

@@ -205,7 +205,7 @@ const char* AcDbObject::dxfRecordName() const
     return buffer.c_str();
 }
 
-void AcDbObject::dxfIn(const DxfGroupList& groups, size_t begin, size_t end)
+void AcDbObject::dxfIn(const DxfGroupList& groups, size_t begin, size_t end, DbObjectArena* arena)
 {
     size_t bodyStart = end;
     size_t xdataStart = end;
@@ -233,7 +233,7 @@ void AcDbObject::dxfIn(const DxfGroupList& groups, size_t begin, size_t end)
         }
         m_dxfHead.push_back(g);
     }
-    m_dxfBody = DxfGroupStore(groups, bodyStart, xdataStart);
+    m_dxfBody = DxfGroupStore(groups, bodyStart, xdataStart, arena);
     m_dxfXData.assign(groups.begin() + static_cast<long>(xdataStart),
                       groups.begin() + static_cast<long>(end));
     m_hasRawBody = true;

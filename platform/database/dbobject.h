@@ -12,6 +12,7 @@
 class DxfInFiler;
 class DxfOutFiler;
 class AcDbIdMapping;
+class DbObjectArena;
 
 class AcDbObject : public AcGiDrawable {
 public:
@@ -60,7 +61,10 @@ public:
     // Drawing-file data.
     // The record name of the file ("LINE", "LAYER", ...).
     virtual const char* dxfRecordName() const;
-    void dxfIn(const DxfGroupList& groups, size_t begin, size_t end);
+    // The groups the object keeps as read go to the arena when one is given (that of the
+    // database the object belongs to), else to memory of the object's own.
+    void dxfIn(const DxfGroupList& groups, size_t begin, size_t end,
+               DbObjectArena* arena = nullptr);
     void dxfOut(DxfOutFiler& filer) const;
     virtual Acad::ErrorStatus dxfInFields(DxfInFiler& filer);
     virtual void dxfOutFields(DxfOutFiler& filer) const;
@@ -97,11 +101,13 @@ protected:
 
 private:
     friend class AcDbDatabase;
+    friend class DbObjectArena;
     AcDbStub* m_stub = nullptr;
     AcDbObjectId m_ownerId;
     AcDb::OpenMode m_openMode = AcDb::kForWrite;
     bool m_modified = true;
     bool m_hasRawBody = false;
+    bool m_inArena = false;  // made in its database's arena, which holds its memory
     Adesk::UInt64 m_fileOwnerHandle = 0;
     DxfGroupList
         m_dxfHead;  // reactors, extension dictionary and the like, before the first subclass

@@ -28,12 +28,12 @@ bool hasFollowers(const std::string& name, const DxfGroupList& groups, size_t be
 }  // namespace
 
 AcDbEntity* dxfCreateModelledEntity(const std::string& recordName, const DxfGroupList& groups,
-                                    size_t begin, size_t end);
+                                    size_t begin, size_t end, DbObjectArena* arena);
 
 AcDbEntity* dxfCreateEntity(const std::string& recordName, const DxfGroupList& groups, size_t begin,
-                            size_t end)
+                            size_t end, DbObjectArena* arena)
 {
-    if (AcDbEntity* ent = dxfCreateModelledEntity(recordName, groups, begin, end))
+    if (AcDbEntity* ent = dxfCreateModelledEntity(recordName, groups, begin, end, arena))
         return ent;
     if (AcDbForeignEntity* foreign = AcDbForeignEntity::createForRecord(recordName)) {
         foreign->setHasSubRecords(hasFollowers(recordName, groups, begin, end));

@@ -1,5 +1,7 @@
 #include "database/dxf/dxfgroup.h"
 
+#include "database/dbarena.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -387,13 +389,14 @@ namespace {
 
 // Codes and lengths are written seven bits a byte, the low bits first; the high bit says that
 // another byte follows. Nearly every code and value length takes one or two bytes.
-void appendNumber(std::string& out, Adesk::UInt32 n)
+char* writeNumber(char* out, Adesk::UInt32 n)
 {
     while (n >= 0x80) {
-        out.push_back(static_cast<char>(0x80 | (n & 0x7F)));
+        *out++ = static_cast<char>(0x80 | (n & 0x7F));
         n >>= 7;
     }
-    out.push_back(static_cast<char>(n));
+    *out++ = static_cast<char>(n);
+    return out;
 }
 
 size_t numberBytes(Adesk::UInt32 n)
@@ -404,7 +407,7 @@ size_t numberBytes(Adesk::UInt32 n)
     return bytes;
 }
 
-Adesk::UInt32 readNumber(const std::string& bytes, size_t& i)
+Adesk::UInt32 readNumber(std::string_view bytes, size_t& i)
 {
     Adesk::UInt32 n = 0;
     for (int shift = 0;; shift += 7) {
@@ -417,29 +420,92 @@ Adesk::UInt32 readNumber(const std::string& bytes, size_t& i)
 
 }  // namespace
 
-DxfGroupStore::DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end)
+DxfGroupStore::DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end,
+                             DbObjectArena* arena)
 {
     size_t total = 0;
     for (size_t i = begin; i < end; ++i)
         total += numberBytes(static_cast<Adesk::UInt32>(groups[i].code)) +
                  numberBytes(static_cast<Adesk::UInt32>(groups[i].value.size())) +
                  groups[i].value.size();
-    m_bytes.reserve(total);
+    if (total == 0)
+        return;
+    m_own = arena == nullptr;
+    m_bytes = m_own ? new char[total] : static_cast<char*>(arena->allocate(total, 1));
+    m_size = total;
+    char* out = m_bytes;
     for (size_t i = begin; i < end; ++i) {
         const DxfGroup& g = groups[i];
-        appendNumber(m_bytes, static_cast<Adesk::UInt32>(g.code));
-        appendNumber(m_bytes, static_cast<Adesk::UInt32>(g.value.size()));
-        m_bytes += g.value;
+        out = writeNumber(out, static_cast<Adesk::UInt32>(g.code));
+        out = writeNumber(out, static_cast<Adesk::UInt32>(g.value.size()));
+        std::memcpy(out, g.value.data(), g.value.size());
+        out += g.value.size();
     }
+}
+
+DxfGroupStore::DxfGroupStore(const DxfGroupStore& other)
+{
+    if (other.m_size == 0)
+        return;
+    m_bytes = new char[other.m_size];
+    m_own = true;
+    m_size = other.m_size;
+    std::memcpy(m_bytes, other.m_bytes, m_size);
+}
+
+DxfGroupStore& DxfGroupStore::operator=(const DxfGroupStore& other)
+{
+    if (this != &other) {
+        DxfGroupStore copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+DxfGroupStore::DxfGroupStore(DxfGroupStore&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_own(other.m_own)
+{
+    other.m_bytes = nullptr;
+    other.m_size = 0;
+    other.m_own = false;
+}
+
+DxfGroupStore& DxfGroupStore::operator=(DxfGroupStore&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_bytes = other.m_bytes;
+        m_size = other.m_size;
+        m_own = other.m_own;
+        other.m_bytes = nullptr;
+        other.m_size = 0;
+        other.m_own = false;
+    }
+    return *this;
+}
+
+DxfGroupStore::~DxfGroupStore()
+{
+    release();
+}
+
+void DxfGroupStore::release() noexcept
+{
+    if (m_own)
+        delete[] m_bytes;
+    m_bytes = nullptr;
+    m_size = 0;
+    m_own = false;
 }
 
 void DxfGroupStore::appendTo(DxfGroupList& out) const
 {
-    for (size_t i = 0; i < m_bytes.size();) {
+    const std::string_view all = bytes();
+    for (size_t i = 0; i < all.size();) {
         DxfGroup g;
-        g.code = static_cast<int>(readNumber(m_bytes, i));
-        const size_t length = readNumber(m_bytes, i);
-        g.value.assign(m_bytes, i, length);
+        g.code = static_cast<int>(readNumber(all, i));
+        const size_t length = readNumber(all, i);
+        g.value.assign(all.data() + i, length);
         i += length;
         out.push_back(std::move(g));
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class DbObjectArena;
+
 struct DxfGroup {
     int code = 0;
     std::string value;  // UTF-8, escapes of the file decoded
@@ -19,17 +21,30 @@ typedef std::vector<DxfGroup> DxfGroupList;
 // one block (per group its code, the length of its value and the value), because a drawing
 // keeps such groups for every object it read, while a list of strings costs a heap block for
 // most values.
+// The block lies in the arena of the object's database when the reader gives one (the object
+// lives no longer than it), else in memory of the store's own; a copy always has its own.
 class DxfGroupStore {
 public:
     DxfGroupStore() = default;
-    DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end);
+    DxfGroupStore(const DxfGroupList& groups, size_t begin, size_t end,
+                  DbObjectArena* arena = nullptr);
+    DxfGroupStore(const DxfGroupStore& other);
+    DxfGroupStore& operator=(const DxfGroupStore& other);
+    DxfGroupStore(DxfGroupStore&& other) noexcept;
+    DxfGroupStore& operator=(DxfGroupStore&& other) noexcept;
+    ~DxfGroupStore();
 
-    bool empty() const { return m_bytes.empty(); }
+    bool empty() const { return m_size == 0; }
     void appendTo(DxfGroupList& out) const;
     DxfGroupList groups() const;
 
 private:
-    std::string m_bytes;
+    std::string_view bytes() const { return std::string_view(m_bytes, m_size); }
+    void release() noexcept;
+
+    char* m_bytes = nullptr;
+    size_t m_size = 0;
+    bool m_own = false;  // m_bytes is the store's own heap block
 };
 
 namespace dxf {

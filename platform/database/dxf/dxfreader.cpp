@@ -612,11 +612,12 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
     const EntityGroups entityGroups(name, fileGroups, 0, fileGroups.size());
     const DxfGroupList& groups = entityGroups.groups();
     const size_t first = entityGroups.first(), last = entityGroups.last();
-    AcDbEntity* ent = dxfCreateEntity(name, groups, first, last);
+    // Made in the database's arena: the entity joins the database at once and lives with it.
+    AcDbEntity* ent = dxfCreateEntity(name, groups, first, last, m_db.m_arena.get());
     Adesk::UInt64 h = handleOf(i + 1, end);
     noteHandle(h);
     AcDbObjectId id = m_db.registerObject(ent, owner, h);
-    ent->dxfIn(groups, first, last);
+    ent->dxfIn(groups, first, last, m_db.m_arena.get());
     if (owner.isNull())
         owner = m_db.modelSpaceId();
     ent->setOwnerIdDirect(owner);
