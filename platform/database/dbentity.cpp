@@ -66,6 +66,8 @@ Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::Op
 
 namespace {
 
+const wchar_t* const kByLayer = L"ByLayer";
+
 AcDbDatabase* databaseFor(const AcDbEntity* ent)
 {
     if (AcDbDatabase* db = ent->database())
@@ -194,8 +196,22 @@ Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool)
     if (!name || !*name)
         return Acad::eInvalidInput;
     assertWriteEnabled();
-    m_linetype = name;
+    storeLinetype(name);
     return Acad::eOk;
+}
+
+std::wstring AcDbEntity::linetypeName() const
+{
+    return m_linetypeByLayer ? std::wstring(kByLayer) : m_linetype;
+}
+
+void AcDbEntity::storeLinetype(std::wstring name)
+{
+    m_linetypeByLayer = name == kByLayer;
+    if (m_linetypeByLayer)
+        m_linetype.clear();
+    else
+        m_linetype = std::move(name);
 }
 
 Acad::ErrorStatus AcDbEntity::setLinetypeScale(double scale, bool)
@@ -218,6 +234,7 @@ Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* other, bool)
     m_transparency = other->m_transparency;
     m_visibility = other->m_visibility;
     m_lineWeight = other->m_lineWeight;
+    m_linetypeByLayer = other->m_linetypeByLayer;
     m_linetype = other->m_linetype;
     m_linetypeScale = other->m_linetypeScale;
     return Acad::eOk;
@@ -296,7 +313,7 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(DxfInFiler& filer)
                 m_lineWeight = static_cast<AcDb::LineWeight>(DxfInFiler::asInt(g));
                 break;
             case 6:
-                m_linetype = DxfInFiler::asString(g);
+                storeLinetype(DxfInFiler::asString(g));
                 break;
             case 48:
                 m_linetypeScale = DxfInFiler::asDouble(g);
@@ -325,7 +342,7 @@ void AcDbEntity::dxfOutFields(DxfOutFiler& filer) const
         if (g.code == 410)
             filer.writeRaw(g);
     filer.writeString(8, layerName());
-    if (!acdbNamesEqual(m_linetype, L"ByLayer"))
+    if (!m_linetypeByLayer && !acdbNamesEqual(m_linetype, kByLayer))
         filer.writeString(6, m_linetype);
     if (!m_color.isByLayer()) {
         filer.writeInt(62, m_color.colorIndex() > 256 ? 256 : m_color.colorIndex());

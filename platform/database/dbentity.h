@@ -53,7 +53,7 @@ public:
     Acad::ErrorStatus setVisibility(AcDb::Visibility newVal, bool doSubents = true);
     AcDb::LineWeight lineWeight() const { return m_lineWeight; }
     Acad::ErrorStatus setLineWeight(AcDb::LineWeight w, bool doSubents = true);
-    std::wstring linetypeName() const { return m_linetype; }
+    std::wstring linetypeName() const;
     Acad::ErrorStatus setLinetype(const ACHAR* name, bool doSubents = true);
     double linetypeScale() const { return m_linetypeScale; }
     Acad::ErrorStatus setLinetypeScale(double scale, bool doSubents = true);
@@ -89,6 +89,7 @@ protected:
     AcDbEntity(const AcDbEntity& other) = default;
     // Resolves the stored layer name against a database when the entity joins it.
     void bindLayer(AcDbDatabase* db);
+    void storeLinetype(std::wstring name);
     friend class AcDbBlockTableRecord;
     friend class AcDbDatabase;
     friend class DxfReader;
@@ -100,7 +101,10 @@ private:
     AcCmTransparency m_transparency;
     AcDb::Visibility m_visibility = AcDb::kVisible;
     AcDb::LineWeight m_lineWeight = AcDb::kLnWtByLayer;
-    std::wstring m_linetype = L"ByLayer";
+    // "ByLayer", the linetype of nearly every entity, is kept as a flag: the name is too long to
+    // be kept without a heap block of its own.
+    bool m_linetypeByLayer = true;
+    std::wstring m_linetype;  // when not by layer
     double m_linetypeScale = 1.0;
     DxfGroupList m_commonKept;  // common groups not modelled here (material, plot style, ...)
 };

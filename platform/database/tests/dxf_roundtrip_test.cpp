@@ -3,12 +3,14 @@
 #include "database/dbdatabase.h"
 #include "database/dbspline.h"
 #include "database/dbdict.h"
+#include "database/dbline.h"
 #include "database/dbunknown.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,5 +241,111 @@ TEST(DxfRoundTrip, GroupsKeptAsReadAreWrittenBackByteForByte)
             << "group " << code << " of " << v.text.size() << " bytes";
         if (next != std::string::npos)
             at = next + group.size();
+    }
+}
+
+namespace {
+
+// A drawing of version 2010 with the given entity records in model space.
+std::string drawingWithEntities(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1024\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n" +
+           entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::vector<AcDbObjectId> modelSpaceEntities(AcDbDatabase& db)
+{
+    AcDbBlockTableRecord* ms = nullptr;
+    if (acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk)
+        return {};
+    std::vector<AcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    return ids;
+}
+
+}  // namespace
+
+TEST(DxfRoundTrip, CopiesOfReadEntitiesKeepTheirDataWhenTheDrawingIsGone)
+{
+    // Entities read from a file and the groups they keep live in memory of their database; a
+    // copy has its own. The record no class models keeps its whole body in a copy, with a value
+    // long enough for a block of its own.
+    const std::string longValue(200000, 'v');
+    const std::string text = drawingWithEntities(
+        "  0\nACME_THING\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbAcmeThing\n  1\n" + longValue +
+        "\n 40\n2.5\n  0\nLINE\n  5\n2B\n100\nAcDbEntity\n  8\n0\n  6\nDashed\n"
+        "100\nAcDbLine\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n4.0\n 21\n6.0\n 31\n0.0\n");
+    std::vector<std::unique_ptr<AcDbEntity>> copies;
+    {
+        AcDbDatabase db(false);
+        ASSERT_EQ(db.readDxfString(text, L"copies.dxf"), Acad::eOk);
+        for (const AcDbObjectId& id : modelSpaceEntities(db)) {
+            AcDbEntity* ent = nullptr;
+            ASSERT_EQ(acdbOpenObject(ent, id, AcDb::kForRead), Acad::eOk);
+            copies.emplace_back(static_cast<AcDbEntity*>(ent->clone()));
+            ent->close();
+        }
+        // A second drawing read into the same database ends the objects of the first.
+        ASSERT_EQ(db.readDxfString(drawingWithEntities(""), L"empty.dxf"), Acad::eOk);
+        EXPECT_TRUE(modelSpaceEntities(db).empty());
+    }
+    ASSERT_EQ(copies.size(), 2u);
+    const DxfGroupList body = copies[0]->fileBody();
+    ASSERT_EQ(body.size(), 5u);
+    EXPECT_EQ(body[3].code, 1);
+    EXPECT_EQ(body[3].value, longValue);
+    EXPECT_EQ(body[4].value, "2.5");
+    auto* line = AcDbLine::cast(copies[1].get());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->endPoint(), AcGePoint3d(4.0, 6.0, 0.0));
+    EXPECT_EQ(line->linetypeName(), L"Dashed");
+}
+
+TEST(DxfRoundTrip, LinetypesReadAreAnsweredAndWrittenAsRead)
+{
+    // "ByLayer" in any spelling is the default and is not written; any other name read, even
+    // an empty one, is answered and written back when the entity is written from its fields.
+    struct Case {
+        const char* group;  // group 6 of the line as read; none when null
+        const wchar_t* answered;
+        const char* written;  // group 6 in the saved line; none when null
+    };
+    const Case cases[] = {
+        {nullptr, L"ByLayer", nullptr},     {"ByLayer", L"ByLayer", nullptr},
+        {"BYLAYER", L"BYLAYER", nullptr},   {"Dashed", L"Dashed", "Dashed"},
+        {"ByBlock", L"ByBlock", "ByBlock"}, {"", L"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group ? std::string("read \"") + c.group + "\"" : std::string("no group"));
+        const std::string linetype = c.group ? std::string("  6\n") + c.group + "\n" : "";
+        AcDbDatabase db(false);
+        ASSERT_EQ(db.readDxfString(drawingWithEntities(
+                                       "  0\nLINE\n  5\n2B\n100\nAcDbEntity\n  8\n0\n" + linetype +
+                                       "100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n"
+                                       " 21\n0.0\n 31\n0.0\n"),
+                                   L"linetype.dxf"),
+                  Acad::eOk);
+        const std::vector<AcDbObjectId> ids = modelSpaceEntities(db);
+        ASSERT_EQ(ids.size(), 1u);
+        AcDbEntity* ent = nullptr;
+        ASSERT_EQ(acdbOpenObject(ent, ids[0], AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(ent->linetypeName(), c.answered);
+        // Changed, so that it is written from its fields rather than as read.
+        ent->setColorIndex(3);
+        ent->close();
+        std::string saved;
+        ASSERT_EQ(db.writeDxfString(saved), Acad::eOk);
+        const size_t line = saved.find("\nLINE\n");
+        ASSERT_NE(line, std::string::npos);
+        const std::string record = saved.substr(line, saved.find("  0\n", line) - line);
+        const size_t group = record.find("\n  6\n");
+        if (c.written) {
+            ASSERT_NE(group, std::string::npos) << record;
+            EXPECT_EQ(record.substr(group + 5, record.find('\n', group + 5) - group - 5),
+                      c.written);
+        } else {
+            EXPECT_EQ(group, std::string::npos) << record;
+        }
     }
 }
