@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <cstdio>
 #include <filesystem>
@@ -27,9 +28,19 @@ const std::uintmax_t kMaxDrawingBytes = std::uintmax_t(512) << 20;
 
 // A group of the file as the reader scans it: its value lies in the file's text, or for a value
 // that had to be decoded, in the decoded values of the file.
+// Held in 16 bytes, as there is one for every group of the file: no value is longer than
+// kMaxValueBytes.
 struct DxfToken {
+    const char* text;
+    std::uint32_t size;
     int code;
-    std::string_view value;
+
+    std::string_view value() const { return std::string_view(text, size); }
+    void setValue(std::string_view v)
+    {
+        text = v.data();
+        size = static_cast<std::uint32_t>(v.size());
+    }
 };
 
 typedef std::vector<DxfToken, dxf::LargeBlockAllocator<DxfToken>> TokenList;
@@ -119,21 +130,21 @@ public:
 
 private:
     const DxfToken& at(size_t i) const { return m_g[i]; }
-    DxfGroup group(size_t i) const { return {m_g[i].code, std::string(m_g[i].value)}; }
+    DxfGroup group(size_t i) const { return {m_g[i].code, std::string(m_g[i].value())}; }
     // The groups [begin, end) as the objects read them. The list is reused for the next record,
     // so that its values keep their storage from one record to the next.
     const DxfGroupList& record(size_t begin, size_t end);
     int intOf(size_t i) const
     {
         long long v = 0;
-        dxf::parseInt(m_g[i].value, v);
+        dxf::parseInt(m_g[i].value(), v);
         return static_cast<int>(v);
     }
     // The line of group i's code; past the last group, the line after the file's end.
     int lineOf(size_t i) const { return static_cast<int>(2 * std::min(i, m_g.size()) + 1); }
     bool isZero(size_t i, const char* value) const
     {
-        return i < m_g.size() && m_g[i].code == 0 && m_g[i].value == value;
+        return i < m_g.size() && m_g[i].code == 0 && m_g[i].value() == value;
     }
     // The end of the record that starts at i: the next group with code 0.
     size_t recordEnd(size_t i) const
@@ -193,7 +204,7 @@ const DxfGroupList& DxfReader::record(size_t begin, size_t end)
     for (size_t k = begin; k < end; ++k) {
         DxfGroup& g = m_record[k - begin];
         g.code = m_g[k].code;
-        g.value.assign(m_g[k].value.data(), m_g[k].value.size());
+        g.value.assign(m_g[k].value().data(), m_g[k].value().size());
     }
     return m_record;
 }
@@ -203,7 +214,7 @@ Adesk::UInt64 DxfReader::handleOf(size_t begin, size_t end) const
     for (size_t i = begin; i < end; ++i) {
         if (m_g[i].code == 5 || m_g[i].code == 105) {
             Adesk::UInt64 h = 0;
-            dxf::parseHandle(m_g[i].value, h);
+            dxf::parseHandle(m_g[i].value(), h);
             return h;
         }
         if (m_g[i].code == 100)
@@ -226,25 +237,25 @@ std::vector<SectionSpan> DxfReader::scanSections() const
             return sections;
         if (!isZero(i, "SECTION"))
             fail(i, "expected the start of a section (0 SECTION), found group " +
-                        std::to_string(at(i).code) + " " + dxf::quoteForMessage(at(i).value));
+                        std::to_string(at(i).code) + " " + dxf::quoteForMessage(at(i).value()));
         expectMore(i + 1, "a section header");
         if (at(i + 1).code != 2)
             fail(i + 1, "a section must be named by group 2");
-        SectionSpan span{std::string(at(i + 1).value), i + 2, i + 2};
+        SectionSpan span{std::string(at(i + 1).value()), i + 2, i + 2};
         const std::string shown = dxf::quoteForMessage(span.name);
         while (true) {
             if (span.end >= m_g.size())
                 fail(span.end, "the file ends inside section " + shown +
                                    ", which is not closed by 0 ENDSEC (the file is truncated)");
             const DxfToken& g = at(span.end);
-            if (g.code == 0 && g.value == "ENDSEC")
+            if (g.code == 0 && g.value() == "ENDSEC")
                 break;
             // A section that runs into the next one was cut short: reading on would take the
             // next section's records for its own.
-            if (g.code == 0 && (g.value == "SECTION" || g.value == "EOF"))
+            if (g.code == 0 && (g.value() == "SECTION" || g.value() == "EOF"))
                 fail(span.end, "section " + shown + " (line " + std::to_string(lineOf(i)) +
                                    ") is not closed by 0 ENDSEC before this " +
-                                   std::string(g.value));
+                                   std::string(g.value()));
             ++span.end;
         }
         i = span.end + 1;
@@ -260,7 +271,7 @@ void DxfReader::read()
     size_t handles = 0, records = 0;
     for (const DxfToken& g : m_g) {
         Adesk::UInt64 h = 0;
-        if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value, h)) {
+        if ((g.code == 5 || g.code == 105) && dxf::parseHandle(g.value(), h)) {
             ++handles;
             if (h >= m_db.m_nextHandle)
                 m_db.m_nextHandle = h + 1;
@@ -306,7 +317,7 @@ size_t DxfReader::readHeader(size_t i)
             fail(i,
                  "expected a header variable (group 9), found group " + std::to_string(at(i).code));
         AcDbDatabase::HeaderVariable var;
-        var.name = std::string(at(i).value);
+        var.name = std::string(at(i).value());
         ++i;
         while (i < m_g.size() && at(i).code != 9 && at(i).code != 0)
             var.groups.push_back(group(i++));
@@ -406,12 +417,12 @@ size_t DxfReader::readTables(size_t i)
             return i;
         if (!isZero(i, "TABLE"))
             fail(i, "expected 0 TABLE in the TABLES section, found " +
-                        dxf::quoteForMessage(at(i).value));
+                        dxf::quoteForMessage(at(i).value()));
         size_t end = recordEnd(i);
         std::string tableName;
         for (size_t k = i + 1; k < end; ++k)
             if (at(k).code == 2) {
-                tableName = std::string(at(k).value);
+                tableName = std::string(at(k).value());
                 break;
             }
         AcDbSymbolTable* table = makeTable(tableName);
@@ -466,23 +477,23 @@ size_t DxfReader::readTables(size_t i)
                 break;
             if (at(i).code != 0)
                 fail(i, "expected a record of table " + tableName);
-            if (at(i).value == "ENDSEC" || at(i).value == "EOF" || at(i).value == "TABLE")
+            if (at(i).value() == "ENDSEC" || at(i).value() == "EOF" || at(i).value() == "TABLE")
                 fail(i, "table " + tableName + " is not closed by 0 ENDTAB");
             size_t recEnd = recordEnd(i);
             // A record of another kind, or one without a name, cannot be written back as a
             // record of this table.
-            if (at(i).value != tableName)
+            if (at(i).value() != tableName)
                 fail(i, "table " + tableName + " holds a record of another kind, " +
-                            dxf::quoteForMessage(at(i).value));
+                            dxf::quoteForMessage(at(i).value()));
             bool named = false;
             for (size_t k = i + 1; k < recEnd && !named; ++k)
-                named = at(k).code == 2 && !at(k).value.empty();
+                named = at(k).code == 2 && !at(k).value().empty();
             if (!named)
                 fail(i, "a record of table " + tableName + " has no name (group 2)");
             auto* rec = static_cast<AcDbSymbolTableRecord*>(table->recordClass()->create());
             if (!rec)
                 rec = new AcDbLinetypeTableRecord;
-            rec->setDxfRecordName(std::string(at(i).value));
+            rec->setDxfRecordName(std::string(at(i).value()));
             Adesk::UInt64 rh = handleOf(i + 1, recEnd);
             noteHandle(rh);
             AcDbObjectId recId = m_db.registerObject(rec, tableId, rh);
@@ -538,7 +549,7 @@ size_t DxfReader::readBlocks(size_t i)
             return i;
         if (!isZero(i, "BLOCK"))
             fail(i, "expected 0 BLOCK in the BLOCKS section, found " +
-                        dxf::quoteForMessage(at(i).value));
+                        dxf::quoteForMessage(at(i).value()));
         size_t end = recordEnd(i);
         DxfGroupList begin = record(i + 1, end);
         if (dxfLacksSubclassMarkers(begin, 0, begin.size()))
@@ -606,7 +617,7 @@ size_t DxfReader::readEntities(size_t i, AcDbObjectId owner, const char* endMark
 
 size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
 {
-    const std::string name(at(i).value);
+    const std::string name(at(i).value());
     const size_t end = recordEnd(i);
     const DxfGroupList& fileGroups = record(i + 1, end);
     const EntityGroups entityGroups(name, fileGroups, 0, fileGroups.size());
@@ -631,7 +642,7 @@ size_t DxfReader::readEntity(size_t i, AcDbObjectId owner)
             expectMore(next, ("the records that follow a " + name).c_str());
             if (at(next).code != 0)
                 fail(next, "expected a record (group 0)");
-            const std::string sub(at(next).value);
+            const std::string sub(at(next).value());
             if (sub != "VERTEX" && sub != "ATTRIB" && sub != "SEQEND")
                 fail(next, "the " + name + " that starts at line " + std::to_string(lineOf(i)) +
                                " is not closed by 0 SEQEND");
@@ -675,7 +686,7 @@ size_t DxfReader::readObjects(size_t i)
         if (isZero(i, "EOF") || isZero(i, "SECTION"))
             fail(i, "section OBJECTS is not closed by 0 ENDSEC");
         size_t end = recordEnd(i);
-        AcDbObject* obj = dxfCreateObject(std::string(at(i).value));
+        AcDbObject* obj = dxfCreateObject(std::string(at(i).value()));
         Adesk::UInt64 h = handleOf(i + 1, end);
         noteHandle(h);
         AcDbObjectId id = m_db.registerObject(obj, AcDbObjectId(), h);
@@ -863,17 +874,17 @@ Tokenized tokenize(std::string_view bytes)
             out.decoded.push_back(dxf::decodeCodePage(value, cyrillic && !utf8File ? 1251 : 1252));
             value = out.decoded.back();
         }
-        out.groups.push_back({static_cast<int>(code), std::string_view()});
+        out.groups.push_back({nullptr, 0, static_cast<int>(code)});
         DxfToken& group = out.groups.back();
         const dxf::ValueKind kind = dxf::kindOfCode(group.code);
         if (kind == dxf::ValueKind::String) {
             if (code == 0 || code == 100 || code == 102) {
-                group.value = trimBlanks(value);
+                group.setValue(trimBlanks(value));
             } else if (value.find('\\') != std::string_view::npos) {
                 out.decoded.push_back(dxf::decodeUnicodeEscapes(value));
-                group.value = out.decoded.back();
+                group.setValue(out.decoded.back());
             } else {
-                group.value = value;
+                group.setValue(value);
             }
             continue;
         }
@@ -900,7 +911,7 @@ Tokenized tokenize(std::string_view bytes)
             throw ReadError(lineNo + 1, dxf::quoteForMessage(t) +
                                             " is not a valid value for group code " +
                                             std::to_string(code));
-        group.value = t;
+        group.setValue(t);
     }
     if (badReferences > 1)
         out.notes.back() += " (and " + std::to_string(badReferences - 1) + " more such values)";
