@@ -23,6 +23,8 @@ DbObjectArena::~DbObjectArena()
         dxf::freeLargeBlock(block);
 }
 
+// Not locked: only the reader allocates, while it fills a database that no other thread sees
+// until the read is done.
 void* DbObjectArena::allocate(std::size_t bytes, std::size_t alignment)
 {
     if (bytes > kOwnBlockBytes) {
