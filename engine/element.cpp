@@ -196,7 +196,6 @@ void CMrvElement::MarkInvalid()
     m_Curve.reset();
     m_Point.reset();
     m_Samples.clear();
-    m_SampleIndex.clear();
     m_Extents = ElementExtents::Empty();
     m_Length = 0.0;
     m_ParamTolerance = 0.0;
@@ -299,7 +298,7 @@ void ComputeExtents(CMrvElement& element)
     }
     case ELEMENT_SPLINE:
     case ELEMENT_ELLIPSE:
-        for (const CMrvElement::SampleValue& value : element.m_SampleIndex)
+        for (const CMrvElement::SampleValue& value : element.m_Samples.Index())
             box.Add(CMrvElement::SampleValuePoint(value));
         break;
     default:

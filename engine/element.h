@@ -100,18 +100,50 @@ private:
     bool m_Present = false;
 };
 
-class CMrvElement {
+// The samples of a spline or ellipse element, with the index that finds the nearest of them.
+// Only those two kinds have samples, so the element holds a single pointer, empty for every
+// line, arc, circle and point: most of a run's hundreds of thousands of elements.
+class ElementSamples {
 public:
     typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> SamplePoint;
-    // (parameter, holder of the address of the sample's value in m_SampleIndex)
+    // (parameter, holder of the address of the sample's value in the index)
     typedef std::pair<double, boost::any> SampleEntry;
-    // Allocates nothing while it is empty: only splines and ellipses have samples, and every
-    // other element is built without a heap block for them. Filled once, in one block, so the
-    // positions the sample index holds stay valid.
+    // Filled once, in one block, so the positions the index holds stay valid.
     typedef boost::container::vector<SampleEntry> SampleDeque;
     typedef std::pair<SamplePoint, SampleDeque::iterator> SampleValue;
     typedef boost::geometry::index::rtree<SampleValue, boost::geometry::index::rstar<16, 4, 4, 32>>
         SampleIndex;
+
+    bool empty() const { return !m_Store || m_Store->m_Entries.empty(); }
+    std::size_t size() const { return m_Store ? m_Store->m_Entries.size() : 0; }
+    SampleDeque::const_iterator begin() const { return Entries().begin(); }
+    SampleDeque::const_iterator end() const { return Entries().end(); }
+    SampleDeque::const_iterator cbegin() const { return begin(); }
+    SampleDeque::const_iterator cend() const { return end(); }
+    const SampleEntry& operator[](std::size_t i) const { return Entries()[i]; }
+    const SampleIndex& Index() const;
+    void clear() { m_Store.reset(); }
+    // Takes the entries and indexes their points (points[i] belongs to entries[i]; no points
+    // leave the index empty). Each entry then holds the address of its value in the index.
+    void Assign(SampleDeque&& entries, const std::vector<SamplePoint>& points);
+
+private:
+    struct Store {
+        SampleDeque m_Entries;
+        SampleIndex m_Index;
+    };
+    const SampleDeque& Entries() const;
+
+    std::unique_ptr<Store> m_Store;
+};
+
+class CMrvElement {
+public:
+    typedef ElementSamples::SamplePoint SamplePoint;
+    typedef ElementSamples::SampleEntry SampleEntry;
+    typedef ElementSamples::SampleDeque SampleDeque;
+    typedef ElementSamples::SampleValue SampleValue;
+    typedef ElementSamples::SampleIndex SampleIndex;
     typedef std::map<int, std::pair<AcGePoint2d, boost::any>> CirclePointMap;
 
     // The element of `curve`, whose ownership passes to the element.
@@ -174,7 +206,7 @@ public:
     // Parameters at which the main tree list stage will cut the element; a sorted vector, since
     // an element is cut at a few parameters at most.
     boost::container::flat_set<double> m_SplitParams;
-    SampleDeque m_Samples;
+    ElementSamples m_Samples;
     short m_Type = ELEMENT_NONE;
     bool m_Invalid = false;
     int m_Id = 0;
@@ -183,7 +215,6 @@ public:
     ElementExtents m_Extents = ElementExtents::Empty();
     double m_Length = 0.0;
     double m_ParamTolerance = 0.0;
-    SampleIndex m_SampleIndex;
     std::optional<CollectedCurveList::iterator> m_Source;
 
     // An element with nothing built and no id yet; the conversion of database curves fills it

@@ -238,8 +238,8 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
 CMrvElement::SampleDeque::const_iterator CMrvElement::NearestSample(const AcGePoint2d& point) const
 {
     std::vector<SampleValue> found;
-    m_SampleIndex.query(boost::geometry::index::nearest(SamplePoint(point.x, point.y), 1),
-                        std::back_inserter(found));
+    m_Samples.Index().query(boost::geometry::index::nearest(SamplePoint(point.x, point.y), 1),
+                            std::back_inserter(found));
     if (found.empty())
         return m_Samples.end();
     return found.front().second;

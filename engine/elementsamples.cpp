@@ -113,22 +113,46 @@ void BuildSampleIndex(CMrvElement& element, const std::set<double>& params)
         WriteDebugOutput(L"\nIncorrect Set Length 2!");
 
     CMrvElement::SampleDeque samples;
+    samples.reserve(params.size());
     for (double t : params)
         samples.emplace_back(t, boost::any());
-    std::vector<CMrvElement::SampleValue> values;
-    values.reserve(samples.size());
+    std::vector<CMrvElement::SamplePoint> points;
     if (element.m_Curve) {
-        for (auto entry = samples.begin(); entry != samples.end(); ++entry) {
-            const AcGePoint2d p = element.m_Curve->evalPoint(entry->first);
-            values.emplace_back(CMrvElement::SamplePoint(p.x, p.y), entry);
+        points.reserve(samples.size());
+        for (const CMrvElement::SampleEntry& entry : samples) {
+            const AcGePoint2d p = element.m_Curve->evalPoint(entry.first);
+            points.emplace_back(p.x, p.y);
         }
     }
-    element.m_Samples.swap(samples);
-    element.m_SampleIndex = CMrvElement::SampleIndex(values.begin(), values.end());
+    element.m_Samples.Assign(std::move(samples), points);
+}
+
+void ElementSamples::Assign(SampleDeque&& entries, const std::vector<SamplePoint>& points)
+{
+    auto store = std::make_unique<Store>();
+    store->m_Entries = std::move(entries);
+    std::vector<SampleValue> values;
+    values.reserve(points.size());
+    for (std::size_t i = 0; i < points.size() && i < store->m_Entries.size(); ++i)
+        values.emplace_back(points[i], store->m_Entries.begin() + i);
+    store->m_Index = SampleIndex(values.begin(), values.end());
     // The tree's values stay where they are as long as the tree is not changed, which it never
     // is after this bulk load.
-    for (const CMrvElement::SampleValue& value : element.m_SampleIndex)
+    for (const SampleValue& value : store->m_Index)
         value.second->second = &value;
+    m_Store = std::move(store);
+}
+
+const ElementSamples::SampleDeque& ElementSamples::Entries() const
+{
+    static const SampleDeque none;
+    return m_Store ? m_Store->m_Entries : none;
+}
+
+const ElementSamples::SampleIndex& ElementSamples::Index() const
+{
+    static const SampleIndex none;
+    return m_Store ? m_Store->m_Index : none;
 }
 
 int CMrvElement::SampleByCount(int count, std::list<AcGePoint2d>& points) const

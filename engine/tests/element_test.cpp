@@ -156,7 +156,7 @@ TEST_F(ElementTest, EllipseSamplesAreThinnedAndIndexed)
     EXPECT_TRUE(ellipse->IsElementClosed());
     ASSERT_GE(ellipse->m_Samples.size(), 3u);
     EXPECT_LT(ellipse->m_Samples.size(), ellipse->GetLength() / (3 * m_MainFuzz));
-    EXPECT_EQ(ellipse->m_Samples.size(), ellipse->m_SampleIndex.size());
+    EXPECT_EQ(ellipse->m_Samples.size(), ellipse->m_Samples.Index().size());
     std::deque<AcGePoint2d> points;
     ellipse->GetSamplePoints(points);
     ASSERT_EQ(ellipse->m_Samples.size(), points.size());

@@ -110,7 +110,6 @@ TEST_F(ElementSetsTest, InvalidElementsArePurgedAndEveryCurveEndsInExactlyOneSet
     // A closed ellipse whose samples are gone yields no segment, yet it must be cleaned.
     CMrvElement* bare = Ellipse(500, 500, 3, 2);
     bare->m_Samples.clear();
-    bare->m_SampleIndex.clear();
     CMrvElement* chain = Line(20, 0, 21, 0);
     for (int i = 1; i < 200; ++i)
         Line(20 + i, 0, 21 + i, 0);
