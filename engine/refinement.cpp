@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -66,6 +69,52 @@ public:
 private:
     CRingIndex& m_Index;
     RingRecordVector m_Query;
+};
+
+// Remembers the points last seen at each of a fixed number of places chosen by their exact
+// coordinates: a point found there was seen before; one not found may still have been. Small
+// enough to stay in the cache, where an exact set of a million points would not.
+class RecentPoints {
+public:
+    // An empty place holds no number, which equals nothing.
+    RecentPoints()
+        : m_Slots(kSlotCount, Slot{std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()})
+    {}
+
+    // Remembers the point; true when it was remembered already.
+    bool Seen(double x, double y)
+    {
+        Slot& slot = m_Slots[Hash(x, y) & (kSlotCount - 1)];
+        if (slot.m_X == x && slot.m_Y == y)
+            return true;
+        slot = Slot{x, y};
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kSlotCount = std::size_t(1) << 18;
+    struct Slot {
+        double m_X;
+        double m_Y;
+    };
+
+    static std::size_t Hash(double x, double y)
+    {
+        // Adding zero makes -0 and +0, which compare equal, hash alike.
+        std::uint64_t bx = 0, by = 0;
+        x += 0.0;
+        y += 0.0;
+        std::memcpy(&bx, &x, sizeof bx);
+        std::memcpy(&by, &y, sizeof by);
+        std::uint64_t h = bx * 0x9E3779B97F4A7C15ull ^ (by + 0x632BE59BD9B4E019ull);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h);
+    }
+
+    std::vector<Slot> m_Slots;
 };
 
 void DropElements(ElementList& list, const std::vector<ElementList::iterator>& positions)
@@ -370,7 +419,15 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
             ThrowIfCancelled();
         }
     }
+    // A loose point on the very spot of an earlier entry always ends redundant and never marks
+    // another: whatever marks or would have marked the earlier entry marks it too. Collapsed
+    // pieces share their ends with their neighbours, so most loose points go here.
+    RecentPoints entered;
+    for (const RingRecord& entry : table)
+        entered.Seen(entry.x, entry.y);
     for (const AcGePoint2d& point : loosePoints) {
+        if (entered.Seen(point.x, point.y))
+            continue;
         marks.push_back(EndPointMark{0, ELEMENT_POINT, owner++});
         table.push_back(RingRecord{point.x, point.y, marks.size() - 1});
     }

@@ -140,16 +140,19 @@ TEST_F(RefinementTest, PointsAloneLeaveOnlyTheSegmentsBetweenNearOnes)
 }
 
 // Loose points are fix points exactly as point elements at the end of the list are: a point on
-// an end, two points on one spot, points bridging a gap and a lone point give the same pieces.
+// an end, on an end that a nearer end makes redundant, two points on one spot, points bridging
+// a gap and a lone point give the same pieces.
 TEST_F(RefinementTest, LoosePointsRefineLikePointElements)
 {
-    const std::vector<AcGePoint2d> points = {{10, 0},  {10.4, 0.2}, {10.4, 0.2}, {10.8, 0},
-                                             {30, 30}, {0, 10.5},   {0.2, 11.2}};
+    const std::vector<AcGePoint2d> points = {{10, 0},       {10.4, 0.2}, {10.4, 0.2}, {10.8, 0},
+                                             {30, 30},      {0, 10.5},   {0.2, 11.2}, {20, 0},
+                                             {20.00001, 0}, {0.2, 11.2}};
     auto lines = [this] {
         Line(0, 0, 10, 0);
         Line(11, 0, 20, 0);
         Line(0, 0, 0, 10);
         Line(0, 12, 0, 20);
+        Line(20.00001, 0, 30, 5);
     };
     auto pieces = [this] {
         std::vector<std::pair<AcGePoint2d, AcGePoint2d>> result;
