@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/iterator/function_output_iterator.hpp>
+
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
@@ -112,49 +114,146 @@ SegmentBox Grown(const SegmentBox& box, double margin)
                       SegmentPoint(box.max_corner().x() + margin, box.max_corner().y() + margin));
 }
 
+// The curves of the partition and a tree of their boxes. A box stands for all of its curve's
+// segments, so the tree holds one value per curve instead of one per chord, and a query's
+// candidates are confirmed segment by segment. The few segments of a line or a short arc are
+// kept; the chords of a long curve (a hundred for a column's circle) are made again when the
+// curve is looked at, which is rarer than keeping them all is costly.
+typedef std::pair<SegmentBox, std::size_t> CurveBoxValue;
+typedef std::vector<ElementList::iterator> PositionVector;
+typedef bgi::rtree<CurveBoxValue, bgi::quadratic<16, 4>> CurveBoxTree;
+
+class PartitionCurves {
+public:
+    static const std::size_t kKeptSegments = 4;
+
+    PartitionCurves() : m_First(1, 0) {}
+
+    TraitsDeque& Traits() { return m_Traits; }
+    CurveBoxTree& Boxes() { return m_Boxes; }
+
+    // Makes the segments of the curve at `position` (its extents become their box) and keeps
+    // them or notes that they are to be made again; false when it gave none.
+    bool Add(ElementList::iterator position)
+    {
+        const std::size_t index = m_Traits.size();
+        m_Traits.emplace_back(position, boost::any());
+        m_Taken.push_back(false);
+        m_Made.clear();
+        BuildElementSegments(position, m_Made, index, m_ArcMinimum, m_CircleMinimum);
+        if (m_Made.size() <= kKeptSegments)
+            for (const SegmentEntry& entry : m_Made)
+                m_Kept.push_back(entry.first);
+        m_First.push_back(m_Kept.size());
+        m_Remade.push_back(m_Made.size() > kKeptSegments);
+        return !m_Made.empty();
+    }
+
+    bool IsTaken(std::size_t index) const { return m_Taken[index]; }
+    ElementList::iterator Take(std::size_t index)
+    {
+        m_Taken[index] = true;
+        return boost::get<0>(m_Traits[index]);
+    }
+
+    // True when a segment of the curve at `index` meets the box.
+    bool Reaches(std::size_t index, const SegmentBox& box)
+    {
+        if (!m_Remade[index]) {
+            for (std::size_t k = m_First[index]; k < m_First[index + 1]; ++k)
+                if (boost::geometry::intersects(m_Kept[k], box))
+                    return true;
+            return false;
+        }
+        m_Chords.clear();
+        BuildCurvedSegments(**boost::get<0>(m_Traits[index]), m_ArcMinimum, m_CircleMinimum,
+                            m_Chords);
+        for (const Segment& chord : m_Chords)
+            if (boost::geometry::intersects(chord, box))
+                return true;
+        return false;
+    }
+
+private:
+    TraitsDeque m_Traits;
+    std::vector<bool> m_Taken;
+    // The kept segments of the curve at index i are m_Kept[m_First[i], m_First[i + 1]);
+    // m_Remade[i] tells that its chords are made again instead.
+    std::vector<Segment> m_Kept;
+    std::vector<std::size_t> m_First;
+    std::vector<bool> m_Remade;
+    CurveBoxTree m_Boxes;
+    SegmentEntryVector m_Made;
+    std::deque<Segment> m_Chords;
+    double m_ArcMinimum = PARTITION_ARC_CHORDS;
+    double m_CircleMinimum = PARTITION_CIRCLE_CHORDS;
+};
+
 // Grows one set from its seed: every element with a segment in the set's box grown by the gap
 // tolerance joins, and the box takes in each new member's extents, until nothing more reaches
-// in. The tree stays whole: the grown box only ever widens, and every free segment that
-// reached into the last one has joined, so each round asks only for the segments that reach
-// into the new box and not into the last, and skips those of elements already in a set.
-SegmentBox GrowSet(const SegmentTree& tree, TraitsDeque& traits, std::size_t seedIndex,
-                   ElementSet& set)
+// in. Which elements join does not depend on the order they are looked at: the set is the
+// smallest that holds the seed and every free element reaching into its grown box. The grown
+// box only ever widens, so each round asks the tree only for the curves whose boxes reach into
+// the new box and not into the last, and looks again only at the free curves whose box came
+// near before but none of whose segments did.
+SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, PositionVector& members,
+                   std::vector<std::size_t>& found, std::vector<std::size_t>& near)
 {
-    ElementList::iterator seed = boost::get<0>(traits[seedIndex]);
+    ElementList::iterator seed = curves.Take(seedIndex);
     SegmentBox box;
     boost::geometry::assign_inverse(box);
     AddBox(box, (*seed)->m_Extents);
-    set.insert(seed);
-    boost::get<1>(traits[seedIndex]) = true;
+    members.push_back(seed);
 
-    std::vector<SegmentEntry> found;
+    std::vector<std::size_t> stillNear;
+    near.clear();
     bool first = true;
     SegmentBox searched;
+    auto collect = boost::make_function_output_iterator(
+        [&found](const CurveBoxValue& value) { found.push_back(value.second); });
     while (HasExtent(box)) {
         const SegmentBox grown = Grown(box, m_MainFuzz);
         found.clear();
         if (first)
-            tree.query(bgi::intersects(grown), std::back_inserter(found));
+            curves.Boxes().query(bgi::intersects(grown), collect);
         else
-            tree.query(bgi::intersects(grown) && bgi::disjoint(searched),
-                       std::back_inserter(found));
+            curves.Boxes().query(bgi::intersects(grown) && bgi::disjoint(searched), collect);
         first = false;
         searched = grown;
+        found.insert(found.end(), near.begin(), near.end());
+        stillNear.clear();
         bool joined = false;
-        for (const SegmentEntry& entry : found) {
-            TraitsEntry& traitsEntry = traits[entry.second];
-            if (!boost::get<1>(traitsEntry).empty())
+        for (const std::size_t index : found) {
+            if (curves.IsTaken(index))
                 continue;
-            boost::get<1>(traitsEntry) = true;
-            set.insert(boost::get<0>(traitsEntry));
-            AddBox(box, (*boost::get<0>(traitsEntry))->m_Extents);
+            if (!curves.Reaches(index, grown)) {
+                stillNear.push_back(index);
+                continue;
+            }
+            const ElementList::iterator position = curves.Take(index);
+            members.push_back(position);
+            AddBox(box, (*position)->m_Extents);
             joined = true;
         }
+        near.swap(stillNear);
         ThrowIfCancelled();
         if (!joined)
             break;
     }
     return box;
+}
+
+// The set of the members, built in one pass from their id order rather than one insertion at a
+// time.
+ElementSet SetOfMembers(PositionVector& members)
+{
+    const ElementComparator2 byId;
+    std::stable_sort(members.begin(), members.end(), byId);
+    members.erase(std::unique(members.begin(), members.end(),
+                              [&byId](const ElementList::iterator& a,
+                                      const ElementList::iterator& b) { return !byId(a, b); }),
+                  members.end());
+    return ElementSet(boost::container::ordered_unique_range, members.begin(), members.end());
 }
 
 OutlinePolygon BoxOutline(const SegmentBox& box)
@@ -173,10 +272,8 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
 
     PointPositionDeque pointPositions;
     std::vector<PointTreeValue> pointValues;
-    TraitsDeque traits;
-    SegmentEntryDeque entries;
-    double arcMinimum = PARTITION_ARC_CHORDS;
-    double circleMinimum = PARTITION_CIRCLE_CHORDS;
+    PartitionCurves curves;
+    std::vector<CurveBoxValue> boxes;
     for (ElementList::iterator it = mainList.begin(); it != mainList.end(); ++it) {
         CMrvElement& element = **it;
         if (element.m_Type == ELEMENT_POINT) {
@@ -185,27 +282,35 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
                                      pointPositions.size() - 1);
             continue;
         }
-        traits.emplace_back(it, boost::any());
-        BuildElementSegments(it, entries, traits.size() - 1, arcMinimum, circleMinimum);
+        // A curve that gave no segment can only seed a set: no query may find it.
+        if (curves.Add(it)) {
+            SegmentBox box;
+            boost::geometry::assign_inverse(box);
+            AddBox(box, element.m_Extents);
+            boxes.emplace_back(box, curves.Traits().size() - 1);
+        }
         ThrowIfCancelled();
     }
     PointTree pointTree = PackTree<PointTree>(pointValues);
     pointValues.clear();
 
-    SegmentTree tree;
-    if (!entries.empty())
-        tree = PackTree<SegmentTree>(entries.begin(), entries.end());
+    if (!boxes.empty())
+        curves.Boxes() = PackTree<CurveBoxTree>(boxes);
     else
         WriteDebugOutput(L"\nError!");
-    entries.clear();
+    boxes = std::vector<CurveBoxValue>();
 
     // Every curve seeds a set unless an earlier set took it, so a curve that gave no segment is
     // still cleaned in a set of its own rather than left behind in the main list.
-    for (std::size_t i = 0; i < traits.size(); ++i) {
-        if (!boost::get<1>(traits[i]).empty())
+    std::vector<std::size_t> found;
+    std::vector<std::size_t> near;
+    PositionVector members;
+    for (std::size_t i = 0; i < curves.Traits().size(); ++i) {
+        if (curves.IsTaken(i))
             continue;
-        ElementSet set;
-        const SegmentBox box = GrowSet(tree, traits, i, set);
+        members.clear();
+        const SegmentBox box = GrowSet(curves, i, members, found, near);
+        ElementSet set = SetOfMembers(members);
         if (HasExtent(box)) {
             CollectPointsInBox(pointTree, pointPositions, box, set);
             outlines.push_back(BoxOutline(box));

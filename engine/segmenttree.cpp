@@ -141,8 +141,32 @@ int BuildCurveSegments(const CMrvElement& element, std::deque<Segment>& segments
     return RESULT_DONE;
 }
 
-int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
-                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum)
+void BuildCurvedSegments(const CMrvElement& element, double arcMinimum, double circleMinimum,
+                         std::deque<Segment>& segments)
+{
+    switch (element.m_Type) {
+    case ELEMENT_ARC:
+        BuildCircularSegments(element, arcMinimum, segments);
+        break;
+    case ELEMENT_CIRCLE:
+        BuildCircularSegments(element, circleMinimum, segments);
+        break;
+    case ELEMENT_SPLINE:
+    case ELEMENT_ELLIPSE:
+        BuildCurveSegments(element, segments);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// Either container of segment entries: the trees gather theirs in a deque, the partition looks
+// at each element's segments in a vector it keeps from one element to the next.
+template <typename Entries>
+int AppendElementSegments(ElementList::iterator position, Entries& entries, std::size_t traitsIndex,
+                          double& arcMinimum, double& circleMinimum)
 {
     CMrvElement& element = **position;
     // Segments go straight into the caller's deque: a line, by far the most common element,
@@ -158,20 +182,7 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entr
         ShowWarningBox(L"Error 32-46");
     } else {
         std::deque<Segment> segments;
-        switch (element.m_Type) {
-        case ELEMENT_ARC:
-            BuildCircularSegments(element, arcMinimum, segments);
-            break;
-        case ELEMENT_CIRCLE:
-            BuildCircularSegments(element, circleMinimum, segments);
-            break;
-        case ELEMENT_SPLINE:
-        case ELEMENT_ELLIPSE:
-            BuildCurveSegments(element, segments);
-            break;
-        default:
-            break;
-        }
+        BuildCurvedSegments(element, arcMinimum, circleMinimum, segments);
         for (const Segment& segment : segments)
             entries.emplace_back(segment, traitsIndex);
     }
@@ -185,6 +196,20 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entr
     }
     element.m_Extents = box;
     return RESULT_DONE;
+}
+
+}  // namespace
+
+int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
+                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum)
+{
+    return AppendElementSegments(position, entries, traitsIndex, arcMinimum, circleMinimum);
+}
+
+int BuildElementSegments(ElementList::iterator position, SegmentEntryVector& entries,
+                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum)
+{
+    return AppendElementSegments(position, entries, traitsIndex, arcMinimum, circleMinimum);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <list>
 #include <utility>
+#include <vector>
 
 #include <boost/any.hpp>
 #include <boost/geometry.hpp>
@@ -28,6 +29,7 @@ typedef std::deque<TraitsEntry> TraitsDeque;
 // invalidate iterators into it.
 typedef std::pair<Segment, std::size_t> SegmentEntry;
 typedef std::deque<SegmentEntry> SegmentEntryDeque;
+typedef std::vector<SegmentEntry> SegmentEntryVector;
 
 typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>>
     SegmentTree;
@@ -54,6 +56,13 @@ const double TREE_CIRCLE_CHORDS = 10.0;
 // together with a parallel copy beyond the curve's middle. 100.
 int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
                          std::size_t traitsIndex, double& arcMinimum, double& circleMinimum);
+int BuildElementSegments(ElementList::iterator position, SegmentEntryVector& entries,
+                         std::size_t traitsIndex, double& arcMinimum, double& circleMinimum);
+
+// The segments of an arc, circle, spline or ellipse element, as BuildElementSegments makes them,
+// appended to `segments`; the element is not changed. Nothing for other types.
+void BuildCurvedSegments(const CMrvElement& element, double arcMinimum, double circleMinimum,
+                         std::deque<Segment>& segments);
 
 // The segments of a spline or ellipse element from its samples (a closed curve's chain is
 // closed back to its start). 100.

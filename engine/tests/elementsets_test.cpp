@@ -123,6 +123,38 @@ TEST_F(ElementSetsTest, InvalidElementsArePurgedAndEveryCurveEndsInExactlyOneSet
     EXPECT_EQ(m_Sets.size(), 3u);
 }
 
+// A curve joins by its chords, not by its box: a line in the corner of a circle's box stays
+// apart, and a circle whose box came near while its chords did not still joins once the set
+// has grown to reach them.
+TEST_F(ElementSetsTest, ACurveJoinsWhenItsChordsReachNotItsBox)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::vector<double>> lines;
+        bool together;
+    };
+    const std::vector<Row> rows = {
+        {"line in the corner of the circle's box", {{75, 75, 78, 78}}, false},
+        {"line crossing the circle", {{70, 70, 72, 72}}, true},
+        {"circle reached once the set grew", {{40, 95, 95, 95}, {95, 95, 95, 20}}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreeElementList(m_List);
+        m_Sets.clear();
+        m_Outlines.clear();
+        CMrvElement* circle = Circle(0, 0, 100);
+        std::vector<CMrvElement*> lines;
+        for (const std::vector<double>& l : row.lines)
+            lines.push_back(Line(l[0], l[1], l[2], l[3]));
+        Partition();
+        for (const CMrvElement* line : lines)
+            EXPECT_EQ(SetOf(line), SetOf(lines.front()));
+        EXPECT_EQ(SetOf(circle) == SetOf(lines.front()), row.together);
+        EXPECT_EQ(m_Sets.size(), row.together ? 1u : 2u);
+    }
+}
+
 TEST_F(ElementSetsTest, PointOnTheBorderOfASetBoxIsLeftOver)
 {
     Line(0, 0, 10, 0);
