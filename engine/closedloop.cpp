@@ -52,8 +52,8 @@ std::vector<WalkedEntry> EntriesInWalkingOrder(const CTracedLoop& loop)
 
 void InsertPoint(TmpPointMap& points, const AcGePoint2d& p)
 {
-    const int key = points.empty() ? 0 : points.rbegin()->first + 1;
-    points.emplace(key, AcGePoint3d(p.x, p.y, 0.0));
+    const int key = points.empty() ? 0 : points.back().first + 1;
+    points.emplace_back(key, AcGePoint3d(p.x, p.y, 0.0));
 }
 
 // The sample points of a spline or ellipse entry, from its near end on and without its far
@@ -146,6 +146,9 @@ CurveExcess WalkedCurveExcess(const CTracedLoop& loop)
     for (const WalkedEntry& walked : EntriesInWalkingOrder(loop)) {
         const CMrvBoundaryNode& entry = *walked.entry;
         const CMrvElement* element = entry.GetElement();
+        // Lines and arcs keep no samples: no point list to make for them.
+        if (element->m_Samples.size() < 2)
+            continue;
         PointDeque samples;
         element->GetSamplePoints(samples);
         if (samples.size() < 2)
@@ -249,7 +252,9 @@ CMrvClosedLoop::CMrvClosedLoop(CTracedLoop& loop)
         return;
     }
     m_Id = ++g_LoopCounter;
-    m_TracedLoop.swap(loop);
+    // Copied to its own size, so that the caller's loop keeps its room for the next trace.
+    m_TracedLoop = loop;
+    loop.clear();
     std::vector<AcGePoint2d> points;
     WalkRingPoints(m_TracedLoop, points);
     // The trace walks clockwise; the ring runs counter-clockwise.
@@ -301,10 +306,10 @@ CMrvClosedLoop::CMrvClosedLoop(CMrvElement* element)
     element->GetSamplePoints(samples);
     RingOfSamples(samples, ring);
     MeasureRing();
-    double outlineArea = 0.0, outlineLength = 0.0;
-    if (MeasureOuterOutline(outlineArea, outlineLength)) {
-        m_Area = std::fabs(outlineArea);
-        m_Perimeter = outlineLength;
+    TakeOuterMeasures();
+    if (m_OuterMeasures.hasOutline) {
+        m_Area = std::fabs(m_OuterMeasures.signedArea);
+        m_Perimeter = m_OuterMeasures.length;
     }
     m_Envelope = element->m_Extents.IsEmpty() || ring.empty()
                      ? bg::return_envelope<LoopBox>(m_Polygon)
@@ -316,7 +321,8 @@ CMrvClosedLoop::CMrvClosedLoop(const CMrvClosedLoop& other)
     : m_Polygon(other.m_Polygon), m_TracedLoop(other.m_TracedLoop),
       m_IslandOutlines(other.m_IslandOutlines), m_Element(other.m_Element), m_Area(other.m_Area),
       m_Centroid(other.m_Centroid), m_Perimeter(other.m_Perimeter), m_Envelope(other.m_Envelope),
-      m_Filled(other.m_Filled), m_RemovalMark(other.m_RemovalMark), m_Id(++g_LoopCounter)
+      m_Filled(other.m_Filled), m_RemovalMark(other.m_RemovalMark), m_Id(++g_LoopCounter),
+      m_OuterMeasures(other.m_OuterMeasures)
 {}
 
 CMrvClosedLoop::~CMrvClosedLoop() = default;
@@ -391,8 +397,23 @@ CurveExcess CMrvClosedLoop::OuterOutlineExcess() const
     return CurveExcess();
 }
 
+void CMrvClosedLoop::TakeOuterMeasures()
+{
+    if (m_OuterMeasures.taken)
+        return;
+    OuterMeasures measures;
+    measures.hasOutline = MeasureOuterOutline(measures.signedArea, measures.length);
+    measures.taken = true;
+    m_OuterMeasures = measures;
+}
+
 bool CMrvClosedLoop::MeasureOuterOutline(double& signedArea, double& length) const
 {
+    if (m_OuterMeasures.taken) {
+        signedArea = m_OuterMeasures.signedArea;
+        length = m_OuterMeasures.length;
+        return m_OuterMeasures.hasOutline;
+    }
     VertexList outline;
     BuildOuterOutline(outline);
     if (outline.empty())
@@ -454,6 +475,9 @@ void CMrvClosedLoop::AreaAndPerimeterByPolyline(double& area, double& perimeter)
 // both caches; a measure already cached is kept.
 void CMrvClosedLoop::FillMeasureCaches()
 {
+    TakeOuterMeasures();
+    for (const ClosedLoopList::iterator& island : m_Islands)
+        island->TakeOuterMeasures();
     double exactArea = -1.0, exactLength = -1.0;
     AreaAndPerimeterByPolyline(exactArea, exactLength);
     if (m_CachedArea == -1.0) {

@@ -23,8 +23,8 @@ class CMrvClosedLoop;
 typedef boost::container::list<CMrvClosedLoop> ClosedLoopList;
 typedef boost::container::deque<ClosedLoopList::iterator> LoopPositionDeque;
 
-// The points of an outline under running keys, so that key order is the order of insertion.
-typedef std::map<int, AcGePoint3d> TmpPointMap;
+// The points of an outline under running keys, in key order, which is the order of insertion.
+typedef std::vector<std::pair<int, AcGePoint3d>> TmpPointMap;
 // The sample points of one spline or ellipse element.
 typedef std::deque<AcGePoint2d> PointDeque;
 // New entities in no database; the list's owner deletes them.
@@ -93,7 +93,7 @@ public:
     LoopPositionDeque m_Islands;
     LoopPolygon m_Polygon;
     CTracedLoop m_TracedLoop;
-    std::deque<VertexList> m_IslandOutlines;
+    std::vector<VertexList> m_IslandOutlines;
     CMrvElement* m_Element = nullptr;
     double m_Area = 0.0;
     double m_CachedArea = -1.0;
@@ -106,6 +106,17 @@ public:
     int m_Id = 0;
 
 private:
+    // The outer outline's exact measures once taken: its elements never change, so they
+    // outlast every reset of the cached net measures, which islands change.
+    struct OuterMeasures {
+        bool taken = false;
+        bool hasOutline = false;
+        double signedArea = 0.0;
+        double length = 0.0;
+    };
+    OuterMeasures m_OuterMeasures;
+
+    void TakeOuterMeasures();
     void MeasureRing();
     void FillMeasureCaches();
     void PlaceInsidePoint(const std::vector<const LoopRing*>& holes);

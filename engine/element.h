@@ -56,7 +56,8 @@ struct OutlineVertex {
     double y = 0.0;
     double bulge = 0.0;
 };
-typedef std::list<OutlineVertex> OutlineVertexList;
+// Side by side: outlines are built, walked and dropped, never cut in the middle.
+typedef std::vector<OutlineVertex> OutlineVertexList;
 
 class CMrvElement;
 // The entries of every element list come from one pool, so lists splice into one another freely.
@@ -246,6 +247,10 @@ void MeasureCurve(const AcGeCurve2d* curve, double& length, double& paramToleran
 // The curve's interval, read with the bound tolerance the engine always uses.
 AcGeInterval CurveInterval(const AcGeCurve2d& curve);
 
+// The division parameters of the curve's interval, rising: its start, the steps of about
+// `divisionLength` between, and its end unless the curve is closed.
+int DivideParameterRange(const CMrvElement& element, double divisionLength,
+                         std::vector<double>& params);
 int DivideParameterRange(const CMrvElement& element, double divisionLength,
                          std::set<double>& params);
 int ThinSampleParams(const CMrvElement& element, std::set<double>& params);

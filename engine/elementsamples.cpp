@@ -30,7 +30,7 @@ double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGeP
 }  // namespace
 
 int DivideParameterRange(const CMrvElement& element, double divisionLength,
-                         std::set<double>& params)
+                         std::vector<double>& params)
 {
     params.clear();
     if (!element.m_Curve)
@@ -38,23 +38,30 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength,
     const AcGeInterval interval = CurveInterval(*element.m_Curve);
     const double a = interval.lowerBound();
     const double b = interval.upperBound();
-    params.insert(a);
-    if (!element.IsElementClosed())
-        params.insert(b);
+    params.push_back(a);
     // A division length that is no distance, or an interval without extent, gives no step.
     if (divisionLength > 0.0)
         divisionLength = std::max(divisionLength, element.m_Length / kMaxCurveDivisions);
+    // The inner parameters rise and stay below b, so the list stays in order; a step too small
+    // to move off a adds nothing.
     if (divisionLength > 0.0 && std::isfinite(divisionLength) &&
         element.m_Length > divisionLength && b > a) {
         const double step = (b - a) * divisionLength / element.m_Length;
         const double end = b - kDivisionEndShare * step;
         for (double t = a + step; t < end;) {
-            params.insert(t);
+            if (t > params.back())
+                params.push_back(t);
             const double next = t + step;
             if (!(next > t))
                 break;
             t = next;
         }
+    }
+    if (!element.IsElementClosed()) {
+        if (b > params.back())
+            params.push_back(b);
+        else if (b < a)
+            params.insert(params.begin(), b);
     }
     if (params.size() == 1 && element.m_Type == ELEMENT_SPLINE) {
         if (element.IsElementClosed()) {
@@ -68,6 +75,16 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength,
         }
     }
     return RESULT_DONE;
+}
+
+int DivideParameterRange(const CMrvElement& element, double divisionLength,
+                         std::set<double>& params)
+{
+    std::vector<double> ordered;
+    const int result = DivideParameterRange(element, divisionLength, ordered);
+    params.clear();
+    params.insert(ordered.begin(), ordered.end());
+    return result;
 }
 
 // Drops the middle of every three consecutive samples that lies within m_MainFuzz of the chord
@@ -182,7 +199,7 @@ int CMrvElement::SampleByLength(double step, std::list<AcGePoint2d>& points) con
     double count = 1.0;
     if (step > 0.0 && std::isfinite(step))
         count = std::max(1.0, std::floor(m_Length / step + 0.5));
-    std::set<double> params;
+    std::vector<double> params;
     DivideParameterRange(*this, m_Length / count, params);
     for (double t : params)
         points.push_back(m_Curve->evalPoint(t));
@@ -192,7 +209,7 @@ int CMrvElement::SampleByLength(double step, std::list<AcGePoint2d>& points) con
 int CMrvElement::GetDivisionPoints3d(double divisionLength, std::deque<AcGePoint3d>& points) const
 {
     points.clear();
-    std::set<double> params;
+    std::vector<double> params;
     DivideParameterRange(*this, divisionLength, params);
     for (double t : params) {
         const AcGePoint2d p = GetPointAtParam(t);
@@ -257,7 +274,7 @@ int SampleCirclePoints(const CMrvElement& element, CMrvElement::CirclePointMap& 
     double step = RingDivisionLength(circle->m_Length, radius);
     if (!(step > 0.0) || 3.0 * step > circle->m_Length)
         step = circle->m_Length / 3.0;
-    std::set<double> params;
+    std::vector<double> params;
     DivideParameterRange(*circle, step, params);
     int key = 0;
     for (double t : params)

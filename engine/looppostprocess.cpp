@@ -6,7 +6,6 @@
 #include <deque>
 #include <iterator>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -109,14 +108,14 @@ void OutlineOfTracedGroup(CTracedLoop& traced, TmpPointMap& ring, VertexList& ou
         SampleCirclePoints(*element, circle);
         int key = 0;
         for (const auto& item : circle)
-            ring.emplace(key++, AcGePoint3d(item.second.first.x, item.second.first.y, 0.0));
+            ring.emplace_back(key++, AcGePoint3d(item.second.first.x, item.second.first.y, 0.0));
         element->GetClosedOutline(outline);
     }
 }
 
 // One hole outline per connected group of the island elements: the group's outer outline.
 // What lies inside an outline already traced gives none of its own.
-void TraceIslandGroupOutlines(ElementList& islandElements, std::deque<VertexList>& outlines)
+void TraceIslandGroupOutlines(ElementList& islandElements, std::vector<VertexList>& outlines)
 {
     NodeMap map;
     TracedRings rings;
@@ -344,26 +343,31 @@ int ClearLoopIslands(ClosedLoopList& loops)
 
 size_t EraseLoopsIf(ClosedLoopList& loops, const std::function<bool(CMrvClosedLoop&)>& erase)
 {
-    std::set<const CMrvClosedLoop*> erased;
+    // The erased objects' addresses, sorted once and searched, rather than a tree node each.
+    std::vector<const CMrvClosedLoop*> erased;
     for (CMrvClosedLoop& loop : loops)
         if (erase(loop))
-            erased.insert(&loop);
+            erased.push_back(&loop);
     if (erased.empty())
         return 0;
+    std::sort(erased.begin(), erased.end());
+    const auto isErased = [&erased](const CMrvClosedLoop& loop) {
+        return std::binary_search(erased.begin(), erased.end(), &loop);
+    };
     for (CMrvClosedLoop& loop : loops) {
-        if (erased.count(&loop) != 0)
+        if (isErased(loop))
             continue;
         const size_t before = loop.m_Islands.size();
         loop.m_Islands.erase(std::remove_if(loop.m_Islands.begin(), loop.m_Islands.end(),
                                             [&](const ClosedLoopList::iterator& island) {
-                                                return erased.count(&*island) != 0;
+                                                return isErased(*island);
                                             }),
                              loop.m_Islands.end());
         if (loop.m_Islands.size() != before)
             loop.ResetCachedMeasures();
     }
     for (ClosedLoopList::iterator it = loops.begin(); it != loops.end();) {
-        if (erased.count(&*it) != 0)
+        if (isErased(*it))
             it = loops.erase(it);
         else
             ++it;

@@ -18,6 +18,83 @@
 
 namespace {
 
+// A loop this long keeps its element ids in a hash set.
+const size_t kIndexedLoopSize = 32;
+
+}  // namespace
+
+CTracedLoop::SequenceView& CTracedLoop::SequenceView::operator=(const SequenceView& other)
+{
+    m_Entries = other.m_Entries;
+    m_Ids.clear();
+    return *this;
+}
+
+CTracedLoop::iterator CTracedLoop::SequenceView::upper_bound(float sequence)
+{
+    return std::upper_bound(m_Entries.begin(), m_Entries.end(), sequence,
+                            [](float s, const Entry& entry) { return s < entry.first; });
+}
+
+CTracedLoop::iterator CTracedLoop::SequenceView::erase(const_iterator first, const_iterator last)
+{
+    m_Ids.clear();
+    return m_Entries.erase(first, last);
+}
+
+void CTracedLoop::clear()
+{
+    right.m_Entries.clear();
+    right.m_Ids.clear();
+}
+
+void CTracedLoop::swap(CTracedLoop& other)
+{
+    right.m_Entries.swap(other.right.m_Entries);
+    right.m_Ids.swap(other.right.m_Ids);
+}
+
+CTracedLoop::const_iterator CTracedLoop::FindElementId(int elementId) const
+{
+    const std::vector<Entry>& entries = right.m_Entries;
+    if (!right.m_Ids.empty() && right.m_Ids.count(elementId) == 0)
+        return entries.end();
+    return std::find_if(entries.begin(), entries.end(), [elementId](const Entry& entry) {
+        return entry.second.m_ElementId == elementId;
+    });
+}
+
+CTracedLoop::iterator CTracedLoop::FindElement(const CMrvBoundaryNode& entry)
+{
+    std::vector<Entry>& entries = right.m_Entries;
+    return entries.begin() + (FindElementId(entry.m_ElementId) - entries.cbegin());
+}
+
+std::pair<CTracedLoop::iterator, bool> CTracedLoop::insert(const value_type& value)
+{
+    std::vector<Entry>& entries = right.m_Entries;
+    const iterator repeated = FindElement(value.left);
+    if (repeated != entries.end())
+        return std::make_pair(repeated, false);
+    iterator place = entries.end();
+    if (!entries.empty() && !(entries.back().first < value.right)) {
+        place = std::lower_bound(entries.begin(), entries.end(), value.right,
+                                 [](const Entry& entry, float s) { return entry.first < s; });
+        if (place != entries.end() && !(value.right < place->first))
+            return std::make_pair(place, false);
+    }
+    place = entries.insert(place, Entry{value.right, value.left});
+    if (!right.m_Ids.empty()) {
+        right.m_Ids.insert(value.left.m_ElementId);
+    } else if (entries.size() >= kIndexedLoopSize) {
+        for (const Entry& entry : entries)
+            right.m_Ids.insert(entry.second.m_ElementId);
+    }
+    return std::make_pair(place, true);
+}
+
+namespace {
+
 const double kTwoPi = boost::math::constants::two_pi<double>();
 
 // One end at a node, placed in the turning order around that node.
@@ -245,20 +322,20 @@ void WalkTraceLoop(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTr
             ThrowIfCancelled();
             continue;
         }
-        CTracedLoop::left_iterator repeated = loop.left.find(next);
-        if (repeated == loop.left.end())
+        CTracedLoop::iterator repeated = loop.FindElement(next);
+        if (repeated == loop.end())
             break;
-        if (repeated->second == 0.0f) {
+        if (repeated->first == 0.0f) {
             // Closed, unless the walk came back to the first node by another element and
             // would leave it along the closing element: then the elements walked close the
             // loop by themselves and the last of them is the closing one.
-            if (next.GetNodeId() != repeated->first.GetNodeId())
+            if (next.GetNodeId() != repeated->second.GetNodeId())
                 RenumberWithoutClosingEntry(loop);
             break;
         }
         // The walk ran into a part of itself: keep the closed part walked after it.
-        const float repeatedSequence = repeated->second;
-        cursor = repeated->first;
+        const float repeatedSequence = repeated->first;
+        cursor = repeated->second;
         loop.right.erase(loop.right.begin(), loop.right.upper_bound(repeatedSequence));
         trimmed = true;
         break;

@@ -2,10 +2,11 @@
 // elements at a time, clockwise, with the enclosed area on the right of the walk.
 #pragma once
 
+#include <cstddef>
 #include <functional>
-
-#include <boost/bimap.hpp>
-#include <boost/bimap/set_of.hpp>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/nodegraph.h"
 
@@ -15,11 +16,69 @@ enum TraceMode {
 };
 
 // The entries of one traced loop, each with its sequence number in walking order: 0.0 the
-// closing element (ending at the first node), 1.0 the first element, then the walk. The left
-// view refuses a second entry of an element already in the loop.
-typedef boost::bimap<boost::bimaps::set_of<CMrvBoundaryNode, IterSetNodeComp>,
-                     boost::bimaps::set_of<float>>
-    CTracedLoop;
+// closing element (ending at the first node), 1.0 the first element, then the walk. A loop
+// holds one entry per element and one per sequence number. The entries lie side by side in
+// walking order: a walk appends at the back, and every reader goes through them in order.
+class CTracedLoop {
+public:
+    // One entry: `first` its sequence number, `second` the end its element is walked from.
+    struct Entry {
+        float first;
+        CMrvBoundaryNode second;
+    };
+    typedef std::vector<Entry>::iterator iterator;
+    typedef std::vector<Entry>::const_iterator const_iterator;
+
+    // What insert takes: the element end and its sequence number.
+    struct value_type {
+        value_type(const CMrvBoundaryNode& entry, float sequence) : left(entry), right(sequence) {}
+        CMrvBoundaryNode left;
+        float right;
+    };
+
+    // The entries by sequence number, which is walking order.
+    class SequenceView {
+    public:
+        SequenceView() = default;
+        SequenceView(const SequenceView& other) : m_Entries(other.m_Entries) {}
+        SequenceView& operator=(const SequenceView& other);
+
+        iterator begin() { return m_Entries.begin(); }
+        iterator end() { return m_Entries.end(); }
+        const_iterator begin() const { return m_Entries.begin(); }
+        const_iterator end() const { return m_Entries.end(); }
+        std::vector<Entry>::reverse_iterator rbegin() { return m_Entries.rbegin(); }
+        std::vector<Entry>::reverse_iterator rend() { return m_Entries.rend(); }
+        std::vector<Entry>::const_reverse_iterator rbegin() const { return m_Entries.rbegin(); }
+        std::vector<Entry>::const_reverse_iterator rend() const { return m_Entries.rend(); }
+        // The first entry with a sequence number above `sequence`.
+        iterator upper_bound(float sequence);
+        iterator erase(const_iterator first, const_iterator last);
+
+    private:
+        friend class CTracedLoop;
+        std::vector<Entry> m_Entries;
+        // The element ids of a long loop, so that refusing a repeated element does not read
+        // the whole loop at every step of its walk; empty while the loop is short.
+        std::unordered_set<int> m_Ids;
+    };
+
+    SequenceView right;
+
+    size_t size() const { return right.m_Entries.size(); }
+    bool empty() const { return right.m_Entries.empty(); }
+    void clear();
+    void swap(CTracedLoop& other);
+    // Adds the entry at its place in walking order; refused (false, with the entry in its way)
+    // when the loop holds its element or its sequence number already.
+    std::pair<iterator, bool> insert(const value_type& value);
+    // The entry of the element of `entry`; end() when the loop does not hold it.
+    iterator FindElement(const CMrvBoundaryNode& entry);
+    iterator end() { return right.end(); }
+
+private:
+    const_iterator FindElementId(int elementId) const;
+};
 
 // The entry a caller keeps between traces.
 typedef CMrvBoundaryNode CTraceCursor;

@@ -11,7 +11,9 @@
 
 // Rings run counter-clockwise and repeat their first point at the end.
 typedef boost::geometry::model::d2::point_xy<double> LoopPoint;
-typedef boost::geometry::model::polygon<LoopPoint, false, true, std::deque, std::deque> LoopPolygon;
+// Rings grow at their back only, so their points lie in one block.
+typedef boost::geometry::model::polygon<LoopPoint, false, true, std::vector, std::vector>
+    LoopPolygon;
 typedef LoopPolygon::ring_type LoopRing;
 typedef boost::geometry::model::box<LoopPoint> LoopBox;
 typedef boost::geometry::model::segment<LoopPoint> LoopSegment;
