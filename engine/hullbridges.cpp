@@ -231,9 +231,11 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
                 ThrowIfCancelled();
             }
         }
-        for (std::size_t entry = 0; entry < crossings.size(); ++entry)
+        for (std::size_t entry = 0; entry < crossings.size(); ++entry) {
             if (!crossings[entry].empty())
                 RecordCrossings(splits, boost::get<0>(traits[entry]), crossings[entry]);
+            ThrowIfCancelled();
+        }
     }
     working.splice(working.end(), side);
 }

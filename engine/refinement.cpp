@@ -187,6 +187,7 @@ void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList
             }
         });
         splits.erase(entry);
+        ThrowIfCancelled();
     }
 }
 
@@ -430,8 +431,8 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
             continue;
         marks.push_back(EndPointMark{0, ELEMENT_POINT, owner++});
         table.push_back(RingRecord{point.x, point.y, marks.size() - 1});
+        ThrowIfCancelled();
     }
-    ThrowIfCancelled();
     BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 
@@ -482,6 +483,8 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
         if (!IsHullAbsorbed(*hull))
             HullToSegmentElements(*hull, output);
         UnregisterHull(hull);
+        // The hulls not yet done are still registered and go with the thread's map.
+        ThrowIfCancelled();
     }
     hulls.clear();
 
