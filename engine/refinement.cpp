@@ -76,16 +76,22 @@ private:
 // enough to stay in the cache, where an exact set of a million points would not.
 class RecentPoints {
 public:
-    // An empty place holds no number, which equals nothing.
-    RecentPoints()
-        : m_Slots(kSlotCount, Slot{std::numeric_limits<double>::quiet_NaN(),
-                                   std::numeric_limits<double>::quiet_NaN()})
-    {}
+    // Places for about `expected` points, at most kMostSlots: a plan of many small element
+    // sets refines each set apart and must not fill a large table for every one. An empty
+    // place holds no number, which equals nothing.
+    explicit RecentPoints(std::size_t expected)
+    {
+        std::size_t count = 16;
+        while (count < expected && count < kMostSlots)
+            count *= 2;
+        m_Slots.assign(count, Slot{std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::quiet_NaN()});
+    }
 
     // Remembers the point; true when it was remembered already.
     bool Seen(double x, double y)
     {
-        Slot& slot = m_Slots[Hash(x, y) & (kSlotCount - 1)];
+        Slot& slot = m_Slots[Hash(x, y) & (m_Slots.size() - 1)];
         if (slot.m_X == x && slot.m_Y == y)
             return true;
         slot = Slot{x, y};
@@ -93,7 +99,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSlotCount = std::size_t(1) << 18;
+    static constexpr std::size_t kMostSlots = std::size_t(1) << 18;
     struct Slot {
         double m_X;
         double m_Y;
@@ -423,9 +429,11 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
     // A loose point on the very spot of an earlier entry always ends redundant and never marks
     // another: whatever marks or would have marked the earlier entry marks it too. Collapsed
     // pieces share their ends with their neighbours, so most loose points go here.
-    RecentPoints entered;
-    for (const RingRecord& entry : table)
-        entered.Seen(entry.x, entry.y);
+    RecentPoints entered(loosePoints.empty() ? 0 : table.size() + loosePoints.size());
+    if (!loosePoints.empty()) {
+        for (const RingRecord& entry : table)
+            entered.Seen(entry.x, entry.y);
+    }
     for (const AcGePoint2d& point : loosePoints) {
         if (entered.Seen(point.x, point.y))
             continue;
