@@ -1,7 +1,8 @@
-// R-trees packed from a range of values with the cancel flag asked as the values are copied in.
-// Packing the segments of a large drawing takes several hundred milliseconds in one call; a
-// cancel must not wait for its end. The packing frees whatever part of the tree it has built
-// when a value's copy throws, so a cancel leaves nothing behind.
+// R-trees packed from a range of values with the cancel flag asked as the values are copied in
+// and while their entries are sorted. Packing the segments of a large drawing takes several
+// hundred milliseconds in one call; a cancel must not wait for its end. The packing frees
+// whatever part of the tree it has built when a copy or a sort throws, so a cancel leaves nothing
+// behind.
 #pragma once
 
 #include <iterator>
@@ -9,11 +10,24 @@
 
 #include <boost/iterator/transform_iterator.hpp>
 
+#include "run/runflags.h"
 #include "shell/mrvexception.h"
 
-// Passes a value through unchanged, after asking the cancel flag.
+// Passes a value through unchanged, after asking the cancel flag. The packing keeps one iterator
+// per value beside the value's centre and splits those entries into packets by repeated
+// selection, all before it fills the first leaf: on 600,000 segments that is 150 ms and more without a
+// single value read. Each entry moved in those selections assigns this view, so the flag is asked
+// there too; the check stays inline because it runs millions of times per packing.
 template <class Value>
 struct CancelPollingView {
+    CancelPollingView() = default;
+    CancelPollingView(const CancelPollingView&) = default;
+    CancelPollingView& operator=(const CancelPollingView&)
+    {
+        if (g_CancelFlag.load(std::memory_order_relaxed))
+            ThrowCancel();
+        return *this;
+    }
     const Value& operator()(const Value& value) const
     {
         ThrowIfCancelled();

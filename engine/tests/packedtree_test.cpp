@@ -19,7 +19,8 @@ typedef bg::model::d2::point_xy<double> Point;
 typedef bg::model::box<Point> Box;
 
 // A value that counts its live copies and raises the cancel flag at a chosen copy, as a cancel
-// arriving while the packing fills its leaves would.
+// arriving while the packing fills its leaves would, or when its box is taken for the last time
+// before the entries are sorted.
 struct CountedValue {
     static int s_Live;
     static int s_Copies;
@@ -42,9 +43,18 @@ int CountedValue::s_Copies = 0;
 int CountedValue::s_CancelAtCopy = 0;
 
 struct PointOf {
+    static int s_Calls;
+    static int s_CancelAtCall;
     typedef const Point& result_type;
-    result_type operator()(const CountedValue& value) const { return value.m_Point; }
+    result_type operator()(const CountedValue& value) const
+    {
+        if (++s_Calls == s_CancelAtCall)
+            g_CancelFlag = true;
+        return value.m_Point;
+    }
 };
+int PointOf::s_Calls = 0;
+int PointOf::s_CancelAtCall = 0;
 
 typedef bgi::rtree<CountedValue, bgi::quadratic<16, 4>, PointOf> CountedTree;
 
@@ -55,6 +65,8 @@ protected:
         g_CancelFlag = false;
         CountedValue::s_Copies = 0;
         CountedValue::s_CancelAtCopy = 0;
+        PointOf::s_Calls = 0;
+        PointOf::s_CancelAtCall = 0;
         for (std::size_t i = 0; i < 5000; ++i)
             m_Values.emplace_back(Point(static_cast<double>(i % 71), static_cast<double>(i / 71)),
                                   i);
@@ -94,15 +106,21 @@ TEST_F(PackedTreeTest, PacksTheSameTreeAsThePlainPacking)
 TEST_F(PackedTreeTest, ACancelEndsThePackingAndFreesWhatItBuilt)
 {
     const int liveBefore = CountedValue::s_Live;
+    const int valueCount = static_cast<int>(m_Values.size());
     struct Case {
         const char* name;
-        int cancelAtCopy;  // 0: the flag is up before the packing starts
-    } cases[] = {{"before the packing", 0}, {"while the leaves fill", 1500}};
+        int cancelAtCopy;  // 0 for both: the flag is up before the packing starts
+        int cancelAtBox;
+    } cases[] = {{"before the packing", 0, 0},
+                 {"while the entries are sorted", -1, valueCount},
+                 {"while the leaves fill", 1500, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CountedValue::s_Copies = 0;
         CountedValue::s_CancelAtCopy = c.cancelAtCopy;
-        g_CancelFlag = c.cancelAtCopy == 0;
+        PointOf::s_Calls = 0;
+        PointOf::s_CancelAtCall = c.cancelAtBox;
+        g_CancelFlag = c.cancelAtCopy == 0 && c.cancelAtBox == 0;
         bool cancelled = false;
         try {
             PackTree<CountedTree>(m_Values);
