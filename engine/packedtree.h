@@ -14,10 +14,10 @@
 #include "shell/mrvexception.h"
 
 // Passes a value through unchanged, after asking the cancel flag. The packing keeps one iterator
-// per value beside the value's centre and splits those entries into packets by repeated
-// selection, all before it fills the first leaf: on 600,000 segments that is 150 ms and more without a
-// single value read. Each entry moved in those selections assigns this view, so the flag is asked
-// there too; the check stays inline because it runs millions of times per packing.
+// per value beside the value's centre and splits those entries into packets by repeated selection,
+// all before it fills the first leaf: on 600,000 segments that is 150 ms and more without a single
+// value read. Each entry moved in those selections assigns this view, so the flag is asked there
+// too; the check stays inline because it runs millions of times per packing.
 template <class Value>
 struct CancelPollingView {
     CancelPollingView() = default;
