@@ -148,15 +148,17 @@ void intersectLineArc(const AcGeLinearEnt2d& a, const AcGeCircArc2d& arc, Run& r
     const double d = (a.evalPoint(sFoot) - c).length();
     if (d > r + tol)
         return;
-    std::vector<double> roots;
-    if (std::fabs(d - r) <= tol) {
-        roots.push_back(sFoot);
-    } else {
+    // One root where the line touches the circle, else the two crossings.
+    double roots[2] = {sFoot, sFoot};
+    int rootCount = 1;
+    if (std::fabs(d - r) > tol) {
         const double h = std::sqrt(std::max(r * r - d * d, 0.0)) / la;
-        roots.push_back(sFoot - h);
-        roots.push_back(sFoot + h);
+        roots[0] = sFoot - h;
+        roots[1] = sFoot + h;
+        rootCount = 2;
     }
-    for (double s : roots) {
+    for (int k = 0; k < rootCount; ++k) {
+        const double s = roots[k];
         if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la)
             continue;
         const double sc = clampTo(s, ia);
@@ -748,6 +750,8 @@ void addEndContacts(Run& run, const Pieces* pieces1, const Pieces* pieces2)
 // A closed curve's end parameter names the same point as its start: keep the start.
 void foldClosedSeams(Run& run)
 {
+    if (run.hits.empty())
+        return;
     const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
     const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
     for (IntPoint& h : run.hits) {
@@ -844,6 +848,8 @@ bool startsOverlap(const Run& run, const IntPoint& h)
 
 void dropOverlapContacts(Run& run, bool analytic)
 {
+    if (run.hits.empty())
+        return;
     std::vector<IntPoint> kept;
     for (const IntPoint& h : run.hits) {
         if (insideOverlap(run, h))
@@ -911,6 +917,8 @@ bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool clos
 
 void mergeDuplicates(Run& run)
 {
+    if (run.hits.size() < 2)
+        return;
     const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
     const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
     std::vector<IntPoint> kept;
@@ -963,7 +971,6 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_points.clear();
     m_overlaps.clear();
     Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
-    run.scale = sizeOf(run);
     // Unbounded lines have no ends to subdivide; only the closed forms take them.
     const bool bounded = run.i1.isBounded() && run.i2.isBounded();
     const bool analytic = intersectAnalytic(run);
@@ -971,6 +978,7 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     if (!analytic) {
         if (!bounded)
             return *this;
+        run.scale = sizeOf(run);
         intersectBySubdivision(run, pieces1, pieces2);
     }
     addEndContacts(run, analytic ? nullptr : &pieces1, analytic ? nullptr : &pieces2);
@@ -978,9 +986,13 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     foldClosedSeams(run);
     dropOverlapContacts(run, analytic);
     measureHits(run);
+    // The closed forms need the size only to merge contacts; most pairs have one or none, and
+    // sampling both curves for every pair of a large drawing costs more than solving them.
+    if (analytic && run.hits.size() > 1)
+        run.scale = sizeOf(run);
     mergeDuplicates(run);
-    m_points = run.hits;
-    m_overlaps = run.overlaps;
+    m_points = std::move(run.hits);
+    m_overlaps = std::move(run.overlaps);
     return *this;
 }
 
