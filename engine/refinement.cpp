@@ -33,8 +33,11 @@ namespace {
 
 const int kClosedSampleCount = 5;  // samples that must all repeat for a closed curve to go
 
+// The ends are read once, beside the middle: asking the element again for every neighbour
+// would reach its curve, far away in memory, once per comparison.
 struct RedundantItem {
     ElementList::iterator m_Position;
+    ElementEnds m_Ends;
     char m_Mark = 0;
 };
 
@@ -205,18 +208,17 @@ void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pie
     CRingIndex index(items);
     NearRecords near(index);
     RingRecordDeque found;
-    ElementEnds ownEnds, otherEnds;
+    ElementEnds otherEnds;
     for (RingRecord& item : items) {
         RedundantItem* current = &pieces[item.payload];
         if (current->m_Mark == 0) {
             near.Find(item, tolerance, found);
-            if (!found.empty())
-                (*current->m_Position)->GetEndPoints(ownEnds);
+            const ElementEnds& ownEnds = current->m_Ends;
             for (RingRecord* record : found) {
                 RedundantItem* other = &pieces[record->payload];
                 if (other->m_Position == current->m_Position)
                     continue;
-                (*other->m_Position)->GetEndPoints(otherEnds);
+                otherEnds = other->m_Ends;
                 if (ownEnds.m_Count == 0 || otherEnds.m_Count == 0)
                     continue;
                 const AcGePoint2d& ca = ownEnds.front();
@@ -292,11 +294,14 @@ int RemoveRedundantElements(ElementList& list, double& tolerance)
 {
     RingRecordVector items;
     std::vector<RedundantItem> pieces;
+    items.reserve(list.size());
+    pieces.reserve(list.size());
     for (auto it = list.begin(); it != list.end(); ++it) {
         if ((*it)->m_Type == ELEMENT_POINT)
             continue;
         AcGePoint2d middle = (*it)->GetMidPoint();
-        pieces.push_back(RedundantItem{it, 0});
+        pieces.push_back(RedundantItem{it, ElementEnds(), 0});
+        (*it)->GetEndPoints(pieces.back().m_Ends);
         items.push_back(RingRecord{middle.x, middle.y, pieces.size() - 1});
     }
     if (items.empty())
