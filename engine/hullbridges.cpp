@@ -24,7 +24,7 @@ namespace {
 
 const double kSizeGroupFactor = 1.3;  // hulls whose box areas differ by less share a tree
 
-typedef std::deque<HullPoint> OutlinePoints;
+typedef std::vector<HullPoint> OutlinePoints;
 
 AcGePoint2d ToAcGe(const HullPoint& p)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <boost/any.hpp>
 #include <boost/container/deque.hpp>
@@ -22,9 +23,11 @@
 class CMrvConvexHull;
 
 typedef boost::geometry::model::point<double, 2, boost::geometry::cs::cartesian> HullPoint;
-// Counter-clockwise and closed.
-typedef boost::geometry::model::polygon<HullPoint, false, true, std::deque, std::deque> HullPolygon;
-typedef boost::geometry::model::linestring<HullPoint, std::deque> HullLinestring;
+// Counter-clockwise and closed. Vectors, not deques: a deque takes two heap blocks even empty,
+// and every hull holds three of these besides the ones its building makes.
+typedef boost::geometry::model::polygon<HullPoint, false, true, std::vector, std::vector>
+    HullPolygon;
+typedef boost::geometry::model::linestring<HullPoint, std::vector> HullLinestring;
 typedef boost::geometry::model::box<HullPoint> HullBox;
 
 // The hulls of one thread, owned by the registry and keyed by hull id.
