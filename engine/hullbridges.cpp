@@ -99,6 +99,20 @@ int InsertPointsIntoOutline(OutlinePoints& outline,
     return inserted;
 }
 
+// The crossings on one edge by edge parameter, the first of equal parameters kept: an edge is
+// crossed at a few points, too few to pay for a tree node each.
+typedef std::vector<std::pair<double, AcGePoint2d>> EdgePoints;
+
+void AddEdgePoint(EdgePoints& points, double param, const AcGePoint2d& point)
+{
+    auto at = std::lower_bound(
+        points.begin(), points.end(), param,
+        [](const std::pair<double, AcGePoint2d>& item, double p) { return item.first < p; });
+    if (at != points.end() && !(param < at->first))
+        return;
+    points.emplace(at, param, point);
+}
+
 typedef std::pair<HullBox, std::size_t> HullTreeValue;
 typedef bgi::rtree<HullTreeValue, bgi::quadratic<16, 4>> HullTree;
 typedef std::list<HullTree> HullTreeList;
@@ -116,8 +130,12 @@ void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& h
     };
     std::vector<SizedHull> sorted;
     sorted.reserve(hulls.size());
-    for (CMrvConvexHull* hull : hulls)
-        sorted.push_back(SizedHull{hull, HullBoundingBox(*hull), HullBoxArea(*hull)});
+    for (CMrvConvexHull* hull : hulls) {
+        const HullBox box = HullBoundingBox(*hull);
+        const double area = (bg::get<bg::max_corner, 0>(box) - bg::get<bg::min_corner, 0>(box)) *
+                            (bg::get<bg::max_corner, 1>(box) - bg::get<bg::min_corner, 1>(box));
+        sorted.push_back(SizedHull{hull, box, area});
+    }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const SizedHull& a, const SizedHull& b) { return a.m_Area < b.m_Area; });
     hulls.clear();
@@ -148,7 +166,7 @@ void RecordCrossings(HullSplitTable& splits, ElementList::iterator element,
 {
     auto entry = splits.find(element);
     if (entry == splits.end()) {
-        splits.emplace(element, boost::any(params));
+        splits.emplace(element, boost::any(std::move(params)));
         return;
     }
     std::list<double>* held = boost::any_cast<std::list<double>>(&entry->second);
@@ -231,9 +249,23 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
                 ThrowIfCancelled();
             }
         }
+        // Entered in id order, each new element goes behind the table's last one without a
+        // search through the elements; an id met before still joins its entry.
+        std::vector<std::pair<int, std::size_t>> byId;
         for (std::size_t entry = 0; entry < crossings.size(); ++entry) {
             if (!crossings[entry].empty())
-                RecordCrossings(splits, boost::get<0>(traits[entry]), crossings[entry]);
+                byId.emplace_back((*boost::get<0>(traits[entry]))->m_Id, entry);
+        }
+        std::stable_sort(byId.begin(), byId.end(),
+                         [](const std::pair<int, std::size_t>& a,
+                            const std::pair<int, std::size_t>& b) { return a.first < b.first; });
+        for (const auto& item : byId) {
+            ElementList::iterator element = boost::get<0>(traits[item.second]);
+            if (splits.empty() || (*std::prev(splits.end())->first)->m_Id < item.first)
+                splits.emplace_hint(splits.end(), element,
+                                    boost::any(std::move(crossings[item.second])));
+            else
+                RecordCrossings(splits, element, crossings[item.second]);
             ThrowIfCancelled();
         }
     }
@@ -394,6 +426,7 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
                           HullPoint(std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin));
     }
     OutlinePoints& ring = hull.m_HullPolygon.outer();
+    EdgePoints onEdge;
     for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
         AcGePoint2d start = ToAcGe(ring[i]);
         AcGePoint2d end = ToAcGe(ring[i + 1]);
@@ -406,12 +439,12 @@ int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
             continue;
         AcGeLineSeg2d edge(start, end);
         AcGeCurveCurveInt2d crossing(edge, *element.GetCurve(), AcGeContext::gTol);
-        std::map<double, AcGePoint2d> onEdge;
+        onEdge.clear();
         for (int n = 0; n < crossing.numIntPoints(); ++n) {
             double edgeParam = 0.0, curveParam = 0.0;
             crossing.getIntParams(n, edgeParam, curveParam);
             params.push_back(curveParam);
-            onEdge.emplace(edgeParam, crossing.intPointAt(n));
+            AddEdgePoint(onEdge, edgeParam, crossing.intPointAt(n));
         }
         for (const auto& entry : onEdge) {
             AcGePoint2d from = ToAcGe(ring[i]);
