@@ -159,22 +159,28 @@ void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullLi
     double reach = m_MainFuzz;
     double reachSq = reach * reach;
     std::vector<FixPointValue> found;
+    std::vector<const FixPointValue*> near;
     for (const FixPointValue& value : index) {
         if (slots[value.second].empty()) {
             double x = bg::get<0>(value.first), y = bg::get<1>(value.first);
             HullBox box(HullPoint(x - reach, y - reach), HullPoint(x + reach, y + reach));
             found.clear();
             index.query(bgi::intersects(box), std::back_inserter(found));
-            HullGroup group;
-            group.emplace_back(new HullGroupItem(value.first, value.second));
+            // Most fix points have no partner: the group's items are made only for a hull.
+            near.clear();
             for (const FixPointValue& other : found) {
                 if (other.second == value.second)
                     continue;
                 if (bg::comparable_distance(other.first, value.first) <= reachSq)
-                    group.emplace_back(new HullGroupItem(other.first, other.second));
+                    near.push_back(&other);
             }
-            if (group.size() > 1)
+            if (!near.empty()) {
+                HullGroup group;
+                group.emplace_back(new HullGroupItem(value.first, value.second));
+                for (const FixPointValue* other : near)
+                    group.emplace_back(new HullGroupItem(other->first, other->second));
                 hulls.push_back(new CMrvConvexHull(group, slots));
+            }
         }
         ThrowIfCancelled();
     }
