@@ -116,11 +116,11 @@ void AddEdgePoint(EdgePoints& points, double param, const AcGePoint2d& point)
 typedef std::pair<HullBox, std::size_t> HullTreeValue;
 typedef bgi::rtree<HullTreeValue, bgi::quadratic<16, 4>> HullTree;
 typedef std::list<HullTree> HullTreeList;
+typedef std::vector<CMrvConvexHull*> HullHolders;
 
-// Hulls in groups of similar box area, one tree per group; `holders` keeps each hull's
-// registry position.
-void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& holders,
-                         HullTreeList& trees)
+// Hulls in groups of similar box area, one tree per group; a tree value's number is the hull's
+// place in `holders`.
+void BuildSizeGroupTrees(HullList& hulls, HullHolders& holders, HullTreeList& trees)
 {
     // Each hull's box is measured once, not at every comparison of the sort.
     struct SizedHull {
@@ -149,16 +149,16 @@ void BuildSizeGroupTrees(HullList& hulls, boost::container::deque<boost::any>& h
         }
         if (group.empty())
             limit = kSizeGroupFactor * sized.m_Area;
-        holders.push_back(sized.m_Hull->m_RegistryPosition);
+        holders.push_back(sized.m_Hull);
         group.emplace_back(sized.m_Box, holders.size() - 1);
     }
     if (!group.empty())
         trees.push_back(PackTree<HullTree>(group));
 }
 
-CMrvConvexHull* HolderHull(const boost::container::deque<boost::any>& holders, std::size_t position)
+CMrvConvexHull* HolderHull(const HullHolders& holders, std::size_t position)
 {
-    return boost::any_cast<HullRegistryPosition>(holders[position])->second;
+    return holders[position];
 }
 
 void RecordCrossings(HullSplitTable& splits, ElementList::iterator element,
@@ -216,8 +216,8 @@ private:
 
 // Curves crossing closed outlines: parameters into the split table, points into the outlines.
 // The curves are found through the size-class trees of the working list.
-void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<boost::any>& holders,
-                           ElementList& working, HullSplitTable& splits)
+void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, ElementList& working,
+                           HullSplitTable& splits)
 {
     ElementList side;
     ElementListGuard sideGuard(side);
@@ -272,8 +272,7 @@ void CollectCurveCrossings(HullTreeList& trees, const boost::container::deque<bo
     working.splice(working.end(), side);
 }
 
-void CollectBridges(HullTreeList& trees, const boost::container::deque<boost::any>& holders,
-                    ElementList& bridges)
+void CollectBridges(HullTreeList& trees, const HullHolders& holders, ElementList& bridges)
 {
     double reach = m_MainFuzz + m_ElementalFuzz;
     std::vector<HullTreeValue> found;
@@ -537,7 +536,8 @@ int ProcessHulls(HullList& hulls, ElementList& working, ElementList& output, Hul
 {
     if (hulls.empty())
         return RESULT_EMPTY;
-    boost::container::deque<boost::any> holders;
+    HullHolders holders;
+    holders.reserve(hulls.size());
     HullTreeList trees;
     BuildSizeGroupTrees(hulls, holders, trees);
     CollectCurveCrossings(trees, holders, working, splits);

@@ -364,8 +364,11 @@ namespace {
 template <typename Points>
 void AppendEdges(const Points& points, ElementList& output)
 {
+    // One pair of ends serves every edge: a vector per edge would cost a heap block each.
+    std::vector<AcGePoint2d> ends(2);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        std::vector<AcGePoint2d> ends{ToAcGe(points[i]), ToAcGe(points[i + 1])};
+        ends[0] = ToAcGe(points[i]);
+        ends[1] = ToAcGe(points[i + 1]);
         output.push_back(new CMrvElement(ends));
     }
 }
