@@ -163,6 +163,7 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
         records.push_back(RingRecord{endPoints.front().x, endPoints.front().y, ends.size() - 1});
         ends.emplace_back(it, END_END);
         records.push_back(RingRecord{endPoints.back().x, endPoints.back().y, ends.size() - 1});
+        ThrowIfCancelled();
     }
     if (records.empty())
         return;

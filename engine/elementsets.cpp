@@ -8,6 +8,7 @@
 
 #include <boost/iterator/function_output_iterator.hpp>
 
+#include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
@@ -248,7 +249,7 @@ SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, PositionVecto
 ElementSet SetOfMembers(PositionVector& members)
 {
     const ElementComparator2 byId;
-    std::stable_sort(members.begin(), members.end(), byId);
+    CancellableStableSort(members.begin(), members.end(), byId);
     members.erase(std::unique(members.begin(), members.end(),
                               [&byId](const ElementList::iterator& a,
                                       const ElementList::iterator& b) { return !byId(a, b); }),

@@ -49,9 +49,12 @@ template <typename Inside>
 void RemoveFirstNodesWhileInside(NodeMap& map, Inside inside)
 {
     AcGePoint2d point;
+    // The first outline of a plan holds nearly every node of the graph: this loop can take
+    // the whole graph apart in one call.
     while (FirstNodePoint(map, point)) {
         if (!inside(LoopPoint(point.x, point.y)) || !RemoveFirstNodeGroup(map))
             return;
+        ThrowIfCancelled();
     }
 }
 

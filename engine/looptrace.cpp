@@ -508,13 +508,15 @@ class LeftmostCurveQueue {
 public:
     explicit LeftmostCurveQueue(const NodeMap& map)
     {
-        for (const auto& node : map)
+        for (const auto& node : map) {
             for (const CMrvBoundaryNode& entry : node.second) {
                 const CMrvElement* element = entry.GetElement();
                 if (node.first < entry.m_FarNodeId && IsConvexCurve(*element) &&
                     !element->m_Extents.IsEmpty())
                     m_Queue.push(Item{element->m_Extents.m_Min.x, node.first, entry.m_ElementRef});
             }
+            ThrowIfCancelled();
+        }
     }
 
     // The graph's entry of the curved element that reaches furthest left; false when none is

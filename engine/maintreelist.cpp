@@ -289,10 +289,16 @@ int BuildMainTreeList(ElementList& list)
             ClearSplitParams(list);
         list.splice(list.end(), points);
     });
+    // The trees and their records hold millions of small blocks: a cancel leaves them to the
+    // release thread rather than freeing them for tens of milliseconds before it is answered.
     MainTreeList trees;
+    const ReleaseOnCancel<MainTreeList> treesOnCancel(trees);
     TraitsDeque traits;
+    const ReleaseOnCancel<TraitsDeque> traitsOnCancel(traits);
     std::list<SegmentTree> copies;
+    const ReleaseOnCancel<std::list<SegmentTree>> copiesOnCancel(copies);
     IntersectionList intersections;
+    const ReleaseOnCancel<IntersectionList> intersectionsOnCancel(intersections);
     BuildTreeList(list, trees, traits);
     GuardStep(L"BuildMainTreeList: point elements",
               [&] { MarkPointElements(points, trees, traits); });

@@ -8,6 +8,7 @@
 
 #include "engine/debugoutput.h"
 #include "engine/enginelocks.h"
+#include "engine/cancelsort.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
 #include "geometry/acge.h"
@@ -297,7 +298,7 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
         placed.push_back(PlacedEnd{start.nodeId, elementId, i});
         placed.push_back(PlacedEnd{finish.nodeId, elementId, i + 1});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const PlacedEnd& a, const PlacedEnd& b) {
+    CancellableStableSort(placed.begin(), placed.end(), [](const PlacedEnd& a, const PlacedEnd& b) {
         return a.nodeId < b.nodeId || (a.nodeId == b.nodeId && a.elementId < b.elementId);
     });
     for (size_t k = 0; k < placed.size();) {
@@ -327,7 +328,7 @@ void FillNodeMap(NodeMap& map, ElementList& elements)
     std::vector<EndRecord> ends;
     RingRecordVector points;
     CollectEnds(elements, ends, points);
-    std::sort(points.begin(), points.end(), ComparePointsXY);
+    CancellableSort(points.begin(), points.end(), ComparePointsXY);
     ClusterEnds(ends, points);
     PairEnds(map, ends);
 }
@@ -362,6 +363,7 @@ NodeMap& CopyNodeMap(NodeMap& target, const NodeMap& source)
             moved.m_NodeLink = linked;
             copy->second.insert(copy->second.end(), moved);
         }
+        ThrowIfCancelled();
     }
     return target;
 }
