@@ -243,7 +243,11 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
     // have no area, would otherwise open an empty class.
     bool limitSet = false;
     double limit = 0.0;
-    SegmentEntryDeque gathered;
+    // One block, kept from class to class and packed in place: a deque copied into a block for
+    // every class cost as much as a third of the packing. A line gives one segment, so the
+    // list's size is the block's first guess.
+    SegmentEntryVector gathered;
+    gathered.reserve(list.size());
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
         if ((*it)->m_Type == ELEMENT_POINT)
             continue;
@@ -253,7 +257,7 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
             limitSet = true;
         } else if (area > limit) {
             if (!gathered.empty())
-                trees.push_back(PackTree<SegmentTree>(gathered.begin(), gathered.end()));
+                trees.push_back(PackTree<SegmentTree>(gathered));
             gathered.clear();
             limit = kSizeClassFactor * area;
         }
@@ -262,7 +266,7 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
         ThrowIfCancelled();
     }
     if (!gathered.empty())
-        trees.push_back(PackTree<SegmentTree>(gathered.begin(), gathered.end()));
+        trees.push_back(PackTree<SegmentTree>(gathered));
     else
         WriteDebugOutput(L"\nError!");
     return RESULT_DONE;
