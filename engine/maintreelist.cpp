@@ -86,9 +86,26 @@ void AddClosestParam(CMrvElement& element, const ClosestPointResult& closest)
         element.m_SplitParams.insert(param);
 }
 
+// Whether a line cannot come within the gap tolerance of `point`: its box, the box of its ends,
+// holds every point of the line, so a point well outside that box is farther than the tolerance.
+// The margin is twice the tolerance and a share of the coordinates, beyond any rounding of the
+// closest point. Nearly half the end points handed to SplitNear are that far away, and the box
+// is read without touching the curve.
+bool LineOutOfReach(const CMrvElement& element, const AcGePoint2d& point)
+{
+    if (element.m_Type != ELEMENT_LINE || element.m_Extents.IsEmpty())
+        return false;
+    const ElementExtents& box = element.m_Extents;
+    const double margin = 2.0 * m_MainFuzz + 1e-9 * (std::fabs(point.x) + std::fabs(point.y));
+    return point.x < box.m_Min.x - margin || point.x > box.m_Max.x + margin ||
+           point.y < box.m_Min.y - margin || point.y > box.m_Max.y + margin;
+}
+
 // Splits `element` where `point` comes closer than the gap tolerance.
 void SplitNear(CMrvElement& element, const AcGePoint2d& point)
 {
+    if (LineOutOfReach(element, point))
+        return;
     const ClosestPointResult closest = ClosestPointOnElement(element, point);
     if (closest.m_Point.distanceTo(point) < m_MainFuzz)
         AddClosestParam(element, closest);
@@ -110,9 +127,25 @@ void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& 
     }
 }
 
-void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPosition,
+// What ExaminePair asks of the first element of every pair it is given: worked out once for
+// that element rather than once for each of its candidates.
+struct ExaminedElement {
+    explicit ExaminedElement(ElementList::iterator position)
+        : m_Position(position), m_Closed((*position)->IsElementClosed())
+    {
+        if (m_Closed || (*position)->GetEndPoints(m_Ends) != RESULT_DONE)
+            m_Ends.m_Count = 0;
+    }
+
+    ElementList::iterator m_Position;
+    bool m_Closed;
+    ElementEnds m_Ends;  // none for a closed element
+};
+
+void ExaminePair(const ExaminedElement& examined, ElementList::iterator aPosition,
                  IntersectionList& intersections)
 {
+    const ElementList::iterator vPosition = examined.m_Position;
     CMrvElement& v = **vPosition;
     CMrvElement& a = **aPosition;
     std::list<double> ownParams, otherParams;
@@ -133,7 +166,7 @@ void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPositio
             intersections.push_back(std::move(record));
         }
     }
-    const bool vClosed = v.IsElementClosed();
+    const bool vClosed = examined.m_Closed;
     const bool aClosed = a.IsElementClosed();
     if (!crossing && (vClosed || aClosed) && v.m_Curve && a.m_Curve) {
         AcGePoint2d onA;
@@ -146,10 +179,9 @@ void ExaminePair(ElementList::iterator vPosition, ElementList::iterator aPositio
                 a.m_SplitParams.insert(param);
         }
     }
+    for (const AcGePoint2d& e : examined.m_Ends)
+        SplitNear(a, e);
     ElementEnds ends;
-    if (!vClosed && v.GetEndPoints(ends) == RESULT_DONE)
-        for (const AcGePoint2d& e : ends)
-            SplitNear(a, e);
     if (!aClosed && a.GetEndPoints(ends) == RESULT_DONE)
         for (const AcGePoint2d& e : ends)
             SplitNear(v, e);
@@ -206,8 +238,11 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits,
         return;
     }
     candidates.Finish();
+    if (candidates.begin() == candidates.end())
+        return;
+    const ExaminedElement examined(vPosition);
     for (auto& candidate : candidates)
-        ExaminePair(vPosition, candidate.second, intersections);
+        ExaminePair(examined, candidate.second, intersections);
 }
 
 void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const TraitsDeque& traits,
