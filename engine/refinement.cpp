@@ -401,7 +401,12 @@ int RemoveDuplicateClosedElements(ElementList& list)
     return static_cast<int>(dropped.size());
 }
 
-int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
+namespace {
+
+// `releaseLoosePoints`, when given, is the loose points' own vector: emptied once they are in
+// the end table.
+int Refine(ElementList& list, const LoosePointVector& loosePoints,
+           LoosePointVector* releaseLoosePoints)
 {
     if (list.empty() && loosePoints.empty())
         return RESULT_EMPTY;
@@ -440,18 +445,22 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
     // A loose point on the very spot of an earlier entry always ends redundant and never marks
     // another: whatever marks or would have marked the earlier entry marks it too. Collapsed
     // pieces share their ends with their neighbours, so most loose points go here.
-    RecentPoints entered(loosePoints.empty() ? 0 : table.size() + loosePoints.size());
-    if (!loosePoints.empty()) {
-        for (const RingRecord& entry : table)
-            entered.Seen(entry.x, entry.y);
+    {
+        RecentPoints entered(loosePoints.empty() ? 0 : table.size() + loosePoints.size());
+        if (!loosePoints.empty()) {
+            for (const RingRecord& entry : table)
+                entered.Seen(entry.x, entry.y);
+        }
+        for (const AcGePoint2d& point : loosePoints) {
+            if (entered.Seen(point.x, point.y))
+                continue;
+            marks.push_back(EndPointMark{0, ELEMENT_POINT, owner++});
+            table.push_back(RingRecord{point.x, point.y, marks.size() - 1});
+            ThrowIfCancelled();
+        }
     }
-    for (const AcGePoint2d& point : loosePoints) {
-        if (entered.Seen(point.x, point.y))
-            continue;
-        marks.push_back(EndPointMark{0, ELEMENT_POINT, owner++});
-        table.push_back(RingRecord{point.x, point.y, marks.size() - 1});
-        ThrowIfCancelled();
-    }
+    if (releaseLoosePoints)
+        LoosePointVector().swap(*releaseLoosePoints);
     BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 
@@ -466,7 +475,10 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
         slots.push_back(boost::any());
         fixPoints.emplace_back(HullPoint(entry.x, entry.y), slots.size() - 1);
     }
-    table.clear();
+    // The end tables are done with: given back now, their pages serve the hulls and the cut
+    // pieces instead of adding to the peak.
+    RingRecordVector().swap(table);
+    std::vector<EndPointMark>().swap(marks);
     ThrowIfCancelled();
 
     // However the call is left, no hull and no half-made segment outlives it.
@@ -521,4 +533,16 @@ int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
     if (!list.empty())
         RemoveShortElements(list);
     return RESULT_DONE;
+}
+
+}  // namespace
+
+int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints)
+{
+    return Refine(list, loosePoints, nullptr);
+}
+
+int RefineElementSet(ElementList& list, LoosePointVector&& loosePoints)
+{
+    return Refine(list, loosePoints, &loosePoints);
 }

@@ -14,6 +14,9 @@
 // 700 for an empty list and no loose points, else 100; the list is refined in place. The loose
 // points are fix points like the ends of point elements, entered after them.
 int RefineElementSet(ElementList& list, const LoosePointVector& loosePoints = LoosePointVector());
+// The same, but the loose points' memory is given back as soon as they are entered, before the
+// refinement makes its hulls and pieces; the vector is left empty.
+int RefineElementSet(ElementList& list, LoosePointVector&& loosePoints);
 
 // Told, on the refining thread, when the refinement begins each of its long steps ("redundant
 // elements", "coincident ends", "hull grouping", "hull crossings", "hull segments"); for tests

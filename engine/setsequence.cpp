@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "engine/elementlist.h"
 #include "engine/refinement.h"
@@ -28,7 +29,7 @@ void RunElementSet(ElementList& working, ElementList& closed)
     RunStages(working, &loosePoints);
     SpliceClosedElements(working, setClosed);
     RemoveDuplicateClosedElements(setClosed);
-    RefineElementSet(working, loosePoints);
+    RefineElementSet(working, std::move(loosePoints));
     closed.splice(closed.end(), setClosed);
 }
 

@@ -141,7 +141,8 @@ TEST_F(RefinementTest, PointsAloneLeaveOnlyTheSegmentsBetweenNearOnes)
 
 // Loose points are fix points exactly as point elements at the end of the list are: a point on
 // an end, on an end that a nearer end makes redundant, two points on one spot, points bridging
-// a gap and a lone point give the same pieces.
+// a gap and a lone point give the same pieces, also when the refinement is handed the points'
+// vector to free early.
 TEST_F(RefinementTest, LoosePointsRefineLikePointElements)
 {
     const std::vector<AcGePoint2d> points = {{10, 0},       {10.4, 0.2}, {10.4, 0.2}, {10.8, 0},
@@ -178,6 +179,19 @@ TEST_F(RefinementTest, LoosePointsRefineLikePointElements)
     for (std::size_t i = 0; i < withElements.size(); ++i) {
         EXPECT_EQ(withElements[i].first, withLoosePoints[i].first) << i;
         EXPECT_EQ(withElements[i].second, withLoosePoints[i].second) << i;
+    }
+    EXPECT_EQ(0u, ThreadHullCount());
+
+    FreeElementList(m_List);
+    lines();
+    LoosePointVector handedOver = points;
+    ASSERT_EQ(RESULT_DONE, RefineElementSet(m_List, std::move(handedOver)));
+    EXPECT_TRUE(handedOver.empty());
+    const auto withHandedOver = pieces();
+    ASSERT_EQ(withElements.size(), withHandedOver.size());
+    for (std::size_t i = 0; i < withElements.size(); ++i) {
+        EXPECT_EQ(withElements[i].first, withHandedOver[i].first) << i;
+        EXPECT_EQ(withElements[i].second, withHandedOver[i].second) << i;
     }
     EXPECT_EQ(0u, ThreadHullCount());
 
