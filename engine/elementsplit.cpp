@@ -1,5 +1,6 @@
 #include "engine/elementsplit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -35,6 +36,38 @@ int SplitLine(const CMrvElement& element, std::list<double>& params, ElementList
             std::vector<AcGePoint2d>{element.GetPointAtParam(*a), element.GetPointAtParam(*b)}));
     params.clear();
     return RESULT_DONE;
+}
+
+// ThinParameterList on a block: sorted (stable, by insertion: the block comes nearly sorted) and
+// thinned alike. Parameters that cannot be ordered (NaN) are left to the list, whose sort treats
+// them its own way: false then, and the block is unchanged.
+bool ThinParameterBlock(std::vector<double>& params, double tolerance)
+{
+    for (double p : params)
+        if (std::isnan(p))
+            return false;
+    for (std::size_t i = 1; i < params.size(); ++i) {
+        const double value = params[i];
+        std::size_t j = i;
+        for (; j > 0 && value < params[j - 1]; --j)
+            params[j] = params[j - 1];
+        params[j] = value;
+    }
+    std::size_t kept = 0;
+    for (std::size_t p = 1; p < params.size();) {
+        const bool last = p + 1 == params.size();
+        if (params[p] - params[kept] >= tolerance) {
+            kept = p++;
+        } else if (!last) {
+            params.erase(params.begin() + p);
+        } else if (kept != 0) {
+            params.erase(params.begin() + kept);
+            break;
+        } else {
+            break;
+        }
+    }
+    return true;
 }
 
 // Thins the sorted parameters of a full circle with e; the first and the last parameter are
@@ -183,6 +216,29 @@ int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& 
     if (element.HasSourceLink())
         return SplitLinkedCurve(element, params, output);
     return SplitOwnCurve(element, params, output);
+}
+
+int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_set<double>& params,
+                      std::vector<double>& buffer, ElementList& output)
+{
+    if (element.m_Type != ELEMENT_LINE || !element.m_Curve || params.empty() ||
+        (params.size() < 2 && element.IsElementClosed())) {
+        std::list<double> listed(params.begin(), params.end());
+        return SplitElementsAtIntersections(element, listed, output);
+    }
+    const AcGeInterval interval = CurveInterval(*element.m_Curve);
+    buffer.clear();
+    buffer.push_back(interval.lowerBound());
+    buffer.insert(buffer.end(), params.begin(), params.end());
+    buffer.push_back(interval.upperBound());
+    if (!ThinParameterBlock(buffer, element.m_ParamTolerance)) {
+        std::list<double> listed(params.begin(), params.end());
+        return SplitElementsAtIntersections(element, listed, output);
+    }
+    for (std::size_t k = 1; k < buffer.size(); ++k)
+        output.push_back(new CMrvElement(std::vector<AcGePoint2d>{
+            element.GetPointAtParam(buffer[k - 1]), element.GetPointAtParam(buffer[k])}));
+    return RESULT_DONE;
 }
 
 int SplitDatabaseCurve(const AcRxObject* object, std::list<double>& params,

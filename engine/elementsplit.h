@@ -4,6 +4,9 @@
 
 #include <deque>
 #include <list>
+#include <vector>
+
+#include <boost/container/flat_set.hpp>
 
 #include "engine/element.h"
 
@@ -15,6 +18,12 @@ int ThinParameterList(std::list<double>& params, double tolerance);
 // 100 when pieces were appended (the list is then empty), 700 when nothing was cut.
 int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& params,
                                  ElementList& output);
+
+// The same cut for a line at the sorted parameters of a set, gathered in `buffer`, which the
+// caller keeps from one line to the next: no list node per parameter. Any other element is cut
+// by SplitElementsAtIntersections. 100 when pieces were appended, 700 when nothing was cut.
+int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_set<double>& params,
+                      std::vector<double>& buffer, ElementList& output);
 
 // Cuts the database curve at the parameters (its exact start and end parameter are skipped)
 // and appends the new, non-resident pieces to `pieces`, which the caller owns. 100 or 700.

@@ -283,8 +283,17 @@ void SplitMarkedElements(ElementList& list)
 {
     ElementList pieces;
     ElementListGuard guard(pieces);
+    std::vector<double> lineParams;
     for (ElementList::iterator it = list.begin(); it != list.end();) {
-        if (SplitElementAtParams(**it, pieces) == RESULT_DONE) {
+        CMrvElement& element = **it;
+        int result = RESULT_EMPTY;
+        if (element.m_Type == ELEMENT_LINE && element.m_Curve && !element.m_SplitParams.empty()) {
+            result = SplitLineAtParams(element, element.m_SplitParams, lineParams, pieces);
+            element.m_SplitParams.clear();
+        } else {
+            result = SplitElementAtParams(element, pieces);
+        }
+        if (result == RESULT_DONE) {
             delete *it;
             it = list.erase(it);
         } else {

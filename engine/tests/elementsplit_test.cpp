@@ -1,7 +1,10 @@
 #include "engine/elementsplit.h"
 
 #include <cmath>
+#include <deque>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include "engine/tests/enginetestsupport.h"
 #include "shell/mrvexception.h"
@@ -72,6 +75,48 @@ TEST(ThinParameterList, KeepsTheEndsAndSpacesTheRest)
     }
     std::list<double> empty;
     EXPECT_EQ(RESULT_EMPTY, ThinParameterList(empty, 0.1));
+}
+
+// The line's own cut from a set of parameters gives the pieces the general cut gives from a list,
+// to the last bit: parameters near the ends, crowded within the tolerance, beyond the interval.
+TEST_F(ElementSplitTest, LineCutFromASetMatchesTheGeneralCut)
+{
+    const CMrvElement* line = Line(1, 2, 11, 7);
+    const double tol = line->m_ParamTolerance;
+    struct Case {
+        const char* name;
+        // Each parameter as a share of the interval and a shift in parameter tolerances.
+        std::vector<std::pair<double, double>> params;
+    } cases[] = {
+        {"one inner", {{0.4, 0.0}}},
+        {"several inner", {{0.1, 0.0}, {0.35, 0.0}, {0.6, 0.0}, {0.9, 0.0}}},
+        {"crowded within the tolerance", {{0.5, 0.0}, {0.5, 0.4}, {0.5, 0.8}}},
+        {"next to the start", {{0.0, 0.3}}},
+        {"next to the end", {{1.0, -0.3}}},
+        {"before the start", {{0.0, -2.0}, {0.5, 0.0}}},
+        {"beyond the end", {{0.5, 0.0}, {1.0, 2.0}}},
+    };
+    std::vector<double> buffer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::container::flat_set<double> set;
+        for (const auto& param : c.params)
+            set.insert(At(*line, param.first) + param.second * tol);
+        std::list<double> listed(set.begin(), set.end());
+        ElementList general, own;
+        const int generalResult = SplitElementsAtIntersections(*line, listed, general);
+        EXPECT_EQ(generalResult, SplitLineAtParams(*line, set, buffer, own));
+        ASSERT_EQ(general.size(), own.size());
+        for (auto g = general.begin(), o = own.begin(); g != general.end(); ++g, ++o) {
+            const std::deque<AcGePoint2d> a = Ends(**g), b = Ends(**o);
+            EXPECT_EQ(a.front().x, b.front().x);
+            EXPECT_EQ(a.front().y, b.front().y);
+            EXPECT_EQ(a.back().x, b.back().x);
+            EXPECT_EQ(a.back().y, b.back().y);
+        }
+        FreeElementList(general);
+        FreeElementList(own);
+    }
 }
 
 TEST_F(ElementSplitTest, LineCutsAtInnerParametersOnly)
