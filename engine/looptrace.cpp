@@ -15,6 +15,7 @@
 #include "engine/tolerances.h"
 #include "shell/guard.h"
 #include "shell/messageboxes.h"
+#include "shell/releasethread.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
     std::set<int> touched;
     const StepEnd taken = GuardStep(
         L"RemoveTracedLoop", [&] { TakeOutLoopEnds(map, loop, touched, removed); },
-        [&] { EraseAllNodes(map); });
+        [&] { ReleaseContentsInBackground(map); });
     if (taken == StepEnd::StandardError) {
         ShowWarningBox(L"Internal Error #336");
         return removed;

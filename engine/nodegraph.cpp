@@ -6,14 +6,15 @@
 
 #include <boost/thread/locks.hpp>
 
+#include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
 #include "engine/enginelocks.h"
-#include "engine/cancelsort.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
 #include "geometry/acge.h"
 #include "shell/guard.h"
 #include "shell/messageboxes.h"
+#include "shell/releasethread.h"
 
 bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNode& b) const
 {
@@ -340,8 +341,11 @@ NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements)
     map.clear();
     if (elements.empty())
         return map;
+    // A cancelled graph is freed behind the answer, on the release thread: freeing the graph of
+    // a large plan takes the best part of 100 ms.
     GuardStep(
-        L"BuildNodeMap", [&] { FillNodeMap(map, elements); }, [&] { EraseAllNodes(map); });
+        L"BuildNodeMap", [&] { FillNodeMap(map, elements); },
+        [&] { ReleaseContentsInBackground(map); });
     RemoveSelfEntries(map);
     PruneDeadEnds(map);
     return map;
@@ -409,7 +413,8 @@ void RemoveSelfEntriesOfNodes(NodeMap& map)
 int RemoveSelfEntries(NodeMap& map)
 {
     GuardStep(
-        L"RemoveSelfEntries", [&] { RemoveSelfEntriesOfNodes(map); }, [&] { EraseAllNodes(map); });
+        L"RemoveSelfEntries", [&] { RemoveSelfEntriesOfNodes(map); },
+        [&] { ReleaseContentsInBackground(map); });
     return RESULT_DONE;
 }
 
@@ -467,7 +472,8 @@ int PruneDeadEnds(NodeMap& map)
 {
     std::set<int> nodesToErase;
     const StepEnd pruned = GuardStep(
-        L"PruneDeadEnds", [&] { CollectDeadEnds(map, nodesToErase); }, [&] { EraseAllNodes(map); });
+        L"PruneDeadEnds", [&] { CollectDeadEnds(map, nodesToErase); },
+        [&] { ReleaseContentsInBackground(map); });
     if (pruned == StepEnd::StandardError)
         ShowWarningBox(L"Internal Error #122");
     EraseCollectedNodes(map, nodesToErase);
@@ -489,6 +495,8 @@ bool RemoveNodeGroup(NodeMap& map, int nodeId)
         for (const CMrvBoundaryNode& entry : node->second)
             pending.push_back(entry.m_FarNodeId);
         map.erase(node);
+        // The walls of a whole building form one group: hundreds of thousands of nodes.
+        ThrowIfCancelled();
     }
     return map.size() < before;
 }
