@@ -645,10 +645,10 @@ int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
         NodeLink nodeLink;
         if (trimmed) {
             if (!loop.empty())
-                nodeLink = loop.right.begin()->second.m_NodeLink;
+                nodeLink = loop.right.begin()->second.GetNodeLink();
         } else if (loop.size() >= 2) {
             cursor = std::next(loop.right.begin())->second;
-            nodeLink = cursor.m_NodeLink;
+            nodeLink = cursor.GetNodeLink();
             if (onFace)
                 onFace(loop);
         }

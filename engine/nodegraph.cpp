@@ -23,15 +23,15 @@ bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNo
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
-    : m_NodeLink(node), m_FarNodeId(farNodeId), m_ElementRef(element), m_FarEnd(farEnd),
-      m_ElementId(*element != nullptr ? (*element)->m_Id : 0)
+    : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId),
+      m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true)
 {}
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
 {
-    if (!m_NodeLink)
+    if (!m_HasNode)
         return false;
-    node = *m_NodeLink;
+    node = m_Node;
     return true;
 }
 
@@ -60,6 +60,18 @@ AcGePoint2d EvalCurvePoint(const AcGeCurve2d& curve, double param)
 {
     boost::unique_lock<boost::timed_mutex> lock(g_CurveEvalMutex);
     return curve.evalPoint(param);
+}
+
+// Heading of a line leaving `from` towards `to`; false for a line without length. The graph
+// works the headings of its lines out with this too, so both give the same bits.
+bool LineHeading(const AcGePoint2d& from, const AcGePoint2d& to, EndHeading& heading)
+{
+    const AcGeVector2d along = to - from;
+    if (!(along.length() > 0.0))
+        return false;
+    heading.tangent = along / along.length();
+    heading.curvature = 0.0;
+    return true;
 }
 
 // Heading of a circular arc: the travel sense around the centre is read from the point a
@@ -113,6 +125,8 @@ AcGePoint3d CMrvBoundaryNode::GetElementEndPoint(short end) const
     const CMrvElement* element = GetElement();
     if (element == nullptr || (end != 0 && end != 1))
         return AcGePoint3d(0.0, 0.0, 0.0);
+    if (m_HasNearPoint && end == NearEnd())
+        return To3d(m_NearPoint);
     if (element->m_Type == ELEMENT_POINT)
         return element->m_Point ? To3d(*element->m_Point) : AcGePoint3d(0.0, 0.0, 0.0);
     if (element->m_Curve == nullptr)
@@ -158,14 +172,8 @@ bool CMrvBoundaryNode::GetElementEndHeading(short end, EndHeading& heading) cons
     ReadInterval(curve, lower, upper);
     const AcGePoint2d endPoint = EvalCurvePoint(curve, end == 0 ? lower : upper);
     switch (element->m_Type) {
-    case ELEMENT_LINE: {
-        const AcGeVector2d along = EvalCurvePoint(curve, end == 0 ? upper : lower) - endPoint;
-        if (!(along.length() > 0.0))
-            return false;
-        heading.tangent = along / along.length();
-        heading.curvature = 0.0;
-        return true;
-    }
+    case ELEMENT_LINE:
+        return LineHeading(endPoint, EvalCurvePoint(curve, end == 0 ? upper : lower), heading);
     case ELEMENT_ARC: {
         const double fraction = end == 0 ? 0.25 : 0.75;
         const AcGePoint2d inner = EvalCurvePoint(curve, lower + fraction * (upper - lower));
@@ -181,11 +189,14 @@ bool CMrvBoundaryNode::GetElementEndHeading(short end, EndHeading& heading) cons
 
 namespace {
 
-// One element end waiting for its node.
+// One element end waiting for its node, with its point when that is the one the element's own
+// curve gives (so that the entry can keep it).
 struct EndRecord {
-    int nodeId = -1;
     ElementList::iterator element;
+    int nodeId = -1;
     short end = 0;
+    bool ownPoint = false;
+    AcGePoint2d point;
 };
 
 bool IsFinitePoint(const AcGePoint2d& p)
@@ -212,9 +223,11 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecord
             WriteDebugOutput(L"\n--- Element Type: %d", static_cast<int>(element->m_Type));
             continue;
         }
+        // A source link gives the source's points, which the element's curve need not match.
+        const bool ownPoints = !element->HasSourceLink() && element->m_Type != ELEMENT_POINT;
         for (short end = 0; end < 2; ++end) {
-            ends.push_back(EndRecord{-1, it, end});
             const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
+            ends.push_back(EndRecord{it, -1, end, ownPoints, p});
             points.push_back(RingRecord{p.x, p.y, ends.size() - 1});
         }
         ThrowIfCancelled();
@@ -246,8 +259,8 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
     if (points.empty())
         return;
     CRingIndex index(points);
-    RingRecordVector queries(points);
-    index.SetQueryPoints(&queries);
+    // The records ask about themselves: the index keeps its own copy of their coordinates.
+    index.SetQueryPoints(&points);
     RingRecordDeque found;
     std::vector<size_t> parent(points.size());
     for (size_t i = 0; i < parent.size(); ++i)
@@ -316,8 +329,16 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
                 continue;
             const EndRecord& end = ends[own.end];
             const EndRecord& other = ends[own.end ^ 1];
-            entries.insert(entries.end(),
-                           CMrvBoundaryNode(node, other.nodeId, end.element, other.end));
+            CMrvBoundaryNode entry(node, other.nodeId, end.element, other.end);
+            if (end.ownPoint) {
+                entry.m_NearPoint = end.point;
+                entry.m_HasNearPoint = true;
+                // A line's heading comes from its two points, which are at hand.
+                if ((*end.element)->m_Type == ELEMENT_LINE)
+                    entry.m_HasNearHeading =
+                        LineHeading(end.point, other.point, entry.m_NearHeading);
+            }
+            entries.insert(entries.end(), entry);
         }
         ThrowIfCancelled();
     }
@@ -331,6 +352,8 @@ void FillNodeMap(NodeMap& map, ElementList& elements)
     CollectEnds(elements, ends, points);
     CancellableSort(points.begin(), points.end(), ComparePointsXY);
     ClusterEnds(ends, points);
+    // The graph is allocated next: the points are no longer needed.
+    RingRecordVector().swap(points);
     PairEnds(map, ends);
 }
 
@@ -364,7 +387,7 @@ NodeMap& CopyNodeMap(NodeMap& target, const NodeMap& source)
                 continue;
             }
             CMrvBoundaryNode moved(entry);
-            moved.m_NodeLink = linked;
+            moved.SetNode(linked);
             copy->second.insert(copy->second.end(), moved);
         }
         ThrowIfCancelled();

@@ -27,9 +27,16 @@ struct IterSetNodeComp {
 // heap node each.
 typedef boost::container::flat_set<CMrvBoundaryNode, IterSetNodeComp> NodeEntrySet;
 typedef boost::container::map<int, NodeEntrySet> NodeMap;
-// The node an entry belongs to, when it has one; held by value, so copying an entry (which
-// the traces do at every step) allocates nothing.
+// The node an entry belongs to, when it has one, as the traces pass it on.
 typedef std::optional<NodeMap::iterator> NodeLink;
+
+// The node iterator of an entry that links to no node: the end of a map that stays empty, so
+// that every entry holds a defined iterator whether it is linked or not.
+inline NodeMap::iterator NoNode()
+{
+    static NodeMap none;
+    return none.end();
+}
 
 // How an end leaves its node: the unit tangent in the direction of travel away from the node
 // and the signed curvature along that travel (positive when the element turns left).
@@ -39,19 +46,34 @@ struct EndHeading {
 };
 
 // One element end as seen from the node that holds it.
+// The members are ordered so that the small ones share their words: the graph, its working copy
+// and every traced loop hold entries by value, and a trace copies one at every step.
 class CMrvBoundaryNode {
+private:
+    NodeMap::iterator m_Node = NoNode();  // the node at the near end, when m_HasNode
+
 public:
-    NodeLink m_NodeLink;                 // the node at the near end
-    int m_FarNodeId = -1;                // node at the element's other end
     ElementList::iterator m_ElementRef;  // the element; not owned
-    short m_FarEnd = 0;                  // element end at the far node: 0 start, 1 end
+    int m_FarNodeId = -1;                // node at the element's other end
     // The element's id as the entry was made for it: the order of a node's entries, read
     // without visiting the element (set it with m_ElementRef).
     int m_ElementId = 0;
-    // The heading of the element leaving the near end, kept once a trace has worked it out:
-    // every trace that passes the node reads it again, and working it out evaluates the curve.
-    mutable EndHeading m_NearHeading;
+    short m_FarEnd = 0;  // element end at the far node: 0 start, 1 end
+
+private:
+    bool m_HasNode = false;
+
+public:
     mutable bool m_HasNearHeading = false;
+    // Whether m_NearPoint holds the near end's point, as the graph found it when it was built.
+    bool m_HasNearPoint = false;
+    // The heading of the element leaving the near end, kept once worked out (for a line, when
+    // the graph is built): every trace that passes the node reads it again, and working it out
+    // evaluates the curve.
+    mutable EndHeading m_NearHeading;
+    // The point of the near end: every loop made of the entry reads it for its outline, and
+    // evaluating it visits the element and its curve.
+    AcGePoint2d m_NearPoint;
 
     CMrvBoundaryNode() = default;
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
@@ -63,6 +85,12 @@ public:
 
     // The node this entry belongs to; false when the link holds no node.
     bool GetNode(NodeMap::iterator& node) const;
+    NodeLink GetNodeLink() const { return m_HasNode ? NodeLink(m_Node) : NodeLink(); }
+    void SetNode(const NodeMap::iterator& node)
+    {
+        m_Node = node;
+        m_HasNode = true;
+    }
     // The id of the linked node, -1 when there is none.
     int GetNodeId() const;
 

@@ -181,6 +181,47 @@ TEST_F(NodeGraphTest, CoincidentElementsWithDistinctIdsBothStay)
     ExpectConsistent(map);
 }
 
+// The graph keeps each end's point and each line's heading in its entries; they must be the
+// bits the element's curve gives, or outlines and turn orders would drift from the curves.
+TEST_F(NodeGraphTest, EntriesKeepTheEndPointsAndHeadingsTheirCurvesGive)
+{
+    // A lens of an arc and a slanted line, and a triangle with edges drawn either way round.
+    const CMrvElement* arc = elements.Arc(0.3, -0.1, 1.7, 0.4, 2.6);
+    ElementEnds arcEnds;
+    ASSERT_EQ(arc->GetEndPoints(arcEnds), RESULT_DONE);
+    elements.Line(arcEnds.back().x, arcEnds.back().y, arcEnds.front().x, arcEnds.front().y);
+    elements.Line(5.1, 0.3, 7.7, 1.9);
+    elements.Line(5.1, 0.3, 6.2, 4.3);
+    elements.Line(6.2, 4.3, 7.7, 1.9);
+    BuildNodeMap(map, elements.list);
+    ASSERT_EQ(CountNodeEntries(map), 10u);
+    for (auto node = map.begin(); node != map.end(); ++node)
+        for (const CMrvBoundaryNode& entry : node->second) {
+            const CMrvBoundaryNode fresh(node, entry.m_FarNodeId, entry.m_ElementRef,
+                                         entry.m_FarEnd);
+            EXPECT_TRUE(entry.m_HasNearPoint);
+            EXPECT_FALSE(fresh.m_HasNearPoint);
+            for (short end = 0; end < 2; ++end) {
+                const AcGePoint3d kept = entry.GetElementEndPoint(end);
+                const AcGePoint3d evaluated = fresh.GetElementEndPoint(end);
+                EXPECT_EQ(kept.x, evaluated.x);
+                EXPECT_EQ(kept.y, evaluated.y);
+            }
+            const bool isLine = entry.GetElement()->m_Type == ELEMENT_LINE;
+            EXPECT_EQ(entry.m_HasNearHeading, isLine);
+            EndHeading evaluated;
+            ASSERT_TRUE(fresh.GetElementEndHeading(fresh.NearEnd(), evaluated));
+            if (isLine) {
+                EXPECT_EQ(entry.m_NearHeading.tangent.x, evaluated.tangent.x);
+                EXPECT_EQ(entry.m_NearHeading.tangent.y, evaluated.tangent.y);
+                EXPECT_EQ(entry.m_NearHeading.curvature, evaluated.curvature);
+            }
+        }
+    const CMrvBoundaryNode unlinked;
+    EXPECT_FALSE(unlinked.GetNodeLink().has_value());
+    EXPECT_EQ(unlinked.GetNodeId(), -1);
+}
+
 TEST_F(NodeGraphTest, CopyIsIndependentOfItsSource)
 {
     elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 1), AcGePoint2d(0, 1)});
