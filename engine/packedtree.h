@@ -5,7 +5,9 @@
 // behind.
 #pragma once
 
+#include <cstddef>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include <boost/iterator/transform_iterator.hpp>
@@ -34,6 +36,39 @@ struct CancelPollingView {
         return value;
     }
 };
+
+// Allocates a tree's nodes after asking the cancel flag. Copying the segment tree of a large plan
+// takes close to 100 ms inside the tree's own code, one node allocation after the other; this is
+// where such a copy can stop. The trees free what they built when an allocation throws.
+template <class T>
+struct CancelPollingAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        typedef CancelPollingAllocator<U> other;
+    };
+    CancelPollingAllocator() = default;
+    template <class U>
+    CancelPollingAllocator(const CancelPollingAllocator<U>&) noexcept
+    {}
+    T* allocate(std::size_t count)
+    {
+        if (g_CancelFlag.load(std::memory_order_relaxed))
+            ThrowCancel();
+        return std::allocator<T>::allocate(count);
+    }
+};
+
+template <class T, class U>
+bool operator==(const CancelPollingAllocator<T>&, const CancelPollingAllocator<U>&)
+{
+    return true;
+}
+
+template <class T, class U>
+bool operator!=(const CancelPollingAllocator<T>&, const CancelPollingAllocator<U>&)
+{
+    return false;
+}
 
 // The tree packed from the values, exactly as Tree(values.begin(), values.end()) packs it.
 template <class Tree, class Value>

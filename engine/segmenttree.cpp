@@ -43,6 +43,15 @@ void AddChordPair(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d&
     segments.emplace_back(ToSegmentPoint(a + t), ToSegmentPoint(b + t));
 }
 
+int CircularChordCount(const CMrvElement& element, double minimum)
+{
+    double count = minimum;
+    if (m_DivCurveLength > 0.0 && std::isfinite(m_DivCurveLength))
+        count = std::max(
+            minimum, std::min(std::ceil(element.m_Length / m_DivCurveLength), kMaxCurveDivisions));
+    return static_cast<int>(std::max(1.0, count));
+}
+
 // Chords of an arc or a circle on a radius grown by half the sagitta of one chord, so the
 // chain encloses the curve. An arc's first and last point are its own end points.
 int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque<Segment>& segments)
@@ -50,11 +59,7 @@ int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque
     const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
     if (!arc || !(element.m_Length > 0.0))
         return 0;
-    double count = minimum;
-    if (m_DivCurveLength > 0.0 && std::isfinite(m_DivCurveLength))
-        count = std::max(
-            minimum, std::min(std::ceil(element.m_Length / m_DivCurveLength), kMaxCurveDivisions));
-    const int n = static_cast<int>(std::max(1.0, count));
+    const int n = CircularChordCount(element, minimum);
     const double r = arc->radius();
     const double s = element.m_Length / n;
     const double d = std::sqrt(std::max(0.0, r * r - s * s * 0.25));
@@ -214,6 +219,33 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryVector& ent
 
 namespace {
 
+// How many segment entries the list's elements make, exactly for lines and circular curves: the
+// block they are gathered in then never grows. Growing it meant copying tens of megabytes at once
+// on a large plan, a hundred milliseconds in which a cancel went unanswered.
+std::size_t SegmentCountOf(const ElementList& list, double arcMinimum, double circleMinimum)
+{
+    std::size_t count = 0;
+    for (const CMrvElement* element : list) {
+        switch (element->m_Type) {
+        case ELEMENT_LINE:
+            ++count;
+            break;
+        case ELEMENT_ARC:
+            count += static_cast<std::size_t>(CircularChordCount(*element, arcMinimum));
+            break;
+        case ELEMENT_CIRCLE:
+            count += static_cast<std::size_t>(CircularChordCount(*element, circleMinimum));
+            break;
+        case ELEMENT_POINT:
+            break;
+        default:
+            count += 16;
+            break;
+        }
+    }
+    return count;
+}
+
 double RawArea(const CMrvElement& element)
 {
     const ElementExtents& e = element.m_Extents;
@@ -244,10 +276,9 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
     bool limitSet = false;
     double limit = 0.0;
     // One block, kept from class to class and packed in place: a deque copied into a block for
-    // every class cost as much as a third of the packing. A line gives one segment, so the
-    // list's size is the block's first guess.
+    // every class cost as much as a third of the packing. It is sized for every class at once.
     SegmentEntryVector gathered;
-    gathered.reserve(list.size());
+    gathered.reserve(SegmentCountOf(list, arcMinimum, circleMinimum));
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
         if ((*it)->m_Type == ELEMENT_POINT)
             continue;

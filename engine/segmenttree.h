@@ -14,6 +14,7 @@
 #include <boost/tuple/tuple.hpp>
 
 #include "engine/element.h"
+#include "engine/packedtree.h"
 
 typedef boost::geometry::model::d2::point_xy<double> SegmentPoint;
 typedef boost::geometry::model::segment<SegmentPoint> Segment;
@@ -31,7 +32,10 @@ typedef std::pair<Segment, std::size_t> SegmentEntry;
 typedef std::deque<SegmentEntry> SegmentEntryDeque;
 typedef std::vector<SegmentEntry> SegmentEntryVector;
 
-typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>>
+typedef boost::geometry::index::rtree<SegmentEntry, boost::geometry::index::quadratic<16, 4>,
+                                      boost::geometry::index::indexable<SegmentEntry>,
+                                      boost::geometry::index::equal_to<SegmentEntry>,
+                                      CancelPollingAllocator<SegmentEntry>>
     SegmentTree;
 
 // One tree per size class of the elements, in ascending class order.

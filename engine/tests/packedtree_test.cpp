@@ -57,6 +57,9 @@ int PointOf::s_Calls = 0;
 int PointOf::s_CancelAtCall = 0;
 
 typedef bgi::rtree<CountedValue, bgi::quadratic<16, 4>, PointOf> CountedTree;
+typedef bgi::rtree<CountedValue, bgi::quadratic<16, 4>, PointOf, bgi::equal_to<CountedValue>,
+                   CancelPollingAllocator<CountedValue>>
+    PollingTree;
 
 class PackedTreeTest : public ::testing::Test {
 protected:
@@ -132,6 +135,32 @@ TEST_F(PackedTreeTest, ACancelEndsThePackingAndFreesWhatItBuilt)
         EXPECT_EQ(liveBefore, CountedValue::s_Live);
         g_CancelFlag = false;
     }
+}
+
+// A copy of a large tree allocates node after node inside the tree's own code: the cancel must
+// stop it there, and the part already copied must be freed.
+TEST_F(PackedTreeTest, ACancelStopsACopyOfATreeThatAllocatesThroughThePollingAllocator)
+{
+    const PollingTree original = PackTree<PollingTree>(m_Values);
+    const int liveBefore = CountedValue::s_Live;
+    CountedValue::s_Copies = 0;
+    CountedValue::s_CancelAtCopy = static_cast<int>(m_Values.size() / 2);
+    bool cancelled = false;
+    try {
+        const PollingTree copy(original);
+    } catch (const mrv_exception& e) {
+        cancelled = IsCancel(e);
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(CountedValue::s_Copies, static_cast<int>(m_Values.size()));
+    EXPECT_EQ(liveBefore, CountedValue::s_Live);
+
+    g_CancelFlag = false;
+    CountedValue::s_CancelAtCopy = 0;
+    const PollingTree copy(original);
+    EXPECT_EQ(original.size(), copy.size());
+    const Box all(Point(-1, -1), Point(100, 100));
+    EXPECT_EQ(Found(original, all), Found(copy, all));
 }
 
 }  // namespace
