@@ -21,6 +21,14 @@ const double kClosedCollapseLengths = 5.0;
 const double kCollapseStepShare = 0.5;
 const int kTinyCircleSamples = 4;
 
+// The pieces a cut curve fell into follow one another and share their ends, so a third of the
+// loose points of a large plan would repeat the point before; the refinement takes such a
+// repeat for the point it repeats, so it is not kept twice.
+bool IsLastPoint(const LoosePointVector& points, const AcGePoint2d& p)
+{
+    return !points.empty() && points.back().x == p.x && points.back().y == p.y;
+}
+
 void AppendPurged(ElementList& local, ElementList& list)
 {
     if (local.empty())
@@ -47,7 +55,7 @@ int PurgeInvalidElements(ElementList& list)
     return RESULT_DONE;
 }
 
-int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points)
+int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& points)
 {
     points.clear();
     switch (element.m_Type) {
@@ -63,9 +71,11 @@ int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points
         if (r <= m_ElementalFuzz) {
             points.push_back(circle->center());
         } else if (r * std::sqrt(2.0) <= m_MainFuzz) {
-            element.SampleByCount(kTinyCircleSamples, points);
-            if (!points.empty())
-                points.pop_back();
+            std::list<AcGePoint2d> samples;
+            element.SampleByCount(kTinyCircleSamples, samples);
+            if (!samples.empty())
+                samples.pop_back();
+            points.insert(points.end(), samples.begin(), samples.end());
         }
         break;
     }
@@ -77,10 +87,10 @@ int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points
             points.push_back(element.GetMidPoint());
             break;
         }
-        std::deque<AcGePoint2d> ends;
+        ElementEnds ends;
         element.GetEndPoints(ends);
         const AcGePoint2d middle = element.GetMidPoint();
-        if (ends.size() == 2 && middle.distanceTo(ends.front()) <= m_MainFuzz) {
+        if (ends.IsPair() && middle.distanceTo(ends.front()) <= m_MainFuzz) {
             points.push_back(middle);
             points.push_back(ends.front());
             points.push_back(ends.back());
@@ -112,7 +122,7 @@ int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints)
     ElementList local;
     ElementListGuard localGuard(local);
     GuardStep(L"CollapseTinyElements", [&] {
-        std::list<AcGePoint2d> points;
+        std::vector<AcGePoint2d> points;
         for (ElementList::iterator it = list.begin(); it != list.end();) {
             GetCollapsePoints(**it, points);
             if (points.empty()) {
@@ -125,7 +135,8 @@ int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints)
                     // A point with no finite place would be purged as an invalid element.
                     if (!loosePoints)
                         local.push_back(new CMrvElement(p));
-                    else if (std::isfinite(p.x) && std::isfinite(p.y))
+                    else if (std::isfinite(p.x) && std::isfinite(p.y) &&
+                             !IsLastPoint(*loosePoints, p))
                         loosePoints->push_back(p);
                 }
             }

@@ -18,11 +18,12 @@ typedef std::vector<AcGePoint2d> LoosePointVector;
 
 // Replaces every element that is too small to stay a curve by point elements at its collapse
 // points (appended at the end). With `loosePoints`, the finite collapse points are appended
-// there, in the same order, instead of becoming point elements. The number of points made.
+// there, in the same order, instead of becoming point elements; a point on the very spot of the
+// one appended before it is not appended again. The number of collapse points.
 int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints = nullptr);
 
 // The points that stand for an element too small to stay a curve; none when it stays. 100.
-int GetCollapsePoints(const CMrvElement& element, std::list<AcGePoint2d>& points);
+int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& points);
 
 // Frees every point element that lies within 3 * m_ElementalFuzz of a curve end or of an
 // earlier point element; the point elements end at the back of the list. 100.

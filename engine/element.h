@@ -187,7 +187,7 @@ public:
                                std::list<double>& otherParams) const;
 
     int SampleByCount(int count, std::list<AcGePoint2d>& points) const;
-    int SampleByLength(double step, std::list<AcGePoint2d>& points) const;
+    int SampleByLength(double step, std::vector<AcGePoint2d>& points) const;
     int GetDivisionPoints3d(double divisionLength, std::deque<AcGePoint3d>& points) const;
     int GetSamplePoints(std::deque<AcGePoint2d>& points) const;
     int GetClosedOutline(OutlineVertexList& vertices) const;

@@ -192,7 +192,7 @@ int CMrvElement::SampleByCount(int count, std::list<AcGePoint2d>& points) const
     return RESULT_DONE;
 }
 
-int CMrvElement::SampleByLength(double step, std::list<AcGePoint2d>& points) const
+int CMrvElement::SampleByLength(double step, std::vector<AcGePoint2d>& points) const
 {
     if (!m_Curve)
         return RESULT_DONE;

@@ -90,13 +90,32 @@ TEST_F(CleaningStagesTest, TinyElementsCollapseIntoPoints)
     }
 }
 
+TEST_F(CleaningStagesTest, LoosePointsDoNotRepeatTheSharedEndOfNeighbouringPieces)
+{
+    // Two short pieces of one cut line, one after the other, and a third elsewhere that ends
+    // where the first began: only a repeat of the point just before is left out.
+    Line(0, 0, 0.9, 0);
+    Line(0.9, 0, 1.8, 0);
+    Line(0.6, 0.6, 0, 0);
+    LoosePointVector loosePoints;
+    EXPECT_EQ(CollapseTinyElements(m_List, &loosePoints), 9);
+    EXPECT_TRUE(m_List.empty());
+    const std::vector<AcGePoint2d> expected = {{0, 0},   {0.45, 0},  {0.9, 0},   {1.35, 0},
+                                               {1.8, 0}, {0.6, 0.6}, {0.3, 0.3}, {0, 0}};
+    ASSERT_EQ(loosePoints.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(loosePoints[i].x, expected[i].x, 1e-12) << i;
+        EXPECT_NEAR(loosePoints[i].y, expected[i].y, 1e-12) << i;
+    }
+}
+
 TEST_F(CleaningStagesTest, ClosedEllipseOfFourGapsBecomesEightPoints)
 {
     // An ellipse of length about 4 (four gap tolerances).
     CMrvElement* ellipse = Ellipse(0, 0, 0.7, 0.57);
     ASSERT_LE(ellipse->m_Length, 5 * m_MainFuzz);
     ASSERT_GT(ellipse->m_Length, 3.5 * m_MainFuzz);
-    std::list<AcGePoint2d> points;
+    std::vector<AcGePoint2d> points;
     GetCollapsePoints(*ellipse, points);
     EXPECT_EQ(points.size(), 8u);
 }

@@ -95,7 +95,7 @@ TEST_F(ElementTest, ZeroLengthLineHasNoParameterSpeed)
     std::set<double> params;
     EXPECT_EQ(RESULT_DONE, DivideParameterRange(*line, 1.0, params));
     EXPECT_EQ(1u, params.size());
-    std::list<AcGePoint2d> samples;
+    std::vector<AcGePoint2d> samples;
     line->SampleByLength(0.5, samples);
     ASSERT_EQ(1u, samples.size());
     EXPECT_POINT_NEAR(AcGePoint2d(2, 2), samples.front(), 0.0);
