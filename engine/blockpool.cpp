@@ -1,32 +1,119 @@
 #include "engine/blockpool.h"
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 static_assert(std::is_trivially_destructible<BlockPool>::value,
               "a pool must outlive every object freed during static destruction");
 
+namespace {
+
+// The pages of a released chunk go back to the system before the chunk goes back to the heap:
+// the heap keeps a freed block's pages, and a chunk freed in the middle of it would stay in the
+// process however little the stages after it need. The first page is kept for the heap's own
+// records of the freed block.
+void DropPages(void* memory, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_DONTNEED)
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + 2 * page - 1) / page * page;
+    const std::uintptr_t last = (start + bytes) / page * page;
+    if (page > 0 && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+}  // namespace
+
+BlockPool::Chunk* BlockPool::ChunkOf(const void* block) const
+{
+    const std::uintptr_t granule =
+        reinterpret_cast<std::uintptr_t>(block) & ~static_cast<std::uintptr_t>(m_GranuleBytes - 1);
+    return *reinterpret_cast<Chunk* const*>(granule);
+}
+
+BlockPool::Chunk* BlockPool::NewChunk()
+{
+    char* memory =
+        static_cast<char*>(::operator new(m_ChunkBytes, std::align_val_t(m_GranuleBytes)));
+    Chunk* chunk = reinterpret_cast<Chunk*>(memory + kGranuleHeaderBytes);
+    chunk->m_Prev = nullptr;
+    chunk->m_Next = nullptr;
+    chunk->m_Free = nullptr;
+    chunk->m_Live = 0;
+    chunk->m_State = kRoom;
+    // Built backwards, so blocks are handed out in address order.
+    const std::size_t granules = m_ChunkBytes / m_GranuleBytes;
+    for (std::size_t g = granules; g-- > 0;) {
+        char* granule = memory + g * m_GranuleBytes;
+        *reinterpret_cast<Chunk**>(granule) = chunk;
+        for (std::size_t b = m_BlocksPerGranule; b-- > 0;) {
+            FreeBlock* block =
+                reinterpret_cast<FreeBlock*>(granule + kHeaderBytes + b * m_BlockSize);
+            block->m_Next = chunk->m_Free;
+            chunk->m_Free = block;
+        }
+    }
+    chunk->m_Next = m_Room;
+    if (m_Room)
+        m_Room->m_Prev = chunk;
+    m_Room = chunk;
+    ++m_ChunkCount;
+    return chunk;
+}
+
+BlockPool::Chunk*& BlockPool::ListOf(ChunkState state)
+{
+    switch (state) {
+    case kFull:
+        return m_Full;
+    case kEvacuating:
+        return m_Evacuating;
+    case kRoom:
+        break;
+    }
+    return m_Room;
+}
+
+void BlockPool::Move(Chunk* chunk, ChunkState state) noexcept
+{
+    Chunk*& from = ListOf(chunk->m_State);
+    if (chunk->m_Prev)
+        chunk->m_Prev->m_Next = chunk->m_Next;
+    else
+        from = chunk->m_Next;
+    if (chunk->m_Next)
+        chunk->m_Next->m_Prev = chunk->m_Prev;
+    Chunk*& to = ListOf(state);
+    chunk->m_Prev = nullptr;
+    chunk->m_Next = to;
+    if (to)
+        to->m_Prev = chunk;
+    to = chunk;
+    chunk->m_State = state;
+}
+
 void* BlockPool::Allocate()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    void* block = nullptr;
-    if (m_Free) {
-        block = m_Free;
-        m_Free = m_Free->m_Next;
-    } else {
-        if (m_Fresh == m_FreshEnd) {
-            char* memory =
-                static_cast<char*>(::operator new(kHeaderBytes + m_BlockSize * m_BlocksPerChunk));
-            Chunk* chunk = reinterpret_cast<Chunk*>(memory);
-            chunk->m_Next = m_Chunks;
-            m_Chunks = chunk;
-            ++m_ChunkCount;
-            m_Fresh = memory + kHeaderBytes;
-            m_FreshEnd = m_Fresh + m_BlockSize * m_BlocksPerChunk;
-        }
-        block = m_Fresh;
-        m_Fresh += m_BlockSize;
-    }
+    Chunk* chunk = m_Room ? m_Room : NewChunk();
+    FreeBlock* block = chunk->m_Free;
+    chunk->m_Free = block->m_Next;
+    ++chunk->m_Live;
+    if (chunk == m_Spare)
+        m_Spare = nullptr;
+    if (!chunk->m_Free)
+        Move(chunk, kFull);
     ++m_Live;
     return block;
 }
@@ -36,24 +123,69 @@ void BlockPool::Free(void* block) noexcept
     if (!block)
         return;
     std::lock_guard<std::mutex> lock(m_Mutex);
+    Chunk* chunk = ChunkOf(block);
     FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->m_Next = m_Free;
-    m_Free = freed;
-    if (--m_Live == 0)
-        ReleaseChunks();
+    freed->m_Next = chunk->m_Free;
+    chunk->m_Free = freed;
+    --chunk->m_Live;
+    --m_Live;
+    if (chunk->m_State == kFull)
+        Move(chunk, kRoom);
+    if (chunk->m_Live > 0)
+        return;
+    if (chunk->m_State == kEvacuating || (m_Spare && m_Spare != chunk)) {
+        ReleaseChunk(chunk);
+    } else {
+        m_Spare = chunk;
+    }
+    if (m_Live == 0 && m_Spare) {
+        // Nothing lives: not even a spare is kept between runs.
+        ReleaseChunk(m_Spare);
+    }
 }
 
-void BlockPool::ReleaseChunks() noexcept
+void BlockPool::ReleaseChunk(Chunk* chunk) noexcept
 {
-    while (m_Chunks) {
-        Chunk* next = m_Chunks->m_Next;
-        ::operator delete(m_Chunks);
-        m_Chunks = next;
+    Chunk*& list = ListOf(chunk->m_State);
+    if (chunk->m_Prev)
+        chunk->m_Prev->m_Next = chunk->m_Next;
+    else
+        list = chunk->m_Next;
+    if (chunk->m_Next)
+        chunk->m_Next->m_Prev = chunk->m_Prev;
+    if (chunk == m_Spare)
+        m_Spare = nullptr;
+    --m_ChunkCount;
+    char* memory = reinterpret_cast<char*>(chunk) - kGranuleHeaderBytes;
+    DropPages(memory, m_ChunkBytes);
+    ::operator delete(memory, std::align_val_t(m_GranuleBytes));
+}
+
+void BlockPool::BeginEvacuation()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const std::size_t sparse = m_BlocksPerChunk / 4;
+    for (ChunkState state : {kRoom, kFull}) {
+        for (Chunk* chunk = ListOf(state); chunk;) {
+            Chunk* next = chunk->m_Next;
+            if (chunk != m_Spare && chunk->m_Live < sparse)
+                Move(chunk, kEvacuating);
+            chunk = next;
+        }
     }
-    m_ChunkCount = 0;
-    m_Free = nullptr;
-    m_Fresh = nullptr;
-    m_FreshEnd = nullptr;
+}
+
+bool BlockPool::IsEvacuating(const void* block) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return ChunkOf(block)->m_State == kEvacuating;
+}
+
+void BlockPool::EndEvacuation()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    while (m_Evacuating)
+        Move(m_Evacuating, kRoom);
 }
 
 std::size_t BlockPool::LiveBlocks() const

@@ -7,14 +7,23 @@
 #include <mutex>
 
 // Thread-safe: the engine runs on a worker thread while the UI thread and the release of a
-// finished run free objects of their own. The chunks go back to the heap as soon as the last
-// block is freed, so a pool holds nothing between runs and nothing once the module is unloaded.
+// finished run free objects of their own. A chunk goes back to the heap as soon as its last block
+// is freed (one empty chunk is kept while other blocks live, so a block made and freed over and
+// over does not fetch a chunk each time), so a pool holds nothing between runs and nothing once
+// the module is unloaded, and a stage that frees most of what an earlier one made can give the
+// memory back by moving its survivors (see BeginEvacuation).
 // A pool is built at load time and never destroyed (its destructor is trivial), so an object
 // freed during the module's own static destruction still finds it.
 class BlockPool {
 public:
+    // `chunkBytes` is a power of two. A chunk is made of granules of at most 64 KiB that lie on
+    // multiples of their size and start with the address of their chunk, so a block finds its
+    // chunk from its own address.
     constexpr BlockPool(std::size_t blockSize, std::size_t chunkBytes) noexcept
-        : m_BlockSize(RoundUp(blockSize)), m_BlocksPerChunk(BlocksPerChunk(blockSize, chunkBytes))
+        : m_BlockSize(RoundUp(blockSize)), m_ChunkBytes(chunkBytes),
+          m_GranuleBytes(chunkBytes < kMaxGranuleBytes ? chunkBytes : kMaxGranuleBytes),
+          m_BlocksPerGranule(BlocksPerGranule(blockSize, m_GranuleBytes)),
+          m_BlocksPerChunk(m_BlocksPerGranule * (chunkBytes / m_GranuleBytes))
     {}
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
@@ -27,12 +36,25 @@ public:
     std::size_t LiveBlocks() const;
     std::size_t ChunkCount() const;
 
+    // Marks the chunks less than a quarter full: no block is handed out from them until
+    // EndEvacuation, so a caller that moves the objects they hold into new blocks empties them
+    // and their memory goes back to the heap. Blocks never moved keep their chunk alive.
+    void BeginEvacuation();
+    bool IsEvacuating(const void* block) const;
+    void EndEvacuation();
+
 private:
     struct FreeBlock {
         FreeBlock* m_Next;
     };
+    enum ChunkState : unsigned char { kRoom, kFull, kEvacuating };
+    // Lies in its chunk's first granule, after the chunk's address.
     struct Chunk {
+        Chunk* m_Prev;  // in the list of its state
         Chunk* m_Next;
+        FreeBlock* m_Free;  // in address order while the chunk is new
+        std::size_t m_Live;
+        ChunkState m_State;
     };
 
     static constexpr std::size_t kAlignment = alignof(std::max_align_t);
@@ -41,25 +63,38 @@ private:
         const std::size_t least = size < sizeof(FreeBlock) ? sizeof(FreeBlock) : size;
         return (least + alignof(FreeBlock) - 1) / alignof(FreeBlock) * alignof(FreeBlock);
     }
-    static constexpr std::size_t BlocksPerChunk(std::size_t blockSize, std::size_t chunkBytes)
+    static constexpr std::size_t kMaxGranuleBytes = 64 * 1024;
+    // Blocks start after the granule's chunk address and room for the chunk's header (used in
+    // the first granule only), kept at the heap's own alignment.
+    static constexpr std::size_t kGranuleHeaderBytes = kAlignment;
+    static constexpr std::size_t kHeaderBytes =
+        kGranuleHeaderBytes + (sizeof(Chunk) + kAlignment - 1) / kAlignment * kAlignment;
+    static constexpr std::size_t BlocksPerGranule(std::size_t blockSize, std::size_t granuleBytes)
     {
-        const std::size_t count = chunkBytes / RoundUp(blockSize);
+        const std::size_t count =
+            granuleBytes > kHeaderBytes ? (granuleBytes - kHeaderBytes) / RoundUp(blockSize) : 0;
         return count > 0 ? count : 1;
     }
-    // Blocks start after the chunk's header, kept at the heap's own alignment.
-    static constexpr std::size_t kHeaderBytes =
-        (sizeof(Chunk) + kAlignment - 1) / kAlignment * kAlignment;
 
-    void ReleaseChunks() noexcept;
+    Chunk* ChunkOf(const void* block) const;
+    Chunk* NewChunk();
+    Chunk*& ListOf(ChunkState state);
+    void Move(Chunk* chunk, ChunkState state) noexcept;
+    void ReleaseChunk(Chunk* chunk) noexcept;
 
     mutable std::mutex m_Mutex;
     const std::size_t m_BlockSize;
+    const std::size_t m_ChunkBytes;
+    const std::size_t m_GranuleBytes;
+    const std::size_t m_BlocksPerGranule;
     const std::size_t m_BlocksPerChunk;
-    FreeBlock* m_Free = nullptr;
-    // The part of the newest chunk never handed out yet.
-    char* m_Fresh = nullptr;
-    char* m_FreshEnd = nullptr;
-    Chunk* m_Chunks = nullptr;
+    // Every chunk is in the list of its state. Blocks are handed out from the first chunk with
+    // room.
+    Chunk* m_Room = nullptr;
+    Chunk* m_Full = nullptr;
+    Chunk* m_Evacuating = nullptr;
+    // A chunk without live blocks kept for the next allocation; it is listed with room.
+    Chunk* m_Spare = nullptr;
     std::size_t m_Live = 0;
     std::size_t m_ChunkCount = 0;
 };

@@ -14,9 +14,10 @@ boost::timed_mutex g_CurveEvalMutex;
 
 namespace {
 
-// Chunks of this size hold a few hundred elements or a few thousand list entries: large enough
-// that a chunk is rarely fetched, small enough that a lone element in a test costs little.
-constexpr std::size_t kPoolChunkBytes = 64 * 1024;
+// Chunks of this size hold several thousand elements or tens of thousands of list entries: few
+// enough for a plan's pools to be a few hundred chunks, small enough that the survivors of a
+// stage that freed most of its elements leave most chunks nearly empty, to be given back.
+constexpr std::size_t kPoolChunkBytes = 1024 * 1024;
 // A list entry holds two links and the element pointer.
 constexpr std::size_t kListEntryBytes = 3 * sizeof(void*);
 
@@ -179,6 +180,18 @@ CMrvElement::CMrvElement(const CMrvElement& other)
         BuildSampleIndex(*this, params);
     }
     AssignNewId();
+}
+
+CMrvElement::CMrvElement(Relocation, CMrvElement& other)
+    : m_SplitParams(std::move(other.m_SplitParams)), m_Samples(std::move(other.m_Samples)),
+      m_Type(other.m_Type), m_Invalid(other.m_Invalid), m_Id(other.m_Id),
+      m_Curve(std::move(other.m_Curve)), m_Point(other.m_Point), m_Extents(other.m_Extents),
+      m_Length(other.m_Length), m_ParamTolerance(other.m_ParamTolerance), m_Source(other.m_Source)
+{}
+
+CMrvElement* CMrvElement::Relocate(CMrvElement& other)
+{
+    return new CMrvElement(Relocation{}, other);
 }
 
 CMrvElement::~CMrvElement() = default;

@@ -160,6 +160,9 @@ public:
     ~CMrvElement();
 
     // Elements come from ElementPool: a run makes and frees hundreds of thousands of them.
+    // The element moved into a new block: the same id, geometry, split parameters and source
+    // link; `other` is left without curve, samples or split parameters, only to be deleted.
+    static CMrvElement* Relocate(CMrvElement& other);
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
 
@@ -231,6 +234,8 @@ public:
     void MarkInvalid();
 
 private:
+    struct Relocation {};
+    CMrvElement(Relocation, CMrvElement& other);
     void CheckCurveNumbers();
     void BuildFromPoints(const std::vector<AcGePoint2d>& points);
 };

@@ -1,5 +1,6 @@
 #include "engine/elementlist.h"
 
+#include "shell/guard.h"
 #include "shell/mrvexception.h"
 
 int SpliceClosedElements(ElementList& source, ElementList& destination)
@@ -34,6 +35,32 @@ int MoveElementsOfType(ElementList& source, short& type, ElementList& destinatio
 int MoveElementsOfType(ElementList& source, short* type, ElementList& destination)
 {
     return type ? MoveElementsOfType(source, *type, destination) : RESULT_EMPTY;
+}
+
+void CompactElementList(ElementList& list)
+{
+    BlockPool& elements = ElementPool();
+    BlockPool& entries = ElementListEntryPool();
+    // However the loop is left, the pools hand out blocks from every chunk again.
+    const ScopeExit reopen([&] {
+        elements.EndEvacuation();
+        entries.EndEvacuation();
+    });
+    elements.BeginEvacuation();
+    for (CMrvElement*& element : list) {
+        if (elements.IsEvacuating(element)) {
+            CMrvElement* moved = CMrvElement::Relocate(*element);
+            delete element;
+            element = moved;
+        }
+        ThrowIfCancelled();
+    }
+    // The entries are made anew in order, the old ones freed with the list they leave.
+    entries.BeginEvacuation();
+    ElementList fresh;
+    for (CMrvElement* element : list)
+        fresh.push_back(element);
+    list.swap(fresh);
 }
 
 int FreeElementList(ElementList& list)

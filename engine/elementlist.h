@@ -14,6 +14,14 @@ int SpliceClosedElements(ElementList& source, ElementList& destination);
 int MoveElementsOfType(ElementList& source, short& type, ElementList& destination);
 int MoveElementsOfType(ElementList& source, short* type, ElementList& destination);
 
+// After a stage has freed most of the elements it made, moves the list's elements that lie in
+// nearly empty pool chunks, and the list's entries, into well filled ones, so that the emptied
+// chunks go back to the heap for the stages that follow. The list keeps its order and its
+// elements their ids, but both elements and entries may move: only for a list no other
+// structure holds positions or element addresses of. Polls the cancel flag; a cancel leaves
+// every element in the list.
+void CompactElementList(ElementList& list);
+
 // Deletes every element and empties the list; 100.
 int FreeElementList(ElementList& list);
 

@@ -27,6 +27,9 @@ void RunElementSet(ElementList& working, ElementList& closed)
     // bare points, the doubled walls of a large plan cost no million point elements.
     LoosePointVector loosePoints;
     RunStages(working, &loosePoints);
+    // The cuts of the main tree list made most of the elements the collapse then freed: the
+    // few left are gathered before the refinement needs memory of its own.
+    CompactElementList(working);
     SpliceClosedElements(working, setClosed);
     RemoveDuplicateClosedElements(setClosed);
     RefineElementSet(working, std::move(loosePoints));

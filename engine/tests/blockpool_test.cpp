@@ -87,6 +87,111 @@ TEST(BlockPoolTest, ThreadsShareOnePoolSafely)
     EXPECT_EQ(g_TestPool.ChunkCount(), 0u);
 }
 
+// A chunk goes back with its last block even while other chunks live, and the survivors of a
+// mass free moved out of the sparse chunks leave only well filled ones; blocks never moved keep
+// their chunk and their contents.
+TEST(BlockPoolTest, EmptiedAndEvacuatedChunksGoBack)
+{
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 2000; ++i) {
+        auto* block = static_cast<unsigned char*>(g_TestPool.Allocate());
+        std::memset(block, i & 0xff, g_TestPool.BlockSize());
+        blocks.push_back(block);
+    }
+    const std::size_t chunks = g_TestPool.ChunkCount();
+    ASSERT_GT(chunks, 10u);
+    // Every tenth block survives, spread over every chunk.
+    std::vector<unsigned char*> kept;
+    std::vector<int> keptPattern;
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 10 == 0) {
+            kept.push_back(blocks[i]);
+            keptPattern.push_back(i & 0xff);
+        } else {
+            g_TestPool.Free(blocks[i]);
+        }
+    }
+    EXPECT_EQ(g_TestPool.ChunkCount(), chunks);
+    g_TestPool.BeginEvacuation();
+    // The survivors of the first half of the chunks move; the others stay where they are.
+    for (std::size_t k = 0; k < kept.size() / 2; ++k) {
+        ASSERT_TRUE(g_TestPool.IsEvacuating(kept[k]));
+        auto* moved = static_cast<unsigned char*>(g_TestPool.Allocate());
+        EXPECT_FALSE(g_TestPool.IsEvacuating(moved));
+        std::memcpy(moved, kept[k], g_TestPool.BlockSize());
+        g_TestPool.Free(kept[k]);
+        kept[k] = moved;
+    }
+    g_TestPool.EndEvacuation();
+    EXPECT_LT(g_TestPool.ChunkCount(), chunks);
+    EXPECT_EQ(g_TestPool.LiveBlocks(), kept.size());
+    int damaged = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        for (std::size_t b = 0; b < g_TestPool.BlockSize(); ++b)
+            damaged += kept[k][b] != keptPattern[k];
+    EXPECT_EQ(damaged, 0);
+
+    // A block made and freed over and over keeps the pool at one chunk.
+    for (unsigned char* block : kept)
+        g_TestPool.Free(block);
+    EXPECT_EQ(g_TestPool.ChunkCount(), 0u);
+    void* lone = g_TestPool.Allocate();
+    void* other = g_TestPool.Allocate();
+    for (int i = 0; i < 100; ++i) {
+        g_TestPool.Free(other);
+        other = g_TestPool.Allocate();
+        EXPECT_EQ(g_TestPool.ChunkCount(), 1u);
+    }
+    g_TestPool.Free(other);
+    g_TestPool.Free(lone);
+    EXPECT_EQ(g_TestPool.ChunkCount(), 0u);
+}
+
+// Compacting a list whose elements were mostly freed keeps its order, the elements' ids,
+// geometry, split parameters and source links, and gives the emptied chunks back.
+TEST(BlockPoolTest, CompactedListKeepsItsElements)
+{
+    const std::size_t chunksBefore = ElementPool().ChunkCount();
+    CollectedCurveList sources(1, nullptr);
+    ElementList list;
+    ElementListGuard guard(list);
+    for (int i = 0; i < 60000; ++i)
+        list.push_back(new CMrvElement(std::vector<AcGePoint2d>{{i * 1.0, 0.0}, {i + 0.5, 2.0}}));
+    const std::size_t grown = ElementPool().ChunkCount();
+    int index = 0;
+    for (auto it = list.begin(); it != list.end(); ++index) {
+        if (index % 20 == 0) {
+            ++it;
+        } else {
+            delete *it;
+            it = list.erase(it);
+        }
+    }
+    list.front()->m_SplitParams.insert(0.25);
+    list.back()->SetSourceLink(sources.begin());
+    std::vector<int> ids;
+    std::vector<double> starts;
+    for (const CMrvElement* element : list) {
+        ids.push_back(element->GetId());
+        starts.push_back(element->GetPointAtParam(0.0).x);
+    }
+
+    CompactElementList(list);
+
+    EXPECT_LT(ElementPool().ChunkCount(), grown);
+    EXPECT_LE(ElementPool().ChunkCount(), chunksBefore + (grown - chunksBefore) / 4 + 1);
+    ASSERT_EQ(list.size(), ids.size());
+    std::size_t k = 0;
+    for (const CMrvElement* element : list) {
+        EXPECT_EQ(element->GetId(), ids[k]);
+        EXPECT_EQ(element->GetPointAtParam(0.0).x, starts[k]);
+        EXPECT_EQ(element->m_Type, ELEMENT_LINE);
+        ++k;
+    }
+    EXPECT_EQ(list.front()->m_SplitParams.size(), 1u);
+    EXPECT_TRUE(list.back()->HasSourceLink());
+}
+
 TEST(BlockPoolTest, AllocatorSendsArraysToTheHeap)
 {
     PooledAllocator<double, TestPool> allocator;
