@@ -85,15 +85,20 @@ BlockPool::Chunk*& BlockPool::ListOf(ChunkState state)
     return m_Room;
 }
 
-void BlockPool::Move(Chunk* chunk, ChunkState state) noexcept
+void BlockPool::Unlink(Chunk* chunk) noexcept
 {
-    Chunk*& from = ListOf(chunk->m_State);
+    Chunk*& list = ListOf(chunk->m_State);
     if (chunk->m_Prev)
         chunk->m_Prev->m_Next = chunk->m_Next;
     else
-        from = chunk->m_Next;
+        list = chunk->m_Next;
     if (chunk->m_Next)
         chunk->m_Next->m_Prev = chunk->m_Prev;
+}
+
+void BlockPool::Move(Chunk* chunk, ChunkState state) noexcept
+{
+    Unlink(chunk);
     Chunk*& to = ListOf(state);
     chunk->m_Prev = nullptr;
     chunk->m_Next = to;
@@ -146,13 +151,7 @@ void BlockPool::Free(void* block) noexcept
 
 void BlockPool::ReleaseChunk(Chunk* chunk) noexcept
 {
-    Chunk*& list = ListOf(chunk->m_State);
-    if (chunk->m_Prev)
-        chunk->m_Prev->m_Next = chunk->m_Next;
-    else
-        list = chunk->m_Next;
-    if (chunk->m_Next)
-        chunk->m_Next->m_Prev = chunk->m_Prev;
+    Unlink(chunk);
     if (chunk == m_Spare)
         m_Spare = nullptr;
     --m_ChunkCount;

@@ -79,6 +79,8 @@ private:
     Chunk* ChunkOf(const void* block) const;
     Chunk* NewChunk();
     Chunk*& ListOf(ChunkState state);
+    // Takes the chunk out of the list of its state.
+    void Unlink(Chunk* chunk) noexcept;
     void Move(Chunk* chunk, ChunkState state) noexcept;
     void ReleaseChunk(Chunk* chunk) noexcept;
 

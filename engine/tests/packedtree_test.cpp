@@ -88,6 +88,18 @@ protected:
         return indices;
     }
 
+    // True when the work ends by the user's cancel.
+    template <class Work>
+    static bool Cancels(Work work)
+    {
+        try {
+            work();
+        } catch (const mrv_exception& e) {
+            return IsCancel(e);
+        }
+        return false;
+    }
+
     std::vector<CountedValue> m_Values;
 };
 
@@ -124,13 +136,7 @@ TEST_F(PackedTreeTest, ACancelEndsThePackingAndFreesWhatItBuilt)
         PointOf::s_Calls = 0;
         PointOf::s_CancelAtCall = c.cancelAtBox;
         g_CancelFlag = c.cancelAtCopy == 0 && c.cancelAtBox == 0;
-        bool cancelled = false;
-        try {
-            PackTree<CountedTree>(m_Values);
-        } catch (const mrv_exception& e) {
-            cancelled = IsCancel(e);
-        }
-        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(Cancels([&] { PackTree<CountedTree>(m_Values); }));
         EXPECT_LT(CountedValue::s_Copies, static_cast<int>(m_Values.size()));
         EXPECT_EQ(liveBefore, CountedValue::s_Live);
         g_CancelFlag = false;
@@ -145,13 +151,7 @@ TEST_F(PackedTreeTest, ACancelStopsACopyOfATreeThatAllocatesThroughThePollingAll
     const int liveBefore = CountedValue::s_Live;
     CountedValue::s_Copies = 0;
     CountedValue::s_CancelAtCopy = static_cast<int>(m_Values.size() / 2);
-    bool cancelled = false;
-    try {
-        const PollingTree copy(original);
-    } catch (const mrv_exception& e) {
-        cancelled = IsCancel(e);
-    }
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(Cancels([&] { const PollingTree copy(original); }));
     EXPECT_LT(CountedValue::s_Copies, static_cast<int>(m_Values.size()));
     EXPECT_EQ(liveBefore, CountedValue::s_Live);
 
