@@ -23,6 +23,7 @@
 #include "shell/mrvexception.h"
 
 #include <deque>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -58,7 +59,14 @@ void Drop(AcDbEntity* entity)
 
 void InsertCurve(CollectedCurveMap& curves, AcDbObjectId source, AcDbEntity* curve)
 {
-    curves.insert(CollectedCurveMap::value_type(source, curve));
+    const CollectedCurveMap::left_value_type pair(source, curve);
+    // The selection comes in the order of the ids, so the end is nearly always the place: there
+    // the hint spares the ordered search its comparisons, each a look into two objects' stubs.
+    // Elsewhere the plain insert keeps the pairs of one id in the order of insertion.
+    if (curves.left.empty() || !(source < std::prev(curves.left.end())->first))
+        curves.left.insert(curves.left.end(), pair);
+    else
+        curves.left.insert(pair);
 }
 
 // First pass: block references of the exact class apart from everything else.
@@ -94,6 +102,16 @@ void CollectObjects(const std::deque<AcDbObjectId>& objects, CollectedCurveMap& 
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
             continue;
+        // A plain curve is what most drawings are made of: taken as the explosion would take
+        // it, without the explosion's queue and list.
+        if (ClassifyEntity(entity) == ENTITY_CURVE) {
+            AcDbEntity* copy = IsVisible(entity) ? AcDbEntity::cast(entity->clone()) : nullptr;
+            if (copy)
+                InsertCurve(curves, id, copy);
+            entity->close();
+            ThrowIfCancelled();
+            continue;
+        }
         std::list<AcDbEntity*> pieces;
         ExplodeToCurves(entity, pieces);
         for (AcDbEntity* piece : pieces) {
