@@ -214,6 +214,63 @@ private:
     std::vector<std::size_t> m_Elements;
 };
 
+// What crossing one outline needs besides the outline and the curve. Kept from one pair to the
+// next, its lists grow once: a pass over a large set meets over a hundred thousand edges.
+struct HullCrossingWork {
+    AcGeCurveCurveInt2d m_Solver;
+    EdgePoints m_OnEdge;
+};
+
+void CrossOutline(CMrvConvexHull& hull, const CMrvElement& element, std::list<double>& params,
+                  HullCrossingWork& work)
+{
+    if (!hull.m_IsClosed || !element.GetCurve())
+        return;
+    // A line's own box decides cheaply which edges it cannot meet; the margin is far above the
+    // tolerance of the intersection, so no crossing the full test would find is skipped.
+    const bool isLine = element.m_Type == ELEMENT_LINE;
+    HullBox lineBox;
+    if (isLine) {
+        const double margin = m_ElementalFuzz + AcGeContext::gTol.equalPoint();
+        const AcGeInterval interval = CurveInterval(*element.GetCurve());
+        const AcGePoint2d a = element.GetCurve()->evalPoint(interval.lowerBound());
+        const AcGePoint2d b = element.GetCurve()->evalPoint(interval.upperBound());
+        lineBox = HullBox(HullPoint(std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin),
+                          HullPoint(std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin));
+    }
+    OutlinePoints& ring = hull.m_HullPolygon.outer();
+    EdgePoints& onEdge = work.m_OnEdge;
+    AcGeCurveCurveInt2d& crossing = work.m_Solver;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+        AcGePoint2d start = ToAcGe(ring[i]);
+        AcGePoint2d end = ToAcGe(ring[i + 1]);
+        if (start.isEqualTo(end, AcGeTol()))
+            continue;
+        if (isLine && (std::max(start.x, end.x) < bg::get<bg::min_corner, 0>(lineBox) ||
+                       std::min(start.x, end.x) > bg::get<bg::max_corner, 0>(lineBox) ||
+                       std::max(start.y, end.y) < bg::get<bg::min_corner, 1>(lineBox) ||
+                       std::min(start.y, end.y) > bg::get<bg::max_corner, 1>(lineBox)))
+            continue;
+        AcGeLineSeg2d edge(start, end);
+        crossing.set(edge, *element.GetCurve(), AcGeContext::gTol);
+        onEdge.clear();
+        for (int n = 0; n < crossing.numIntPoints(); ++n) {
+            double edgeParam = 0.0, curveParam = 0.0;
+            crossing.getIntParams(n, edgeParam, curveParam);
+            params.push_back(curveParam);
+            AddEdgePoint(onEdge, edgeParam, crossing.intPointAt(n));
+        }
+        for (const auto& entry : onEdge) {
+            AcGePoint2d from = ToAcGe(ring[i]);
+            if (entry.second.distanceTo(from) > m_ElementalFuzz &&
+                entry.second.distanceTo(end) > m_ElementalFuzz) {
+                ring.insert(ring.begin() + i + 1, ToHull(entry.second));
+                ++i;
+            }
+        }
+    }
+}
+
 // Curves crossing closed outlines: parameters into the split table, points into the outlines.
 // The curves are found through the size-class trees of the working list.
 void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, ElementList& working,
@@ -238,6 +295,7 @@ void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, Elem
         // give them, and enter the split table once per element afterwards: the table's
         // lookups compare through the elements, far apart in memory.
         std::vector<std::list<double>> crossings(traits.size());
+        HullCrossingWork work;
         const ReleaseOnCancel<std::vector<std::list<double>>> crossingsOnCancel(crossings);
         for (HullTree& tree : trees) {
             for (const HullTreeValue& value : tree) {
@@ -245,7 +303,7 @@ void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, Elem
                 if (!hull->m_IsClosed)
                     continue;
                 for (std::size_t entry : candidates.Find(elementTrees, value.first))
-                    IntersectHullWithCurve(*hull, **boost::get<0>(traits[entry]), crossings[entry]);
+                    CrossOutline(*hull, **boost::get<0>(traits[entry]), crossings[entry], work);
                 ThrowIfCancelled();
             }
         }
@@ -410,50 +468,8 @@ void FilterBridges(ElementList& bridges)
 int IntersectHullWithCurve(CMrvConvexHull& hull, const CMrvElement& element,
                            std::list<double>& params)
 {
-    if (!hull.m_IsClosed || !element.GetCurve())
-        return RESULT_DONE;
-    // A line's own box decides cheaply which edges it cannot meet; the margin is far above the
-    // tolerance of the intersection, so no crossing the full test would find is skipped.
-    const bool isLine = element.m_Type == ELEMENT_LINE;
-    HullBox lineBox;
-    if (isLine) {
-        const double margin = m_ElementalFuzz + AcGeContext::gTol.equalPoint();
-        const AcGeInterval interval = CurveInterval(*element.GetCurve());
-        const AcGePoint2d a = element.GetCurve()->evalPoint(interval.lowerBound());
-        const AcGePoint2d b = element.GetCurve()->evalPoint(interval.upperBound());
-        lineBox = HullBox(HullPoint(std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin),
-                          HullPoint(std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin));
-    }
-    OutlinePoints& ring = hull.m_HullPolygon.outer();
-    EdgePoints onEdge;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        AcGePoint2d start = ToAcGe(ring[i]);
-        AcGePoint2d end = ToAcGe(ring[i + 1]);
-        if (start.isEqualTo(end, AcGeTol()))
-            continue;
-        if (isLine && (std::max(start.x, end.x) < bg::get<bg::min_corner, 0>(lineBox) ||
-                       std::min(start.x, end.x) > bg::get<bg::max_corner, 0>(lineBox) ||
-                       std::max(start.y, end.y) < bg::get<bg::min_corner, 1>(lineBox) ||
-                       std::min(start.y, end.y) > bg::get<bg::max_corner, 1>(lineBox)))
-            continue;
-        AcGeLineSeg2d edge(start, end);
-        AcGeCurveCurveInt2d crossing(edge, *element.GetCurve(), AcGeContext::gTol);
-        onEdge.clear();
-        for (int n = 0; n < crossing.numIntPoints(); ++n) {
-            double edgeParam = 0.0, curveParam = 0.0;
-            crossing.getIntParams(n, edgeParam, curveParam);
-            params.push_back(curveParam);
-            AddEdgePoint(onEdge, edgeParam, crossing.intPointAt(n));
-        }
-        for (const auto& entry : onEdge) {
-            AcGePoint2d from = ToAcGe(ring[i]);
-            if (entry.second.distanceTo(from) > m_ElementalFuzz &&
-                entry.second.distanceTo(end) > m_ElementalFuzz) {
-                ring.insert(ring.begin() + i + 1, ToHull(entry.second));
-                ++i;
-            }
-        }
-    }
+    HullCrossingWork work;
+    CrossOutline(hull, element, params, work);
     return RESULT_DONE;
 }
 

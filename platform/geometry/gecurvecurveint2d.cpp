@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -35,7 +36,8 @@ double clampTo(double v, const AcGeInterval& i)
     return std::min(std::max(v, lowerOf(i)), upperOf(i));
 }
 
-AcGeVector2d tangentAt(const AcGeCurve2d& c, double t)
+template <class Curve>
+AcGeVector2d tangentAt(const Curve& c, double t)
 {
     AcGePoint2d p;
     AcGeVector2d d[1];
@@ -51,11 +53,84 @@ double sineBetween(const AcGeVector2d& a, const AcGeVector2d& b)
     return std::fabs(a.crossProduct(b)) / (la * lb);
 }
 
+// A line segment read once, evaluated inline: most pairs of a drawing are two segments, and
+// through the curve every point, parameter and length would be a virtual call. Each member
+// computes exactly as the segment's own does, so both ways give the same bits.
+class SegmentView {
+public:
+    explicit SegmentView(const AcGeLineSeg2d& segment)
+        : m_segment(segment), m_base(segment.pointOnLine()), m_vec(segment.vector())
+    {
+        segment.getInterval(m_interval);
+    }
+
+    const AcGeCurve2d& curve() const { return m_segment; }
+    const AcGePoint2d& pointOnLine() const { return m_base; }
+    const AcGeVector2d& vector() const { return m_vec; }
+    void getInterval(AcGeInterval& interval) const
+    {
+        interval.set(m_interval.lowerBound(), m_interval.upperBound());
+    }
+    AcGePoint2d evalPoint(double t) const { return m_base + m_vec * t; }
+    void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const
+    {
+        p = m_base + m_vec * t;
+        if (numDeriv >= 1)
+            derivs[0] = m_vec;
+        if (numDeriv >= 2)
+            derivs[1] = AcGeVector2d(0.0, 0.0);
+    }
+    double carrierParamOf(const AcGePoint2d& pnt) const
+    {
+        const double l2 = m_vec.lengthSqrd();
+        return l2 > 0.0 ? (pnt - m_base).dotProduct(m_vec) / l2 : 0.0;
+    }
+    double paramOf(const AcGePoint2d& pnt) const
+    {
+        return std::min(std::max(carrierParamOf(pnt), m_interval.lowerBound()),
+                        m_interval.upperBound());
+    }
+    double length(double fromParam, double toParam) const
+    {
+        return std::fabs(toParam - fromParam) * m_vec.length();
+    }
+    bool isClosed(const AcGeTol& tol) const
+    {
+        return evalPoint(m_interval.lowerBound())
+            .isEqualTo(evalPoint(m_interval.upperBound()), tol);
+    }
+    void getSamplePoints(int numSample, AcGePoint2dArray& pointArray) const
+    {
+        pointArray.removeAll();
+        const double lo = m_interval.lowerBound(), hi = m_interval.upperBound();
+        const int n = std::max(numSample, 2);
+        for (int k = 0; k < n; ++k)
+            pointArray.append(evalPoint(k + 1 == n ? hi : lo + (hi - lo) * k / (n - 1)));
+    }
+
+private:
+    const AcGeLineSeg2d& m_segment;
+    AcGePoint2d m_base;
+    AcGeVector2d m_vec;
+    AcGeInterval m_interval;
+};
+
+// The curve itself, for the rare searches that only the curve offers.
+const AcGeCurve2d& curveOf(const AcGeCurve2d& c)
+{
+    return c;
+}
+const AcGeCurve2d& curveOf(const SegmentView& c)
+{
+    return c.curve();
+}
+
 // The state of one intersection run. The pair (A, B) handed to the closed-form solvers may be
 // the two curves in either order; add() puts the parameters back in the caller's order.
-struct Run {
-    const AcGeCurve2d& c1;
-    const AcGeCurve2d& c2;
+template <class C1, class C2>
+struct RunOf {
+    const C1& c1;
+    const C2& c2;
     double tol;
     AcGeInterval i1, i2;
     std::vector<IntPoint> hits;
@@ -64,7 +139,7 @@ struct Run {
     double scale = 1.0;
     double length1 = 0.0, length2 = 0.0;  // measured by the subdivision
 
-    Run(const AcGeCurve2d& a, const AcGeCurve2d& b, double t) : c1(a), c2(b), tol(t)
+    RunOf(const C1& a, const C2& b, double t) : c1(a), c2(b), tol(t)
     {
         c1.getInterval(i1);
         c2.getInterval(i2);
@@ -86,11 +161,13 @@ struct Run {
         overlaps.push_back(o);
     }
 };
+using Run = RunOf<AcGeCurve2d, AcGeCurve2d>;
 
 // ---------------------------------------------------------------------------------------------
 // Closed forms
 
-void intersectLineLine(const AcGeLinearEnt2d& a, const AcGeLinearEnt2d& b, Run& run)
+template <class Line, class R>
+void intersectLineLine(const Line& a, const Line& b, R& run)
 {
     AcGeInterval ia, ib;
     a.getInterval(ia);
@@ -589,7 +666,8 @@ bool spansCoincide(const Run& run, const Span& a, const Span& b, bool reversed)
 }
 
 // The distance from a contact at which the overlap test looks for the curves still together.
-double overlapProbe(const Run& run)
+template <class R>
+double overlapProbe(const R& run)
 {
     return 0.01 * std::min(run.length1, run.length2);
 }
@@ -721,7 +799,8 @@ bool mayTouch(const Pieces* pieces, const AcGePoint2d& q, double tol)
 // An end of one curve within the tolerance of the other: touching ends and T-junctions. The
 // pieces of the subdivision, when there are some, spare the search for ends far from the other
 // curve.
-void addEndContacts(Run& run, const Pieces* pieces1, const Pieces* pieces2)
+template <class R>
+void addEndContacts(R& run, const Pieces* pieces1, const Pieces* pieces2)
 {
     const double ends1[2] = {lowerOf(run.i1), upperOf(run.i1)};
     for (double e : ends1) {
@@ -748,7 +827,8 @@ void addEndContacts(Run& run, const Pieces* pieces1, const Pieces* pieces2)
 }
 
 // A closed curve's end parameter names the same point as its start: keep the start.
-void foldClosedSeams(Run& run)
+template <class R>
+void foldClosedSeams(R& run)
 {
     if (run.hits.empty())
         return;
@@ -774,7 +854,8 @@ closestWithin(const AcGeCurve2d& c, double lo, double hi, const AcGePoint2d& q)
 
 // A contact within the tolerance of a curve's end is at that end: callers compare end
 // parameters exactly.
-void snapToEnds(Run& run)
+template <class R>
+void snapToEnds(R& run)
 {
     for (IntPoint& h : run.hits) {
         // The chord never exceeds the length along the curve: a cheap first test.
@@ -792,7 +873,8 @@ void snapToEnds(Run& run)
     }
 }
 
-bool insideOverlap(const Run& run, const IntPoint& h)
+template <class R>
+bool insideOverlap(const R& run, const IntPoint& h)
 {
     for (const Overlap& o : run.overlaps) {
         const bool in1 = run.c1.length(clampTo(h.param1, o.range1), h.param1) <= run.tol;
@@ -805,7 +887,8 @@ bool insideOverlap(const Run& run, const IntPoint& h)
 
 // Whether the curves coincide on a stretch next to the contact: on either side of it, a point
 // of the first curve a piece further on still lies on the second curve near the contact.
-bool startsOverlap(const Run& run, const IntPoint& h)
+template <class R>
+bool startsOverlap(const R& run, const IntPoint& h)
 {
     const AcGeVector2d d1 = tangentAt(run.c1, h.param1), d2 = tangentAt(run.c2, h.param2);
     if (sineBetween(d1, d2) > kTransversalSine)
@@ -836,7 +919,7 @@ bool startsOverlap(const Run& run, const IntPoint& h)
             // curve's point is near there, and Newton's method from there confirms it.
             const double guess = clampTo(h.param2 + side * dir * reach * step / v2, run.i2);
             const double t = gecurve_detail::refineClosest<AcGeCurve2d, AcGePoint2d, AcGeVector2d>(
-                run.c2, q, guess, run.i2.lowerBound(), run.i2.upperBound());
+                curveOf(run.c2), q, guess, run.i2.lowerBound(), run.i2.upperBound());
             coincide = coincide && run.c2.evalPoint(t).distanceTo(q) <= run.tol;
             ++probes;
         }
@@ -846,22 +929,24 @@ bool startsOverlap(const Run& run, const IntPoint& h)
     return false;
 }
 
-void dropOverlapContacts(Run& run, bool analytic)
+template <class R>
+void dropOverlapContacts(R& run, bool analytic)
 {
-    if (run.hits.empty())
-        return;
-    std::vector<IntPoint> kept;
-    for (const IntPoint& h : run.hits) {
+    // Kept in place: a second list would cost an allocation for every pair that meets.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < run.hits.size(); ++i) {
+        const IntPoint& h = run.hits[i];
         if (insideOverlap(run, h))
             continue;
         if (!analytic && startsOverlap(run, h))
             continue;
-        kept.push_back(h);
+        run.hits[kept++] = h;
     }
-    run.hits.swap(kept);
+    run.hits.resize(kept);
 }
 
-void measureHits(Run& run)
+template <class R>
+void measureHits(R& run)
 {
     for (IntPoint& h : run.hits) {
         h.point = run.c1.evalPoint(h.param1);
@@ -872,7 +957,8 @@ void measureHits(Run& run)
 }
 
 // The distance between two parameters along the curve, the short way round a closed one.
-double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, double a, double b)
+template <class Curve>
+double alongCurve(const Curve& c, const AcGeInterval& i, bool closed, double a, double b)
 {
     const double d = c.length(a, b);
     if (!closed)
@@ -880,7 +966,8 @@ double alongCurve(const AcGeCurve2d& c, const AcGeInterval& i, bool closed, doub
     return std::min(d, c.length(i.lowerBound(), i.upperBound()) - d);
 }
 
-bool nearlyParallelAt(const Run& run, const IntPoint& h)
+template <class R>
+bool nearlyParallelAt(const R& run, const IntPoint& h)
 {
     return sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <=
            kTransversalSine;
@@ -890,7 +977,8 @@ bool nearlyParallelAt(const Run& run, const IntPoint& h)
 // curve, so that a self-crossing's two contacts (a, b) and (b, a) stay apart. Where the curves
 // run side by side within the tolerance, a tangential contact may be found anywhere along that
 // stretch: such contacts are one when the curves stay within the tolerance between them.
-bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool closed1, bool closed2)
+template <class R>
+bool sameContact(const R& run, const IntPoint& h, const IntPoint& k, bool closed1, bool closed2)
 {
     const double near = std::max(run.tol, 1.0e-7 * run.scale);
     const double local = 0.05 * run.scale;
@@ -911,20 +999,24 @@ bool sameContact(const Run& run, const IntPoint& h, const IntPoint& k, bool clos
     const double w = 0.5 * std::fabs(k.param2 - h.param2);
     const double lo = std::max(run.i2.lowerBound(), std::min(h.param2, k.param2) - w);
     const double hi = std::min(run.i2.upperBound(), std::max(h.param2, k.param2) + w);
-    const auto r = closestWithin(run.c2, lo, hi, mid);
+    const auto r = closestWithin(curveOf(run.c2), lo, hi, mid);
     return std::sqrt(r.dist2) <= run.tol;
 }
 
-void mergeDuplicates(Run& run)
+template <class R>
+void mergeDuplicates(R& run)
 {
     if (run.hits.size() < 2)
         return;
     const bool closed1 = run.i1.isBounded() && run.c1.isClosed(AcGeContext::gTol);
     const bool closed2 = run.i2.isBounded() && run.c2.isClosed(AcGeContext::gTol);
-    std::vector<IntPoint> kept;
-    for (const IntPoint& h : run.hits) {
+    // The kept contacts gather at the front of the list itself, never past the one read.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < run.hits.size(); ++i) {
+        const IntPoint h = run.hits[i];
         bool merged = false;
-        for (IntPoint& k : kept) {
+        for (std::size_t j = 0; j < kept; ++j) {
+            IntPoint& k = run.hits[j];
             if (sameContact(run, h, k, closed1, closed2)) {
                 if (h.gap < k.gap)
                     k = h;
@@ -933,15 +1025,16 @@ void mergeDuplicates(Run& run)
             }
         }
         if (!merged)
-            kept.push_back(h);
+            run.hits[kept++] = h;
     }
-    std::sort(kept.begin(), kept.end(), [](const IntPoint& a, const IntPoint& b) {
+    run.hits.resize(kept);
+    std::sort(run.hits.begin(), run.hits.end(), [](const IntPoint& a, const IntPoint& b) {
         return a.param1 < b.param1 || (a.param1 == b.param1 && a.param2 < b.param2);
     });
-    run.hits.swap(kept);
 }
 
-double sizeOf(const Run& run)
+template <class R>
+double sizeOf(const R& run)
 {
     Box b;
     AcGePoint2dArray pts;
@@ -952,6 +1045,22 @@ double sizeOf(const Run& run)
     for (const AcGePoint2d& p : pts)
         b.add(p, 0.0);
     return std::hypot(b.x1 - b.x0, b.y1 - b.y0);
+}
+
+// The steps after the search, the same for every pair.
+template <class R>
+void finishContacts(R& run, bool analytic, const Pieces* pieces1, const Pieces* pieces2)
+{
+    addEndContacts(run, pieces1, pieces2);
+    snapToEnds(run);
+    foldClosedSeams(run);
+    dropOverlapContacts(run, analytic);
+    measureHits(run);
+    // The closed forms need the size only to merge contacts; most pairs have one or none, and
+    // sampling both curves for every pair of a large drawing costs more than solving them.
+    if (analytic && run.hits.size() > 1)
+        run.scale = sizeOf(run);
+    mergeDuplicates(run);
 }
 
 }  // namespace
@@ -970,29 +1079,40 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
     m_tol = tol;
     m_points.clear();
     m_overlaps.clear();
-    Run run(curve1, curve2, std::max(tol.equalPoint(), 0.0));
-    // Unbounded lines have no ends to subdivide; only the closed forms take them.
-    const bool bounded = run.i1.isBounded() && run.i2.isBounded();
-    const bool analytic = intersectAnalytic(run);
-    Pieces pieces1, pieces2;
-    if (!analytic) {
-        if (!bounded)
-            return *this;
-        run.scale = sizeOf(run);
-        intersectBySubdivision(run, pieces1, pieces2);
+    const double distance = std::max(tol.equalPoint(), 0.0);
+    // The run fills the lists this object held before: a caller that sets one object again
+    // and again allocates nothing once they have grown.
+    auto solve = [&](auto& run, auto&& search) {
+        run.hits.swap(m_points);
+        run.overlaps.swap(m_overlaps);
+        search(run);
+        m_points = std::move(run.hits);
+        m_overlaps = std::move(run.overlaps);
+    };
+    if (typeid(curve1) == typeid(AcGeLineSeg2d) && typeid(curve2) == typeid(AcGeLineSeg2d)) {
+        const SegmentView a(static_cast<const AcGeLineSeg2d&>(curve1));
+        const SegmentView b(static_cast<const AcGeLineSeg2d&>(curve2));
+        RunOf<SegmentView, SegmentView> run(a, b, distance);
+        solve(run, [&](RunOf<SegmentView, SegmentView>& r) {
+            intersectLineLine(a, b, r);
+            finishContacts(r, true, nullptr, nullptr);
+        });
+        return *this;
     }
-    addEndContacts(run, analytic ? nullptr : &pieces1, analytic ? nullptr : &pieces2);
-    snapToEnds(run);
-    foldClosedSeams(run);
-    dropOverlapContacts(run, analytic);
-    measureHits(run);
-    // The closed forms need the size only to merge contacts; most pairs have one or none, and
-    // sampling both curves for every pair of a large drawing costs more than solving them.
-    if (analytic && run.hits.size() > 1)
-        run.scale = sizeOf(run);
-    mergeDuplicates(run);
-    m_points = std::move(run.hits);
-    m_overlaps = std::move(run.overlaps);
+    Run run(curve1, curve2, distance);
+    solve(run, [](Run& r) {
+        // Unbounded lines have no ends to subdivide; only the closed forms take them.
+        const bool bounded = r.i1.isBounded() && r.i2.isBounded();
+        const bool analytic = intersectAnalytic(r);
+        Pieces pieces1, pieces2;
+        if (!analytic) {
+            if (!bounded)
+                return;
+            r.scale = sizeOf(r);
+            intersectBySubdivision(r, pieces1, pieces2);
+        }
+        finishContacts(r, analytic, analytic ? nullptr : &pieces1, analytic ? nullptr : &pieces2);
+    });
     return *this;
 }
 

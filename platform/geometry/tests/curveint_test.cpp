@@ -514,3 +514,70 @@ TEST(CurveCurveInt2d, InfiniteLinesMeetInClosedForm)
     ASSERT_EQ(withSegment.numIntPoints(), 1);
     EXPECT_LT(withSegment.intPointAt(0).distanceTo(AcGePoint2d(5, 5)), 1e-14);
 }
+
+// Segments whose interval was moved reach their ends where the interval says, and one solver
+// set again pair after pair answers each pair exactly as a fresh one: the lists of the last
+// pair must leave nothing behind.
+TEST(CurveCurveInt2d, MovedSegmentEndsAndASolverSetAgain)
+{
+    AcGeLineSeg2d longer(AcGePoint2d(0, 0), AcGePoint2d(1, 0));
+    longer.setInterval(AcGeInterval(0.0, 2.0));
+    AcGeLineSeg2d shorter(AcGePoint2d(0, 0), AcGePoint2d(1, 0));
+    shorter.setInterval(AcGeInterval(0.5, 1.0));
+    const AcGeLineSeg2d atTwo(AcGePoint2d(2, -1), AcGePoint2d(2, 1));
+    const AcGeLineSeg2d atQuarter(AcGePoint2d(0.25, -1), AcGePoint2d(0.25, 1));
+    const AcGeLineSeg2d along(AcGePoint2d(3, 0), AcGePoint2d(1.5, 0));
+    const AcGeCircArc2d circle(AcGePoint2d(1, 0), 0.5);
+    const auto spline = figureEight();
+    const AcGeLineSeg2d acrossEight(AcGePoint2d(-5, 0), AcGePoint2d(5, 0.1));
+    struct Case {
+        const char* name;
+        const AcGeCurve2d& first;
+        const AcGeCurve2d& second;
+        int points;
+        int overlaps;
+    };
+    const Case cases[] = {
+        {"moved end touches", longer, atTwo, 1, 0},
+        {"moved start passes by", shorter, atQuarter, 0, 0},
+        {"moved end overlaps", longer, along, 0, 1},
+        {"segment through circle", longer, circle, 2, 0},
+        {"spline crossed by segment", *spline, acrossEight, 3, 0},
+        {"same again after the spline", longer, atTwo, 1, 0},
+        {"pair reversed", atTwo, longer, 1, 0},
+    };
+    AcGeCurveCurveInt2d reused;
+    for (const Case& c : cases) {
+        const AcGeCurveCurveInt2d fresh(c.first, c.second);
+        EXPECT_EQ(fresh.numIntPoints(), c.points) << c.name;
+        EXPECT_EQ(fresh.overlapCount(), c.overlaps) << c.name;
+        reused.set(c.first, c.second);
+        ASSERT_EQ(reused.numIntPoints(), fresh.numIntPoints()) << c.name;
+        ASSERT_EQ(reused.overlapCount(), fresh.overlapCount()) << c.name;
+        for (int n = 0; n < fresh.numIntPoints(); ++n) {
+            double a1, a2, b1, b2;
+            fresh.getIntParams(n, a1, a2);
+            reused.getIntParams(n, b1, b2);
+            EXPECT_EQ(a1, b1) << c.name;
+            EXPECT_EQ(a2, b2) << c.name;
+            EXPECT_EQ(fresh.intPointAt(n).x, reused.intPointAt(n).x) << c.name;
+            EXPECT_EQ(fresh.intPointAt(n).y, reused.intPointAt(n).y) << c.name;
+            EXPECT_EQ(fresh.intPointTol(n), reused.intPointTol(n)) << c.name;
+            EXPECT_EQ(fresh.isTangential(n), reused.isTangential(n)) << c.name;
+        }
+        for (int n = 0; n < fresh.overlapCount(); ++n) {
+            AcGeInterval a1, a2, b1, b2;
+            fresh.getOverlapRanges(n, a1, a2);
+            reused.getOverlapRanges(n, b1, b2);
+            EXPECT_EQ(a1, b1) << c.name;
+            EXPECT_EQ(a2, b2) << c.name;
+        }
+    }
+    // The moved end is reported at the interval's end exactly.
+    const AcGeCurveCurveInt2d touch(longer, atTwo);
+    ASSERT_EQ(touch.numIntPoints(), 1);
+    double p1 = 0, p2 = 0;
+    touch.getIntParams(0, p1, p2);
+    EXPECT_EQ(p1, 2.0);
+    EXPECT_EQ(p2, 0.5);
+}
