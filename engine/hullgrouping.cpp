@@ -63,9 +63,9 @@ bool FollowsOneLine(const HullGroup& group, const HullPoint& start, const HullPo
         return true;
     std::vector<std::pair<double, double>>
         byDistance;  // (squared distance from start, position along the axis)
-    for (const auto& item : group) {
-        double dx = bg::get<0>(item->first) - bg::get<0>(start),
-               dy = bg::get<1>(item->first) - bg::get<1>(start);
+    for (const HullGroupItem& item : group) {
+        double dx = bg::get<0>(item.first) - bg::get<0>(start),
+               dy = bg::get<1>(item.first) - bg::get<1>(start);
         byDistance.emplace_back(dx * dx + dy * dy, (dx * axisX + dy * axisY) / length);
     }
     std::stable_sort(byDistance.begin(), byDistance.end(),
@@ -90,8 +90,16 @@ CMrvConvexHull::CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots)
 {
     RegisterHull(this);
     ClassifyHullGroup(group);
-    for (const auto& item : group)
-        AddGroupPoint(*item);
+    if (m_IsClosed)
+        m_AngleMap.reserve(group.size());
+    for (const HullGroupItem& item : group)
+        AddGroupPoint(item);
+    // A stable sort keeps equal keys in the order the items came, as a multimap would.
+    std::stable_sort(m_AngleMap.begin(), m_AngleMap.end(),
+                     [](const std::pair<std::pair<double, double>, HullGroupItem>& a,
+                        const std::pair<std::pair<double, double>, HullGroupItem>& b) {
+                         return a.first < b.first;
+                     });
     if (m_IsClosed)
         BuildClosedHull(slots);
     else
@@ -106,8 +114,8 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
     const HullGroupItem* maxX = nullptr;
     const HullGroupItem* minY = nullptr;
     const HullGroupItem* maxY = nullptr;
-    for (const auto& entry : group) {
-        const HullGroupItem* item = entry.get();
+    for (const HullGroupItem& entry : group) {
+        const HullGroupItem* item = &entry;
         double x = bg::get<0>(item->first), y = bg::get<1>(item->first);
         if (!minX || x < bg::get<0>(minX->first))
             minX = item;
@@ -125,8 +133,8 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
     double spread = kOpenHullSpread * std::sqrt(SquaredDistance(start, end));
 
     m_IsClosed = 0;
-    for (const auto& entry : group) {
-        if (DistanceToSegment(entry->first, start, end) > spread) {
+    for (const HullGroupItem& entry : group) {
+        if (DistanceToSegment(entry.first, start, end) > spread) {
             m_IsClosed = 1;
             break;
         }
@@ -138,8 +146,8 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
         return;
     }
     HullLinestring points;
-    for (const auto& entry : group)
-        points.push_back(entry->first);
+    for (const HullGroupItem& entry : group)
+        points.push_back(entry.first);
     HullPolygon hull;
     bg::convex_hull(points, hull);
     HullPoint centroid(0.0, 0.0);
@@ -147,10 +155,10 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
         bg::centroid(hull, centroid);
         m_Centre = ToAcGe(centroid);
     } catch (const bg::centroid_exception&) {
-        m_Centre = ToAcGe(hull.outer().empty() ? group.front()->first : hull.outer().front());
+        m_Centre = ToAcGe(hull.outer().empty() ? group.front().first : hull.outer().front());
     }
     if (!std::isfinite(m_Centre.x) || !std::isfinite(m_Centre.y))
-        m_Centre = ToAcGe(hull.outer().empty() ? group.front()->first : hull.outer().front());
+        m_Centre = ToAcGe(hull.outer().empty() ? group.front().first : hull.outer().front());
 }
 
 void CMrvConvexHull::AddGroupPoint(const HullGroupItem& item)
@@ -164,7 +172,7 @@ void CMrvConvexHull::AddGroupPoint(const HullGroupItem& item)
             angle += kTwoPi;
         if (angle >= kTwoPi)
             angle = 0.0;
-        m_AngleMap.emplace(std::make_pair(angle, distanceSq), item);
+        m_AngleMap.emplace_back(std::make_pair(angle, distanceSq), item);
     } else {
         m_DistanceMap.emplace(distanceSq, item);
     }
@@ -270,7 +278,8 @@ void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
         absorbed->m_Absorbed = 1;
     }
     m_TouchingHulls.clear();
-    m_AngleMap.clear();
+    // Given back, not kept: every hull lives on to the end of the refinement.
+    decltype(m_AngleMap)().swap(m_AngleMap);
 }
 
 void CMrvConvexHull::UniteTouchingHulls()

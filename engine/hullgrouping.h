@@ -40,7 +40,8 @@ typedef boost::container::deque<boost::any> FixPointSlotDeque;
 
 // (fix point, position of its slot)
 typedef std::pair<HullPoint, std::size_t> HullGroupItem;
-typedef std::list<std::unique_ptr<HullGroupItem>> HullGroup;
+// Items by value: a refinement makes tens of thousands of groups of a handful of points each.
+typedef std::vector<HullGroupItem> HullGroup;
 
 // The refinement's hulls; the registry owns them.
 typedef boost::container::list<CMrvConvexHull*> HullList;
@@ -67,7 +68,9 @@ public:
     HullPolygon m_HullPolygon;
     HullLinestring m_HullPoints;
     AcGePoint2d m_Centre;
-    std::multimap<std::pair<double, double>, HullGroupItem> m_AngleMap;
+    // (angle about the centre, squared distance) and the item, ordered by that key with equal
+    // keys in the order the items came; emptied once the outline is built.
+    std::vector<std::pair<std::pair<double, double>, HullGroupItem>> m_AngleMap;
     std::multimap<double, HullGroupItem> m_DistanceMap;
     int m_HullId = 0;
     HullRegistryPosition m_RegistryPosition;

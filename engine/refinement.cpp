@@ -160,6 +160,7 @@ void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullLi
     double reachSq = reach * reach;
     std::vector<FixPointValue> found;
     std::vector<const FixPointValue*> near;
+    HullGroup group;
     for (const FixPointValue& value : index) {
         if (slots[value.second].empty()) {
             double x = bg::get<0>(value.first), y = bg::get<1>(value.first);
@@ -175,10 +176,10 @@ void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullLi
                     near.push_back(&other);
             }
             if (!near.empty()) {
-                HullGroup group;
-                group.emplace_back(new HullGroupItem(value.first, value.second));
+                group.clear();
+                group.emplace_back(value.first, value.second);
                 for (const FixPointValue* other : near)
-                    group.emplace_back(new HullGroupItem(other->first, other->second));
+                    group.emplace_back(other->first, other->second);
                 hulls.push_back(new CMrvConvexHull(group, slots));
             }
         }

@@ -38,7 +38,7 @@ protected:
         HullGroup group;
         for (const AcGePoint2d& p : groupPoints) {
             slots.push_back(boost::any());
-            group.emplace_back(new HullGroupItem(HullPoint(p.x, p.y), slots.size() - 1));
+            group.emplace_back(HullPoint(p.x, p.y), slots.size() - 1);
         }
         CMrvConvexHull* hull = new CMrvConvexHull(group, slots);
         hulls.push_back(hull);

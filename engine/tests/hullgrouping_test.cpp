@@ -31,7 +31,7 @@ protected:
     {
         HullGroup group;
         for (std::size_t i : members)
-            group.emplace_back(new HullGroupItem(points[i], i));
+            group.emplace_back(points[i], i);
         return new CMrvConvexHull(group, slots);
     }
 
@@ -185,8 +185,8 @@ TEST(HullRegistry, ThreadsKeepTheirOwnHulls)
     ClearThreadHulls();
     FixPointSlotDeque slots(2);
     HullGroup group;
-    group.emplace_back(new HullGroupItem(HullPoint(0, 0), 0));
-    group.emplace_back(new HullGroupItem(HullPoint(1, 0), 1));
+    group.emplace_back(HullPoint(0, 0), 0);
+    group.emplace_back(HullPoint(1, 0), 1);
     new CMrvConvexHull(group, slots);
     std::size_t otherCount = 99;
     std::thread other([&] {

@@ -53,8 +53,8 @@ TEST_F(RefinementTest, EmptyListLeavesTheRegistryAlone)
 {
     FixPointSlotDeque slots(2);
     HullGroup group;
-    group.emplace_back(new HullGroupItem(HullPoint(0, 0), 0));
-    group.emplace_back(new HullGroupItem(HullPoint(1, 0), 1));
+    group.emplace_back(HullPoint(0, 0), 0);
+    group.emplace_back(HullPoint(1, 0), 1);
     new CMrvConvexHull(group, slots);
     EXPECT_EQ(RESULT_EMPTY, RefineElementSet(m_List));
     EXPECT_EQ(1u, ThreadHullCount());

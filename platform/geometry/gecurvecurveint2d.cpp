@@ -99,14 +99,6 @@ public:
         return evalPoint(m_interval.lowerBound())
             .isEqualTo(evalPoint(m_interval.upperBound()), tol);
     }
-    void getSamplePoints(int numSample, AcGePoint2dArray& pointArray) const
-    {
-        pointArray.removeAll();
-        const double lo = m_interval.lowerBound(), hi = m_interval.upperBound();
-        const int n = std::max(numSample, 2);
-        for (int k = 0; k < n; ++k)
-            pointArray.append(evalPoint(k + 1 == n ? hi : lo + (hi - lo) * k / (n - 1)));
-    }
 
 private:
     const AcGeLineSeg2d& m_segment;
@@ -1033,17 +1025,33 @@ void mergeDuplicates(R& run)
     });
 }
 
+const int kSizeSamples = 9;
+
+void addSamples(const AcGeCurve2d& c, Box& b)
+{
+    AcGePoint2dArray pts;
+    c.getSamplePoints(kSizeSamples, pts);
+    for (const AcGePoint2d& p : pts)
+        b.add(p, 0.0);
+}
+
+// The same points as the segment's own samples, without a list to hold them.
+void addSamples(const SegmentView& c, Box& b)
+{
+    AcGeInterval i;
+    c.getInterval(i);
+    const double lo = i.lowerBound(), hi = i.upperBound();
+    for (int k = 0; k < kSizeSamples; ++k)
+        b.add(c.evalPoint(k + 1 == kSizeSamples ? hi : lo + (hi - lo) * k / (kSizeSamples - 1)),
+              0.0);
+}
+
 template <class R>
 double sizeOf(const R& run)
 {
     Box b;
-    AcGePoint2dArray pts;
-    run.c1.getSamplePoints(9, pts);
-    for (const AcGePoint2d& p : pts)
-        b.add(p, 0.0);
-    run.c2.getSamplePoints(9, pts);
-    for (const AcGePoint2d& p : pts)
-        b.add(p, 0.0);
+    addSamples(run.c1, b);
+    addSamples(run.c2, b);
     return std::hypot(b.x1 - b.x0, b.y1 - b.y0);
 }
 
