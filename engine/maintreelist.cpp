@@ -26,14 +26,40 @@ namespace {
 const int kMaxBisections = 64;
 const double kHalfPi = 1.5707963267948966;
 
+// What the passes ask of every indexed element, by its index in the traits: its id, which
+// orders the candidates, and for the pair search whether it is closed and its ends (none for a
+// closed element). Read once per element: a query meets most elements many times over, and each
+// reading followed the element's list entry, the element and its curve.
+struct IndexedElement {
+    ElementList::iterator m_Position;
+    int m_Id;
+    bool m_Closed;
+    ElementEnds m_Ends;
+};
+typedef std::vector<IndexedElement> IndexedElements;
+
+void DescribeElements(const TraitsDeque& traits, IndexedElements& indexed)
+{
+    indexed.reserve(traits.size());
+    for (const TraitsEntry& entry : traits) {
+        const ElementList::iterator position = boost::get<0>(entry);
+        const CMrvElement& element = **position;
+        IndexedElement described{position, element.m_Id, element.IsElementClosed(), {}};
+        if (described.m_Closed || element.GetEndPoints(described.m_Ends) != RESULT_DONE)
+            described.m_Ends.m_Count = 0;
+        indexed.push_back(described);
+        ThrowIfCancelled();
+    }
+}
+
 // Candidate elements of one query, in ascending id order, each once. Gathered unordered and
 // sorted once the queries are done; the buffer is kept from one element to the next, so the
 // pass allocates nothing per element.
 class CandidateMap {
 public:
-    typedef std::pair<int, ElementList::iterator> Entry;
+    typedef std::pair<int, const IndexedElement*> Entry;
 
-    void emplace(int id, ElementList::iterator position) { m_Entries.emplace_back(id, position); }
+    void emplace(const IndexedElement& element) { m_Entries.emplace_back(element.m_Id, &element); }
     void clear() { m_Entries.clear(); }
     // Ascending id order, each id once; call after the last emplace.
     void Finish()
@@ -58,17 +84,15 @@ SegmentBox BoxAround(const AcGePoint2d& p, double margin)
                       SegmentPoint(p.x + margin, p.y + margin));
 }
 
-void QueryCandidates(const std::list<SegmentTree>& trees, const TraitsDeque& traits,
+void QueryCandidates(const std::list<SegmentTree>& trees, const IndexedElements& indexed,
                      const SegmentBox& box, CandidateMap& candidates)
 {
     std::vector<SegmentEntry> found;
     for (const SegmentTree& tree : trees) {
         found.clear();
         tree.query(bgi::intersects(box), std::back_inserter(found));
-        for (const SegmentEntry& entry : found) {
-            ElementList::iterator position = boost::get<0>(traits[entry.second]);
-            candidates.emplace((*position)->m_Id, position);
-        }
+        for (const SegmentEntry& entry : found)
+            candidates.emplace(indexed[entry.second]);
     }
     candidates.Finish();
 }
@@ -112,40 +136,26 @@ void SplitNear(CMrvElement& element, const AcGePoint2d& point)
 }
 
 void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees,
-                       const TraitsDeque& traits)
+                       const IndexedElements& indexed)
 {
     CandidateMap candidates;
     for (const CMrvElement* pointElement : points) {
         if (pointElement->m_Point) {
             const AcGePoint2d p = *pointElement->m_Point;
-            QueryCandidates(trees, traits, BoxAround(p, m_MainFuzz), candidates);
+            QueryCandidates(trees, indexed, BoxAround(p, m_MainFuzz), candidates);
             for (auto& candidate : candidates)
-                SplitNear(**candidate.second, p);
+                SplitNear(**candidate.second->m_Position, p);
         }
         candidates.clear();
         ThrowIfCancelled();
     }
 }
 
-// What ExaminePair asks of the first element of every pair it is given: worked out once for
-// that element rather than once for each of its candidates.
-struct ExaminedElement {
-    explicit ExaminedElement(ElementList::iterator position)
-        : m_Position(position), m_Closed((*position)->IsElementClosed())
-    {
-        if (m_Closed || (*position)->GetEndPoints(m_Ends) != RESULT_DONE)
-            m_Ends.m_Count = 0;
-    }
-
-    ElementList::iterator m_Position;
-    bool m_Closed;
-    ElementEnds m_Ends;  // none for a closed element
-};
-
-void ExaminePair(const ExaminedElement& examined, ElementList::iterator aPosition,
+void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
                  IntersectionList& intersections)
 {
     const ElementList::iterator vPosition = examined.m_Position;
+    const ElementList::iterator aPosition = other.m_Position;
     CMrvElement& v = **vPosition;
     CMrvElement& a = **aPosition;
     std::list<double> ownParams, otherParams;
@@ -166,9 +176,7 @@ void ExaminePair(const ExaminedElement& examined, ElementList::iterator aPositio
             intersections.push_back(std::move(record));
         }
     }
-    const bool vClosed = examined.m_Closed;
-    const bool aClosed = a.IsElementClosed();
-    if (!crossing && (vClosed || aClosed) && v.m_Curve && a.m_Curve) {
+    if (!crossing && (examined.m_Closed || other.m_Closed) && v.m_Curve && a.m_Curve) {
         AcGePoint2d onA;
         const AcGePoint2d onV = v.m_Curve->closestPointTo(*a.m_Curve, onA, AcGeContext::gTol);
         if (onV.distanceTo(onA) <= m_MainFuzz) {
@@ -181,10 +189,8 @@ void ExaminePair(const ExaminedElement& examined, ElementList::iterator aPositio
     }
     for (const AcGePoint2d& e : examined.m_Ends)
         SplitNear(a, e);
-    ElementEnds ends;
-    if (!aClosed && a.GetEndPoints(ends) == RESULT_DONE)
-        for (const AcGePoint2d& e : ends)
-            SplitNear(v, e);
+    for (const AcGePoint2d& e : other.m_Ends)
+        SplitNear(v, e);
 }
 
 // Query buffers kept from one examined element to the next.
@@ -196,14 +202,13 @@ struct PairSearchBuffers {
 
 // Takes the first element of the front tree, examines it against every element whose segments
 // reach into its grown box, and removes its segments from the trees.
-void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits,
+void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
                          IntersectionList& intersections, PairSearchBuffers& buffers)
 {
     SegmentTree& front = trees.front();
     const std::size_t ownIndex = front.begin()->second;
-    const ElementList::iterator vPosition = boost::get<0>(traits[ownIndex]);
-    CMrvElement& v = **vPosition;
-    const SegmentBox box = GrownExtentsBox(v, m_MainFuzz);
+    const IndexedElement& examined = indexed[ownIndex];
+    const SegmentBox box = GrownExtentsBox(**examined.m_Position, m_MainFuzz);
 
     CandidateMap& candidates = buffers.m_Candidates;
     std::vector<SegmentEntry>& found = buffers.m_Found;
@@ -218,8 +223,7 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits,
             if (entry.second == ownIndex) {
                 own.push_back(entry);
             } else {
-                ElementList::iterator position = boost::get<0>(traits[entry.second]);
-                candidates.emplace((*position)->m_Id, position);
+                candidates.emplace(indexed[entry.second]);
             }
         }
         if (!own.empty()) {
@@ -240,19 +244,18 @@ void ExamineFirstElement(MainTreeList& trees, const TraitsDeque& traits,
     candidates.Finish();
     if (candidates.begin() == candidates.end())
         return;
-    const ExaminedElement examined(vPosition);
     for (auto& candidate : candidates)
-        ExaminePair(examined, candidate.second, intersections);
+        ExaminePair(examined, *candidate.second, intersections);
 }
 
-void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const TraitsDeque& traits,
-                  IntersectionList& intersections)
+void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies,
+                  const IndexedElements& indexed, IntersectionList& intersections)
 {
     PairSearchBuffers buffers;
     while (!trees.empty()) {
         copies.push_back(trees.front());
         while (!trees.front().empty()) {
-            ExamineFirstElement(trees, traits, intersections, buffers);
+            ExamineFirstElement(trees, indexed, intersections, buffers);
             ThrowIfCancelled();
         }
         trees.pop_front();
@@ -263,16 +266,18 @@ void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies, const Tra
 // Elements that pass within the gap tolerance of a crossing are cut there too, so that every
 // element near the crossing ends at it.
 void MarkNearIntersections(const IntersectionList& intersections,
-                           const std::list<SegmentTree>& copies, const TraitsDeque& traits)
+                           const std::list<SegmentTree>& copies, const IndexedElements& indexed)
 {
     CandidateMap candidates;
     for (const IntersectionPoint& record : intersections) {
         const ElementSet* members = boost::any_cast<ElementSet>(&record.m_Elements);
         if (members) {
-            QueryCandidates(copies, traits, BoxAround(record.m_Point, m_MainFuzz), candidates);
-            for (auto& candidate : candidates)
-                if (members->find(candidate.second) == members->end())
-                    SplitNear(**candidate.second, record.m_Point);
+            QueryCandidates(copies, indexed, BoxAround(record.m_Point, m_MainFuzz), candidates);
+            for (auto& candidate : candidates) {
+                const ElementList::iterator position = candidate.second->m_Position;
+                if (members->find(position) == members->end())
+                    SplitNear(**position, record.m_Point);
+            }
             candidates.clear();
         }
         ThrowIfCancelled();
@@ -344,18 +349,21 @@ int BuildMainTreeList(ElementList& list)
     IntersectionList intersections;
     const ReleaseOnCancel<IntersectionList> intersectionsOnCancel(intersections);
     BuildTreeList(list, trees, traits);
+    IndexedElements indexed;
+    DescribeElements(traits, indexed);
     GuardStep(L"BuildMainTreeList: point elements",
-              [&] { MarkPointElements(points, trees, traits); });
+              [&] { MarkPointElements(points, trees, indexed); });
     GuardStep(L"BuildMainTreeList: pairs",
-              [&] { ExaminePairs(trees, copies, traits, intersections); });
+              [&] { ExaminePairs(trees, copies, indexed, intersections); });
     GuardStep(L"BuildMainTreeList: intersection points", [&] {
         MergeIntersectionPoints(intersections);
-        MarkNearIntersections(intersections, copies, traits);
+        MarkNearIntersections(intersections, copies, indexed);
     });
     intersections.clear();
     copies.clear();
     trees.clear();
     traits.clear();
+    IndexedElements().swap(indexed);
     SplitMarkedElements(list);
     return RESULT_DONE;
 }
