@@ -84,10 +84,12 @@ SegmentBox BoxAround(const AcGePoint2d& p, double margin)
                       SegmentPoint(p.x + margin, p.y + margin));
 }
 
+// `found` is a buffer kept from one query to the next: a query per crossing, each growing a
+// fresh vector of its own, cost several heap blocks each.
 void QueryCandidates(const std::list<SegmentTree>& trees, const IndexedElements& indexed,
-                     const SegmentBox& box, CandidateMap& candidates)
+                     const SegmentBox& box, std::vector<SegmentEntry>& found,
+                     CandidateMap& candidates)
 {
-    std::vector<SegmentEntry> found;
     for (const SegmentTree& tree : trees) {
         found.clear();
         tree.query(bgi::intersects(box), std::back_inserter(found));
@@ -139,10 +141,11 @@ void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& 
                        const IndexedElements& indexed)
 {
     CandidateMap candidates;
+    std::vector<SegmentEntry> found;
     for (const CMrvElement* pointElement : points) {
         if (pointElement->m_Point) {
             const AcGePoint2d p = *pointElement->m_Point;
-            QueryCandidates(trees, indexed, BoxAround(p, m_MainFuzz), candidates);
+            QueryCandidates(trees, indexed, BoxAround(p, m_MainFuzz), found, candidates);
             for (auto& candidate : candidates)
                 SplitNear(**candidate.second->m_Position, p);
         }
@@ -269,10 +272,12 @@ void MarkNearIntersections(const IntersectionList& intersections,
                            const std::list<SegmentTree>& copies, const IndexedElements& indexed)
 {
     CandidateMap candidates;
+    std::vector<SegmentEntry> found;
     for (const IntersectionPoint& record : intersections) {
         const ElementSet* members = boost::any_cast<ElementSet>(&record.m_Elements);
         if (members) {
-            QueryCandidates(copies, indexed, BoxAround(record.m_Point, m_MainFuzz), candidates);
+            QueryCandidates(copies, indexed, BoxAround(record.m_Point, m_MainFuzz), found,
+                            candidates);
             for (auto& candidate : candidates) {
                 const ElementList::iterator position = candidate.second->m_Position;
                 if (members->find(position) == members->end())
