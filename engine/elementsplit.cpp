@@ -235,9 +235,14 @@ int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_s
         std::list<double> listed(params.begin(), params.end());
         return SplitElementsAtIntersections(element, listed, output);
     }
-    for (std::size_t k = 1; k < buffer.size(); ++k)
-        output.push_back(new CMrvElement(std::vector<AcGePoint2d>{
-            element.GetPointAtParam(buffer[k - 1]), element.GetPointAtParam(buffer[k])}));
+    // One pair of end points for all pieces: a vector made per piece was a heap block each.
+    std::vector<AcGePoint2d> ends(2);
+    ends[1] = element.GetPointAtParam(buffer[0]);
+    for (std::size_t k = 1; k < buffer.size(); ++k) {
+        ends[0] = ends[1];
+        ends[1] = element.GetPointAtParam(buffer[k]);
+        output.push_back(new CMrvElement(ends));
+    }
     return RESULT_DONE;
 }
 
