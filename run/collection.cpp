@@ -12,6 +12,7 @@
 #include "database/dbellipse.h"
 #include "database/dbhatch.h"
 #include "database/dbline.h"
+#include "database/dbobjectpool.h"
 #include "database/dbpoint.h"
 #include "database/dbpolyline.h"
 #include "database/dbspline.h"
@@ -69,6 +70,13 @@ void InsertCurve(CollectedCurveMap& curves, AcDbObjectId source, AcDbEntity* cur
         curves.left.insert(pair);
 }
 
+// A copy outside the database, its memory taken from the pool of the collection's copies.
+AcDbEntity* CopyInto(DbObjectPool& pool, const AcDbEntity* entity)
+{
+    DbObjectPoolScope scope(pool);
+    return AcDbEntity::cast(entity->clone());
+}
+
 // First pass: block references of the exact class apart from everything else.
 void SortSelection(const ads_name selection, std::deque<AcDbObjectId>& objects,
                    std::deque<AcDbObjectId>& references)
@@ -98,6 +106,7 @@ void SortSelection(const ads_name selection, std::deque<AcDbObjectId>& objects,
 // replaced by its clone.
 void CollectObjects(const std::deque<AcDbObjectId>& objects, CollectedCurveMap& curves)
 {
+    DbObjectPool pool;
     for (const AcDbObjectId& id : objects) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || !entity)
@@ -105,7 +114,7 @@ void CollectObjects(const std::deque<AcDbObjectId>& objects, CollectedCurveMap& 
         // A plain curve is what most drawings are made of: taken as the explosion would take
         // it, without the explosion's queue and list.
         if (ClassifyEntity(entity) == ENTITY_CURVE) {
-            AcDbEntity* copy = IsVisible(entity) ? AcDbEntity::cast(entity->clone()) : nullptr;
+            AcDbEntity* copy = IsVisible(entity) ? CopyInto(pool, entity) : nullptr;
             if (copy)
                 InsertCurve(curves, id, copy);
             entity->close();
@@ -121,7 +130,7 @@ void CollectObjects(const std::deque<AcDbObjectId>& objects, CollectedCurveMap& 
                 InsertCurve(curves, id, piece);
                 continue;
             }
-            AcDbEntity* copy = AcDbEntity::cast(piece->clone());
+            AcDbEntity* copy = CopyInto(pool, piece);
             if (copy)
                 InsertCurve(curves, id, copy);
         }

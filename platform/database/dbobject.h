@@ -3,9 +3,11 @@
 #pragma once
 
 #include "database/dbid.h"
+#include "database/dbobjectpool.h"
 #include "database/dxf/dxfgroup.h"
 #include "database/gidrawable.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 
@@ -20,6 +22,11 @@ public:
 
     AcDbObject();
     ~AcDbObject() override;
+
+    // Objects made with new take their memory from the thread's open DbObjectPoolScope, if
+    // any (see there); delete gives it back to wherever it came from.
+    static void* operator new(std::size_t bytes) { return dbpool::allocateObject(bytes); }
+    static void operator delete(void* object) noexcept { dbpool::freeObject(object); }
 
     AcDbObjectId objectId() const;
     AcDbObjectId ownerId() const { return m_ownerId; }
