@@ -79,11 +79,6 @@ bool FollowsOneLine(const HullGroup& group, const HullPoint& start, const HullPo
     return true;
 }
 
-const HullRegistryPosition* SlotHull(const boost::any& slot)
-{
-    return boost::any_cast<HullRegistryPosition>(&slot);
-}
-
 }  // namespace
 
 CMrvConvexHull::CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots)
@@ -186,14 +181,14 @@ void CMrvConvexHull::BuildOpenHull(FixPointSlotDeque& slots)
         m_DistanceMap.erase(std::prev(m_DistanceMap.end()));
     for (const auto& entry : m_DistanceMap) {
         m_HullPoints.push_back(entry.second.first);
-        slots[entry.second.second] = m_RegistryPosition;
+        slots[entry.second.second].SetHull(m_RegistryPosition);
     }
     m_DistanceMap.clear();
 }
 
-void CMrvConvexHull::NoteTouchingHull(const boost::any& slot)
+void CMrvConvexHull::NoteTouchingHull(const FixPointSlot& slot)
 {
-    const HullRegistryPosition* position = SlotHull(slot);
+    const HullRegistryPosition* position = slot.Hull();
     if (!position)
         return;
     CMrvConvexHull* other = (*position)->second;
@@ -254,9 +249,9 @@ void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
     for (std::size_t i = 0; i < count; ++i) {
         if (!removed[i])
             continue;
-        boost::any& slot = slots[items[i]->second];
+        FixPointSlot& slot = slots[items[i]->second];
         if (slot.empty())
-            slot = true;
+            slot.SetUsedUp();
         else
             NoteTouchingHull(slot);
     }
@@ -264,10 +259,10 @@ void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
     for (std::size_t i = 0; i < count; ++i) {
         if (removed[i])
             continue;
-        boost::any& slot = slots[items[i]->second];
+        FixPointSlot& slot = slots[items[i]->second];
         NoteTouchingHull(slot);
         ring.push_back(items[i]->first);
-        slot = m_RegistryPosition;
+        slot.SetHull(m_RegistryPosition);
     }
     ring.push_back(ring.front());
 

@@ -34,9 +34,28 @@ typedef boost::geometry::model::box<HullPoint> HullBox;
 typedef boost::ptr_map<int, CMrvConvexHull> HullRegistryMap;
 typedef HullRegistryMap::iterator HullRegistryPosition;
 
-// One holder per fix point: empty (free), bool true (used up inside a closed outline) or the
-// registry position of the hull on whose outline the point lies.
-typedef boost::container::deque<boost::any> FixPointSlotDeque;
+// What became of one fix point: free, used up inside a closed outline, or on the outline of a
+// hull. Held by value: a refinement marks some hundred thousand points, and a holder of any
+// type would take a heap block for each.
+class FixPointSlot {
+public:
+    bool empty() const { return m_State == kFree; }
+    bool IsUsedUp() const { return m_State == kUsedUp; }
+    // The registry position of the hull on whose outline the point lies; null for no hull.
+    const HullRegistryPosition* Hull() const { return m_State == kOnHull ? &m_Hull : nullptr; }
+    void SetUsedUp() { m_State = kUsedUp; }
+    void SetHull(const HullRegistryPosition& position)
+    {
+        m_Hull = position;
+        m_State = kOnHull;
+    }
+
+private:
+    enum State : char { kFree, kUsedUp, kOnHull };
+    HullRegistryPosition m_Hull;
+    State m_State = kFree;
+};
+typedef boost::container::deque<FixPointSlot> FixPointSlotDeque;
 
 // (fix point, position of its slot)
 typedef std::pair<HullPoint, std::size_t> HullGroupItem;
@@ -83,7 +102,7 @@ private:
     void AddGroupPoint(const HullGroupItem& item);
     void BuildOpenHull(FixPointSlotDeque& slots);
     void BuildClosedHull(FixPointSlotDeque& slots);
-    void NoteTouchingHull(const boost::any& slot);
+    void NoteTouchingHull(const FixPointSlot& slot);
     void UniteTouchingHulls();
 };
 

@@ -473,7 +473,7 @@ int Refine(ElementList& list, const LoosePointVector& loosePoints,
             continue;
         if (!std::isfinite(entry.x) || !std::isfinite(entry.y))
             continue;
-        slots.push_back(boost::any());
+        slots.emplace_back();
         fixPoints.emplace_back(HullPoint(entry.x, entry.y), slots.size() - 1);
     }
     // The end tables are done with: given back now, their pages serve the hulls and the cut

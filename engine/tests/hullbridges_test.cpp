@@ -37,7 +37,7 @@ protected:
     {
         HullGroup group;
         for (const AcGePoint2d& p : groupPoints) {
-            slots.push_back(boost::any());
+            slots.emplace_back();
             group.emplace_back(HullPoint(p.x, p.y), slots.size() - 1);
         }
         CMrvConvexHull* hull = new CMrvConvexHull(group, slots);

@@ -23,7 +23,7 @@ protected:
     std::size_t AddPoint(double x, double y)
     {
         points.emplace_back(x, y);
-        slots.push_back(boost::any());
+        slots.emplace_back();
         return slots.size() - 1;
     }
 
@@ -37,7 +37,7 @@ protected:
 
     bool SlotOnHull(std::size_t i, const CMrvConvexHull* hull) const
     {
-        const HullRegistryPosition* position = boost::any_cast<HullRegistryPosition>(&slots[i]);
+        const HullRegistryPosition* position = slots[i].Hull();
         return position && (*position)->second == hull;
     }
 
@@ -119,7 +119,7 @@ TEST_F(HullFixture, InnerPointsAreUsedUpAndFlatBendsStay)
     CMrvConvexHull* hull = MakeHull({AddPoint(0, 0), AddPoint(1, 0.0), AddPoint(1, 1),
                                      AddPoint(0, 1), AddPoint(0.5, 0.5), AddPoint(0.5, 0.001)});
     ASSERT_EQ(1, hull->m_IsClosed);
-    EXPECT_TRUE(boost::any_cast<bool>(slots[4]));
+    EXPECT_TRUE(slots[4].IsUsedUp());
     EXPECT_TRUE(SlotOnHull(5, hull));
     EXPECT_EQ(6u, hull->m_HullPolygon.outer().size());  // five vertices, closed
     EXPECT_TRUE(hull->m_AngleMap.empty());
