@@ -86,16 +86,18 @@ struct Candidate {
     AcDbExtents extents;
 };
 
-// The selectable objects of model space, in drawing order.
-std::vector<Candidate> selectableObjects()
+// Visits the selectable objects of model space in drawing order; their extents only when
+// asked for. Callers that only want ids take them as they come: a candidate list of a large
+// drawing costs more in fresh pages and copies than walking it.
+template <class Visit>
+void visitSelectable(bool withExtents, Visit visit)
 {
-    std::vector<Candidate> out;
     AcDbDatabase* db = workingDb();
     if (!db)
-        return out;
+        return;
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk)
-        return out;
+        return;
     std::map<AcDbObjectId, bool> frozenLayers;
     AcDbBlockTableRecordIterator* it = nullptr;
     if (space->newIterator(it, true, true) == Acad::eOk && it) {
@@ -106,16 +108,28 @@ std::vector<Candidate> selectableObjects()
             if (!onFrozenLayer(entity, frozenLayers)) {
                 Candidate c;
                 c.id = entity->objectId();
-                c.hasExtents =
-                    entity->getGeomExtents(c.extents) == Acad::eOk && !c.extents.isEmpty();
-                out.push_back(c);
+                c.hasExtents = withExtents && entity->getGeomExtents(c.extents) == Acad::eOk &&
+                               !c.extents.isEmpty();
+                visit(c);
             }
             entity->close();
         }
         delete it;
     }
     space->close();
+}
+
+// With their extents, gathered before any of them is looked at again.
+std::vector<Candidate> selectableObjects()
+{
+    std::vector<Candidate> out;
+    visitSelectable(true, [&out](const Candidate& c) { out.push_back(c); });
     return out;
+}
+
+void selectableIds(std::vector<AcDbObjectId>& ids)
+{
+    visitSelectable(false, [&ids](const Candidate& c) { ids.push_back(c.id); });
 }
 
 struct Box {
@@ -221,8 +235,7 @@ Answer objectsOf(const std::wstring& line, std::vector<AcDbObjectId>& ids)
     const std::wstring word = PlvFirstWord(line, &args);
     const std::wstring w = (!word.empty() && word[0] == L'_') ? word.substr(1) : word;
     if (w == L"all" && args.empty()) {
-        for (const Candidate& c : selectableObjects())
-            ids.push_back(c.id);
+        selectableIds(ids);
         return Answer::Objects;
     }
     if ((w == L"w" || w == L"window" || w == L"c" || w == L"crossing") && !args.empty()) {
@@ -243,9 +256,10 @@ Answer objectsOf(const std::wstring& line, std::vector<AcDbObjectId>& ids)
         return Answer::Objects;
     }
     if ((w == L"l" || w == L"last") && args.empty()) {
-        const std::vector<Candidate> all = selectableObjects();
-        if (!all.empty())
-            ids.push_back(all.back().id);
+        AcDbObjectId last;
+        visitSelectable(false, [&last](const Candidate& c) { last = c.id; });
+        if (!last.isNull())
+            ids.push_back(last);
         return Answer::Objects;
     }
     if ((w == L"p" || w == L"previous") && args.empty()) {
@@ -459,8 +473,7 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2, const struct r
         break;
     }
     case L'X':
-        for (const Candidate& c : selectableObjects())
-            ids.push_back(c.id);
+        selectableIds(ids);
         break;
     case L'P':
         objectsOf(L"P", ids);
