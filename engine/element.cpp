@@ -184,9 +184,10 @@ CMrvElement::CMrvElement(const CMrvElement& other)
 
 CMrvElement::CMrvElement(Relocation, CMrvElement& other)
     : m_SplitParams(std::move(other.m_SplitParams)), m_Samples(std::move(other.m_Samples)),
-      m_Type(other.m_Type), m_Invalid(other.m_Invalid), m_Id(other.m_Id),
-      m_Curve(std::move(other.m_Curve)), m_Point(other.m_Point), m_Extents(other.m_Extents),
-      m_Length(other.m_Length), m_ParamTolerance(other.m_ParamTolerance), m_Source(other.m_Source)
+      m_Type(other.m_Type), m_Invalid(other.m_Invalid), m_HasSource(other.m_HasSource),
+      m_Id(other.m_Id), m_Curve(std::move(other.m_Curve)), m_Point(other.m_Point),
+      m_Extents(other.m_Extents), m_Length(other.m_Length),
+      m_ParamTolerance(other.m_ParamTolerance), m_Source(other.m_Source)
 {}
 
 CMrvElement* CMrvElement::Relocate(CMrvElement& other)

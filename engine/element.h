@@ -2,7 +2,9 @@
 // bounding box and id, and the list of element pointers every engine stage works on.
 #pragma once
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <list>
 #include <map>
 #include <memory>
@@ -79,26 +81,22 @@ struct ElementEnds {
 };
 
 // The point of a point element, held in the element itself: a heap block of its own for every
-// point element would cost more than the point.
+// point element would cost more than the point. The engine keeps finite points only, so a point
+// without a number for x stands for no point, and no flag of its own widens every element.
 class ElementPoint {
 public:
     ElementPoint() = default;
-    explicit ElementPoint(const AcGePoint2d& point) : m_Value(point), m_Present(true) {}
+    explicit ElementPoint(const AcGePoint2d& point) : m_Value(point) {}
 
-    explicit operator bool() const { return m_Present; }
+    explicit operator bool() const { return !std::isnan(m_Value.x); }
     const AcGePoint2d& operator*() const { return m_Value; }
     const AcGePoint2d* operator->() const { return &m_Value; }
-    const AcGePoint2d* get() const { return m_Present ? &m_Value : nullptr; }
-    void reset() { m_Present = false; }
-    void reset(const AcGePoint2d& point)
-    {
-        m_Value = point;
-        m_Present = true;
-    }
+    const AcGePoint2d* get() const { return *this ? &m_Value : nullptr; }
+    void reset() { m_Value.x = std::numeric_limits<double>::quiet_NaN(); }
+    void reset(const AcGePoint2d& point) { m_Value = point; }
 
 private:
-    AcGePoint2d m_Value;
-    bool m_Present = false;
+    AcGePoint2d m_Value{std::numeric_limits<double>::quiet_NaN(), 0.0};
 };
 
 // The samples of a spline or ellipse element, with the index that finds the nearest of them.
@@ -201,9 +199,13 @@ public:
     static AcGePoint2d SampleValuePoint(const SampleValue& value);
 
     AcRxObject* GetSourceEntity() const;
-    void SetSourceLink(CollectedCurveList::iterator position) { m_Source = position; }
-    void DropSourceLink() { m_Source.reset(); }
-    bool HasSourceLink() const { return m_Source.has_value(); }
+    void SetSourceLink(CollectedCurveList::iterator position)
+    {
+        m_Source = position;
+        m_HasSource = true;
+    }
+    void DropSourceLink() { m_HasSource = false; }
+    bool HasSourceLink() const { return m_HasSource; }
 
     // The members are ordered so that the small ones share their words: a run holds hundreds
     // of thousands of elements at once.
@@ -213,13 +215,16 @@ public:
     ElementSamples m_Samples;
     short m_Type = ELEMENT_NONE;
     bool m_Invalid = false;
+    // Whether m_Source leads to the element's curve; kept here rather than in an optional
+    // beside the link, where it would take a word of its own.
+    bool m_HasSource = false;
     int m_Id = 0;
     std::unique_ptr<AcGeCurve2d> m_Curve;
     ElementPoint m_Point;
     ElementExtents m_Extents = ElementExtents::Empty();
     double m_Length = 0.0;
     double m_ParamTolerance = 0.0;
-    std::optional<CollectedCurveList::iterator> m_Source;
+    CollectedCurveList::iterator m_Source;
 
     // An element with nothing built and no id yet; the conversion of database curves fills it
     // and then calls AssignNewId and FinishCurveElement.

@@ -52,7 +52,7 @@ bool LineBoxesApart(const CMrvElement& a, const CMrvElement& b, const AcGeTol& t
 
 AcRxObject* CMrvElement::GetSourceEntity() const
 {
-    return m_Source ? **m_Source : nullptr;
+    return m_HasSource ? *m_Source : nullptr;
 }
 
 bool CMrvElement::IsElementClosed() const

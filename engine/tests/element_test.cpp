@@ -38,6 +38,7 @@ TEST_F(ElementTest, InvalidElementsAreFullyDefined)
         Keep(new CMrvElement(std::vector<AcGePoint3d>{
             {0, 0, 0}, {1, 1, 0}, {std::numeric_limits<double>::infinity(), 0, 0}})),
         Keep(new CMrvElement(AcGePoint2d(kNaN, 0))),
+        Keep(new CMrvElement(AcGePoint2d(0, kNaN))),
         Keep(new CMrvElement(new AcGeCircArc2d(AcGePoint2d(kNaN, 0), 1.0), ELEMENT_CIRCLE)),
         Keep(new CMrvElement(nullptr, ELEMENT_LINE)),
         // Three points on one line make no arc.
