@@ -9,6 +9,13 @@
 
 namespace gecurve_detail {
 
+// The parameter of sample k of n (n >= 2) at equal steps over [lo, hi]; the last one is hi
+// itself, not a sum that may fall short of it.
+inline double sampleParam(double lo, double hi, int k, int n)
+{
+    return k + 1 == n ? hi : lo + (hi - lo) * k / (n - 1);
+}
+
 // The relative accuracy of every numerically integrated length: far below what drawings need,
 // so that lengths agree with closed forms to double precision where those exist.
 constexpr double kLengthRelTol = 1.0e-13;

@@ -175,10 +175,7 @@ void AcGeCurveBase<Self, D>::getSamplePoints(int numSample, PointArray& pointArr
     AcGeInterval i;
     getInterval(i);
     const int n = std::max(numSample, 2);
-    for (int k = 0; k < n; ++k) {
-        const double t = k + 1 == n
-                             ? i.upperBound()
-                             : i.lowerBound() + (i.upperBound() - i.lowerBound()) * k / (n - 1);
-        pointArray.append(evalPoint(t));
-    }
+    for (int k = 0; k < n; ++k)
+        pointArray.append(
+            evalPoint(gecurve_detail::sampleParam(i.lowerBound(), i.upperBound(), k, n)));
 }

@@ -53,38 +53,29 @@ double sineBetween(const AcGeVector2d& a, const AcGeVector2d& b)
     return std::fabs(a.crossProduct(b)) / (la * lb);
 }
 
-// A line segment read once, evaluated inline: most pairs of a drawing are two segments, and
-// through the curve every point, parameter and length would be a virtual call. Each member
-// computes exactly as the segment's own does, so both ways give the same bits.
+// A line segment seen through its class, not its virtual calls: most pairs of a drawing are two
+// segments, and through the curve every point, parameter and length would be a virtual call.
+// Each member is the segment's own arithmetic, so both ways give the same bits.
 class SegmentView {
 public:
-    explicit SegmentView(const AcGeLineSeg2d& segment)
-        : m_segment(segment), m_base(segment.pointOnLine()), m_vec(segment.vector())
+    explicit SegmentView(const AcGeLineSeg2d& segment) : m_segment(segment)
     {
         segment.getInterval(m_interval);
     }
 
     const AcGeCurve2d& curve() const { return m_segment; }
-    const AcGePoint2d& pointOnLine() const { return m_base; }
-    const AcGeVector2d& vector() const { return m_vec; }
+    AcGePoint2d pointOnLine() const { return m_segment.pointOnLine(); }
+    const AcGeVector2d& vector() const { return m_segment.vector(); }
     void getInterval(AcGeInterval& interval) const
     {
         interval.set(m_interval.lowerBound(), m_interval.upperBound());
     }
-    AcGePoint2d evalPoint(double t) const { return m_base + m_vec * t; }
+    AcGePoint2d evalPoint(double t) const { return m_segment.pointAt(t); }
     void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const
     {
-        p = m_base + m_vec * t;
-        if (numDeriv >= 1)
-            derivs[0] = m_vec;
-        if (numDeriv >= 2)
-            derivs[1] = AcGeVector2d(0.0, 0.0);
+        m_segment.AcGeLinearEnt2d::evaluate(t, numDeriv, p, derivs);
     }
-    double carrierParamOf(const AcGePoint2d& pnt) const
-    {
-        const double l2 = m_vec.lengthSqrd();
-        return l2 > 0.0 ? (pnt - m_base).dotProduct(m_vec) / l2 : 0.0;
-    }
+    double carrierParamOf(const AcGePoint2d& pnt) const { return m_segment.carrierParamOf(pnt); }
     double paramOf(const AcGePoint2d& pnt) const
     {
         return std::min(std::max(carrierParamOf(pnt), m_interval.lowerBound()),
@@ -92,7 +83,7 @@ public:
     }
     double length(double fromParam, double toParam) const
     {
-        return std::fabs(toParam - fromParam) * m_vec.length();
+        return m_segment.AcGeLinearEnt2d::length(fromParam, toParam);
     }
     bool isClosed(const AcGeTol& tol) const
     {
@@ -102,8 +93,6 @@ public:
 
 private:
     const AcGeLineSeg2d& m_segment;
-    AcGePoint2d m_base;
-    AcGeVector2d m_vec;
     AcGeInterval m_interval;
 };
 
@@ -1042,8 +1031,7 @@ void addSamples(const SegmentView& c, Box& b)
     c.getInterval(i);
     const double lo = i.lowerBound(), hi = i.upperBound();
     for (int k = 0; k < kSizeSamples; ++k)
-        b.add(c.evalPoint(k + 1 == kSizeSamples ? hi : lo + (hi - lo) * k / (kSizeSamples - 1)),
-              0.0);
+        b.add(c.evalPoint(gecurve_detail::sampleParam(lo, hi, k, kSizeSamples)), 0.0);
 }
 
 template <class R>

@@ -45,23 +45,12 @@ bool AcGeLinearEnt2d::intersectWith(const AcGeLinearEnt2d& line, AcGePoint2d& in
     return true;
 }
 
-double AcGeLinearEnt2d::length(double fromParam, double toParam, double) const
-{
-    return std::fabs(toParam - fromParam) * m_vec.length();
-}
-
 double AcGeLinearEnt2d::paramAtLength(double datumParam, double len, bool posParamDir, double) const
 {
     const double speed = m_vec.length();
     if (speed == 0.0)
         return datumParam;
     return posParamDir ? datumParam + len / speed : datumParam - len / speed;
-}
-
-double AcGeLinearEnt2d::carrierParamOf(const AcGePoint2d& pnt) const
-{
-    const double l2 = m_vec.lengthSqrd();
-    return l2 > 0.0 ? (pnt - m_base).dotProduct(m_vec) / l2 : 0.0;
 }
 
 double AcGeLinearEnt2d::paramOf(const AcGePoint2d& pnt, const AcGeTol&) const
@@ -81,15 +70,6 @@ AcGeLinearEnt2d& AcGeLinearEnt2d::transformBy(const AcGeMatrix2d& xfm)
     m_base.transformBy(xfm);
     m_vec.transformBy(xfm);
     return *this;
-}
-
-void AcGeLinearEnt2d::evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const
-{
-    p = m_base + m_vec * t;
-    if (numDeriv >= 1)
-        derivs[0] = m_vec;
-    if (numDeriv >= 2)
-        derivs[1] = AcGeVector2d(0.0, 0.0);
 }
 
 AcGeLine2d& AcGeLine2d::set(const AcGePoint2d& pnt, const AcGeVector2d& vec)

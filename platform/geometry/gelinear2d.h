@@ -4,6 +4,8 @@
 
 #include "geometry/gecurve2d.h"
 
+#include <cmath>
+
 class AcGeLine2d;
 
 class AcGeLinearEnt2d : public AcGeCurve2d {
@@ -27,17 +29,33 @@ public:
                        const AcGeTol& tol = AcGeContext::gTol) const;
 
     double length(double fromParam, double toParam,
-                  double tol = AcGeContext::gTol.equalPoint()) const override;
+                  double /*tol*/ = AcGeContext::gTol.equalPoint()) const override
+    {
+        return std::fabs(toParam - fromParam) * m_vec.length();
+    }
     double paramAtLength(double datumParam, double len, bool posParamDir = true,
                          double tol = AcGeContext::gTol.equalPoint()) const override;
     double paramOf(const AcGePoint2d& pnt, const AcGeTol& tol = AcGeContext::gTol) const override;
     AcGeLinearEnt2d& transformBy(const AcGeMatrix2d& xfm) override;
-    void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const override;
+    void evaluate(double t, int numDeriv, AcGePoint2d& p, AcGeVector2d* derivs) const override
+    {
+        p = pointAt(t);
+        if (numDeriv >= 1)
+            derivs[0] = m_vec;
+        if (numDeriv >= 2)
+            derivs[1] = AcGeVector2d(0.0, 0.0);
+    }
     int samplesPerSpan() const override { return 2; }
 
     // The parameter of the foot of the perpendicular from pnt on the infinite carrier.
-    double carrierParamOf(const AcGePoint2d& pnt) const;
+    double carrierParamOf(const AcGePoint2d& pnt) const
+    {
+        const double l2 = m_vec.lengthSqrd();
+        return l2 > 0.0 ? (pnt - m_base).dotProduct(m_vec) / l2 : 0.0;
+    }
     const AcGeVector2d& vector() const { return m_vec; }
+    // The point at t without the virtual call: for solvers that already know the curve's class.
+    AcGePoint2d pointAt(double t) const { return m_base + m_vec * t; }
 
 protected:
     AcGePoint2d m_base;
