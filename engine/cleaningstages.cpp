@@ -115,33 +115,72 @@ int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& poin
     return RESULT_DONE;
 }
 
-int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints)
+bool CollapsedPieces::Take(const CMrvElement& piece)
+{
+    GetCollapsePoints(piece, m_Scratch);
+    if (m_Scratch.empty())
+        return false;
+    m_Points.insert(m_Points.end(), m_Scratch.begin(), m_Scratch.end());
+    m_Groups.emplace_back(piece.m_Id, m_Points.size());
+    return true;
+}
+
+void CollapsedPieces::clear()
+{
+    m_Points.clear();
+    m_Groups.clear();
+    m_Next = 0;
+    m_Boundary = nullptr;
+}
+
+void CollapsedPieces::Append(CollapsedPieces& other)
+{
+    const std::size_t offset = m_Points.size();
+    if (m_Points.empty())
+        m_Points.swap(other.m_Points);
+    else
+        m_Points.insert(m_Points.end(), other.m_Points.begin(), other.m_Points.end());
+    m_Groups.reserve(m_Groups.size() + other.m_Groups.size());
+    for (const std::pair<int, std::size_t>& group : other.m_Groups)
+        m_Groups.emplace_back(group.first, group.second + offset);
+    other.clear();
+}
+
+int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints,
+                         CollapsedPieces* collapsed)
 {
     int made = 0;
     // New point elements wait here until the walk is done; a failure frees them.
     ElementList local;
     ElementListGuard localGuard(local);
     GuardStep(L"CollapseTinyElements", [&] {
+        const auto emit = [&](const AcGePoint2d& p) {
+            ++made;
+            // A point with no finite place would be purged as an invalid element.
+            if (!loosePoints)
+                local.push_back(new CMrvElement(p));
+            else if (std::isfinite(p.x) && std::isfinite(p.y) && !IsLastPoint(*loosePoints, p))
+                loosePoints->push_back(p);
+        };
+        if (loosePoints && collapsed)
+            loosePoints->reserve(loosePoints->size() + collapsed->PointCount());
         std::vector<AcGePoint2d> points;
         for (ElementList::iterator it = list.begin(); it != list.end();) {
+            if (collapsed)
+                collapsed->EmitBefore(**it, emit);
             GetCollapsePoints(**it, points);
             if (points.empty()) {
                 ++it;
             } else {
                 delete *it;
                 it = list.erase(it);
-                for (const AcGePoint2d& p : points) {
-                    ++made;
-                    // A point with no finite place would be purged as an invalid element.
-                    if (!loosePoints)
-                        local.push_back(new CMrvElement(p));
-                    else if (std::isfinite(p.x) && std::isfinite(p.y) &&
-                             !IsLastPoint(*loosePoints, p))
-                        loosePoints->push_back(p);
-                }
+                for (const AcGePoint2d& p : points)
+                    emit(p);
             }
             ThrowIfCancelled();
         }
+        if (collapsed)
+            collapsed->EmitRest(emit);
         AppendPurged(local, list);
     });
     return made;

@@ -16,11 +16,64 @@ int PurgeInvalidElements(ElementList& list);
 // Points that stand for collapsed pieces and serve the refinement only as fix points.
 typedef std::vector<AcGePoint2d> LoosePointVector;
 
+// The collapse points of pieces that the main tree list cut and found too small to stay curves,
+// so that it never made them: the collapse after it takes their points where the pieces would
+// have stood in its walk. Pieces are cut in the order of their ids and follow one another in the
+// list, so each group is placed by its piece's id; the point elements that the main tree list
+// puts behind its pieces (the first of them is the boundary) come after every group.
+class CollapsedPieces {
+public:
+    // When `piece` collapses, keeps its points under its id and returns true: the caller then
+    // drops the piece instead of listing it.
+    bool Take(const CMrvElement& piece);
+    bool empty() const { return m_Groups.empty(); }
+    std::size_t PointCount() const { return m_Points.size(); }
+    void clear();
+    // Appends the groups of `other` (cut later) and empties it.
+    void Append(CollapsedPieces& other);
+    void SetBoundary(const CMrvElement* first) { m_Boundary = first; }
+
+    // For the collapse: hands `emit` the points of every group that comes before `element` in
+    // its walk (all of them before the boundary), group after group.
+    template <typename Emit>
+    void EmitBefore(const CMrvElement& element, Emit&& emit)
+    {
+        const bool all = &element == m_Boundary;
+        while (m_Next < m_Groups.size() && (all || m_Groups[m_Next].first < element.m_Id))
+            EmitGroup(emit);
+    }
+    template <typename Emit>
+    void EmitRest(Emit&& emit)
+    {
+        while (m_Next < m_Groups.size())
+            EmitGroup(emit);
+    }
+
+private:
+    template <typename Emit>
+    void EmitGroup(Emit& emit)
+    {
+        const std::size_t first = m_Next == 0 ? 0 : m_Groups[m_Next - 1].second;
+        for (std::size_t i = first; i < m_Groups[m_Next].second; ++i)
+            emit(m_Points[i]);
+        ++m_Next;
+    }
+
+    std::vector<AcGePoint2d> m_Points;
+    // (id of the piece, end of its points in m_Points), in cutting order.
+    std::vector<std::pair<int, std::size_t>> m_Groups;
+    std::size_t m_Next = 0;
+    const CMrvElement* m_Boundary = nullptr;
+    std::vector<AcGePoint2d> m_Scratch;
+};
+
 // Replaces every element that is too small to stay a curve by point elements at its collapse
 // points (appended at the end). With `loosePoints`, the finite collapse points are appended
 // there, in the same order, instead of becoming point elements; a point on the very spot of the
-// one appended before it is not appended again. The number of collapse points.
-int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints = nullptr);
+// one appended before it is not appended again. With `collapsed`, the points of its pieces are
+// taken in their places as if the pieces were in the list. The number of collapse points.
+int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints = nullptr,
+                         CollapsedPieces* collapsed = nullptr);
 
 // The points that stand for an element too small to stay a curve; none when it stays. 100.
 int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& points);

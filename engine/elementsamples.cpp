@@ -199,7 +199,8 @@ int CMrvElement::SampleByLength(double step, std::vector<AcGePoint2d>& points) c
     double count = 1.0;
     if (step > 0.0 && std::isfinite(step))
         count = std::max(1.0, std::floor(m_Length / step + 0.5));
-    std::vector<double> params;
+    // Kept from one call to the next: the collapse samples hundreds of thousands of pieces.
+    thread_local std::vector<double> params;
     DivideParameterRange(*this, m_Length / count, params);
     for (double t : params)
         points.push_back(m_Curve->evalPoint(t));

@@ -7,6 +7,7 @@
 #include <boost/thread/locks.hpp>
 
 #include "database/dbcurve.h"
+#include "engine/cleaningstages.h"
 #include "engine/curveconversion.h"
 #include "engine/debugoutput.h"
 #include "engine/enginelocks.h"
@@ -219,7 +220,7 @@ int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& 
 }
 
 int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_set<double>& params,
-                      std::vector<double>& buffer, ElementList& output)
+                      std::vector<double>& buffer, ElementList& output, CollapsedPieces* collapsed)
 {
     if (element.m_Type != ELEMENT_LINE || !element.m_Curve || params.empty() ||
         (params.size() < 2 && element.IsElementClosed())) {
@@ -241,7 +242,15 @@ int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_s
     for (std::size_t k = 1; k < buffer.size(); ++k) {
         ends[0] = ends[1];
         ends[1] = element.GetPointAtParam(buffer[k]);
-        output.push_back(new CMrvElement(ends));
+        if (!collapsed) {
+            output.push_back(new CMrvElement(ends));
+            continue;
+        }
+        // Most pieces of a dense plan collapse: made here, with the id it would have had, such
+        // a piece never takes a place in the element pool or the list.
+        CMrvElement piece(ends);
+        if (!collapsed->Take(piece))
+            output.push_back(CMrvElement::Relocate(piece));
     }
     return RESULT_DONE;
 }

@@ -10,6 +10,8 @@
 
 #include "engine/element.h"
 
+class CollapsedPieces;
+
 // Sorts the parameters (stable) and drops those nearer than `tolerance` to the kept parameter
 // before them; the first and the last are always kept. 700 for an empty list, else 100.
 int ThinParameterList(std::list<double>& params, double tolerance);
@@ -21,9 +23,11 @@ int SplitElementsAtIntersections(const CMrvElement& element, std::list<double>& 
 
 // The same cut for a line at the sorted parameters of a set, gathered in `buffer`, which the
 // caller keeps from one line to the next: no list node per parameter. Any other element is cut
-// by SplitElementsAtIntersections. 100 when pieces were appended, 700 when nothing was cut.
+// by SplitElementsAtIntersections. With `collapsed`, a piece too small to stay a curve goes there
+// instead of to `output`. 100 when the line was cut, 700 when nothing was cut.
 int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_set<double>& params,
-                      std::vector<double>& buffer, ElementList& output);
+                      std::vector<double>& buffer, ElementList& output,
+                      CollapsedPieces* collapsed = nullptr);
 
 // Cuts the database curve at the parameters (its exact start and end parameter are skipped)
 // and appends the new, non-resident pieces to `pieces`, which the caller owns. 100 or 700.

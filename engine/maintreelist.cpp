@@ -289,16 +289,19 @@ void MarkNearIntersections(const IntersectionList& intersections,
     }
 }
 
-void SplitMarkedElements(ElementList& list)
+void SplitMarkedElements(ElementList& list, CollapsedPieces* collapsed)
 {
     ElementList pieces;
     ElementListGuard guard(pieces);
+    // Kept apart until every piece is made: a failure loses the pieces, their points with them.
+    CollapsedPieces cut;
+    CollapsedPieces* const taken = collapsed ? &cut : nullptr;
     std::vector<double> lineParams;
     for (ElementList::iterator it = list.begin(); it != list.end();) {
         CMrvElement& element = **it;
         int result = RESULT_EMPTY;
         if (element.m_Type == ELEMENT_LINE && element.m_Curve && !element.m_SplitParams.empty()) {
-            result = SplitLineAtParams(element, element.m_SplitParams, lineParams, pieces);
+            result = SplitLineAtParams(element, element.m_SplitParams, lineParams, pieces, taken);
             element.m_SplitParams.clear();
         } else {
             result = SplitElementAtParams(element, pieces);
@@ -315,6 +318,8 @@ void SplitMarkedElements(ElementList& list)
         PurgeInvalidElements(pieces);
         list.splice(list.end(), pieces);
     }
+    if (collapsed)
+        collapsed->Append(cut);
 }
 
 void ClearSplitParams(ElementList& list)
@@ -325,7 +330,7 @@ void ClearSplitParams(ElementList& list)
 
 }  // namespace
 
-int BuildMainTreeList(ElementList& list)
+int BuildMainTreeList(ElementList& list, CollapsedPieces* collapsed)
 {
     ElementList points;
     short pointType = ELEMENT_POINT;
@@ -341,6 +346,8 @@ int BuildMainTreeList(ElementList& list)
     const ScopeExit restore([&] {
         if (!IsCancelUnwinding())
             ClearSplitParams(list);
+        if (collapsed && !points.empty())
+            collapsed->SetBoundary(points.front());
         list.splice(list.end(), points);
     });
     // The trees and their records hold millions of small blocks: a cancel leaves them to the
@@ -369,7 +376,7 @@ int BuildMainTreeList(ElementList& list)
     trees.clear();
     traits.clear();
     IndexedElements().swap(indexed);
-    SplitMarkedElements(list);
+    SplitMarkedElements(list, collapsed);
     return RESULT_DONE;
 }
 

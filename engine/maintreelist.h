@@ -6,6 +6,7 @@
 #include <boost/any.hpp>
 #include <boost/container/vector.hpp>
 
+#include "engine/cleaningstages.h"
 #include "engine/element.h"
 #include "engine/elementsets.h"
 
@@ -24,8 +25,9 @@ struct ClosestPointResult {
 };
 
 // 700 when the list holds nothing but point elements (they stay); else 100, with the elements
-// cut where they meet.
-int BuildMainTreeList(ElementList& list);
+// cut where they meet. With `collapsed`, pieces that the next collapse would take are left
+// there instead of in the list.
+int BuildMainTreeList(ElementList& list, CollapsedPieces* collapsed = nullptr);
 
 // Merges the records that lie within m_ElementalFuzz of one record into it. 100.
 int MergeIntersectionPoints(IntersectionList& points);

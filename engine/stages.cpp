@@ -11,8 +11,11 @@ int RunStages(ElementList& list, LoosePointVector* loosePoints)
     GuardStep(L"DropPointElements", [&] { DropPointElements(list); });
     GuardStep(L"FlattenShallowArcs", [&] { FlattenShallowArcs(list); });
     GuardStep(L"RemoveDuplicateElements", [&] { RemoveDuplicateElements(list); });
-    GuardStep(L"BuildMainTreeList", [&] { BuildMainTreeList(list); });
+    // Pieces the cuts would make only for the last collapse to take them are never made.
+    CollapsedPieces collapsed;
+    GuardStep(L"BuildMainTreeList", [&] { BuildMainTreeList(list, &collapsed); });
     GuardStep(L"SplitAtExtremePoints", [&] { SplitAtExtremePoints(list); });
-    GuardStep(L"CollapseTinyElements", [&] { CollapseTinyElements(list, loosePoints); });
+    GuardStep(L"CollapseTinyElements",
+              [&] { CollapseTinyElements(list, loosePoints, &collapsed); });
     return RESULT_DONE;
 }

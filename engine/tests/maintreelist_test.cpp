@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "shell/mrvexception.h"
 
+#include "engine/cleaningstages.h"
 #include "engine/maintreelist.h"
 #include "engine/tests/enginetestsupport.h"
 
@@ -177,6 +180,92 @@ TEST_F(MainTreeListTest, ClosestPointOnASplineKnowsItsParameter)
     const ClosestPointResult onLine = ClosestPointOnElement(*line, AcGePoint2d(30, 5));
     EXPECT_NEAR(onLine.m_Point.x, 30, 1e-9);
     EXPECT_TRUE(onLine.m_Param.empty());
+}
+
+// The pieces the cuts leave to the collapse instead of listing them: the collapse after the
+// left-most cuts must come out exactly as if they had been listed, its loose points or point
+// elements in the same order, the elements that stay with the same ids.
+TEST_F(MainTreeListTest, PiecesLeftToTheCollapseComeOutAsIfTheyWereListed)
+{
+    struct Row {
+        std::string name;
+        std::function<void()> draw;
+    };
+    // A wall crossed by short studs: most pieces are shorter than the gap tolerance (1).
+    const auto comb = [this] {
+        Line(0, 0, 6, 0);
+        for (int i = 1; i < 20; ++i)
+            Line(0.3 * i, -0.4, 0.3 * i, 0.45);
+    };
+    const std::vector<Row> rows = {
+        {"comb", comb},
+        {"comb with points off the lines, listed behind the pieces",
+         [this, comb] {
+             Point(3.1, 5);
+             comb();
+             Point(-4, 2);
+         }},
+        // The list is cut in order of box area: the studs' pieces, then the circle's, whose flat
+        // pieces between the studs collapse in the list, then those of the steep line.
+        {"circle pieces collapsing between the pieces of lines",
+         [this] {
+             Line(-2, -2.5, 2, 6.5);
+             Circle(0, 0, 2);
+             for (int i = -5; i <= 5; ++i)
+                 Line(0.3 * i, -3, 0.3 * i, 7);
+         }},
+        {"arc cut at its left-most point behind short pieces",
+         [this, comb] {
+             Arc(3, 0, 2, M_PI / 2, 3 * M_PI / 2);
+             comb();
+             Point(10, 10);
+         }},
+    };
+    struct Outcome {
+        std::vector<short> types;
+        std::vector<int> ids;  // counted from the first id of the drawing
+        std::vector<AcGePoint2d> points;
+        int made = 0;
+    };
+    const auto run = [this](const Row& row, bool defer, bool loose) {
+        FreeElementList(m_List);
+        const int first = g_ElementCounter + 1;
+        row.draw();
+        CollapsedPieces collapsed;
+        LoosePointVector loosePoints;
+        BuildMainTreeList(m_List, defer ? &collapsed : nullptr);
+        SplitAtExtremePoints(m_List);
+        Outcome outcome;
+        outcome.made = CollapseTinyElements(m_List, loose ? &loosePoints : nullptr,
+                                            defer ? &collapsed : nullptr);
+        for (const CMrvElement* element : m_List) {
+            outcome.types.push_back(element->m_Type);
+            outcome.ids.push_back(element->m_Id - first);
+            if (element->m_Point)
+                outcome.points.push_back(*element->m_Point);
+            for (const AcGePoint2d& p : Ends(*element))
+                outcome.points.push_back(p);
+        }
+        outcome.points.insert(outcome.points.end(), loosePoints.begin(), loosePoints.end());
+        return outcome;
+    };
+    for (const Row& row : rows) {
+        for (const bool loose : {false, true}) {
+            SCOPED_TRACE(row.name + (loose ? ", loose points" : ", point elements"));
+            const Outcome listed = run(row, false, loose);
+            const Outcome left = run(row, true, loose);
+
+            EXPECT_GT(listed.made, 0);
+            EXPECT_EQ(left.made, listed.made);
+            EXPECT_EQ(left.types, listed.types);
+            EXPECT_EQ(left.ids, listed.ids);
+            ASSERT_EQ(left.points.size(), listed.points.size());
+            for (size_t i = 0; i < left.points.size(); ++i) {
+                EXPECT_EQ(left.points[i].x, listed.points[i].x) << i;
+                EXPECT_EQ(left.points[i].y, listed.points[i].y) << i;
+            }
+        }
+    }
 }
 
 }  // namespace
