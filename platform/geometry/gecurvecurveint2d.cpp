@@ -1024,14 +1024,16 @@ void addSamples(const AcGeCurve2d& c, Box& b)
         b.add(p, 0.0);
 }
 
-// The same points as the segment's own samples, without a list to hold them.
+// The box of the segment's own samples, from its two end samples: each coordinate of
+// base + vector * t is rounded monotonically in t, and the sample parameters rise from the lower
+// bound to the upper one, so no sample between the ends reaches past them.
 void addSamples(const SegmentView& c, Box& b)
 {
     AcGeInterval i;
     c.getInterval(i);
     const double lo = i.lowerBound(), hi = i.upperBound();
-    for (int k = 0; k < kSizeSamples; ++k)
-        b.add(c.evalPoint(gecurve_detail::sampleParam(lo, hi, k, kSizeSamples)), 0.0);
+    b.add(c.evalPoint(gecurve_detail::sampleParam(lo, hi, 0, kSizeSamples)), 0.0);
+    b.add(c.evalPoint(gecurve_detail::sampleParam(lo, hi, kSizeSamples - 1, kSizeSamples)), 0.0);
 }
 
 template <class R>

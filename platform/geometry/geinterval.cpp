@@ -4,13 +4,6 @@
 #include <cmath>
 #include <limits>
 
-AcGeInterval::AcGeInterval(double tol) : m_tol(tol) {}
-
-AcGeInterval::AcGeInterval(double lower, double upper, double tol) : m_tol(tol)
-{
-    set(lower, upper);
-}
-
 AcGeInterval::AcGeInterval(bool boundedBelow, double bound, double tol) : m_tol(tol)
 {
     set(boundedBelow, bound);
@@ -28,14 +21,6 @@ double AcGeInterval::element() const
 double AcGeInterval::length() const
 {
     return isBounded() ? m_upper - m_lower : std::numeric_limits<double>::infinity();
-}
-
-AcGeInterval& AcGeInterval::set(double lower, double upper)
-{
-    m_lower = std::min(lower, upper);
-    m_upper = std::max(lower, upper);
-    m_boundedBelow = m_boundedAbove = true;
-    return *this;
 }
 
 AcGeInterval& AcGeInterval::set(bool boundedBelow, double bound)

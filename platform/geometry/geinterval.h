@@ -3,8 +3,13 @@
 
 class AcGeInterval {
 public:
-    explicit AcGeInterval(double tol = 1.0e-12);
-    AcGeInterval(double lower, double upper, double tol = 1.0e-12);
+    // Inline, as is set(lower, upper): the curves hand out intervals by value on every
+    // evaluation, and a call into the library cost more than the copy.
+    explicit AcGeInterval(double tol = 1.0e-12) : m_tol(tol) {}
+    AcGeInterval(double lower, double upper, double tol = 1.0e-12) : m_tol(tol)
+    {
+        set(lower, upper);
+    }
     // Bounded on one side only: below (boundedBelow true) or above.
     AcGeInterval(bool boundedBelow, double bound, double tol = 1.0e-12);
 
@@ -20,7 +25,14 @@ public:
     double length() const;
     double tolerance() const { return m_tol; }
 
-    AcGeInterval& set(double lower, double upper);
+    AcGeInterval& set(double lower, double upper)
+    {
+        // std::min and std::max, spelled out: equal bounds (and NaNs) keep the same picks.
+        m_lower = upper < lower ? upper : lower;
+        m_upper = lower < upper ? upper : lower;
+        m_boundedBelow = m_boundedAbove = true;
+        return *this;
+    }
     AcGeInterval& set(bool boundedBelow, double bound);
     AcGeInterval& set();
     AcGeInterval& setUpper(double upper);

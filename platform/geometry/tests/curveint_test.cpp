@@ -581,3 +581,36 @@ TEST(CurveCurveInt2d, MovedSegmentEndsAndASolverSetAgain)
     EXPECT_EQ(p1, 2.0);
     EXPECT_EQ(p2, 0.5);
 }
+
+// The solver sizes a pair of segments by the box of their end samples alone: every sample of a
+// segment lies within the box of its first and last one, also far from the origin, on short and
+// steep segments and on intervals that do not start at zero.
+TEST(CurveCurveInt2d, SegmentSamplesStayWithinTheBoxOfTheirEnds)
+{
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> place(-1.0e7, 1.0e7);
+    std::uniform_real_distribution<double> reach(-3.0, 3.0);
+    std::uniform_real_distribution<double> bound(-2.0, 2.0);
+    for (int n = 0; n < 20000; ++n) {
+        const AcGePoint2d start(place(random), place(random));
+        const double scale = std::pow(10.0, reach(random) * 3.0);
+        AcGeLineSeg2d segment(start, start + AcGeVector2d(reach(random), reach(random)) * scale);
+        if (n % 2 == 1) {
+            const double a = bound(random), b = bound(random);
+            if (a == b)
+                continue;
+            segment.setInterval(AcGeInterval(std::min(a, b), std::max(a, b)));
+        }
+        AcGePoint2dArray samples;
+        segment.getSamplePoints(9, samples);
+        ASSERT_EQ(samples.length(), 9);
+        const AcGePoint2d& first = samples[0];
+        const AcGePoint2d& last = samples[8];
+        for (int k = 1; k < 8; ++k) {
+            ASSERT_GE(samples[k].x, std::min(first.x, last.x)) << n << " sample " << k;
+            ASSERT_LE(samples[k].x, std::max(first.x, last.x)) << n << " sample " << k;
+            ASSERT_GE(samples[k].y, std::min(first.y, last.y)) << n << " sample " << k;
+            ASSERT_LE(samples[k].y, std::max(first.y, last.y)) << n << " sample " << k;
+        }
+    }
+}
