@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,95 @@ bool FollowsOneLine(const HullGroup& group, const HullPoint& start, const HullPo
     return true;
 }
 
+typedef bg::strategy::side::services::default_strategy<bg::cartesian_tag>::type HullSide;
+
+// Buffers of the hull construction, kept from one hull to the next on each thread: a refinement
+// builds tens of thousands of hulls of a handful of points, and fresh buffers cost more heap
+// blocks per hull than the hull has points.
+struct HullScratch {
+    std::vector<HullPoint> m_Lower;
+    std::vector<HullPoint> m_Upper;
+    std::vector<HullPoint> m_LowerHull;
+    std::vector<HullPoint> m_UpperHull;
+    HullPolygon m_Polygon;
+    // The angle map as a cycle with links, while the closed outline is made.
+    std::vector<const HullGroupItem*> m_Items;
+    std::vector<std::size_t> m_Next;
+    std::vector<std::size_t> m_Prev;
+    std::vector<char> m_Removed;
+};
+
+HullScratch& ThreadHullScratch()
+{
+    thread_local HullScratch scratch;
+    return scratch;
+}
+
+template <int Factor>
+void AddToHalfHull(const HullPoint& p, std::vector<HullPoint>& output)
+{
+    output.push_back(p);
+    std::size_t size = output.size();
+    while (size >= 3) {
+        const HullPoint last = output[size - 1];
+        if (Factor * HullSide::apply(output[size - 3], last, output[size - 2]) > 0)
+            return;
+        output.pop_back();
+        output.pop_back();
+        output.push_back(last);
+        --size;
+    }
+}
+
+template <int Factor>
+void BuildHalfHull(const std::vector<HullPoint>& input, std::vector<HullPoint>& output,
+                   const HullPoint& left, const HullPoint& right)
+{
+    output.clear();
+    output.push_back(left);
+    for (const HullPoint& p : input)
+        AddToHalfHull<Factor>(p, output);
+    AddToHalfHull<Factor>(right, output);
+}
+
+// The convex hull of the group's points, counter-clockwise and closed, into `ring`: the steps of
+// the library's Graham-Andrew hull with its own predicates, so the ring is the same to the last
+// bit, but in the thread's kept buffers.
+void GroupConvexHull(const HullGroup& group, HullScratch& scratch, std::vector<HullPoint>& ring)
+{
+    ring.clear();
+    if (group.empty())
+        return;
+    const bg::less<HullPoint> less;
+    const bg::greater<HullPoint> greater;
+    auto leftmost = group.begin(), rightmost = group.begin();
+    for (auto it = std::next(group.begin()); it != group.end(); ++it) {
+        if (less(it->first, leftmost->first))
+            leftmost = it;
+        if (greater(it->first, rightmost->first))
+            rightmost = it;
+    }
+    const HullPoint left = leftmost->first, right = rightmost->first;
+    scratch.m_Lower.clear();
+    scratch.m_Upper.clear();
+    for (const HullGroupItem& item : group) {
+        // Points on the line from left to right are never hull corners.
+        const int side = HullSide::apply(left, right, item.first);
+        if (side == 1)
+            scratch.m_Upper.push_back(item.first);
+        else if (side == -1)
+            scratch.m_Lower.push_back(item.first);
+    }
+    std::sort(scratch.m_Lower.begin(), scratch.m_Lower.end(), less);
+    std::sort(scratch.m_Upper.begin(), scratch.m_Upper.end(), less);
+    BuildHalfHull<-1>(scratch.m_Lower, scratch.m_LowerHull, left, right);
+    BuildHalfHull<1>(scratch.m_Upper, scratch.m_UpperHull, left, right);
+    ring.assign(scratch.m_LowerHull.begin(), scratch.m_LowerHull.end());
+    ring.insert(ring.end(), std::next(scratch.m_UpperHull.rbegin()), scratch.m_UpperHull.rend());
+    if (scratch.m_LowerHull.size() + scratch.m_UpperHull.size() - 1 < 4)
+        ring.push_back(scratch.m_LowerHull.front());
+}
+
 }  // namespace
 
 CMrvConvexHull::CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots)
@@ -140,11 +230,9 @@ void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
         m_Centre = ToAcGe(start);
         return;
     }
-    HullLinestring points;
-    for (const HullGroupItem& entry : group)
-        points.push_back(entry.first);
-    HullPolygon hull;
-    bg::convex_hull(points, hull);
+    HullScratch& scratch = ThreadHullScratch();
+    HullPolygon& hull = scratch.m_Polygon;
+    GroupConvexHull(group, scratch, hull.outer());
     HullPoint centroid(0.0, 0.0);
     try {
         bg::centroid(hull, centroid);
@@ -202,8 +290,9 @@ void CMrvConvexHull::NoteTouchingHull(const FixPointSlot& slot)
 void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
 {
     // The angle map as a cycle with links, so removals keep the map order.
-    std::vector<const HullGroupItem*> items;
-    items.reserve(m_AngleMap.size());
+    HullScratch& scratch = ThreadHullScratch();
+    std::vector<const HullGroupItem*>& items = scratch.m_Items;
+    items.clear();
     std::size_t start = 0;
     double farthest = -1.0;
     for (const auto& entry : m_AngleMap) {
@@ -214,8 +303,12 @@ void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
         items.push_back(&entry.second);
     }
     std::size_t count = items.size();
-    std::vector<std::size_t> next(count), prev(count);
-    std::vector<char> removed(count, 0);
+    std::vector<std::size_t>& next = scratch.m_Next;
+    std::vector<std::size_t>& prev = scratch.m_Prev;
+    std::vector<char>& removed = scratch.m_Removed;
+    next.resize(count);
+    prev.resize(count);
+    removed.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         next[i] = (i + 1) % count;
         prev[i] = (i + count - 1) % count;
