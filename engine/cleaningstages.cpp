@@ -115,6 +115,12 @@ int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& poin
     return RESULT_DONE;
 }
 
+void CollapsedPieces::Reserve(std::size_t points, std::size_t pieces)
+{
+    m_Points.reserve(m_Points.size() + points);
+    m_Groups.reserve(m_Groups.size() + pieces);
+}
+
 bool CollapsedPieces::Take(const CMrvElement& piece)
 {
     GetCollapsePoints(piece, m_Scratch);
@@ -140,10 +146,57 @@ void CollapsedPieces::Append(CollapsedPieces& other)
         m_Points.swap(other.m_Points);
     else
         m_Points.insert(m_Points.end(), other.m_Points.begin(), other.m_Points.end());
-    m_Groups.reserve(m_Groups.size() + other.m_Groups.size());
-    for (const std::pair<int, std::size_t>& group : other.m_Groups)
-        m_Groups.emplace_back(group.first, group.second + offset);
+    if (m_Groups.empty() && offset == 0) {
+        m_Groups.swap(other.m_Groups);
+    } else {
+        m_Groups.reserve(m_Groups.size() + other.m_Groups.size());
+        for (const std::pair<int, std::size_t>& group : other.m_Groups)
+            m_Groups.emplace_back(group.first, group.second + offset);
+    }
     other.clear();
+}
+
+void CollapsedPieces::Merge(LoosePointVector& loosePoints,
+                            const std::vector<std::pair<std::size_t, AcGePoint2d>>& others)
+{
+    // The finite points, each unless it repeats the one kept before it.
+    const auto keep = [](const LoosePointVector& kept, const AcGePoint2d& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && !IsLastPoint(kept, p);
+    };
+    if (loosePoints.empty() && others.empty()) {
+        // Thinned in place: the loose points of a large plan fill tens of megabytes, which a
+        // copy would touch page by page once more.
+        loosePoints.swap(m_Points);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < loosePoints.size(); ++i) {
+            const AcGePoint2d p = loosePoints[i];
+            if (std::isfinite(p.x) && std::isfinite(p.y) &&
+                !(kept > 0 && loosePoints[kept - 1].x == p.x && loosePoints[kept - 1].y == p.y))
+                loosePoints[kept++] = p;
+            if (i % 65536 == 0)
+                ThrowIfCancelled();
+        }
+        loosePoints.resize(kept);
+        clear();
+        return;
+    }
+    loosePoints.reserve(loosePoints.size() + m_Points.size() + others.size());
+    std::size_t other = 0;
+    std::size_t first = 0;
+    for (std::size_t group = 0; group < m_Groups.size(); ++group) {
+        for (; other < others.size() && others[other].first <= group; ++other)
+            if (keep(loosePoints, others[other].second))
+                loosePoints.push_back(others[other].second);
+        for (std::size_t i = first; i < m_Groups[group].second; ++i)
+            if (keep(loosePoints, m_Points[i]))
+                loosePoints.push_back(m_Points[i]);
+        first = m_Groups[group].second;
+        ThrowIfCancelled();
+    }
+    for (; other < others.size(); ++other)
+        if (keep(loosePoints, others[other].second))
+            loosePoints.push_back(others[other].second);
+    clear();
 }
 
 int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints,
@@ -154,19 +207,25 @@ int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints,
     ElementList local;
     ElementListGuard localGuard(local);
     GuardStep(L"CollapseTinyElements", [&] {
+        // With loose points, the points of the walk wait beside the groups they follow, and
+        // all are put in order once the walk is done.
+        std::vector<std::pair<std::size_t, AcGePoint2d>> others;
+        const bool merge = loosePoints && collapsed;
         const auto emit = [&](const AcGePoint2d& p) {
             ++made;
             // A point with no finite place would be purged as an invalid element.
-            if (!loosePoints)
+            if (merge)
+                others.emplace_back(collapsed->Passed(), p);
+            else if (!loosePoints)
                 local.push_back(new CMrvElement(p));
             else if (std::isfinite(p.x) && std::isfinite(p.y) && !IsLastPoint(*loosePoints, p))
                 loosePoints->push_back(p);
         };
-        if (loosePoints && collapsed)
-            loosePoints->reserve(loosePoints->size() + collapsed->PointCount());
         std::vector<AcGePoint2d> points;
         for (ElementList::iterator it = list.begin(); it != list.end();) {
-            if (collapsed)
+            if (merge)
+                collapsed->SkipBefore(**it);
+            else if (collapsed)
                 collapsed->EmitBefore(**it, emit);
             GetCollapsePoints(**it, points);
             if (points.empty()) {
@@ -179,8 +238,12 @@ int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints,
             }
             ThrowIfCancelled();
         }
-        if (collapsed)
+        if (merge) {
+            made += static_cast<int>(collapsed->PointCount());
+            collapsed->Merge(*loosePoints, others);
+        } else if (collapsed) {
             collapsed->EmitRest(emit);
+        }
         AppendPurged(local, list);
     });
     return made;

@@ -23,6 +23,9 @@ typedef std::vector<AcGePoint2d> LoosePointVector;
 // puts behind its pieces (the first of them is the boundary) come after every group.
 class CollapsedPieces {
 public:
+    // Room for this many more points and pieces, so that the blocks are not copied while they
+    // grow; pages of them that are never written cost nothing.
+    void Reserve(std::size_t points, std::size_t pieces);
     // When `piece` collapses, keeps its points under its id and returns true: the caller then
     // drops the piece instead of listing it.
     bool Take(const CMrvElement& piece);
@@ -33,13 +36,13 @@ public:
     void Append(CollapsedPieces& other);
     void SetBoundary(const CMrvElement* first) { m_Boundary = first; }
 
-    // For the collapse: hands `emit` the points of every group that comes before `element` in
-    // its walk (all of them before the boundary), group after group.
+    // For the collapse, which walks its list and calls these in the order of the walk.
+    // Hands `emit` the points of every group that comes before `element` in the walk (all of
+    // them before the boundary), group after group.
     template <typename Emit>
     void EmitBefore(const CMrvElement& element, Emit&& emit)
     {
-        const bool all = &element == m_Boundary;
-        while (m_Next < m_Groups.size() && (all || m_Groups[m_Next].first < element.m_Id))
+        while (IsBefore(element))
             EmitGroup(emit);
     }
     template <typename Emit>
@@ -48,8 +51,26 @@ public:
         while (m_Next < m_Groups.size())
             EmitGroup(emit);
     }
+    // Passes over the groups that come before `element`, leaving their points for Merge.
+    void SkipBefore(const CMrvElement& element)
+    {
+        while (IsBefore(element))
+            ++m_Next;
+    }
+    // The number of groups passed so far: a point of the walk collapsed now comes after them.
+    std::size_t Passed() const { return m_Next; }
+    // Appends the points of every group, and each of `others` (groups passed, point) after the
+    // groups passed when it was made, to `loosePoints` as the collapse would append them one by
+    // one. The points are moved, not copied, when nothing else is to be appended.
+    void Merge(LoosePointVector& loosePoints,
+               const std::vector<std::pair<std::size_t, AcGePoint2d>>& others);
 
 private:
+    bool IsBefore(const CMrvElement& element) const
+    {
+        return m_Next < m_Groups.size() &&
+               (&element == m_Boundary || m_Groups[m_Next].first < element.m_Id);
+    }
     template <typename Emit>
     void EmitGroup(Emit& emit)
     {

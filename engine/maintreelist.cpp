@@ -296,6 +296,14 @@ void SplitMarkedElements(ElementList& list, CollapsedPieces* collapsed)
     // Kept apart until every piece is made: a failure loses the pieces, their points with them.
     CollapsedPieces cut;
     CollapsedPieces* const taken = collapsed ? &cut : nullptr;
+    if (taken) {
+        // Most pieces of a dense plan collapse, each into three points at most.
+        std::size_t lineCuts = 0;
+        for (const CMrvElement* element : list)
+            if (element->m_Type == ELEMENT_LINE && !element->m_SplitParams.empty())
+                lineCuts += element->m_SplitParams.size() + 1;
+        cut.Reserve(3 * lineCuts, lineCuts);
+    }
     std::vector<double> lineParams;
     for (ElementList::iterator it = list.begin(); it != list.end();) {
         CMrvElement& element = **it;
