@@ -115,6 +115,13 @@ SegmentBox Grown(const SegmentBox& box, double margin)
                       SegmentPoint(box.max_corner().x() + margin, box.max_corner().y() + margin));
 }
 
+bool ExtentsWithin(const ElementExtents& extents, const SegmentBox& box)
+{
+    return !extents.IsEmpty() && extents.m_Min.x >= box.min_corner().x() &&
+           extents.m_Min.y >= box.min_corner().y() && extents.m_Max.x <= box.max_corner().x() &&
+           extents.m_Max.y <= box.max_corner().y();
+}
+
 // The curves of the partition and a tree of their boxes. A box stands for all of its curve's
 // segments, so the tree holds one value per curve instead of one per chord, and a query's
 // candidates are confirmed segment by segment. The few segments of a line or a short arc are
@@ -166,9 +173,14 @@ public:
                     return true;
             return false;
         }
+        // The curve's extents are the box of its chords' ends, made from the same chords when
+        // it was added: inside the box, every chord meets it, and the chords need not be made
+        // again. A column's circle within a room's set is asked this way time and again.
+        const CMrvElement& curve = **boost::get<0>(m_Traits[index]);
+        if (ExtentsWithin(curve.m_Extents, box))
+            return true;
         m_Chords.clear();
-        BuildCurvedSegments(**boost::get<0>(m_Traits[index]), m_ArcMinimum, m_CircleMinimum,
-                            m_Chords);
+        BuildCurvedSegments(curve, m_ArcMinimum, m_CircleMinimum, m_Chords);
         for (const Segment& chord : m_Chords)
             if (boost::geometry::intersects(chord, box))
                 return true;

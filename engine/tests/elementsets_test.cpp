@@ -137,6 +137,7 @@ TEST_F(ElementSetsTest, ACurveJoinsWhenItsChordsReachNotItsBox)
         {"line in the corner of the circle's box", {{75, 75, 78, 78}}, false},
         {"line crossing the circle", {{70, 70, 72, 72}}, true},
         {"circle reached once the set grew", {{40, 95, 95, 95}, {95, 95, 95, 20}}, true},
+        {"circle within the set's box", {{-150, -150, 150, -150}, {150, -150, 150, 150}}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
