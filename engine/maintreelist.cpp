@@ -99,19 +99,6 @@ void QueryCandidates(const std::list<SegmentTree>& trees, const IndexedElements&
     candidates.Finish();
 }
 
-// Adds the parameter of a closest point to the element's split parameters: the one that came
-// with it, or the one found on the curve; nothing when none is found.
-void AddClosestParam(CMrvElement& element, const ClosestPointResult& closest)
-{
-    if (const double* param = boost::any_cast<double>(&closest.m_Param)) {
-        element.m_SplitParams.insert(*param);
-        return;
-    }
-    double param = 0.0;
-    if (element.GetParamAtPoint(closest.m_Point, param))
-        element.m_SplitParams.insert(param);
-}
-
 // Whether a line cannot come within the gap tolerance of `point`: its box, the box of its ends,
 // holds every point of the line, so a point well outside that box is farther than the tolerance.
 // The margin is twice the tolerance and a share of the coordinates, beyond any rounding of the
@@ -127,14 +114,40 @@ bool LineOutOfReach(const CMrvElement& element, const AcGePoint2d& point)
            point.y < box.m_Min.y - margin || point.y > box.m_Max.y + margin;
 }
 
+// NearCutParam for a segment of its own (no source link): the curve's closest point and the
+// parameter of that point on the curve, by the very arithmetic of the segment's own calls, but
+// with one look at its interval instead of an interval and a virtual call per step. A large plan
+// asks this of lines millions of times.
+bool SegmentCutParam(const AcGeLineSeg2d& line, const AcGePoint2d& point, double& param)
+{
+    AcGeInterval interval;
+    line.getInterval(interval);
+    const auto paramOf = [&](const AcGePoint2d& p) {
+        double t = line.carrierParamOf(p);
+        if (interval.isBoundedBelow())
+            t = std::max(t, interval.lowerBound());
+        if (interval.isBoundedAbove())
+            t = std::min(t, interval.upperBound());
+        return t;
+    };
+    const AcGePoint2d closest = line.pointAt(paramOf(point));
+    if (!(closest.distanceTo(point) < m_MainFuzz))
+        return false;
+    const double t = paramOf(closest);
+    if (line.pointAt(t).distanceTo(closest) > g_EngineTolerance.equalPoint())
+        return false;
+    param = t;
+    return true;
+}
+
 // Splits `element` where `point` comes closer than the gap tolerance.
 void SplitNear(CMrvElement& element, const AcGePoint2d& point)
 {
     if (LineOutOfReach(element, point))
         return;
-    const ClosestPointResult closest = ClosestPointOnElement(element, point);
-    if (closest.m_Point.distanceTo(point) < m_MainFuzz)
-        AddClosestParam(element, closest);
+    double param = 0.0;
+    if (NearCutParam(element, point, param))
+        element.m_SplitParams.insert(param);
 }
 
 void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees,
@@ -509,6 +522,21 @@ ClosestPointResult ClosestPointOnElement(const CMrvElement& element, const AcGeP
     result.m_Point = curve.evalPoint(param);
     result.m_Param = param;
     return result;
+}
+
+bool NearCutParam(const CMrvElement& element, const AcGePoint2d& point, double& param)
+{
+    if (element.m_Type == ELEMENT_LINE && !element.HasSourceLink() && element.m_Curve &&
+        element.m_Curve->type() == AcGe::kLineSeg2d)
+        return SegmentCutParam(static_cast<const AcGeLineSeg2d&>(*element.m_Curve), point, param);
+    const ClosestPointResult closest = ClosestPointOnElement(element, point);
+    if (!(closest.m_Point.distanceTo(point) < m_MainFuzz))
+        return false;
+    if (const double* known = boost::any_cast<double>(&closest.m_Param)) {
+        param = *known;
+        return true;
+    }
+    return element.GetParamAtPoint(closest.m_Point, param);
 }
 
 int SplitElementAtParams(CMrvElement& element, ElementList& output)

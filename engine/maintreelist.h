@@ -34,6 +34,11 @@ int MergeIntersectionPoints(IntersectionList& points);
 
 ClosestPointResult ClosestPointOnElement(const CMrvElement& element, const AcGePoint2d& point);
 
+// Where the element is cut for a point that comes closer than the gap tolerance: the parameter
+// of its closest point to `point`. False when the point stays farther or that closest point
+// has no parameter on the curve.
+bool NearCutParam(const CMrvElement& element, const AcGePoint2d& point, double& param);
+
 // Cuts the element at its m_SplitParams (emptied afterwards); 700 without a curve or
 // parameters, else the result of the split.
 int SplitElementAtParams(CMrvElement& element, ElementList& output);

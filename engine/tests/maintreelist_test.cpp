@@ -268,4 +268,47 @@ TEST_F(MainTreeListTest, PiecesLeftToTheCollapseComeOutAsIfTheyWereListed)
     }
 }
 
+// A line is cut where the curve's own calls put the closest point, to the last bit: a cut that
+// moved by one unit in the last place moves the pieces and the areas made of them.
+TEST_F(MainTreeListTest, NearCutOnALineIsTheCurvesOwnClosestPoint)
+{
+    struct Row {
+        const char* name;
+        AcGePoint2d from, to;
+    };
+    const std::vector<Row> rows = {
+        {"axis-parallel", {0, 0}, {10, 0}},
+        {"slanted", {0.1, 0.3}, {7.3, 5.9}},
+        {"far from the origin", {1e6 + 0.37, 2e6 - 0.11}, {1e6 + 5.21, 2e6 + 3.03}},
+        {"shorter than the gap", {3, 3}, {3.4, 3.1}},
+        {"without length", {2, 2}, {2, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreeElementList(m_List);
+        CMrvElement* line = Line(row.from.x, row.from.y, row.to.x, row.to.y);
+        // Points along the line, before and beyond its ends, on and off it within and beyond
+        // the gap, on a grid whose steps are no round numbers.
+        int cut = 0;
+        for (double s = -0.31; s < 1.33; s += 0.0537) {
+            for (double d = -1.23; d < 1.25; d += 0.1173) {
+                const AcGeVector2d along = row.to - row.from;
+                const AcGeVector2d across = along.length() > 0.0
+                                                ? AcGeVector2d(-along.y, along.x).normal()
+                                                : AcGeVector2d(0.6, 0.8);
+                const AcGePoint2d p = row.from + along * s + across * d;
+                double expected = -1.0;
+                const ClosestPointResult closest = ClosestPointOnElement(*line, p);
+                const bool near = closest.m_Point.distanceTo(p) < m_MainFuzz &&
+                                  line->GetParamAtPoint(closest.m_Point, expected);
+                double param = -1.0;
+                EXPECT_EQ(NearCutParam(*line, p, param), near) << s << " " << d;
+                EXPECT_EQ(param, near ? expected : -1.0) << s << " " << d;
+                cut += near;
+            }
+        }
+        EXPECT_GT(cut, 0);
+    }
+}
+
 }  // namespace
