@@ -1,6 +1,7 @@
 #include "engine/element.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <boost/thread/locks.hpp>
@@ -38,6 +39,25 @@ bool IsFinite(double value)
 bool IsFinitePoint(const AcGePoint2d& p)
 {
     return IsFinite(p.x) && IsFinite(p.y);
+}
+
+bool SameBits(const AcGePoint2d& a, const AcGePoint2d& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 &&
+           std::memcmp(&a.y, &b.y, sizeof(double)) == 0;
+}
+
+// The end corners of a line with these ends and this box; 0 where the corners would not give
+// back the very same bits (a zero of the other sign in the box).
+unsigned EndCornersOf(const ElementExtents& box, const ElementEnds& ends)
+{
+    if (!ends.IsPair())
+        return 0;
+    const unsigned side =
+        (ends.front().x > ends.back().x ? 1u : 0u) | (ends.front().y > ends.back().y ? 2u : 0u);
+    if (!SameBits(box.Corner(side), ends.front()) || !SameBits(box.Corner(side ^ 3u), ends.back()))
+        return 0;
+    return 1u + side;
 }
 
 }  // namespace
@@ -170,6 +190,7 @@ CMrvElement::CMrvElement(const AcGePoint2d& point) : m_Type(ELEMENT_POINT), m_Po
 
 CMrvElement::CMrvElement(const CMrvElement& other)
     : m_Samples(), m_Type(other.m_Type), m_Invalid(other.m_Invalid),
+      m_LinkBits(other.m_LinkBits & kEndCornerBits),
       m_Curve(other.m_Curve ? other.m_Curve->copy() : nullptr), m_Point(other.m_Point),
       m_Extents(other.m_Extents), m_Length(other.m_Length), m_ParamTolerance(other.m_ParamTolerance)
 {
@@ -184,7 +205,7 @@ CMrvElement::CMrvElement(const CMrvElement& other)
 
 CMrvElement::CMrvElement(Relocation, CMrvElement& other)
     : m_SplitParams(std::move(other.m_SplitParams)), m_Samples(std::move(other.m_Samples)),
-      m_Type(other.m_Type), m_Invalid(other.m_Invalid), m_HasSource(other.m_HasSource),
+      m_Type(other.m_Type), m_Invalid(other.m_Invalid), m_LinkBits(other.m_LinkBits),
       m_Id(other.m_Id), m_Curve(std::move(other.m_Curve)), m_Point(other.m_Point),
       m_Extents(other.m_Extents), m_Length(other.m_Length),
       m_ParamTolerance(other.m_ParamTolerance), m_Source(other.m_Source)
@@ -207,6 +228,7 @@ void CMrvElement::MarkInvalid()
 {
     m_Invalid = true;
     m_Type = ELEMENT_NONE;
+    SetEndCorners(0);
     m_Curve.reset();
     m_Point.reset();
     m_Samples.clear();
@@ -270,6 +292,9 @@ void ComputeExtents(CMrvElement& element)
 {
     ElementExtents box = ElementExtents::Empty();
     const AcGeCurve2d* curve = element.m_Curve.get();
+    // The ends below are read from the curve itself.
+    element.SetEndCorners(0);
+    unsigned corners = 0;
     switch (element.m_Type) {
     case ELEMENT_POINT:
         if (element.m_Point)
@@ -280,6 +305,9 @@ void ComputeExtents(CMrvElement& element)
         element.GetEndPoints(ends);
         for (const AcGePoint2d& p : ends)
             box.Add(p);
+        // A source's ends are asked of the source each time.
+        if (curve && !element.HasSourceLink())
+            corners = EndCornersOf(box, ends);
         break;
     }
     case ELEMENT_ARC: {
@@ -319,4 +347,5 @@ void ComputeExtents(CMrvElement& element)
         break;
     }
     element.m_Extents = box;
+    element.SetEndCorners(corners);
 }

@@ -50,6 +50,11 @@ struct ElementExtents {
     static ElementExtents Empty();
     bool IsEmpty() const { return m_Min.x > m_Max.x || m_Min.y > m_Max.y; }
     void Add(const AcGePoint2d& point);
+    // The corner on the maximum side in x where `side` has bit 1, in y where it has bit 2.
+    AcGePoint2d Corner(unsigned side) const
+    {
+        return AcGePoint2d(side & 1u ? m_Max.x : m_Min.x, side & 2u ? m_Max.y : m_Min.y);
+    }
 };
 
 // One polyline vertex of a closed outline.
@@ -198,14 +203,23 @@ public:
     SampleDeque::const_iterator NearestSample(const AcGePoint2d& point) const;
     static AcGePoint2d SampleValuePoint(const SampleValue& value);
 
+    static constexpr unsigned char kEndCornerBits = 7;
+    static constexpr unsigned char kHasSource = 8;
     AcRxObject* GetSourceEntity() const;
     void SetSourceLink(CollectedCurveList::iterator position)
     {
         m_Source = position;
-        m_HasSource = true;
+        // A source's ends are asked of the source, never of the box.
+        m_LinkBits = kHasSource;
     }
-    void DropSourceLink() { m_HasSource = false; }
-    bool HasSourceLink() const { return m_HasSource; }
+    void DropSourceLink() { m_LinkBits &= static_cast<unsigned char>(~kHasSource); }
+    bool HasSourceLink() const { return (m_LinkBits & kHasSource) != 0; }
+    // 0, or 1 + the side (as ElementExtents::Corner takes it) of the corner the line starts at.
+    unsigned EndCorners() const { return m_LinkBits & kEndCornerBits; }
+    void SetEndCorners(unsigned corners)
+    {
+        m_LinkBits = static_cast<unsigned char>((m_LinkBits & kHasSource) | corners);
+    }
 
     // The members are ordered so that the small ones share their words: a run holds hundreds
     // of thousands of elements at once.
@@ -215,9 +229,11 @@ public:
     ElementSamples m_Samples;
     short m_Type = ELEMENT_NONE;
     bool m_Invalid = false;
-    // Whether m_Source leads to the element's curve; kept here rather than in an optional
-    // beside the link, where it would take a word of its own.
-    bool m_HasSource = false;
+    // Whether m_Source leads to the element's curve (kHasSource) and, for a line whose box
+    // corners give back its ends bit for bit, 1 + the side of the corner it starts at (it ends at
+    // the opposite one; kEndCornerBits): the many loops that only look at a line's ends then
+    // never reach into its curve. Both share the byte beside the type instead of a word each.
+    unsigned char m_LinkBits = 0;
     int m_Id = 0;
     std::unique_ptr<AcGeCurve2d> m_Curve;
     ElementPoint m_Point;

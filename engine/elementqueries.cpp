@@ -52,7 +52,7 @@ bool LineBoxesApart(const CMrvElement& a, const CMrvElement& b, const AcGeTol& t
 
 AcRxObject* CMrvElement::GetSourceEntity() const
 {
-    return m_HasSource ? *m_Source : nullptr;
+    return HasSourceLink() ? *m_Source : nullptr;
 }
 
 bool CMrvElement::IsElementClosed() const
@@ -79,6 +79,13 @@ int CMrvElement::GetEndPoints(ElementEnds& ends) const
 {
     ends.m_Count = 0;
     if (m_Curve) {
+        if (EndCorners() != 0 && m_Type == ELEMENT_LINE) {
+            const unsigned side = EndCorners() - 1u;
+            ends.m_Points[0] = m_Extents.Corner(side);
+            ends.m_Points[1] = m_Extents.Corner(side ^ 3u);
+            ends.m_Count = 2;
+            return RESULT_DONE;
+        }
         if (HasSourceLink()) {
             const AcDbCurve* source = SourceCurve(*this);
             if (!source)

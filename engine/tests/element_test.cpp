@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <set>
@@ -249,6 +250,52 @@ TEST_F(ElementTest, EndPointsAndMiddles)
     EXPECT_TRUE(arc->GetParamAtPoint(AcGePoint2d(0, 1), param));
     EXPECT_NEAR(kPi / 2, param, 1e-9);
     EXPECT_FALSE(arc->GetParamAtPoint(AcGePoint2d(0, -1), param));
+}
+
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+}  // namespace
+
+// The ends of a line are read without its curve: they must be the very bits the curve gives,
+// whichever way the line runs, and stay so in a copy and a relocated element.
+TEST_F(ElementTest, LineEndsAreTheBitsOfItsCurve)
+{
+    struct Case {
+        const char* name;
+        AcGePoint2d from, to;
+    } cases[] = {
+        {"rising right", {0.1, 0.7}, {0.3, 2.9}},
+        {"falling left", {7.3, 5.1}, {-2.2, 0.3}},
+        {"rising left", {1e6 + 0.1, -3.3}, {-1e6 - 0.7, 4.4}},
+        {"falling right", {-0.3, 0.9}, {0.7, -1e-9}},
+        {"horizontal", {3.0, 1.1}, {-3.0, 1.1}},
+        {"vertical", {2.5, -1.0}, {2.5, 1.0}},
+        {"negative zero start", {-0.0, -0.0}, {0.0, 1.0}},
+        {"negative zero end", {0.0, 2.0}, {-0.0, -0.0}},
+        {"zero length", {1.5, 1.5}, {1.5, 1.5}},
+    };
+    for (const Case& c : cases) {
+        CMrvElement* built = Line(c.from.x, c.from.y, c.to.x, c.to.y);
+        CMrvElement* copy = Keep(new CMrvElement(*built));
+        CMrvElement* moved = Keep(CMrvElement::Relocate(*Keep(new CMrvElement(*built))));
+        for (const CMrvElement* line : {built, copy, moved}) {
+            ASSERT_NE(nullptr, line->GetCurve()) << c.name;
+            const AcGeInterval interval = CurveInterval(*line->GetCurve());
+            const AcGePoint2d start = line->GetCurve()->evalPoint(interval.lowerBound());
+            const AcGePoint2d end = line->GetCurve()->evalPoint(interval.upperBound());
+            ElementEnds ends;
+            ASSERT_EQ(RESULT_DONE, line->GetEndPoints(ends)) << c.name;
+            ASSERT_TRUE(ends.IsPair()) << c.name;
+            EXPECT_TRUE(SameBits(start.x, ends.front().x) && SameBits(start.y, ends.front().y))
+                << c.name;
+            EXPECT_TRUE(SameBits(end.x, ends.back().x) && SameBits(end.y, ends.back().y)) << c.name;
+        }
+    }
 }
 
 TEST_F(ElementTest, BulgeFollowsTheSignedSweep)
