@@ -348,7 +348,9 @@ void CMrvConvexHull::BuildClosedHull(FixPointSlotDeque& slots)
         else
             NoteTouchingHull(slot);
     }
+    // Sized once: grown point by point, a ring of five corners took four heap blocks.
     auto& ring = m_HullPolygon.outer();
+    ring.reserve(static_cast<std::size_t>(std::count(removed.begin(), removed.end(), 0)) + 1);
     for (std::size_t i = 0; i < count; ++i) {
         if (removed[i])
             continue;
