@@ -5,9 +5,11 @@
 #include <vector>
 
 #include <boost/any.hpp>
+#include <boost/thread/locks.hpp>
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
+#include "engine/enginelocks.h"
 #include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
@@ -35,6 +37,32 @@ void AppendPurged(ElementList& local, ElementList& list)
         return;
     PurgeInvalidElements(local);
     list.splice(list.end(), local);
+}
+
+// GetCollapsePoints for the line element of the two points, without making it: its curve is
+// measured and sampled by the same calls on a segment of its own. False (and no points) when
+// the element would stay, or would be invalid and purged.
+bool LinePieceCollapsePoints(const AcGePoint2d& from, const AcGePoint2d& to,
+                             std::vector<AcGePoint2d>& points)
+{
+    points.clear();
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+        !std::isfinite(to.y))
+        return false;
+    const AcGeLineSeg2d line(from, to);
+    double length = 0.0, paramTolerance = 0.0;
+    MeasureCurve(&line, length, paramTolerance);
+    if (length <= m_ElementalFuzz) {
+        const AcGeInterval interval = CurveInterval(line);
+        points.push_back(line.evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5));
+        return true;
+    }
+    if (!(length <= kClosedCollapseLengths * m_MainFuzz))
+        return false;
+    const bool closed = line.isClosed(g_FineTolerance);
+    if (length <= m_MainFuzz || closed)
+        SampleCurveByLength(line, length, closed, kCollapseStepShare * m_MainFuzz, points);
+    return !points.empty();
 }
 
 }  // namespace
@@ -121,13 +149,17 @@ void CollapsedPieces::Reserve(std::size_t points, std::size_t pieces)
     m_Groups.reserve(m_Groups.size() + pieces);
 }
 
-bool CollapsedPieces::Take(const CMrvElement& piece)
+bool CollapsedPieces::TakeLine(const AcGePoint2d& from, const AcGePoint2d& to)
 {
-    GetCollapsePoints(piece, m_Scratch);
-    if (m_Scratch.empty())
+    if (!LinePieceCollapsePoints(from, to, m_Scratch))
         return false;
+    int id = 0;
+    {
+        boost::lock_guard<boost::timed_mutex> lock(g_EngineMutex);
+        id = ++g_ElementCounter;
+    }
     m_Points.insert(m_Points.end(), m_Scratch.begin(), m_Scratch.end());
-    m_Groups.emplace_back(piece.m_Id, m_Points.size());
+    m_Groups.emplace_back(id, m_Points.size());
     return true;
 }
 

@@ -26,9 +26,10 @@ public:
     // Room for this many more points and pieces, so that the blocks are not copied while they
     // grow; pages of them that are never written cost nothing.
     void Reserve(std::size_t points, std::size_t pieces);
-    // When `piece` collapses, keeps its points under its id and returns true: the caller then
-    // drops the piece instead of listing it.
-    bool Take(const CMrvElement& piece);
+    // When the line piece from `from` to `to` would collapse as an element, keeps its points
+    // under the id the element would have had (the id is taken) and returns true: the caller
+    // then makes no element of it.
+    bool TakeLine(const AcGePoint2d& from, const AcGePoint2d& to);
     bool empty() const { return m_Groups.empty(); }
     std::size_t PointCount() const { return m_Points.size(); }
     void clear();
@@ -98,6 +99,12 @@ int CollapseTinyElements(ElementList& list, LoosePointVector* loosePoints = null
 
 // The points that stand for an element too small to stay a curve; none when it stays. 100.
 int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& points);
+
+// DivideParameterRange and SampleByLength for a curve of this length and closure, element or not.
+int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, double divisionLength,
+                     std::vector<double>& params);
+int SampleCurveByLength(const AcGeCurve2d& curve, double length, bool closed, double step,
+                        std::vector<AcGePoint2d>& points);
 
 // Frees every point element that lies within 3 * m_ElementalFuzz of a curve end or of an
 // earlier point element; the point elements end at the back of the list. 100.

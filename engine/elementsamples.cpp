@@ -1,5 +1,7 @@
 #include "engine/element.h"
 
+#include "engine/cleaningstages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <list>
@@ -29,24 +31,21 @@ double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGeP
 
 }  // namespace
 
-int DivideParameterRange(const CMrvElement& element, double divisionLength,
-                         std::vector<double>& params)
+int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, double divisionLength,
+                     std::vector<double>& params)
 {
     params.clear();
-    if (!element.m_Curve)
-        return RESULT_EMPTY;
-    const AcGeInterval interval = CurveInterval(*element.m_Curve);
+    const AcGeInterval interval = CurveInterval(curve);
     const double a = interval.lowerBound();
     const double b = interval.upperBound();
     params.push_back(a);
     // A division length that is no distance, or an interval without extent, gives no step.
     if (divisionLength > 0.0)
-        divisionLength = std::max(divisionLength, element.m_Length / kMaxCurveDivisions);
+        divisionLength = std::max(divisionLength, length / kMaxCurveDivisions);
     // The inner parameters rise and stay below b, so the list stays in order; a step too small
     // to move off a adds nothing.
-    if (divisionLength > 0.0 && std::isfinite(divisionLength) &&
-        element.m_Length > divisionLength && b > a) {
-        const double step = (b - a) * divisionLength / element.m_Length;
+    if (divisionLength > 0.0 && std::isfinite(divisionLength) && length > divisionLength && b > a) {
+        const double step = (b - a) * divisionLength / length;
         const double end = b - kDivisionEndShare * step;
         for (double t = a + step; t < end;) {
             if (t > params.back())
@@ -57,14 +56,28 @@ int DivideParameterRange(const CMrvElement& element, double divisionLength,
             t = next;
         }
     }
-    if (!element.IsElementClosed()) {
+    if (!closed) {
         if (b > params.back())
             params.push_back(b);
         else if (b < a)
             params.insert(params.begin(), b);
     }
+    return RESULT_DONE;
+}
+
+int DivideParameterRange(const CMrvElement& element, double divisionLength,
+                         std::vector<double>& params)
+{
+    params.clear();
+    if (!element.m_Curve)
+        return RESULT_EMPTY;
+    const bool closed = element.IsElementClosed();
+    DivideCurveRange(*element.m_Curve, element.m_Length, closed, divisionLength, params);
     if (params.size() == 1 && element.m_Type == ELEMENT_SPLINE) {
-        if (element.IsElementClosed()) {
+        const AcGeInterval interval = CurveInterval(*element.m_Curve);
+        const double a = interval.lowerBound();
+        const double b = interval.upperBound();
+        if (closed) {
             const double measured = element.m_Curve->length(a, b, AcGeContext::gTol.equalPoint());
             WriteDebugOutput(
                 L"\nInputDivLength: %f, m_Length: %f, RLength: %f\nLowerBound: %f, UpperBound: %f",
@@ -192,19 +205,25 @@ int CMrvElement::SampleByCount(int count, std::list<AcGePoint2d>& points) const
     return RESULT_DONE;
 }
 
+int SampleCurveByLength(const AcGeCurve2d& curve, double length, bool closed, double step,
+                        std::vector<AcGePoint2d>& points)
+{
+    double count = 1.0;
+    if (step > 0.0 && std::isfinite(step))
+        count = std::max(1.0, std::floor(length / step + 0.5));
+    // Kept from one call to the next: the collapse samples hundreds of thousands of pieces.
+    thread_local std::vector<double> params;
+    DivideCurveRange(curve, length, closed, length / count, params);
+    for (double t : params)
+        points.push_back(curve.evalPoint(t));
+    return RESULT_DONE;
+}
+
 int CMrvElement::SampleByLength(double step, std::vector<AcGePoint2d>& points) const
 {
     if (!m_Curve)
         return RESULT_DONE;
-    double count = 1.0;
-    if (step > 0.0 && std::isfinite(step))
-        count = std::max(1.0, std::floor(m_Length / step + 0.5));
-    // Kept from one call to the next: the collapse samples hundreds of thousands of pieces.
-    thread_local std::vector<double> params;
-    DivideParameterRange(*this, m_Length / count, params);
-    for (double t : params)
-        points.push_back(m_Curve->evalPoint(t));
-    return RESULT_DONE;
+    return SampleCurveByLength(*m_Curve, m_Length, IsElementClosed(), step, points);
 }
 
 int CMrvElement::GetDivisionPoints3d(double divisionLength, std::deque<AcGePoint3d>& points) const

@@ -246,11 +246,10 @@ int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_s
             output.push_back(new CMrvElement(ends));
             continue;
         }
-        // Most pieces of a dense plan collapse: made here, with the id it would have had, such
-        // a piece never takes a place in the element pool or the list.
-        CMrvElement piece(ends);
-        if (!collapsed->Take(piece))
-            output.push_back(CMrvElement::Relocate(piece));
+        // Most pieces of a dense plan collapse: such a piece is never made, its points are
+        // kept under the id it would have had.
+        if (!collapsed->TakeLine(ends[0], ends[1]))
+            output.push_back(new CMrvElement(ends));
     }
     return RESULT_DONE;
 }
