@@ -14,6 +14,8 @@ static_assert(std::is_trivially_destructible<BlockPool>::value,
 
 namespace {
 
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+
 // The pages of a released chunk go back to the system before the chunk goes back to the heap:
 // the heap keeps a freed block's pages, and a chunk freed in the middle of it would stay in the
 // process however little the stages after it need. The first page is kept for the heap's own
@@ -42,34 +44,92 @@ BlockPool::Chunk* BlockPool::ChunkOf(const void* block) const
     return *reinterpret_cast<Chunk* const*>(granule);
 }
 
+bool BlockPool::IsMapped() const
+{
+#if defined(__linux__)
+    return m_ChunkBytes >= kHugePageBytes;
+#else
+    return false;
+#endif
+}
+
+char* BlockPool::FetchChunkMemory()
+{
+#if defined(__linux__)
+    if (IsMapped()) {
+        // The system aligns a mapping to a page only: twice the size holds a chunk that starts
+        // on a multiple of its size, and the rest goes back at once.
+        const std::size_t span = 2 * m_ChunkBytes;
+        void* mapped =
+            mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        char* base = static_cast<char*>(mapped);
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(base);
+        char* memory = base + ((m_ChunkBytes - start % m_ChunkBytes) % m_ChunkBytes);
+        if (memory > base)
+            munmap(base, static_cast<std::size_t>(memory - base));
+        char* end = base + span;
+        if (end > memory + m_ChunkBytes)
+            munmap(memory + m_ChunkBytes, static_cast<std::size_t>(end - memory - m_ChunkBytes));
+#if defined(MADV_HUGEPAGE)
+        // Only advice: without huge pages the chunk is made of small ones as any mapping is.
+        madvise(memory, m_ChunkBytes, MADV_HUGEPAGE);
+#endif
+        return memory;
+    }
+#endif
+    return static_cast<char*>(::operator new(m_ChunkBytes, std::align_val_t(m_GranuleBytes)));
+}
+
+void BlockPool::ReturnChunkMemory(char* memory) noexcept
+{
+#if defined(__linux__)
+    if (IsMapped()) {
+        munmap(memory, m_ChunkBytes);
+        return;
+    }
+#endif
+    DropPages(memory, m_ChunkBytes);
+    ::operator delete(memory, std::align_val_t(m_GranuleBytes));
+}
+
 BlockPool::Chunk* BlockPool::NewChunk()
 {
-    char* memory =
-        static_cast<char*>(::operator new(m_ChunkBytes, std::align_val_t(m_GranuleBytes)));
+    char* memory = FetchChunkMemory();
     Chunk* chunk = reinterpret_cast<Chunk*>(memory + kGranuleHeaderBytes);
+    *reinterpret_cast<Chunk**>(memory) = chunk;
     chunk->m_Prev = nullptr;
     chunk->m_Next = nullptr;
     chunk->m_Free = nullptr;
+    chunk->m_Carve = memory + kHeaderBytes;
+    chunk->m_CarveLeft = m_BlocksPerGranule;
+    chunk->m_NextGranule = 1;
     chunk->m_Live = 0;
     chunk->m_State = kRoom;
-    // Built backwards, so blocks are handed out in address order.
-    const std::size_t granules = m_ChunkBytes / m_GranuleBytes;
-    for (std::size_t g = granules; g-- > 0;) {
-        char* granule = memory + g * m_GranuleBytes;
-        *reinterpret_cast<Chunk**>(granule) = chunk;
-        for (std::size_t b = m_BlocksPerGranule; b-- > 0;) {
-            FreeBlock* block =
-                reinterpret_cast<FreeBlock*>(granule + kHeaderBytes + b * m_BlockSize);
-            block->m_Next = chunk->m_Free;
-            chunk->m_Free = block;
-        }
-    }
     chunk->m_Next = m_Room;
     if (m_Room)
         m_Room->m_Prev = chunk;
     m_Room = chunk;
     ++m_ChunkCount;
     return chunk;
+}
+
+// Called only while the chunk has blocks never handed out.
+void* BlockPool::Carve(Chunk* chunk) noexcept
+{
+    if (chunk->m_CarveLeft == 0) {
+        char* granule = reinterpret_cast<char*>(chunk) - kGranuleHeaderBytes +
+                        chunk->m_NextGranule * m_GranuleBytes;
+        ++chunk->m_NextGranule;
+        *reinterpret_cast<Chunk**>(granule) = chunk;
+        chunk->m_Carve = granule + kHeaderBytes;
+        chunk->m_CarveLeft = m_BlocksPerGranule;
+    }
+    void* block = chunk->m_Carve;
+    chunk->m_Carve += m_BlockSize;
+    --chunk->m_CarveLeft;
+    return block;
 }
 
 BlockPool::Chunk*& BlockPool::ListOf(ChunkState state)
@@ -112,12 +172,18 @@ void* BlockPool::Allocate()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Chunk* chunk = m_Room ? m_Room : NewChunk();
-    FreeBlock* block = chunk->m_Free;
-    chunk->m_Free = block->m_Next;
+    void* block;
+    if (chunk->m_Free) {
+        block = chunk->m_Free;
+        chunk->m_Free = chunk->m_Free->m_Next;
+    } else {
+        block = Carve(chunk);
+    }
     ++chunk->m_Live;
     if (chunk == m_Spare)
         m_Spare = nullptr;
-    if (!chunk->m_Free)
+    if (!chunk->m_Free && chunk->m_CarveLeft == 0 &&
+        chunk->m_NextGranule == m_ChunkBytes / m_GranuleBytes)
         Move(chunk, kFull);
     ++m_Live;
     return block;
@@ -155,9 +221,7 @@ void BlockPool::ReleaseChunk(Chunk* chunk) noexcept
     if (chunk == m_Spare)
         m_Spare = nullptr;
     --m_ChunkCount;
-    char* memory = reinterpret_cast<char*>(chunk) - kGranuleHeaderBytes;
-    DropPages(memory, m_ChunkBytes);
-    ::operator delete(memory, std::align_val_t(m_GranuleBytes));
+    ReturnChunkMemory(reinterpret_cast<char*>(chunk) - kGranuleHeaderBytes);
 }
 
 void BlockPool::BeginEvacuation()

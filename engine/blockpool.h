@@ -18,7 +18,9 @@ class BlockPool {
 public:
     // `chunkBytes` is a power of two. A chunk is made of granules of at most 64 KiB that lie on
     // multiples of their size and start with the address of their chunk, so a block finds its
-    // chunk from its own address.
+    // chunk from its own address. Chunks of a huge page or more are mapped from the system on
+    // their own and asked to be backed by huge pages: a run touches hundreds of megabytes once,
+    // and a fault per small page costs more than the pool's whole bookkeeping.
     constexpr BlockPool(std::size_t blockSize, std::size_t chunkBytes) noexcept
         : m_BlockSize(RoundUp(blockSize)), m_ChunkBytes(chunkBytes),
           m_GranuleBytes(chunkBytes < kMaxGranuleBytes ? chunkBytes : kMaxGranuleBytes),
@@ -52,7 +54,12 @@ private:
     struct Chunk {
         Chunk* m_Prev;  // in the list of its state
         Chunk* m_Next;
-        FreeBlock* m_Free;  // in address order while the chunk is new
+        FreeBlock* m_Free;  // blocks freed since the chunk was made, last freed first
+        // Blocks never handed out are carved in address order from the granule being carved, so
+        // a new chunk's pages are first touched by the blocks that use them.
+        char* m_Carve;
+        std::size_t m_CarveLeft;  // blocks left in that granule
+        std::size_t m_NextGranule;
         std::size_t m_Live;
         ChunkState m_State;
     };
@@ -77,7 +84,11 @@ private:
     }
 
     Chunk* ChunkOf(const void* block) const;
+    bool IsMapped() const;
+    char* FetchChunkMemory();
+    void ReturnChunkMemory(char* memory) noexcept;
     Chunk* NewChunk();
+    void* Carve(Chunk* chunk) noexcept;
     Chunk*& ListOf(ChunkState state);
     // Takes the chunk out of the list of its state.
     void Unlink(Chunk* chunk) noexcept;

@@ -15,10 +15,11 @@ boost::timed_mutex g_CurveEvalMutex;
 
 namespace {
 
-// Chunks of this size hold several thousand elements or tens of thousands of list entries: few
-// enough for a plan's pools to be a few hundred chunks, small enough that the survivors of a
-// stage that freed most of its elements leave most chunks nearly empty, to be given back.
-constexpr std::size_t kPoolChunkBytes = 1024 * 1024;
+// Chunks of this size hold over ten thousand elements or tens of thousands of list entries: few
+// enough for a plan's pools to be a hundred-odd chunks, small enough that the survivors of a
+// stage that freed most of its elements leave most chunks nearly empty, to be given back. A
+// huge page each, so a run's pools fault once per chunk rather than once per small page.
+constexpr std::size_t kPoolChunkBytes = 2 * 1024 * 1024;
 // A list entry holds two links and the element pointer.
 constexpr std::size_t kListEntryBytes = 3 * sizeof(void*);
 

@@ -12,6 +12,7 @@
 
 #include <boost/iterator/transform_iterator.hpp>
 
+#include "engine/blockpool.h"
 #include "run/runflags.h"
 #include "shell/mrvexception.h"
 
@@ -37,9 +38,27 @@ struct CancelPollingView {
     }
 };
 
+// A huge page: a pool this size is mapped on its own and faults once per chunk.
+constexpr std::size_t kTreeNodeChunkBytes = std::size_t(2) << 20;
+
+// A pool of blocks of one size for tree nodes. A tree takes and frees its nodes one at a time
+// while it grows, splits and shrinks: hundreds of thousands of blocks of several hundred bytes,
+// which the heap would keep merging and splitting, and leave scattered in its free lists once the
+// trees are gone. The chunks of the pool go back to the system with their last node.
+template <std::size_t Bytes>
+BlockPool& TreeNodePool()
+{
+    // Constant-initialized and never destroyed: a tree released during static destruction still
+    // finds its pool.
+    static BlockPool pool(Bytes, kTreeNodeChunkBytes);
+    return pool;
+}
+
 // Allocates a tree's nodes after asking the cancel flag. Copying the segment tree of a large plan
 // takes close to 100 ms inside the tree's own code, one node allocation after the other; this is
 // where such a copy can stop. The trees free what they built when an allocation throws.
+// Single nodes come from the pool of their size; the tree's behaviour depends on nothing but the
+// values, so only where its nodes live changes.
 template <class T>
 struct CancelPollingAllocator : std::allocator<T> {
     template <class U>
@@ -54,7 +73,17 @@ struct CancelPollingAllocator : std::allocator<T> {
     {
         if (g_CancelFlag.load(std::memory_order_relaxed))
             ThrowCancel();
+        static_assert(alignof(T) <= alignof(void*), "pool blocks keep the alignment of a pointer");
+        if (count == 1)
+            return static_cast<T*>(TreeNodePool<sizeof(T)>().Allocate());
         return std::allocator<T>::allocate(count);
+    }
+    void deallocate(T* block, std::size_t count) noexcept
+    {
+        if (count == 1)
+            TreeNodePool<sizeof(T)>().Free(block);
+        else
+            std::allocator<T>::deallocate(block, count);
     }
 };
 

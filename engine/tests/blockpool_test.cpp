@@ -13,6 +13,7 @@
 namespace {
 
 BlockPool g_TestPool(40, 4096);
+BlockPool g_MappedPool(100, 2 * 1024 * 1024);
 
 BlockPool& TestPool()
 {
@@ -22,35 +23,55 @@ BlockPool& TestPool()
 }  // namespace
 
 // Blocks never overlap, keep the heap's alignment for their size, are handed out again once
-// freed, and the chunks go back to the heap with the last block.
+// freed, and the chunks go back with the last block: chunks from the heap, and chunks of a huge
+// page mapped on their own, whose blocks are carved granule by granule as they are asked for.
 TEST(BlockPoolTest, BlocksAreDistinctReusedAndReleasedWithTheLast)
 {
-    std::vector<void*> blocks;
-    std::set<std::uintptr_t> starts;
-    for (int i = 0; i < 500; ++i) {
-        void* block = g_TestPool.Allocate();
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(void*), 0u);
-        std::memset(block, i & 0xff, g_TestPool.BlockSize());
-        blocks.push_back(block);
-        starts.insert(reinterpret_cast<std::uintptr_t>(block));
+    struct Case {
+        const char* name;
+        BlockPool& pool;
+        int blocks;
+    } cases[] = {
+        {"small chunks from the heap", g_TestPool, 500},
+        {"huge page chunks", g_MappedPool, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockPool& pool = c.pool;
+        std::vector<void*> blocks;
+        std::set<std::uintptr_t> starts;
+        for (int i = 0; i < c.blocks; ++i) {
+            void* block = pool.Allocate();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(void*), 0u);
+            std::memset(block, i & 0xff, pool.BlockSize());
+            blocks.push_back(block);
+            starts.insert(reinterpret_cast<std::uintptr_t>(block));
+        }
+        EXPECT_EQ(starts.size(), blocks.size());
+        for (auto it = starts.begin(); std::next(it) != starts.end(); ++it)
+            EXPECT_GE(*std::next(it) - *it, pool.BlockSize());
+        EXPECT_EQ(pool.LiveBlocks(), static_cast<std::size_t>(c.blocks));
+        EXPECT_GT(pool.ChunkCount(), 1u);
+        int damaged = 0;
+        for (int i = 0; i < c.blocks; ++i)
+            damaged += static_cast<unsigned char*>(blocks[i])[pool.BlockSize() - 1] != (i & 0xff);
+        EXPECT_EQ(damaged, 0);
+
+        void* freed = blocks.back();
+        blocks.pop_back();
+        pool.Free(freed);
+        void* again = pool.Allocate();
+        EXPECT_EQ(again, freed);
+        blocks.push_back(again);
+
+        // Freed in an order unlike the one they were made in, across chunks and granules.
+        for (std::size_t k = 0; k < blocks.size(); k += 2)
+            pool.Free(blocks[k]);
+        for (std::size_t k = 1; k < blocks.size(); k += 2)
+            pool.Free(blocks[k]);
+        EXPECT_EQ(pool.LiveBlocks(), 0u);
+        EXPECT_EQ(pool.ChunkCount(), 0u);
     }
-    EXPECT_EQ(starts.size(), blocks.size());
-    for (auto it = starts.begin(); std::next(it) != starts.end(); ++it)
-        EXPECT_GE(*std::next(it) - *it, g_TestPool.BlockSize());
-    EXPECT_EQ(g_TestPool.LiveBlocks(), 500u);
-    EXPECT_GT(g_TestPool.ChunkCount(), 1u);
-
-    void* freed = blocks.back();
-    blocks.pop_back();
-    g_TestPool.Free(freed);
-    void* again = g_TestPool.Allocate();
-    EXPECT_EQ(again, freed);
-    blocks.push_back(again);
-
-    for (void* block : blocks)
-        g_TestPool.Free(block);
-    EXPECT_EQ(g_TestPool.LiveBlocks(), 0u);
-    EXPECT_EQ(g_TestPool.ChunkCount(), 0u);
 }
 
 // The engine's worker thread and the UI or release thread make and free blocks at once: each
