@@ -33,16 +33,18 @@ void MakeClosedElementAreas(const ElementList& closed, ClosedLoopList& areas)
         areas.emplace_back(element);
 }
 
-void TraceOuterLoops(NodeMap& workCopy, ClosedLoopList& outerLoops)
+void TraceOuterLoops(NodeMap& map, ClosedLoopList& outerLoops)
 {
     OutlineIndex outlines(outerLoops);
-    RunOutlinePass(workCopy, [&](CTracedLoop& loop) {
+    // The pass takes the graph apart in its view only: the face pass needs the whole graph.
+    CLiveNodeGraph graph(map, TakenNodes::Kept);
+    RunOutlinePass(graph, [&](CTracedLoop& loop) {
         if (loop.size() > 1)
             AppendRightWayLoop(loop, outerLoops);
         else
             ReportShortLoop(L"555-1", loop);
         loop.clear();
-        RemoveNodesInsideLoops(workCopy, outlines);
+        RemoveNodesInsideLoops(graph, outlines);
     });
 }
 
@@ -67,12 +69,9 @@ void TraceAreas(NodeMap& map, ClosedLoopList& areas)
 void TraceBoundaryLoops(ElementList& open, ClosedLoopList& outerLoops, ClosedLoopList& foundAreas)
 {
     NodeMap map;
-    NodeMap workCopy;
     const ReleaseOnCancel<NodeMap> mapRelease(map);
-    const ReleaseOnCancel<NodeMap> workCopyRelease(workCopy);
     BuildNodeMap(map, open);
-    CopyNodeMap(workCopy, map);
-    TraceOuterLoops(workCopy, outerLoops);
+    TraceOuterLoops(map, outerLoops);
     RegroupOuterLoops(foundAreas, outerLoops);
     TraceAreas(map, foundAreas);
 }

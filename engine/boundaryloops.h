@@ -10,10 +10,10 @@
 // One area object in `areas` for every element of `closed`; the list is emptied first.
 void MakeClosedElementAreas(const ElementList& closed, ClosedLoopList& areas);
 
-// The outline pass over the work copy of the node graph: every outline of two or more elements
-// that runs the right way is appended to `outerLoops`; what lies inside an outline found is not
-// traced again. Raises the cancel.
-void TraceOuterLoops(NodeMap& workCopy, ClosedLoopList& outerLoops);
+// The outline pass over the node graph, which it leaves whole: every outline of two or more
+// elements that runs the right way is appended to `outerLoops`; what lies inside an outline
+// found is not traced again. Raises the cancel.
+void TraceOuterLoops(NodeMap& map, ClosedLoopList& outerLoops);
 
 // When there are areas of closed elements, the outer loops become the representatives of the
 // groups of overlapping loops among those areas and the outer loops.

@@ -260,6 +260,9 @@ CMrvClosedLoop::CMrvClosedLoop(CTracedLoop& loop)
     // The trace walks clockwise; the ring runs counter-clockwise.
     LoopRing& ring = m_Polygon.outer();
     if (!points.empty()) {
+        // To its size: a plan's rings together are tens of megabytes, and growing them by
+        // doubling leaves a quarter of that unused.
+        ring.reserve(points.size() + 1);
         for (auto it = points.rbegin(); it != points.rend(); ++it)
             ring.push_back(LoopPoint(it->x, it->y));
         ring.push_back(LoopPoint(ring.front()));

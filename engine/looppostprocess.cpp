@@ -28,12 +28,12 @@ typedef std::pair<LoopPoint, size_t> CentroidValue;
 typedef bgi::rtree<CentroidValue, bgi::rstar<16, 4, 4, 32>> CentroidIndex;
 
 // The point where the first node's first end lies; false for a graph without ends there.
-bool FirstNodePoint(const NodeMap& map, AcGePoint2d& point)
+bool FirstNodePoint(const CLiveNodeGraph& graph, AcGePoint2d& point)
 {
-    if (map.empty() || map.begin()->second.empty())
+    const CMrvBoundaryNode* entry = graph.empty() ? nullptr : graph.FirstEntry(graph.First());
+    if (entry == nullptr)
         return false;
-    const CMrvBoundaryNode& entry = *map.begin()->second.begin();
-    const AcGePoint3d p = entry.GetElementEndPoint(entry.NearEnd());
+    const AcGePoint3d p = entry->GetElementEndPoint(entry->NearEnd());
     point = AcGePoint2d(p.x, p.y);
     return true;
 }
@@ -46,13 +46,13 @@ bool IsStrictlyInsideLoop(const CMrvClosedLoop& loop, const LoopPoint& point)
 
 // Removes the first node's group while its node's point is inside an outline as `inside` tells.
 template <typename Inside>
-void RemoveFirstNodesWhileInside(NodeMap& map, Inside inside)
+void RemoveFirstNodesWhileInside(CLiveNodeGraph& graph, Inside inside)
 {
     AcGePoint2d point;
     // The first outline of a plan holds nearly every node of the graph: this loop can take
     // the whole graph apart in one call.
-    while (FirstNodePoint(map, point)) {
-        if (!inside(LoopPoint(point.x, point.y)) || !RemoveFirstNodeGroup(map))
+    while (FirstNodePoint(graph, point)) {
+        if (!inside(LoopPoint(point.x, point.y)) || !RemoveFirstNodeGroup(graph))
             return;
         ThrowIfCancelled();
     }
@@ -93,9 +93,9 @@ private:
 };
 
 // Removes the first node's group while its node lies inside one of the rings.
-void RemoveNodesInsideRings(NodeMap& map, const TracedRings& rings)
+void RemoveNodesInsideRings(CLiveNodeGraph& graph, const TracedRings& rings)
 {
-    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& point) { return rings.Holds(point); });
+    RemoveFirstNodesWhileInside(graph, [&](const LoopPoint& point) { return rings.Holds(point); });
 }
 
 // The closed outline of one traced island group, as points (for the containment of what is
@@ -124,7 +124,8 @@ void TraceIslandGroupOutlines(ElementList& islandElements, std::vector<VertexLis
     TracedRings rings;
     GuardStep(L"TraceIslandGroupOutlines", [&] {
         BuildNodeMap(map, islandElements);
-        RunOutlinePass(map, [&](CTracedLoop& traced) {
+        CLiveNodeGraph graph(map, TakenNodes::Erased);
+        RunOutlinePass(graph, [&](CTracedLoop& traced) {
             TmpPointMap ring;
             VertexList outline;
             OutlineOfTracedGroup(traced, ring, outline);
@@ -132,7 +133,7 @@ void TraceIslandGroupOutlines(ElementList& islandElements, std::vector<VertexLis
             if (!outline.empty())
                 outlines.push_back(std::move(outline));
             traced.clear();
-            RemoveNodesInsideRings(map, rings);
+            RemoveNodesInsideRings(graph, rings);
         });
     });
 }
@@ -203,17 +204,28 @@ bool OutlineIndex::HoldsStrictly(const LoopPoint& point)
 
 int RemoveNodesInsideLoops(NodeMap& map, const ClosedLoopList& loops)
 {
-    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& p) {
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    RemoveFirstNodesWhileInside(graph, [&](const LoopPoint& p) {
         return std::any_of(loops.begin(), loops.end(), [&](const CMrvClosedLoop& loop) {
             return IsStrictlyInsideLoop(loop, p);
         });
     });
+    graph.Commit();
+    return RESULT_DONE;
+}
+
+int RemoveNodesInsideLoops(CLiveNodeGraph& graph, OutlineIndex& outlines)
+{
+    RemoveFirstNodesWhileInside(graph,
+                                [&](const LoopPoint& p) { return outlines.HoldsStrictly(p); });
     return RESULT_DONE;
 }
 
 int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines)
 {
-    RemoveFirstNodesWhileInside(map, [&](const LoopPoint& p) { return outlines.HoldsStrictly(p); });
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    RemoveNodesInsideLoops(graph, outlines);
+    graph.Commit();
     return RESULT_DONE;
 }
 

@@ -44,6 +44,7 @@ private:
 
 // The same removal with the outlines asked through the index of the list the outline pass
 // appends to: the time of a pass no longer grows with the square of its outlines. 100.
+int RemoveNodesInsideLoops(CLiveNodeGraph& graph, OutlineIndex& outlines);
 int RemoveNodesInsideLoops(NodeMap& map, OutlineIndex& outlines);
 
 // Faces that gap closing itself makes (the small polygons of closed hulls and the pieces that

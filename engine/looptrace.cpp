@@ -152,10 +152,11 @@ const EndHeading& NearHeadingOf(const CMrvBoundaryNode& entry)
 
 // The heading of the element `arriving` walks along, seen from the node it arrives at: the
 // near heading of that element's entry there.
-EndHeading ArrivingHeadingOf(const NodeEntrySet& entries, const CMrvBoundaryNode& arriving)
+EndHeading ArrivingHeadingOf(const CLiveNodeGraph& graph, NodeMap::iterator node,
+                             const CMrvBoundaryNode& arriving)
 {
-    const NodeEntrySet::const_iterator there = entries.find(arriving);
-    if (there != entries.end() && there->m_ElementRef == arriving.m_ElementRef &&
+    const CMrvBoundaryNode* there = graph.FindEntry(node, arriving);
+    if (there != nullptr && there->m_ElementRef == arriving.m_ElementRef &&
         there->NearEnd() == arriving.m_FarEnd)
         return NearHeadingOf(*there);
     return HeadingOf(arriving, arriving.m_FarEnd);
@@ -203,14 +204,15 @@ void RenumberWithoutClosingEntry(CTracedLoop& loop)
 
 }  // namespace
 
-int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBoundaryNode& first)
+int SelectStartElement(CLiveNodeGraph& graph, int mode, CMrvBoundaryNode& closing,
+                       CMrvBoundaryNode& first)
 {
-    if (map.empty()) {
+    if (graph.empty()) {
         ShowWarningBox(L"Internal Error #107");
         return RESULT_EMPTY;
     }
-    const NodeEntrySet& entries = map.begin()->second;
-    if (entries.size() < 2) {
+    const NodeMap::iterator firstNode = graph.First();
+    if (graph.EntryCount(firstNode) < 2) {
         ShowWarningBox(L"Internal Error #119-1");
         return RESULT_EMPTY;
     }
@@ -218,13 +220,13 @@ int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBo
     // angles are measured from the left.
     const AcGeVector2d reference(-1.0, 0.0);
     TurnOrder order;
-    for (const CMrvBoundaryNode& entry : entries) {
+    graph.ForEachEntry(firstNode, [&](const CMrvBoundaryNode& entry) {
         const EndHeading& heading = NearHeadingOf(entry);
         double angle = CounterClockwiseAngle(reference, heading.tangent);
         if (IsSameDirectionAngle(angle))
             angle = 0.0;
         order.push_back(TurnCandidate{angle, heading.curvature, entry.GetElement()->m_Id, &entry});
-    }
+    });
     SortTurnOrder(order);
 
     first = *order.back().entry;
@@ -234,13 +236,13 @@ int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBo
     else if (mode == TRACE_MODE_FACE)
         start = order[order.size() - 2].entry;
 
-    NodeMap::iterator far = start ? map.find(start->m_FarNodeId) : map.end();
-    if (far == map.end()) {
+    NodeMap::iterator far = start ? graph.Find(start->m_FarNodeId) : graph.End();
+    if (far == graph.End()) {
         ShowWarningBox(L"Internal Error #131-1");
         return RESULT_EMPTY;
     }
-    NodeEntrySet::iterator back = far->second.find(*start);
-    if (back == far->second.end()) {
+    const CMrvBoundaryNode* back = graph.FindEntry(far, *start);
+    if (back == nullptr) {
         ShowWarningBox(L"Internal Error #138-1");
         return RESULT_EMPTY;
     }
@@ -248,20 +250,21 @@ int SelectStartElement(NodeMap& map, int mode, CMrvBoundaryNode& closing, CMrvBo
     return RESULT_DONE;
 }
 
-bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBoundaryNode& next)
+bool WalkLoop(CLiveNodeGraph& graph, const CMrvBoundaryNode& current, int mode,
+              CMrvBoundaryNode& next)
 {
-    NodeMap::iterator node = map.find(current.m_FarNodeId);
-    if (node == map.end()) {
+    NodeMap::iterator node = graph.Find(current.m_FarNodeId);
+    if (node == graph.End()) {
         WriteDebugOutput(L"\nErr TrueNode: %i", current.m_FarNodeId);
         ShowWarningBox(L"Internal Error #108");
         return false;
     }
     // The arriving element seen from this node: the reference direction of every turn.
-    const EndHeading arriving = ArrivingHeadingOf(node->second, current);
+    const EndHeading arriving = ArrivingHeadingOf(graph, node, current);
     const int arrivingId = current.GetElement()->m_Id;
 
     TurnOrder order;
-    for (const CMrvBoundaryNode& entry : node->second) {
+    graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) {
         const int id = entry.m_ElementId;
         const EndHeading& heading = NearHeadingOf(entry);
         double angle = CounterClockwiseAngle(arriving.tangent, heading.tangent);
@@ -273,7 +276,7 @@ bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBound
             angle = heading.curvature < arriving.curvature ? kTwoPi : 0.0;
         }
         order.push_back(TurnCandidate{angle, heading.curvature, id, &entry});
-    }
+    });
     SortTurnOrder(order);
 
     const TurnCandidate* chosen = nullptr;
@@ -297,10 +300,11 @@ bool WalkLoop(NodeMap& map, const CMrvBoundaryNode& current, int mode, CMrvBound
 namespace {
 
 // The walk of TraceLoop, which has emptied the loop and cleared the flag.
-void WalkTraceLoop(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTraceCursor& cursor)
+void WalkTraceLoop(CLiveNodeGraph& graph, CTracedLoop& loop, int mode, bool& trimmed,
+                   CTraceCursor& cursor)
 {
     CMrvBoundaryNode closing, first;
-    if (SelectStartElement(map, mode, closing, first) != RESULT_DONE)
+    if (SelectStartElement(graph, mode, closing, first) != RESULT_DONE)
         return;
     loop.insert(CTracedLoop::value_type(closing, 0.0f));
     if (!loop.insert(CTracedLoop::value_type(first, 1.0f)).second) {
@@ -311,7 +315,7 @@ void WalkTraceLoop(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTr
     float sequence = 2.0f;
     while (true) {
         CMrvBoundaryNode next;
-        if (!WalkLoop(map, current, mode, next)) {
+        if (!WalkLoop(graph, current, mode, next)) {
             loop.clear();
             trimmed = true;
             cursor = current;
@@ -345,20 +349,27 @@ void WalkTraceLoop(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTr
 
 }  // namespace
 
-int TraceLoop(NodeMap& map, CTracedLoop& loop, int& mode, bool& trimmed, CTraceCursor& cursor)
+int TraceLoop(CLiveNodeGraph& graph, CTracedLoop& loop, int& mode, bool& trimmed,
+              CTraceCursor& cursor)
 {
     loop.clear();
     trimmed = false;
     GuardStep(
-        L"TraceLoop", [&] { WalkTraceLoop(map, loop, mode, trimmed, cursor); },
+        L"TraceLoop", [&] { WalkTraceLoop(graph, loop, mode, trimmed, cursor); },
         [&] { loop.clear(); });
     return RESULT_DONE;
+}
+
+int TraceLoop(NodeMap& map, CTracedLoop& loop, int& mode, bool& trimmed, CTraceCursor& cursor)
+{
+    CLiveNodeGraph graph(map, TakenNodes::Kept);
+    return TraceLoop(graph, loop, mode, trimmed, cursor);
 }
 
 namespace {
 
 // The walk of TraceLoopFrom, which has emptied the loop and cleared the flag.
-void WalkTraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed,
+void WalkTraceLoopFrom(CLiveNodeGraph& graph, CTracedLoop& loop, int mode, bool& trimmed,
                        CTraceCursor& cursor, const CMrvBoundaryNode& first)
 {
     std::vector<CMrvBoundaryNode> walk{first};
@@ -366,7 +377,7 @@ void WalkTraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed,
     CMrvBoundaryNode current = first;
     while (true) {
         CMrvBoundaryNode next;
-        if (!WalkLoop(map, current, mode, next)) {
+        if (!WalkLoop(graph, current, mode, next)) {
             trimmed = true;
             cursor = current;
             return;
@@ -397,13 +408,13 @@ void WalkTraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed,
 
 }  // namespace
 
-int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTraceCursor& cursor,
-                  const CMrvBoundaryNode& first)
+int TraceLoopFrom(CLiveNodeGraph& graph, CTracedLoop& loop, int mode, bool& trimmed,
+                  CTraceCursor& cursor, const CMrvBoundaryNode& first)
 {
     loop.clear();
     trimmed = false;
     GuardStep(
-        L"TraceLoopFrom", [&] { WalkTraceLoopFrom(map, loop, mode, trimmed, cursor, first); },
+        L"TraceLoopFrom", [&] { WalkTraceLoopFrom(graph, loop, mode, trimmed, cursor, first); },
         [&] { loop.clear(); });
     return RESULT_DONE;
 }
@@ -411,7 +422,8 @@ int TraceLoopFrom(NodeMap& map, CTracedLoop& loop, int mode, bool& trimmed, CTra
 namespace {
 
 // Takes every element attached to the loop's nodes out of the graph, noting the nodes it touched.
-void TakeOutLoopEnds(NodeMap& map, CTracedLoop& loop, std::set<int>& touched, size_t& removed)
+void TakeOutLoopEnds(CLiveNodeGraph& graph, CTracedLoop& loop, std::set<int>& touched,
+                     size_t& removed)
 {
     for (const auto& item : loop.right) {
         NodeMap::iterator node;
@@ -420,23 +432,21 @@ void TakeOutLoopEnds(NodeMap& map, CTracedLoop& loop, std::set<int>& touched, si
             continue;
         }
         touched.insert(node->first);
-        NodeEntrySet& entries = node->second;
-        while (!entries.empty()) {
-            const CMrvBoundaryNode f = *entries.begin();
-            NodeMap::iterator far = map.find(f.m_FarNodeId);
-            if (far == map.end()) {
+        while (const CMrvBoundaryNode* f = graph.FirstEntry(node)) {
+            NodeMap::iterator far = graph.Find(f->m_FarNodeId);
+            if (far == graph.End()) {
                 ShowWarningBox(L"Internal Error #334");
             } else {
                 touched.insert(far->first);
-                NodeEntrySet::iterator counterpart = far->second.find(f);
-                if (counterpart == far->second.end()) {
+                const CMrvBoundaryNode* counterpart = graph.FindEntry(far, *f);
+                if (counterpart == nullptr) {
                     ShowWarningBox(L"Internal Error #335");
                 } else {
-                    far->second.erase(counterpart);
+                    graph.TakeEntry(far, *counterpart);
                     ++removed;
                 }
             }
-            entries.erase(entries.begin());
+            graph.TakeEntry(node, *f);
             ++removed;
         }
         ThrowIfCancelled();
@@ -446,7 +456,7 @@ void TakeOutLoopEnds(NodeMap& map, CTracedLoop& loop, std::set<int>& touched, si
 // RemoveTracedLoop that tells how many ends it took out of the graph. Only the nodes it touched
 // can have become dead ends, so only their chains are pruned: a pass over the whole graph per
 // outline would make the outline pass quadratic in the number of outlines.
-size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
+size_t RemoveTracedLoopCounted(CLiveNodeGraph& graph, CTracedLoop& loop)
 {
     if (loop.empty()) {
         ShowWarningBox(L"Internal Error #338");
@@ -455,49 +465,56 @@ size_t RemoveTracedLoopCounted(NodeMap& map, CTracedLoop& loop)
     size_t removed = 0;
     std::set<int> touched;
     const StepEnd taken = GuardStep(
-        L"RemoveTracedLoop", [&] { TakeOutLoopEnds(map, loop, touched, removed); },
-        [&] { ReleaseContentsInBackground(map); });
+        L"RemoveTracedLoop", [&] { TakeOutLoopEnds(graph, loop, touched, removed); },
+        [&] { ReleaseContentsInBackground(graph.Map()); });
     if (taken == StepEnd::StandardError) {
         ShowWarningBox(L"Internal Error #336");
         return removed;
     }
     std::set<int> nodesToErase;
     for (int id : touched) {
-        NodeMap::iterator node = map.find(id);
-        if (node != map.end())
-            PruneDeadEndChain(map, node, nodesToErase);
+        NodeMap::iterator node = graph.Find(id);
+        if (node != graph.End())
+            PruneDeadEndChain(graph, node, nodesToErase);
     }
-    EraseCollectedNodes(map, nodesToErase);
+    EraseCollectedNodes(graph, nodesToErase);
     return removed;
 }
 
 // ReleaseTracedElements that tells how many ends it took out of the graph.
-size_t ReleaseTracedElementsCounted(NodeMap& map, const NodeLink& nodeLink,
+size_t ReleaseTracedElementsCounted(CLiveNodeGraph& graph, const NodeLink& nodeLink,
                                     const CTraceCursor& cursor)
 {
     NodeMap::iterator cursorNode;
-    if (map.empty() || !nodeLink || !cursor.GetNode(cursorNode) || !cursor.HasElement())
+    if (graph.empty() || !nodeLink || !cursor.GetNode(cursorNode) || !cursor.HasElement())
         return 0;
     NodeMap::iterator a = *nodeLink;
     NodeMap::iterator b = cursorNode;
     if (b == a) {
-        b = map.find(cursor.m_FarNodeId);
-        if (b == map.end())
+        b = graph.Find(cursor.m_FarNodeId);
+        if (b == graph.End())
             ShowWarningBox(L"Internal Error #131-2");
     }
     size_t removed = 0;
-    if (b != map.end())
-        removed += b->second.erase(cursor);
-    const size_t fromA = a->second.erase(cursor);
-    if (fromA == 0)
+    if (b != graph.End()) {
+        if (const CMrvBoundaryNode* atB = graph.FindEntry(b, cursor)) {
+            graph.TakeEntry(b, *atB);
+            ++removed;
+        }
+    }
+    const CMrvBoundaryNode* atA = graph.FindEntry(a, cursor);
+    if (atA == nullptr) {
         ShowWarningBox(L"Internal Error #131-3");
-    removed += fromA;
+    } else {
+        graph.TakeEntry(a, *atA);
+        ++removed;
+    }
 
     std::set<int> nodesToErase;
-    PruneDeadEndChain(map, a, nodesToErase);
-    if (b != map.end() && b != a)
-        PruneDeadEndChain(map, b, nodesToErase);
-    EraseCollectedNodes(map, nodesToErase);
+    PruneDeadEndChain(graph, a, nodesToErase);
+    if (b != graph.End() && b != a)
+        PruneDeadEndChain(graph, b, nodesToErase);
+    EraseCollectedNodes(graph, nodesToErase);
     return removed;
 }
 
@@ -507,33 +524,35 @@ size_t ReleaseTracedElementsCounted(NodeMap& map, const NodeLink& nodeLink,
 // dropped when they come to the top.
 class LeftmostCurveQueue {
 public:
-    explicit LeftmostCurveQueue(const NodeMap& map)
+    explicit LeftmostCurveQueue(const CLiveNodeGraph& graph)
     {
-        for (const auto& node : map) {
-            for (const CMrvBoundaryNode& entry : node.second) {
+        for (NodeMap::iterator node = graph.First(); node != graph.End(); ++node) {
+            if (graph.Find(node->first) == graph.End())
+                continue;
+            graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) {
                 const CMrvElement* element = entry.GetElement();
-                if (node.first < entry.m_FarNodeId && IsConvexCurve(*element) &&
+                if (node->first < entry.m_FarNodeId && IsConvexCurve(*element) &&
                     !element->m_Extents.IsEmpty())
-                    m_Queue.push(Item{element->m_Extents.m_Min.x, node.first, entry.m_ElementRef});
-            }
+                    m_Queue.push(Item{element->m_Extents.m_Min.x, node->first, entry.m_ElementRef});
+            });
             ThrowIfCancelled();
         }
     }
 
     // The graph's entry of the curved element that reaches furthest left; false when none is
     // left in the graph.
-    bool Top(const NodeMap& map, const CMrvBoundaryNode*& entry, double& minX)
+    bool Top(const CLiveNodeGraph& graph, const CMrvBoundaryNode*& entry, double& minX)
     {
         while (!m_Queue.empty()) {
             const Item& top = m_Queue.top();
-            NodeMap::const_iterator node = map.find(top.nodeId);
-            if (node != map.end()) {
+            NodeMap::iterator node = graph.Find(top.nodeId);
+            if (node != graph.End()) {
                 CMrvBoundaryNode key;
                 key.m_ElementRef = top.element;
                 key.m_ElementId = (*top.element)->m_Id;
-                NodeEntrySet::const_iterator found = node->second.find(key);
-                if (found != node->second.end()) {
-                    entry = &*found;
+                const CMrvBoundaryNode* found = graph.FindEntry(node, key);
+                if (found != nullptr) {
+                    entry = found;
                     minX = top.minX;
                     return true;
                 }
@@ -562,86 +581,96 @@ private:
 // Traces from the leftmost point of the remaining drawing, which always lies on the outer
 // boundary: the first node when no curve reaches further left, otherwise the curve that does,
 // walked clockwise (upwards at its leftmost point).
-void TraceFromOuterBoundary(NodeMap& map, LeftmostCurveQueue& curves, CTracedLoop& loop, int mode,
-                            bool& trimmed, CTraceCursor& cursor)
+void TraceFromOuterBoundary(CLiveNodeGraph& graph, LeftmostCurveQueue& curves, CTracedLoop& loop,
+                            int mode, bool& trimmed, CTraceCursor& cursor)
 {
     const CMrvBoundaryNode* curve = nullptr;
     double curveMinX = 0.0;
-    if (!map.empty() && !map.begin()->second.empty() && curves.Top(map, curve, curveMinX)) {
-        const CMrvBoundaryNode& anyAtFirst = *map.begin()->second.begin();
-        const double firstNodeX = anyAtFirst.GetElementEndPoint(anyAtFirst.NearEnd()).x;
+    const CMrvBoundaryNode* anyAtFirst = graph.empty() ? nullptr : graph.FirstEntry(graph.First());
+    if (anyAtFirst != nullptr && curves.Top(graph, curve, curveMinX)) {
+        const double firstNodeX = anyAtFirst->GetElementEndPoint(anyAtFirst->NearEnd()).x;
         EndHeading heading;
         if (curveMinX < firstNodeX - m_ElementalFuzz &&
             curve->GetElementEndHeading(curve->NearEnd(), heading)) {
             CMrvBoundaryNode first = *curve;
             if (heading.curvature > 0.0) {
-                NodeMap::iterator far = map.find(curve->m_FarNodeId);
-                if (far == map.end() || far->second.find(*curve) == far->second.end()) {
-                    TraceLoop(map, loop, mode, trimmed, cursor);
+                NodeMap::iterator far = graph.Find(curve->m_FarNodeId);
+                const CMrvBoundaryNode* back =
+                    far == graph.End() ? nullptr : graph.FindEntry(far, *curve);
+                if (back == nullptr) {
+                    TraceLoop(graph, loop, mode, trimmed, cursor);
                     return;
                 }
-                const NodeEntrySet::iterator back = far->second.find(*curve);
                 first = *back;
             }
-            TraceLoopFrom(map, loop, mode, trimmed, cursor, first);
+            TraceLoopFrom(graph, loop, mode, trimmed, cursor, first);
             return;
         }
     }
-    TraceLoop(map, loop, mode, trimmed, cursor);
+    TraceLoop(graph, loop, mode, trimmed, cursor);
 }
 
 // A turn that took nothing out of the graph would repeat forever: drop the group of the
 // cursor's node, or of the first node when the cursor has none in this graph.
-void ForceProgress(NodeMap& map, int cursorNodeId)
+void ForceProgress(CLiveNodeGraph& graph, int cursorNodeId)
 {
     WriteDebugOutput(L"\nTrace made no progress: node group removed.");
-    if (cursorNodeId == -1 || !RemoveNodeGroup(map, cursorNodeId))
-        RemoveFirstNodeGroup(map);
+    if (cursorNodeId == -1 || !RemoveNodeGroup(graph, cursorNodeId))
+        RemoveFirstNodeGroup(graph);
 }
 
 }  // namespace
 
-int RemoveTracedLoop(NodeMap& map, CTracedLoop& loop)
+int RemoveTracedLoop(CLiveNodeGraph& graph, CTracedLoop& loop)
 {
-    RemoveTracedLoopCounted(map, loop);
+    RemoveTracedLoopCounted(graph, loop);
     return RESULT_DONE;
 }
 
-int ReleaseTracedElements(NodeMap& map, const NodeLink& nodeLink, const CTraceCursor& cursor)
+int ReleaseTracedElements(CLiveNodeGraph& graph, const NodeLink& nodeLink,
+                          const CTraceCursor& cursor)
 {
-    ReleaseTracedElementsCounted(map, nodeLink, cursor);
+    ReleaseTracedElementsCounted(graph, nodeLink, cursor);
     return RESULT_DONE;
 }
 
-int RunOutlinePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onOutline)
+int RunOutlinePass(CLiveNodeGraph& graph, const std::function<void(CTracedLoop&)>& onOutline)
 {
     CTracedLoop loop;
-    LeftmostCurveQueue curves(map);
-    while (!map.empty()) {
+    LeftmostCurveQueue curves(graph);
+    while (!graph.empty()) {
         bool trimmed = false;
         CTraceCursor cursor;
-        TraceFromOuterBoundary(map, curves, loop, TRACE_MODE_OUTLINE, trimmed, cursor);
+        TraceFromOuterBoundary(graph, curves, loop, TRACE_MODE_OUTLINE, trimmed, cursor);
         const int cursorNodeId = cursor.GetNodeId();
-        const size_t nodesBefore = map.size();
-        const size_t removed = loop.empty() ? 0 : RemoveTracedLoopCounted(map, loop);
+        const size_t nodesBefore = graph.size();
+        const size_t removed = loop.empty() ? 0 : RemoveTracedLoopCounted(graph, loop);
         if (onOutline)
             onOutline(loop);
         loop.clear();
-        if (removed == 0 && map.size() >= nodesBefore && !map.empty())
-            ForceProgress(map, cursorNodeId);
+        if (removed == 0 && graph.size() >= nodesBefore && !graph.empty())
+            ForceProgress(graph, cursorNodeId);
         ThrowIfCancelled();
     }
     return RESULT_DONE;
 }
 
-int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
+int RunOutlinePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onOutline)
+{
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    RunOutlinePass(graph, onOutline);
+    graph.Commit();
+    return RESULT_DONE;
+}
+
+int RunFacePass(CLiveNodeGraph& graph, const std::function<void(CTracedLoop&)>& onFace)
 {
     CTracedLoop loop;
-    LeftmostCurveQueue curves(map);
-    while (!map.empty()) {
+    LeftmostCurveQueue curves(graph);
+    while (!graph.empty()) {
         bool trimmed = false;
         CTraceCursor cursor;
-        TraceFromOuterBoundary(map, curves, loop, TRACE_MODE_FACE, trimmed, cursor);
+        TraceFromOuterBoundary(graph, curves, loop, TRACE_MODE_FACE, trimmed, cursor);
         NodeLink nodeLink;
         if (trimmed) {
             if (!loop.empty())
@@ -654,11 +683,19 @@ int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
         }
         loop.clear();
         const int cursorNodeId = cursor.GetNodeId();
-        const size_t nodesBefore = map.size();
-        const size_t removed = ReleaseTracedElementsCounted(map, nodeLink, cursor);
-        if (removed == 0 && map.size() >= nodesBefore && !map.empty())
-            ForceProgress(map, cursorNodeId);
+        const size_t nodesBefore = graph.size();
+        const size_t removed = ReleaseTracedElementsCounted(graph, nodeLink, cursor);
+        if (removed == 0 && graph.size() >= nodesBefore && !graph.empty())
+            ForceProgress(graph, cursorNodeId);
         ThrowIfCancelled();
     }
+    return RESULT_DONE;
+}
+
+int RunFacePass(NodeMap& map, const std::function<void(CTracedLoop&)>& onFace)
+{
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    RunFacePass(graph, onFace);
+    graph.Commit();
     return RESULT_DONE;
 }

@@ -395,6 +395,114 @@ NodeMap& CopyNodeMap(NodeMap& target, const NodeMap& source)
     return target;
 }
 
+CLiveNodeGraph::CLiveNodeGraph(NodeMap& map, TakenNodes taken)
+    : m_Map(map), m_ErasesNodes(taken == TakenNodes::Erased)
+{
+    if (map.empty())
+        return;
+    m_FirstId = map.begin()->first;
+    m_Slots.resize(static_cast<size_t>(map.rbegin()->first - m_FirstId) + 1);
+    size_t entries = 0;
+    for (NodeMap::iterator node = map.begin(); node != map.end(); ++node) {
+        Slot& slot = SlotOf(node);
+        slot.node = node;
+        slot.firstEntry = static_cast<uint32_t>(entries);
+        slot.live = static_cast<int32_t>(node->second.size());
+        entries += node->second.size();
+    }
+    m_Taken.assign(entries, 0);
+    m_LiveNodes = map.size();
+}
+
+NodeMap::iterator CLiveNodeGraph::First() const
+{
+    while (m_FirstLive < m_Slots.size() && m_Slots[m_FirstLive].live == kNoNode)
+        ++m_FirstLive;
+    return m_FirstLive < m_Slots.size() ? m_Slots[m_FirstLive].node : m_Map.end();
+}
+
+NodeMap::iterator CLiveNodeGraph::Find(int id) const
+{
+    if (id < m_FirstId || static_cast<size_t>(id - m_FirstId) >= m_Slots.size())
+        return m_Map.end();
+    const Slot& slot = m_Slots[static_cast<size_t>(id - m_FirstId)];
+    return slot.live == kNoNode ? m_Map.end() : slot.node;
+}
+
+size_t CLiveNodeGraph::EntryIndex(NodeMap::iterator node, const CMrvBoundaryNode& entry) const
+{
+    return SlotOf(node).firstEntry + static_cast<size_t>(&entry - &*node->second.begin());
+}
+
+const CMrvBoundaryNode* CLiveNodeGraph::FirstEntry(NodeMap::iterator node) const
+{
+    const CMrvBoundaryNode* first = nullptr;
+    if (SlotOf(node).live > 0) {
+        const uint8_t* taken = m_Taken.data() + SlotOf(node).firstEntry;
+        size_t i = 0;
+        while (taken[i] != 0)
+            ++i;
+        first = &node->second.begin()[i];
+    }
+    return first;
+}
+
+const CMrvBoundaryNode* CLiveNodeGraph::FindEntry(NodeMap::iterator node,
+                                                  const CMrvBoundaryNode& key) const
+{
+    const NodeEntrySet::iterator found = node->second.find(key);
+    if (found == node->second.end() || m_Taken[EntryIndex(node, *found)] != 0)
+        return nullptr;
+    return &*found;
+}
+
+void CLiveNodeGraph::TakeEntry(NodeMap::iterator node, const CMrvBoundaryNode& entry)
+{
+    m_Taken[EntryIndex(node, entry)] = 1;
+    --SlotOf(node).live;
+}
+
+void CLiveNodeGraph::TakeAllEntries(NodeMap::iterator node)
+{
+    Slot& slot = SlotOf(node);
+    std::fill_n(m_Taken.begin() + slot.firstEntry, node->second.size(), 1);
+    slot.live = 0;
+}
+
+void CLiveNodeGraph::TakeNode(NodeMap::iterator node)
+{
+    SlotOf(node).live = kNoNode;
+    --m_LiveNodes;
+    if (m_ErasesNodes)
+        m_Map.erase(node);
+}
+
+void CLiveNodeGraph::Commit()
+{
+    if (m_LiveNodes == 0) {
+        m_Map.clear();
+    } else {
+        for (NodeMap::iterator node = m_Map.begin(); node != m_Map.end();) {
+            const Slot& slot = SlotOf(node);
+            NodeEntrySet& entries = node->second;
+            if (slot.live == kNoNode) {
+                node = m_Map.erase(node);
+                continue;
+            }
+            if (static_cast<size_t>(slot.live) < entries.size()) {
+                // From the back, so that the positions still to look at do not move.
+                for (size_t i = entries.size(); i-- > 0;)
+                    if (m_Taken[slot.firstEntry + i] != 0)
+                        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            ++node;
+        }
+    }
+    m_Slots.clear();
+    m_Taken.clear();
+    m_LiveNodes = 0;
+}
+
 void ClearNodeMap(NodeMap& map)
 {
     EraseAllNodes(map);
@@ -441,50 +549,50 @@ int RemoveSelfEntries(NodeMap& map)
     return RESULT_DONE;
 }
 
-int PruneDeadEndChain(NodeMap& map, NodeMap::iterator node, std::set<int>& nodesToErase)
+int PruneDeadEndChain(CLiveNodeGraph& graph, NodeMap::iterator node, std::set<int>& nodesToErase)
 {
     while (true) {
-        NodeEntrySet& entries = node->second;
-        if (entries.empty()) {
+        const size_t count = graph.EntryCount(node);
+        if (count == 0) {
             nodesToErase.insert(node->first);
             return RESULT_DONE;
         }
-        if (entries.size() >= 2)
+        if (count >= 2)
             return RESULT_DONE;
-        const CMrvBoundaryNode only = *entries.begin();
-        NodeMap::iterator far = map.find(only.m_FarNodeId);
-        if (far == map.end()) {
+        const CMrvBoundaryNode& only = *graph.FirstEntry(node);
+        NodeMap::iterator far = graph.Find(only.m_FarNodeId);
+        if (far == graph.End()) {
             ShowWarningBox(L"Internal Error #116-1");
             return RESULT_DONE;
         }
-        NodeEntrySet::iterator counterpart = far->second.find(only);
-        if (counterpart == far->second.end()) {
-            WriteDebugOutput(L"\nNode size: <%d>", static_cast<int>(far->second.size()));
+        const CMrvBoundaryNode* counterpart = graph.FindEntry(far, only);
+        if (counterpart == nullptr) {
+            WriteDebugOutput(L"\nNode size: <%d>", static_cast<int>(graph.EntryCount(far)));
             ShowWarningBox(L"Internal Error #115-1");
             return RESULT_DONE;
         }
-        entries.clear();
+        graph.TakeAllEntries(node);
         nodesToErase.insert(node->first);
-        far->second.erase(counterpart);
+        graph.TakeEntry(far, *counterpart);
         node = far;
     }
 }
 
-void EraseCollectedNodes(NodeMap& map, const std::set<int>& nodesToErase)
+void EraseCollectedNodes(CLiveNodeGraph& graph, const std::set<int>& nodesToErase)
 {
     for (int id : nodesToErase) {
-        NodeMap::iterator node = map.find(id);
-        if (node != map.end() && node->second.empty())
-            map.erase(node);
+        NodeMap::iterator node = graph.Find(id);
+        if (node != graph.End() && graph.EntryCount(node) == 0)
+            graph.TakeNode(node);
     }
 }
 
 namespace {
 
-void CollectDeadEnds(NodeMap& map, std::set<int>& nodesToErase)
+void CollectDeadEnds(CLiveNodeGraph& graph, std::set<int>& nodesToErase)
 {
-    for (NodeMap::iterator node = map.begin(); node != map.end(); ++node) {
-        PruneDeadEndChain(map, node, nodesToErase);
+    for (NodeMap::iterator node = graph.Map().begin(); node != graph.Map().end(); ++node) {
+        PruneDeadEndChain(graph, node, nodesToErase);
         ThrowIfCancelled();
     }
 }
@@ -494,41 +602,59 @@ void CollectDeadEnds(NodeMap& map, std::set<int>& nodesToErase)
 int PruneDeadEnds(NodeMap& map)
 {
     std::set<int> nodesToErase;
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
     const StepEnd pruned = GuardStep(
-        L"PruneDeadEnds", [&] { CollectDeadEnds(map, nodesToErase); },
+        L"PruneDeadEnds", [&] { CollectDeadEnds(graph, nodesToErase); },
         [&] { ReleaseContentsInBackground(map); });
     if (pruned == StepEnd::StandardError)
         ShowWarningBox(L"Internal Error #122");
-    EraseCollectedNodes(map, nodesToErase);
+    EraseCollectedNodes(graph, nodesToErase);
+    graph.Commit();
     return RESULT_DONE;
+}
+
+bool RemoveNodeGroup(CLiveNodeGraph& graph, int nodeId)
+{
+    const size_t before = graph.size();
+    // A node once taken out is no longer found, so the walk needs no record of what it handled;
+    // the order of taking out does not matter, only the group.
+    std::vector<int> pending{nodeId};
+    while (!pending.empty() && !graph.empty()) {
+        const int id = pending.back();
+        pending.pop_back();
+        NodeMap::iterator node = graph.Find(id);
+        if (node == graph.End())
+            continue;
+        graph.ForEachEntry(
+            node, [&](const CMrvBoundaryNode& entry) { pending.push_back(entry.m_FarNodeId); });
+        graph.TakeNode(node);
+        // The walls of a whole building form one group: hundreds of thousands of nodes.
+        ThrowIfCancelled();
+    }
+    return graph.size() < before;
+}
+
+bool RemoveFirstNodeGroup(CLiveNodeGraph& graph)
+{
+    if (graph.empty())
+        return false;
+    return RemoveNodeGroup(graph, graph.First()->first);
 }
 
 bool RemoveNodeGroup(NodeMap& map, int nodeId)
 {
-    const size_t before = map.size();
-    // A node once erased is no longer found, so the walk needs no record of what it handled;
-    // the order of erasing does not matter, only the group.
-    std::vector<int> pending{nodeId};
-    while (!pending.empty() && !map.empty()) {
-        const int id = pending.back();
-        pending.pop_back();
-        NodeMap::iterator node = map.find(id);
-        if (node == map.end())
-            continue;
-        for (const CMrvBoundaryNode& entry : node->second)
-            pending.push_back(entry.m_FarNodeId);
-        map.erase(node);
-        // The walls of a whole building form one group: hundreds of thousands of nodes.
-        ThrowIfCancelled();
-    }
-    return map.size() < before;
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    const bool removed = RemoveNodeGroup(graph, nodeId);
+    graph.Commit();
+    return removed;
 }
 
 bool RemoveFirstNodeGroup(NodeMap& map)
 {
-    if (map.empty())
-        return false;
-    return RemoveNodeGroup(map, map.begin()->first);
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    const bool removed = RemoveFirstNodeGroup(graph);
+    graph.Commit();
+    return removed;
 }
 
 size_t CountNodeEntries(const NodeMap& map)

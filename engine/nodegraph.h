@@ -2,9 +2,11 @@
 // element ends that meet there, each knowing the node at the element's other end.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <optional>
 
@@ -103,6 +105,80 @@ public:
     bool GetElementEndHeading(short end, EndHeading& heading) const;
 };
 
+// The nodes and entries of a graph that a pass has not taken out yet, kept as marks beside the
+// graph instead of erasing them: a pass that takes the graph apart leaves it whole for the next
+// pass (which then needs no copy of its own, the copy of a large plan's graph costing the best
+// part of the outline pass), and finds a node by its id without searching the tree. The map must
+// not change while a view of it is in use, except by the view: a view that erases the nodes it
+// takes out frees them on the way, as a pass that consumes the graph did, so that what the pass
+// allocates can reuse that memory; Commit applies the rest of what the view took out.
+enum class TakenNodes { Kept, Erased };
+
+class CLiveNodeGraph {
+public:
+    CLiveNodeGraph(NodeMap& map, TakenNodes taken);
+    CLiveNodeGraph(const CLiveNodeGraph&) = delete;
+    CLiveNodeGraph& operator=(const CLiveNodeGraph&) = delete;
+
+    NodeMap& Map() const { return m_Map; }
+    bool empty() const { return m_LiveNodes == 0; }
+    // Nodes still in the graph.
+    size_t size() const { return m_LiveNodes; }
+    NodeMap::iterator End() const { return m_Map.end(); }
+    // The node of lowest id still in the graph; End() for an empty graph.
+    NodeMap::iterator First() const;
+    // The node of that id, End() when it is not in the graph (or no longer).
+    NodeMap::iterator Find(int id) const;
+
+    // The entries still at a node that is in the graph, and the first of them (nullptr when
+    // there is none).
+    size_t EntryCount(NodeMap::iterator node) const { return SlotOf(node).live; }
+    const CMrvBoundaryNode* FirstEntry(NodeMap::iterator node) const;
+    // The entry of `key`'s element at the node; nullptr when it has been taken out.
+    const CMrvBoundaryNode* FindEntry(NodeMap::iterator node, const CMrvBoundaryNode& key) const;
+    // Visits the entries still at the node, in the node's order.
+    template <class Visit>
+    void ForEachEntry(NodeMap::iterator node, Visit&& visit) const
+    {
+        const NodeEntrySet& entries = node->second;
+        const uint8_t* taken = m_Taken.data() + SlotOf(node).firstEntry;
+        const size_t count = entries.size();
+        for (size_t i = 0; i < count; ++i)
+            if (taken[i] == 0)
+                visit(entries.begin()[i]);
+    }
+
+    // Takes out one entry still at the node (one of the node's own entries).
+    void TakeEntry(NodeMap::iterator node, const CMrvBoundaryNode& entry);
+    // Takes out every entry still at the node.
+    void TakeAllEntries(NodeMap::iterator node);
+    // Takes out a node that is in the graph, with whatever entries it still has.
+    void TakeNode(NodeMap::iterator node);
+
+    // Erases from the map what the view took out; the view is spent.
+    void Commit();
+
+private:
+    struct Slot {
+        NodeMap::iterator node;
+        uint32_t firstEntry = 0;  // the node's first entry in m_Taken
+        int32_t live = kNoNode;   // entries still at the node; kNoNode once it is out
+    };
+    static const int32_t kNoNode = -1;
+
+    Slot& SlotOf(NodeMap::iterator node) { return m_Slots[node->first - m_FirstId]; }
+    const Slot& SlotOf(NodeMap::iterator node) const { return m_Slots[node->first - m_FirstId]; }
+    size_t EntryIndex(NodeMap::iterator node, const CMrvBoundaryNode& entry) const;
+
+    NodeMap& m_Map;
+    bool m_ErasesNodes;
+    int m_FirstId = 0;
+    std::vector<Slot> m_Slots;     // by node id less m_FirstId
+    std::vector<uint8_t> m_Taken;  // by entry: 1 once taken out
+    size_t m_LiveNodes = 0;
+    mutable size_t m_FirstLive = 0;  // no slot before it holds a node still in the graph
+};
+
 // Empties the map, then fills it from the elements that have two finite end points, pairs
 // each element's ends, drops entries that loop back into their own node and prunes dead ends.
 // Raises the cancel (with the map emptied) when the cancel flag is seen.
@@ -117,13 +193,15 @@ int EraseAllNodes(NodeMap& map);
 int RemoveSelfEntries(NodeMap& map);
 int PruneDeadEnds(NodeMap& map);
 // Removes the chain of dead-end elements that starts at `node`, collecting emptied nodes.
-int PruneDeadEndChain(NodeMap& map, NodeMap::iterator node, std::set<int>& nodesToErase);
-// Erases the nodes of `nodesToErase` that are still in the map.
-void EraseCollectedNodes(NodeMap& map, const std::set<int>& nodesToErase);
+int PruneDeadEndChain(CLiveNodeGraph& graph, NodeMap::iterator node, std::set<int>& nodesToErase);
+// Takes out the nodes of `nodesToErase` that are still in the graph without entries.
+void EraseCollectedNodes(CLiveNodeGraph& graph, const std::set<int>& nodesToErase);
 
 // Erases the given node and every node connected to it; true when the map lost nodes.
 bool RemoveNodeGroup(NodeMap& map, int nodeId);
 bool RemoveFirstNodeGroup(NodeMap& map);
+bool RemoveNodeGroup(CLiveNodeGraph& graph, int nodeId);
+bool RemoveFirstNodeGroup(CLiveNodeGraph& graph);
 
 // Number of element ends held by all nodes (twice the number of elements in the graph).
 size_t CountNodeEntries(const NodeMap& map);

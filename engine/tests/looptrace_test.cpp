@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,32 @@ protected:
         });
         std::sort(areas.begin(), areas.end());
         return areas;
+    }
+
+    // The outline pass as the pipeline runs it, on a view that keeps the graph for the face
+    // pass: the areas of its outlines; the graph must come out as it went in.
+    std::vector<double> OutlineAreasLeavingTheGraphWhole()
+    {
+        const std::vector<std::pair<int, int>> before = Ends(map);
+        std::vector<double> outlines;
+        CLiveNodeGraph graph(map, TakenNodes::Kept);
+        RunOutlinePass(graph, [&outlines](CTracedLoop& loop) {
+            if (loop.size() >= 2)
+                outlines.push_back(CMrvClosedLoop(loop).GetArea());
+        });
+        EXPECT_TRUE(graph.empty());
+        EXPECT_EQ(Ends(map), before);
+        return outlines;
+    }
+
+    // Every entry of the graph as (node, element id).
+    static std::vector<std::pair<int, int>> Ends(const NodeMap& graph)
+    {
+        std::vector<std::pair<int, int>> ends;
+        for (const auto& node : graph)
+            for (const CMrvBoundaryNode& entry : node.second)
+                ends.emplace_back(node.first, entry.m_ElementId);
+        return ends;
     }
 
     OwnedElements elements;
@@ -164,13 +191,7 @@ TEST_F(LoopTraceTest, ExternallyTangentCirclesHaveOneOutlineAndTwoFaces)
     elements.HalfCircles(0, 0, 1);
     elements.HalfCircles(3, 0, 2);
     BuildNodeMap(map, elements.list);
-    NodeMap work;
-    CopyNodeMap(work, map);
-    std::vector<double> outlines;
-    RunOutlinePass(work, [&outlines](CTracedLoop& loop) {
-        if (loop.size() >= 2)
-            outlines.push_back(CMrvClosedLoop(loop).GetArea());
-    });
+    const std::vector<double> outlines = OutlineAreasLeavingTheGraphWhole();
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_NEAR(outlines[0], 5 * kPi, 1e-9);
     const std::vector<double> faces = FaceAreas();
@@ -204,13 +225,7 @@ TEST_F(LoopTraceTest, ArcBulgingLeftOfEveryNodeStartsTheTrace)
     elements.Line(2, 1, 2, -1);
     elements.Line(2, -1, 0, -1);
     BuildNodeMap(map, elements.list);
-    NodeMap work;
-    CopyNodeMap(work, map);
-    std::vector<double> outlines;
-    RunOutlinePass(work, [&outlines](CTracedLoop& loop) {
-        if (loop.size() >= 2)
-            outlines.push_back(CMrvClosedLoop(loop).GetArea());
-    });
+    const std::vector<double> outlines = OutlineAreasLeavingTheGraphWhole();
     ASSERT_EQ(outlines.size(), 1u);
     EXPECT_NEAR(outlines[0], 4 + kPi / 2, 1e-9);
     const std::vector<double> faces = FaceAreas();

@@ -1,5 +1,6 @@
 #include <map>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,93 @@ TEST_F(NodeGraphTest, RemoveNodeGroupTakesOnlyTheConnectedPart)
     EXPECT_EQ(map.size(), 3u);
     EXPECT_FALSE(RemoveNodeGroup(map, 999));
     EXPECT_EQ(map.size(), 3u);
+}
+
+TEST_F(NodeGraphTest, ViewHidesWhatItTookOutAndCommitErasesIt)
+{
+    // Square 0 (0,0) 1 (0,1) 2 (1,0) 3 (1,1), and a triangle 4 (5,0) 5 (6,0) 6 (6,1).
+    CMrvElement* bottom = elements.Line(0, 0, 1, 0);
+    CMrvElement* right = elements.Line(1, 0, 1, 1);
+    CMrvElement* top = elements.Line(1, 1, 0, 1);
+    CMrvElement* left = elements.Line(0, 1, 0, 0);
+    elements.Polygon({AcGePoint2d(5, 0), AcGePoint2d(6, 0), AcGePoint2d(6, 1)});
+    const struct {
+        const char* name;
+        TakenNodes taken;
+    } cases[] = {{"kept", TakenNodes::Kept}, {"erased", TakenNodes::Erased}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildNodeMap(map, elements.list);
+        const auto whole = Describe(map);
+        CLiveNodeGraph graph(map, c.taken);
+        ASSERT_EQ(graph.size(), 7u);
+
+        // The bottom side out of the origin: the node keeps the left side only.
+        const NodeMap::iterator origin = graph.Find(0);
+        const CMrvBoundaryNode* atOrigin = graph.FindEntry(origin, *origin->second.begin());
+        ASSERT_NE(atOrigin, nullptr);
+        EXPECT_EQ(atOrigin->GetElement(), bottom);
+        graph.TakeEntry(origin, *atOrigin);
+        EXPECT_EQ(graph.EntryCount(origin), 1u);
+        EXPECT_EQ(graph.FindEntry(origin, *atOrigin), nullptr);
+        EXPECT_EQ(graph.FirstEntry(origin)->GetElement(), left);
+        std::vector<int> seen;
+        graph.ForEachEntry(origin,
+                           [&](const CMrvBoundaryNode& e) { seen.push_back(e.m_ElementId); });
+        EXPECT_EQ(seen, std::vector<int>{left->m_Id});
+
+        // The first node out with what it holds: the next one leads, the id finds nothing.
+        graph.TakeNode(origin);
+        EXPECT_EQ(graph.size(), 6u);
+        EXPECT_EQ(graph.First()->first, 1);
+        EXPECT_EQ(graph.Find(0), graph.End());
+        EXPECT_EQ(graph.Find(-1), graph.End());
+        EXPECT_EQ(graph.Find(7), graph.End());
+        if (c.taken == TakenNodes::Kept) {
+            EXPECT_EQ(Describe(map), whole);
+        }
+
+        // The rest of the square goes as one group; the triangle stays.
+        EXPECT_TRUE(RemoveFirstNodeGroup(graph));
+        EXPECT_EQ(graph.size(), 3u);
+        EXPECT_EQ(graph.First()->first, 4);
+        graph.Commit();
+        EXPECT_EQ(map.size(), 3u);
+        EXPECT_EQ(map.begin()->first, 4);
+        ExpectConsistent(map);
+        for (const auto& node : map)
+            for (const CMrvBoundaryNode& entry : node.second)
+                EXPECT_TRUE(entry.GetElement() != right && entry.GetElement() != top);
+        ClearNodeMap(map);
+    }
+}
+
+TEST_F(NodeGraphTest, CommitKeepsTheEntriesLeftInTheirOrder)
+{
+    // Four sides meeting at the origin, one taken out of the middle of the node's entries.
+    for (int i = 0; i < 4; ++i) {
+        const double x = i % 2 == 0 ? (i == 0 ? 1 : -1) : 0;
+        const double y = i % 2 == 1 ? (i == 1 ? 1 : -1) : 0;
+        elements.Polygon({AcGePoint2d(0, 0), AcGePoint2d(x, y), AcGePoint2d(x + y, y - x)});
+    }
+    BuildNodeMap(map, elements.list);
+    NodeMap::iterator centre = map.find(map.begin()->first);
+    for (NodeMap::iterator node = map.begin(); node != map.end(); ++node)
+        if (node->second.size() > centre->second.size())
+            centre = node;
+    ASSERT_EQ(centre->second.size(), 8u);
+    std::vector<int> expected;
+    for (const CMrvBoundaryNode& entry : centre->second)
+        expected.push_back(entry.m_ElementId);
+    CLiveNodeGraph graph(map, TakenNodes::Erased);
+    graph.TakeEntry(centre, centre->second.begin()[3]);
+    graph.TakeEntry(centre, centre->second.begin()[4]);
+    expected.erase(expected.begin() + 3, expected.begin() + 5);
+    graph.Commit();
+    std::vector<int> left;
+    for (const CMrvBoundaryNode& entry : centre->second)
+        left.push_back(entry.m_ElementId);
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(NodeGraphTest, CancelEmptiesTheGraph)
