@@ -350,7 +350,10 @@ void FillNodeMap(NodeMap& map, ElementList& elements)
     std::vector<EndRecord> ends;
     RingRecordVector points;
     CollectEnds(elements, ends, points);
-    CancellableSort(points.begin(), points.end(), ComparePointsXY);
+    // Through a lambda, so that the sort calls the comparison inline rather than through a
+    // function pointer: a million end points take twenty comparisons each.
+    CancellableSort(points.begin(), points.end(),
+                    [](const RingRecord& a, const RingRecord& b) { return ComparePointsXY(a, b); });
     ClusterEnds(ends, points);
     // The graph is allocated next: the points are no longer needed.
     RingRecordVector().swap(points);
