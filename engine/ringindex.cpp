@@ -163,8 +163,14 @@ void CRingIndex::ScanBucket(uint64_t cell, const RingRecord& query, double toler
 {
     try {
         const AcGePoint2d q(query.x, query.y);
+        // A cell is far wider than the tolerance, so most of its records are off by more than
+        // the tolerance along one axis: they are passed over without the root. The slack
+        // keeps every record whose rounded distance could still come out within it.
+        const double reach = tolerance * (1.0 + 1e-9);
         for (uint64_t k = m_CellStarts[cell]; k < m_CellStarts[cell + 1]; ++k) {
             const BucketEntry& entry = m_Buckets[k];
+            if (std::fabs(entry.x - q.x) > reach || std::fabs(entry.y - q.y) > reach)
+                continue;
             if (entry.record && q.distanceTo(AcGePoint2d(entry.x, entry.y)) <= tolerance)
                 out.push_back(entry.record);
         }
