@@ -5,11 +5,9 @@
 #include <vector>
 
 #include <boost/any.hpp>
-#include <boost/thread/locks.hpp>
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
-#include "engine/enginelocks.h"
 #include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
@@ -39,6 +37,24 @@ void AppendPurged(ElementList& local, ElementList& list)
     list.splice(list.end(), local);
 }
 
+// The collapse points of a curve other than a point, circle or arc: up to the elemental fuzz its
+// middle, up to the gap tolerance (a closed one up to a few of them) samples along it. The
+// closure is asked only in between, as most curves are far longer.
+template <class Middle, class Closed>
+void CollapseCurvePoints(const AcGeCurve2d& curve, double length, Middle&& middle,
+                         Closed&& isClosed, std::vector<AcGePoint2d>& points)
+{
+    if (length <= m_ElementalFuzz) {
+        points.push_back(middle());
+        return;
+    }
+    if (!(length <= kClosedCollapseLengths * m_MainFuzz))
+        return;
+    const bool closed = isClosed();
+    if (length <= m_MainFuzz || closed)
+        SampleCurveByLength(curve, length, closed, kCollapseStepShare * m_MainFuzz, points);
+}
+
 // GetCollapsePoints for the line element of the two points, without making it: its curve is
 // measured and sampled by the same calls on a segment of its own. False (and no points) when
 // the element would stay, or would be invalid and purged.
@@ -52,16 +68,13 @@ bool LinePieceCollapsePoints(const AcGePoint2d& from, const AcGePoint2d& to,
     const AcGeLineSeg2d line(from, to);
     double length = 0.0, paramTolerance = 0.0;
     MeasureCurve(&line, length, paramTolerance);
-    if (length <= m_ElementalFuzz) {
-        const AcGeInterval interval = CurveInterval(line);
-        points.push_back(line.evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5));
-        return true;
-    }
-    if (!(length <= kClosedCollapseLengths * m_MainFuzz))
-        return false;
-    const bool closed = line.isClosed(g_FineTolerance);
-    if (length <= m_MainFuzz || closed)
-        SampleCurveByLength(line, length, closed, kCollapseStepShare * m_MainFuzz, points);
+    CollapseCurvePoints(
+        line, length,
+        [&] {
+            const AcGeInterval interval = CurveInterval(line);
+            return line.evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
+        },
+        [&] { return line.isClosed(g_FineTolerance); }, points);
     return !points.empty();
 }
 
@@ -128,15 +141,9 @@ int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& poin
     default: {
         if (!element.m_Curve)
             break;
-        if (element.m_Length <= m_ElementalFuzz) {
-            points.push_back(element.GetMidPoint());
-            break;
-        }
-        // Any curve up to the gap tolerance collapses, a closed one up to a few of them; the
-        // closure is asked only in between, as most curves are far longer.
-        if (element.m_Length <= m_MainFuzz ||
-            (element.m_Length <= kClosedCollapseLengths * m_MainFuzz && element.IsElementClosed()))
-            element.SampleByLength(kCollapseStepShare * m_MainFuzz, points);
+        CollapseCurvePoints(
+            *element.m_Curve, element.m_Length, [&] { return element.GetMidPoint(); },
+            [&] { return element.IsElementClosed(); }, points);
         break;
     }
     }
@@ -153,11 +160,7 @@ bool CollapsedPieces::TakeLine(const AcGePoint2d& from, const AcGePoint2d& to)
 {
     if (!LinePieceCollapsePoints(from, to, m_Scratch))
         return false;
-    int id = 0;
-    {
-        boost::lock_guard<boost::timed_mutex> lock(g_EngineMutex);
-        id = ++g_ElementCounter;
-    }
+    const int id = TakeElementId();
     m_Points.insert(m_Points.end(), m_Scratch.begin(), m_Scratch.end());
     m_Groups.emplace_back(id, m_Points.size());
     return true;

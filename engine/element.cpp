@@ -219,10 +219,15 @@ CMrvElement* CMrvElement::Relocate(CMrvElement& other)
 
 CMrvElement::~CMrvElement() = default;
 
-void CMrvElement::AssignNewId()
+int TakeElementId()
 {
     boost::lock_guard<boost::timed_mutex> lock(g_EngineMutex);
-    m_Id = ++g_ElementCounter;
+    return ++g_ElementCounter;
+}
+
+void CMrvElement::AssignNewId()
+{
+    m_Id = TakeElementId();
 }
 
 void CMrvElement::MarkInvalid()

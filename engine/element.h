@@ -245,7 +245,7 @@ public:
     // An element with nothing built and no id yet; the conversion of database curves fills it
     // and then calls AssignNewId and FinishCurveElement.
     CMrvElement();
-    // Locks g_EngineMutex and takes the next value of g_ElementCounter.
+    // Takes the next id (TakeElementId).
     void AssignNewId();
     // Length, parameter tolerance, samples of splines and ellipses, and extents of a valid
     // element with a curve; extents alone for a point element.
@@ -266,6 +266,9 @@ BlockPool& ElementPool();
 
 // Program-wide element id counter: never reset, so ids stay unique across runs.
 extern int g_ElementCounter;
+// Locks g_EngineMutex and takes the next value of g_ElementCounter, for an element or for a
+// piece that is never made but keeps the id it would have had.
+int TakeElementId();
 
 // Length over the curve's interval and the parameter distance of 0.45 * m_ElementalFuzz of
 // length at the curve's average speed; both 0 without a curve or for a curve of no length.
