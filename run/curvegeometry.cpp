@@ -72,20 +72,32 @@ void PlaneOfSpline(const AcDbSpline* spline, AcGePlane& plane)
     MoveOriginToWorldOrigin(plane);
 }
 
-bool IsFiniteNumber(double value)
-{
-    return std::isfinite(value);
-}
+// Whether every number a curve is made of is finite, and whether it had any at all.
+class FiniteNumbers {
+public:
+    void Add(double value)
+    {
+        m_Any = true;
+        m_Finite = m_Finite && std::isfinite(value);
+    }
+    void Add(const AcGePoint3d& p)
+    {
+        Add(p.x);
+        Add(p.y);
+        Add(p.z);
+    }
+    void Add(const AcGeVector3d& v)
+    {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    bool AllFinite() const { return m_Any && m_Finite; }
 
-void AddPoint(std::vector<double>& numbers, const AcGePoint3d& p)
-{
-    numbers.insert(numbers.end(), {p.x, p.y, p.z});
-}
-
-void AddVector(std::vector<double>& numbers, const AcGeVector3d& v)
-{
-    numbers.insert(numbers.end(), {v.x, v.y, v.z});
-}
+private:
+    bool m_Any = false;
+    bool m_Finite = true;
+};
 
 double ReducedAngle(double angle)
 {
@@ -232,26 +244,28 @@ bool IsCurveDataFinite(const AcRxObject* object)
     const AcDbCurve* curve = AcDbCurve::cast(object);
     if (!curve)
         return false;
-    std::vector<double> numbers;
+    FiniteNumbers numbers;
     AcGePoint3d start, end;
     if (curve->getStartPoint(start) == Acad::eOk)
-        AddPoint(numbers, start);
+        numbers.Add(start);
     if (curve->getEndPoint(end) == Acad::eOk)
-        AddPoint(numbers, end);
+        numbers.Add(end);
     const AcRxClass* cls = curve->isA();
     if (cls == AcDbArc::desc()) {
         const AcDbArc* arc = AcDbArc::cast(curve);
-        numbers.insert(numbers.end(), {arc->startAngle(), arc->endAngle(), arc->radius()});
-        AddPoint(numbers, arc->center());
+        numbers.Add(arc->startAngle());
+        numbers.Add(arc->endAngle());
+        numbers.Add(arc->radius());
+        numbers.Add(arc->center());
     } else if (cls == AcDbCircle::desc()) {
         const AcDbCircle* circle = AcDbCircle::cast(curve);
-        numbers.push_back(circle->radius());
-        AddPoint(numbers, circle->center());
+        numbers.Add(circle->radius());
+        numbers.Add(circle->center());
     } else if (cls == AcDbEllipse::desc()) {
         const AcDbEllipse* ellipse = AcDbEllipse::cast(curve);
-        AddVector(numbers, ellipse->minorAxis());
-        AddVector(numbers, ellipse->majorAxis());
-        AddPoint(numbers, ellipse->center());
+        numbers.Add(ellipse->minorAxis());
+        numbers.Add(ellipse->majorAxis());
+        numbers.Add(ellipse->center());
     } else if (cls == AcDbSpline::desc()) {
         const AcDbSpline* spline = AcDbSpline::cast(curve);
         int degree = 0;
@@ -262,20 +276,16 @@ bool IsCurveDataFinite(const AcRxObject* object)
         if (spline->getNurbsData(degree, rational, closed, periodic, controlPoints, knots, weights,
                                  controlTolerance, knotTolerance) == Acad::eOk) {
             for (int i = 0; i < controlPoints.length(); ++i)
-                AddPoint(numbers, controlPoints[i]);
+                numbers.Add(controlPoints[i]);
             for (int i = 0; i < knots.length(); ++i)
-                numbers.push_back(knots[i]);
+                numbers.Add(knots[i]);
             for (int i = 0; i < weights.length(); ++i)
-                numbers.push_back(weights[i]);
-            numbers.insert(numbers.end(), {controlTolerance, knotTolerance});
+                numbers.Add(weights[i]);
+            numbers.Add(controlTolerance);
+            numbers.Add(knotTolerance);
         }
     }
-    if (numbers.empty())
-        return false;
-    for (double value : numbers)
-        if (!IsFiniteNumber(value))
-            return false;
-    return true;
+    return numbers.AllFinite();
 }
 
 int MoveCurvesOnPlane(CurveList& source, CurveList& target, const AcGePlane& plane)
@@ -362,24 +372,35 @@ AcGeMatrix3d XYToPlaneTransform(const AcGePlane& plane)
     return AlignPlanes(AcGePlane::kXYPlane, plane);
 }
 
-int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
+namespace {
+
+int TransformEntity(AcRxObject* object, const AcGeMatrix3d& transform)
 {
     AcDbEntity* entity = AcDbEntity::cast(object);
     if (!entity) {
         ShowWarningBox(L"Error 402-50");
         return RESULT_DONE;
     }
-    if (entity->transformBy(PlaneToXYTransform(plane)) != Acad::eOk) {
+    if (entity->transformBy(transform) != Acad::eOk) {
         WriteDebugOutput(L"\nTransform Error");
         return RESULT_EMPTY;
     }
     return RESULT_DONE;
 }
 
+}  // namespace
+
+int MoveEntityToXYPlane(AcRxObject* object, const AcGePlane& plane)
+{
+    return TransformEntity(object, PlaneToXYTransform(plane));
+}
+
 int MoveCurvesToXYPlane(CDivData*, const CurveList& curves, const AcGePlane& plane)
 {
+    // One plane for every curve: aligning the planes costs far more than moving a line.
+    const AcGeMatrix3d toXY = PlaneToXYTransform(plane);
     for (const auto& entry : curves) {
-        MoveEntityToXYPlane(entry->second, plane);
+        TransformEntity(entry->second, toXY);
         ThrowIfCancelled();
     }
     return RESULT_DONE;
