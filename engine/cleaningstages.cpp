@@ -40,9 +40,9 @@ void AppendPurged(ElementList& local, ElementList& list)
 // The collapse points of a curve other than a point, circle or arc: up to the elemental fuzz its
 // middle, up to the gap tolerance (a closed one up to a few of them) samples along it. The
 // closure is asked only in between, as most curves are far longer.
-template <class Middle, class Closed>
-void CollapseCurvePoints(const AcGeCurve2d& curve, double length, Middle&& middle,
-                         Closed&& isClosed, std::vector<AcGePoint2d>& points)
+template <class Middle, class Closed, class Sample>
+void CollapseCurvePoints(double length, Middle&& middle, Closed&& isClosed, Sample&& sample,
+                         std::vector<AcGePoint2d>& points)
 {
     if (length <= m_ElementalFuzz) {
         points.push_back(middle());
@@ -52,12 +52,13 @@ void CollapseCurvePoints(const AcGeCurve2d& curve, double length, Middle&& middl
         return;
     const bool closed = isClosed();
     if (length <= m_MainFuzz || closed)
-        SampleCurveByLength(curve, length, closed, kCollapseStepShare * m_MainFuzz, points);
+        sample(closed, kCollapseStepShare * m_MainFuzz);
 }
 
 // GetCollapsePoints for the line element of the two points, without making it: its curve is
-// measured and sampled by the same calls on a segment of its own. False (and no points) when
-// the element would stay, or would be invalid and purged.
+// measured and sampled as the element's would be, to the last bit, by the segment's own members
+// named (no virtual call: a dense plan has tens of millions of such pieces). False (and no
+// points) when the element would stay, or would be invalid and purged.
 bool LinePieceCollapsePoints(const AcGePoint2d& from, const AcGePoint2d& to,
                              std::vector<AcGePoint2d>& points)
 {
@@ -66,15 +67,18 @@ bool LinePieceCollapsePoints(const AcGePoint2d& from, const AcGePoint2d& to,
         !std::isfinite(to.y))
         return false;
     const AcGeLineSeg2d line(from, to);
-    double length = 0.0, paramTolerance = 0.0;
-    MeasureCurve(&line, length, paramTolerance);
+    AcGeInterval interval;
+    line.AcGeLineSeg2d::getInterval(interval);
+    const double a = interval.lowerBound();
+    const double b = interval.upperBound();
+    const double length = line.AcGeLinearEnt2d::length(a, b);
     CollapseCurvePoints(
-        line, length,
-        [&] {
-            const AcGeInterval interval = CurveInterval(line);
-            return line.evalPoint((interval.lowerBound() + interval.upperBound()) * 0.5);
+        length, [&] { return line.pointAt((a + b) * 0.5); },
+        [&] { return line.pointAt(a).isEqualTo(line.pointAt(b), g_FineTolerance); },
+        [&](bool closed, double step) {
+            SampleSegmentByLength(line, length, closed, step, points);
         },
-        [&] { return line.isClosed(g_FineTolerance); }, points);
+        points);
     return !points.empty();
 }
 
@@ -142,8 +146,12 @@ int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& poin
         if (!element.m_Curve)
             break;
         CollapseCurvePoints(
-            *element.m_Curve, element.m_Length, [&] { return element.GetMidPoint(); },
-            [&] { return element.IsElementClosed(); }, points);
+            element.m_Length, [&] { return element.GetMidPoint(); },
+            [&] { return element.IsElementClosed(); },
+            [&](bool closed, double step) {
+                SampleCurveByLength(*element.m_Curve, element.m_Length, closed, step, points);
+            },
+            points);
         break;
     }
     }

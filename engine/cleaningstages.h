@@ -105,6 +105,9 @@ int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, doubl
                      std::vector<double>& params);
 int SampleCurveByLength(const AcGeCurve2d& curve, double length, bool closed, double step,
                         std::vector<AcGePoint2d>& points);
+// SampleCurveByLength for a segment, to the last bit, without a virtual call per sample.
+int SampleSegmentByLength(const AcGeLineSeg2d& line, double length, bool closed, double step,
+                          std::vector<AcGePoint2d>& points);
 
 // Frees every point element that lies within 3 * m_ElementalFuzz of a curve end or of an
 // earlier point element; the point elements end at the back of the list. 100.

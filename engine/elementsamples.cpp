@@ -29,15 +29,11 @@ double DistanceToSegment(const AcGePoint2d& p, const AcGePoint2d& a, const AcGeP
     return p.distanceTo(a + ab * t);
 }
 
-}  // namespace
-
-int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, double divisionLength,
-                     std::vector<double>& params)
+// DivideCurveRange on the curve's interval [a, b].
+void DivideInterval(double a, double b, double length, bool closed, double divisionLength,
+                    std::vector<double>& params)
 {
     params.clear();
-    const AcGeInterval interval = CurveInterval(curve);
-    const double a = interval.lowerBound();
-    const double b = interval.upperBound();
     params.push_back(a);
     // A division length that is no distance, or an interval without extent, gives no step.
     if (divisionLength > 0.0)
@@ -62,6 +58,25 @@ int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, doubl
         else if (b < a)
             params.insert(params.begin(), b);
     }
+}
+
+// The division length that cuts a curve of this length into whole steps nearest to `step`.
+double SampleDivisionLength(double length, double step)
+{
+    double count = 1.0;
+    if (step > 0.0 && std::isfinite(step))
+        count = std::max(1.0, std::floor(length / step + 0.5));
+    return length / count;
+}
+
+}  // namespace
+
+int DivideCurveRange(const AcGeCurve2d& curve, double length, bool closed, double divisionLength,
+                     std::vector<double>& params)
+{
+    const AcGeInterval interval = CurveInterval(curve);
+    DivideInterval(interval.lowerBound(), interval.upperBound(), length, closed, divisionLength,
+                   params);
     return RESULT_DONE;
 }
 
@@ -208,14 +223,25 @@ int CMrvElement::SampleByCount(int count, std::list<AcGePoint2d>& points) const
 int SampleCurveByLength(const AcGeCurve2d& curve, double length, bool closed, double step,
                         std::vector<AcGePoint2d>& points)
 {
-    double count = 1.0;
-    if (step > 0.0 && std::isfinite(step))
-        count = std::max(1.0, std::floor(length / step + 0.5));
     // Kept from one call to the next: the collapse samples hundreds of thousands of pieces.
     thread_local std::vector<double> params;
-    DivideCurveRange(curve, length, closed, length / count, params);
+    DivideCurveRange(curve, length, closed, SampleDivisionLength(length, step), params);
     for (double t : params)
         points.push_back(curve.evalPoint(t));
+    return RESULT_DONE;
+}
+
+int SampleSegmentByLength(const AcGeLineSeg2d& line, double length, bool closed, double step,
+                          std::vector<AcGePoint2d>& points)
+{
+    // The segment's own members, named: the very arithmetic of its virtual calls, without them.
+    AcGeInterval interval;
+    line.AcGeLineSeg2d::getInterval(interval);
+    thread_local std::vector<double> params;
+    DivideInterval(interval.lowerBound(), interval.upperBound(), length, closed,
+                   SampleDivisionLength(length, step), params);
+    for (double t : params)
+        points.push_back(line.pointAt(t));
     return RESULT_DONE;
 }
 

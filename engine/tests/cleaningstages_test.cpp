@@ -109,6 +109,49 @@ TEST_F(CleaningStagesTest, LoosePointsDoNotRepeatTheSharedEndOfNeighbouringPiece
     }
 }
 
+// A piece of a cut line that is never made must leave the very points its element would: one
+// bit off moves the fix points, and the areas with them.
+TEST_F(CleaningStagesTest, LinePieceLeftUnmadeCollapsesAsItsElementWould)
+{
+    // Reference tolerances: main 1, elemental 1e-5.
+    struct Row {
+        const char* name;
+        AcGePoint2d from, to;
+    };
+    const double e = m_ElementalFuzz;
+    const std::vector<Row> rows = {
+        {"without length", {2.5, -1.25}, {2.5, -1.25}},
+        {"within the elemental fuzz", {0.1, 0.3}, {0.1 + 0.3 * e, 0.3 - 0.7 * e}},
+        {"just over the elemental fuzz", {0.1, 0.3}, {0.1 + 1.01 * e, 0.3}},
+        {"short and slanted", {0.1, 0.3}, {0.37, 0.71}},
+        {"slanted, cut in two", {0.1, 0.3}, {0.77, 0.71}},
+        {"slanted, ending off its carrier's last bit", {0.001, 0.7}, {0.8, 0.2003}},
+        {"backwards", {0.71, 0.37}, {0.1, -0.3}},
+        {"one gap long", {0, 0}, {1, 0}},
+        {"just over a gap", {0, 0}, {0.6, 0.8000001}},
+        {"far from the origin", {1e6 + 0.37, 2e6 - 0.11}, {1e6 + 0.93, 2e6 + 0.61}},
+        {"far away, a little shorter", {-3e5 - 0.41, 7e5 + 0.13}, {-3e5 + 0.17, 7e5 - 0.2}},
+        {"longer than it collapses", {0, 0}, {4.9, 0.3}},
+        {"with an end not a number", {0, 0}, {NAN, 0.5}},
+        {"with an end at infinity", {0, 0}, {0.5, INFINITY}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreeElementList(m_List);
+        std::vector<AcGePoint2d> expected;
+        GetCollapsePoints(*Line(row.from.x, row.from.y, row.to.x, row.to.y), expected);
+        CollapsedPieces pieces;
+        EXPECT_EQ(pieces.TakeLine(row.from, row.to), !expected.empty());
+        std::vector<AcGePoint2d> taken;
+        pieces.EmitRest([&](const AcGePoint2d& p) { taken.push_back(p); });
+        ASSERT_EQ(taken.size(), expected.size());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            EXPECT_EQ(taken[i].x, expected[i].x) << i;
+            EXPECT_EQ(taken[i].y, expected[i].y) << i;
+        }
+    }
+}
+
 TEST_F(CleaningStagesTest, ClosedEllipseOfFourGapsBecomesEightPoints)
 {
     // An ellipse of length about 4 (four gap tolerances).
