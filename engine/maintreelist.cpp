@@ -170,10 +170,8 @@ void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& 
 void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
                  IntersectionList& intersections)
 {
-    const ElementList::iterator vPosition = examined.m_Position;
-    const ElementList::iterator aPosition = other.m_Position;
-    CMrvElement& v = **vPosition;
-    CMrvElement& a = **aPosition;
+    CMrvElement& v = **examined.m_Position;
+    CMrvElement& a = **other.m_Position;
     std::list<double> ownParams, otherParams;
     const bool crossing = v.GetIntersectionParams(a, ownParams, otherParams);
     if (crossing && ownParams.size() == otherParams.size()) {
@@ -183,13 +181,7 @@ void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
                 continue;
             v.m_SplitParams.insert(*pv);
             a.m_SplitParams.insert(*pa);
-            ElementSet pair;
-            pair.insert(vPosition);
-            pair.insert(aPosition);
-            IntersectionPoint record;
-            record.m_Point = v.GetPointAtParam(*pv);
-            record.m_Elements = std::move(pair);
-            intersections.push_back(std::move(record));
+            intersections.Add(v.GetPointAtParam(*pv), v.m_Id, a.m_Id);
         }
     }
     if (!crossing && (examined.m_Closed || other.m_Closed) && v.m_Curve && a.m_Curve) {
@@ -286,15 +278,15 @@ void MarkNearIntersections(const IntersectionList& intersections,
 {
     CandidateMap candidates;
     std::vector<SegmentEntry> found;
-    for (const IntersectionPoint& record : intersections) {
-        const ElementSet* members = boost::any_cast<ElementSet>(&record.m_Elements);
-        if (members) {
+    for (const IntersectionList::Record& record : intersections) {
+        if (record.m_Held) {
             QueryCandidates(copies, indexed, BoxAround(record.m_Point, m_MainFuzz), found,
                             candidates);
+            const int* const firstId = intersections.IdsBegin(record);
+            const int* const lastId = intersections.IdsEnd(record);
             for (auto& candidate : candidates) {
-                const ElementList::iterator position = candidate.second->m_Position;
-                if (members->find(position) == members->end())
-                    SplitNear(**position, record.m_Point);
+                if (std::find(firstId, lastId, candidate.first) == lastId)
+                    SplitNear(**candidate.second->m_Position, record.m_Point);
             }
             candidates.clear();
         }
@@ -371,7 +363,7 @@ int BuildMainTreeList(ElementList& list, CollapsedPieces* collapsed)
             collapsed->SetBoundary(points.front());
         list.splice(list.end(), points);
     });
-    // The trees and their records hold millions of small blocks: a cancel leaves them to the
+    // The trees hold millions of small blocks: a cancel leaves them to the
     // release thread rather than freeing them for tens of milliseconds before it is answered.
     MainTreeList trees;
     const ReleaseOnCancel<MainTreeList> treesOnCancel(trees);
@@ -380,7 +372,6 @@ int BuildMainTreeList(ElementList& list, CollapsedPieces* collapsed)
     std::list<SegmentTree> copies;
     const ReleaseOnCancel<std::list<SegmentTree>> copiesOnCancel(copies);
     IntersectionList intersections;
-    const ReleaseOnCancel<IntersectionList> intersectionsOnCancel(intersections);
     BuildTreeList(list, trees, traits);
     IndexedElements indexed;
     DescribeElements(traits, indexed);
@@ -416,19 +407,16 @@ void JoinNearRecords(IntersectionList& points)
     RingRecordVector query(1);
     index.SetQueryPoints(&query);
     RingRecordDeque found;
+    std::vector<size_t> merged;
     for (size_t i = 0; i < points.size(); ++i) {
-        if (!points[i].m_Elements.empty()) {
+        if (points[i].m_Held) {
             query[0] = records[i];
             index.QueryRings(0, m_ElementalFuzz, found);
             if (found.size() > 1) {
-                ElementSet joined;
-                for (const RingRecord* record : found) {
-                    IntersectionPoint& other = points[record->payload];
-                    if (const ElementSet* members = boost::any_cast<ElementSet>(&other.m_Elements))
-                        joined.insert(members->begin(), members->end());
-                    other.m_Elements = boost::any();
-                }
-                points[i].m_Elements = std::move(joined);
+                merged.clear();
+                for (const RingRecord* record : found)
+                    merged.push_back(record->payload);
+                points.Join(i, merged);
             }
         }
         ThrowIfCancelled();
@@ -436,6 +424,38 @@ void JoinNearRecords(IntersectionList& points)
 }
 
 }  // namespace
+
+void IntersectionList::Add(const AcGePoint2d& point, int a, int b)
+{
+    const std::size_t first = m_Ids.size();
+    m_Ids.push_back(std::min(a, b));
+    if (a != b)
+        m_Ids.push_back(std::max(a, b));
+    m_Records.push_back(Record{point, first, m_Ids.size() - first, true});
+}
+
+void IntersectionList::Join(std::size_t i, const std::vector<std::size_t>& merged)
+{
+    const std::size_t first = m_Ids.size();
+    for (const std::size_t k : merged) {
+        Record& other = m_Records[k];
+        if (other.m_Held) {
+            for (std::size_t j = other.m_First; j < other.m_First + other.m_Count; ++j) {
+                // A copy first: the block may move while it grows.
+                const int id = m_Ids[j];
+                m_Ids.push_back(id);
+            }
+        }
+        other.m_Held = false;
+        other.m_Count = 0;
+    }
+    std::sort(m_Ids.begin() + first, m_Ids.end());
+    m_Ids.erase(std::unique(m_Ids.begin() + first, m_Ids.end()), m_Ids.end());
+    Record& joined = m_Records[i];
+    joined.m_First = first;
+    joined.m_Count = m_Ids.size() - first;
+    joined.m_Held = true;
+}
 
 int MergeIntersectionPoints(IntersectionList& points)
 {

@@ -3,20 +3,53 @@
 // there so that elements which meet do so at their ends.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include <boost/any.hpp>
-#include <boost/container/vector.hpp>
 
 #include "engine/cleaningstages.h"
 #include "engine/element.h"
 #include "engine/elementsets.h"
 
-// A point where elements cross; the holder holds the ElementSet of those elements, or is empty
-// once the record was merged into another.
-struct IntersectionPoint {
-    AcGePoint2d m_Point;
-    boost::any m_Elements;
+// Points where elements cross, each with the ids of the elements that meet there: the two of a
+// crossing as the pair search finds it, or those of every record merged into it. The ids of all
+// records share one block: a set of its own per crossing cost three heap blocks, and a large plan
+// has well over a hundred thousand crossings.
+class IntersectionList {
+public:
+    struct Record {
+        AcGePoint2d m_Point;
+        // The record's ids in the shared block, ascending, each once.
+        std::size_t m_First;
+        std::size_t m_Count;
+        // False once the record was merged into another.
+        bool m_Held;
+    };
+
+    // A crossing of the elements with ids `a` and `b`.
+    void Add(const AcGePoint2d& point, int a, int b);
+    // Makes record `i` hold the union of the ids of the records at `merged` (which may include
+    // `i`), and those records give theirs up.
+    void Join(std::size_t i, const std::vector<std::size_t>& merged);
+
+    std::size_t size() const { return m_Records.size(); }
+    bool empty() const { return m_Records.empty(); }
+    void clear()
+    {
+        m_Records.clear();
+        m_Ids.clear();
+    }
+    const Record& operator[](std::size_t i) const { return m_Records[i]; }
+    std::vector<Record>::const_iterator begin() const { return m_Records.begin(); }
+    std::vector<Record>::const_iterator end() const { return m_Records.end(); }
+    const int* IdsBegin(const Record& record) const { return m_Ids.data() + record.m_First; }
+    const int* IdsEnd(const Record& record) const { return IdsBegin(record) + record.m_Count; }
+
+private:
+    std::vector<Record> m_Records;
+    std::vector<int> m_Ids;
 };
-typedef boost::container::vector<IntersectionPoint> IntersectionList;
 
 // A closest point, and its curve parameter when the search knows it.
 struct ClosestPointResult {

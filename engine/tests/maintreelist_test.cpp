@@ -123,20 +123,20 @@ TEST_F(MainTreeListTest, ConcurrentLinesMergeIntoOneRecord)
         positions.push_back(it);
     IntersectionList records;
     const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (const auto& pair : pairs) {
-        ElementSet set;
-        set.insert(positions[pair[0]]);
-        set.insert(positions[pair[1]]);
-        records.push_back(
-            IntersectionPoint{AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6), set});
-    }
+    for (const auto& pair : pairs)
+        records.Add(AcGePoint2d(1e6 + 0.3 * m_ElementalFuzz * pair[1], 1e6),
+                    (*positions[pair[1]])->m_Id, (*positions[pair[0]])->m_Id);
     MergeIntersectionPoints(records);
     int kept = 0;
-    for (const IntersectionPoint& record : records) {
-        if (record.m_Elements.empty())
+    for (const IntersectionList::Record& record : records) {
+        if (!record.m_Held)
             continue;
         ++kept;
-        EXPECT_EQ(boost::any_cast<ElementSet>(record.m_Elements).size(), 3u);
+        const std::vector<int> ids(records.IdsBegin(record), records.IdsEnd(record));
+        std::vector<int> expected{(*positions[0])->m_Id, (*positions[1])->m_Id,
+                                  (*positions[2])->m_Id};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ids, expected);
         // The records keep their drawing coordinates.
         EXPECT_NEAR(record.m_Point.y, 1e6, 1e-9);
     }
