@@ -61,6 +61,12 @@ bool CMrvElement::IsElementClosed() const
         const AcDbCurve* source = SourceCurve(*this);
         return source && source->isClosed();
     }
+    // A line's box corners are its ends to the last bit: asked for millions of lines, the
+    // closure is read there instead of from the curve object, far off in memory.
+    if (m_Type == ELEMENT_LINE && EndCorners() != 0 && m_Curve) {
+        const unsigned side = EndCorners() - 1u;
+        return m_Extents.Corner(side).isEqualTo(m_Extents.Corner(side ^ 3u), g_FineTolerance);
+    }
     return m_Curve && m_Curve->isClosed(g_FineTolerance);
 }
 

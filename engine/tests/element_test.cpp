@@ -261,10 +261,12 @@ bool SameBits(double a, double b)
 
 }  // namespace
 
-// The ends of a line are read without its curve: they must be the very bits the curve gives,
-// whichever way the line runs, and stay so in a copy and a relocated element.
+// The ends of a line, and whether it is closed, are read without its curve: they must be the
+// very bits the curve gives, whichever way the line runs, and stay so in a copy and a relocated
+// element.
 TEST_F(ElementTest, LineEndsAreTheBitsOfItsCurve)
 {
+    const double fine = g_FineTolerance.equalPoint();
     struct Case {
         const char* name;
         AcGePoint2d from, to;
@@ -278,6 +280,8 @@ TEST_F(ElementTest, LineEndsAreTheBitsOfItsCurve)
         {"negative zero start", {-0.0, -0.0}, {0.0, 1.0}},
         {"negative zero end", {0.0, 2.0}, {-0.0, -0.0}},
         {"zero length", {1.5, 1.5}, {1.5, 1.5}},
+        {"within the fine tolerance", {1.5, 1.5}, {1.5 + 0.6 * fine, 1.5 - 0.7 * fine}},
+        {"just beyond the fine tolerance", {1.5, 1.5}, {1.5 + 0.6 * fine, 1.5 - 0.9 * fine}},
     };
     for (const Case& c : cases) {
         CMrvElement* built = Line(c.from.x, c.from.y, c.to.x, c.to.y);
@@ -294,6 +298,8 @@ TEST_F(ElementTest, LineEndsAreTheBitsOfItsCurve)
             EXPECT_TRUE(SameBits(start.x, ends.front().x) && SameBits(start.y, ends.front().y))
                 << c.name;
             EXPECT_TRUE(SameBits(end.x, ends.back().x) && SameBits(end.y, ends.back().y)) << c.name;
+            EXPECT_EQ(line->GetCurve()->isClosed(g_FineTolerance), line->IsElementClosed())
+                << c.name;
         }
     }
 }
