@@ -49,31 +49,6 @@ void BeginStep(const wchar_t* step)
         g_StepObserver(step);
 }
 
-// Asks an index for the records near one record at a time: a copy of the record, taken after
-// the index was built. The one-record query is kept from one question to the next, so a pass
-// over a whole table allocates nothing per record.
-class NearRecords {
-public:
-    explicit NearRecords(CRingIndex& index) : m_Index(index), m_Query(1)
-    {
-        m_Index.SetQueryPoints(&m_Query);
-    }
-    ~NearRecords() { m_Index.SetQueryPoints(nullptr); }
-    NearRecords(const NearRecords&) = delete;
-    NearRecords& operator=(const NearRecords&) = delete;
-
-    void Find(const RingRecord& record, double tolerance, RingRecordDeque& found)
-    {
-        m_Query[0].x = record.x;
-        m_Query[0].y = record.y;
-        m_Index.QueryRings(0, tolerance, found);
-    }
-
-private:
-    CRingIndex& m_Index;
-    RingRecordVector m_Query;
-};
-
 // Remembers the points last seen at each of a fixed number of places chosen by their exact
 // coordinates: a point found there was seen before; one not found may still have been. Small
 // enough to stay in the cache, where an exact set of a million points would not.
@@ -213,21 +188,18 @@ void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pie
                         double tolerance)
 {
     CRingIndex index(items);
-    NearRecords near(index);
-    RingRecordDeque found;
-    ElementEnds otherEnds;
     for (RingRecord& item : items) {
         RedundantItem* current = &pieces[item.payload];
         if (current->m_Mark == 0) {
-            near.Find(item, tolerance, found);
             const ElementEnds& ownEnds = current->m_Ends;
-            for (RingRecord* record : found) {
-                RedundantItem* other = &pieces[record->payload];
+            // A mark depends only on the two pieces, so the order of the visits is free.
+            index.ForEachNear(item.x, item.y, tolerance, [&](const RingRecord& record) {
+                RedundantItem* other = &pieces[record.payload];
                 if (other->m_Position == current->m_Position)
-                    continue;
-                otherEnds = other->m_Ends;
+                    return;
+                ElementEnds otherEnds = other->m_Ends;
                 if (ownEnds.m_Count == 0 || otherEnds.m_Count == 0)
-                    continue;
+                    return;
                 const AcGePoint2d& ca = ownEnds.front();
                 const AcGePoint2d& cb = ownEnds.back();
                 // The other piece's ends, nearer end to ca first; a tie keeps their order.
@@ -237,7 +209,7 @@ void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pie
                 if (ca.distanceTo(otherEnds.front()) < tolerance &&
                     cb.distanceTo(otherEnds.back()) < tolerance)
                     other->m_Mark = 1;
-            }
+            });
         }
         ThrowIfCancelled();
     }
@@ -249,19 +221,18 @@ void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& m
                            double elementalFuzz, double subFuzz)
 {
     CRingIndex index(table);
-    NearRecords near(index);
-    RingRecordDeque found;
     for (RingRecord& entry : table) {
         EndPointMark* current = &marks[entry.payload];
         if (current->m_Redundant == 0) {
-            near.Find(entry, elementalFuzz, found);
-            for (RingRecord* record : found) {
-                EndPointMark* other = &marks[record->payload];
+            // Only the current entry's marks decide, and it never marks itself: any visiting
+            // order marks the same entries.
+            index.ForEachNear(entry.x, entry.y, elementalFuzz, [&](const RingRecord& record) {
+                EndPointMark* other = &marks[record.payload];
                 if (other->m_Owner == current->m_Owner)
-                    continue;
+                    return;
                 const bool otherIsPoint = other->m_Type == ELEMENT_POINT;
                 if (current->m_Type != ELEMENT_POINT) {
-                    double dx = record->x - entry.x, dy = record->y - entry.y;
+                    double dx = record.x - entry.x, dy = record.y - entry.y;
                     if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
                         other->m_Redundant = 1;
                 } else if (otherIsPoint) {
@@ -269,7 +240,7 @@ void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& m
                 } else if (other->m_Redundant == 0) {
                     WriteDebugOutput(L"\n---Type: %d ", other->m_Type);
                 }
-            }
+            });
         }
         ThrowIfCancelled();
     }
@@ -369,8 +340,6 @@ int RemoveDuplicateClosedElements(ElementList& list)
     std::set<ElementList::iterator, CompareElementPositionsById> removal;
     {
         CRingIndex index(samples);
-        NearRecords near(index);
-        RingRecordDeque found;
         std::size_t next = 0;
         for (ElementList::iterator element : closed) {
             std::size_t first = next;
@@ -379,15 +348,15 @@ int RemoveDuplicateClosedElements(ElementList& list)
             if (removal.count(element) == 0) {
                 std::map<int, std::pair<ElementList::iterator, int>> pairs;
                 for (std::size_t s = first; s < next; ++s) {
-                    near.Find(samples[s], m_ElementalFuzz, found);
-                    for (RingRecord* record : found) {
-                        ElementList::iterator other = closed[record->payload];
-                        if (other == element)
-                            continue;
-                        auto& count =
-                            pairs.emplace((*other)->m_Id, std::make_pair(other, 0)).first->second;
-                        ++count.second;
-                    }
+                    index.ForEachNear(
+                        samples[s].x, samples[s].y, m_ElementalFuzz, [&](const RingRecord& record) {
+                            ElementList::iterator other = closed[record.payload];
+                            if (other == element)
+                                return;
+                            auto& count = pairs.emplace((*other)->m_Id, std::make_pair(other, 0))
+                                              .first->second;
+                            ++count.second;
+                        });
                 }
                 for (const auto& pair : pairs) {
                     if (pair.second.second == kClosedSampleCount)

@@ -34,7 +34,9 @@ uint64_t GridCoordinate(double value, double extent, uint64_t gridSize)
 {
     if (!(extent > 0.0) || !(value > 0.0))
         return 0;
-    const double scaled = std::floor(static_cast<double>(gridSize) * value / extent);
+    // Not negative here, so truncation is the floor, and the floor is below the last column
+    // exactly when the value itself is.
+    const double scaled = static_cast<double>(gridSize) * value / extent;
     if (!(scaled < static_cast<double>(gridSize - 1)))
         return gridSize - 1;
     return static_cast<uint64_t>(scaled);
@@ -158,54 +160,14 @@ void CRingIndex::BuildBuckets()
     }
 }
 
-void CRingIndex::ScanBucket(uint64_t cell, const RingRecord& query, double tolerance,
-                            RingRecordDeque& out) const
-{
-    try {
-        const AcGePoint2d q(query.x, query.y);
-        // A cell is far wider than the tolerance, so most of its records are off by more than
-        // the tolerance along one axis: they are passed over without the root. The slack
-        // keeps every record whose rounded distance could still come out within it.
-        const double reach = tolerance * (1.0 + 1e-9);
-        for (uint64_t k = m_CellStarts[cell]; k < m_CellStarts[cell + 1]; ++k) {
-            const BucketEntry& entry = m_Buckets[k];
-            if (std::fabs(entry.x - q.x) > reach || std::fabs(entry.y - q.y) > reach)
-                continue;
-            if (entry.record && q.distanceTo(AcGePoint2d(entry.x, entry.y)) <= tolerance)
-                out.push_back(entry.record);
-        }
-    } catch (...) {
-        ShowWarningBox(L"Error #PO04");
-    }
-}
-
-void CRingIndex::ScanRing(uint64_t ix, uint64_t iy, const RingRecord& query, double tolerance,
-                          RingRecordDeque& out) const
-{
-    static const int kRing[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1},
-                                    {1, -1},  {1, 1},  {-1, 0}, {1, 0}};
-    try {
-        const int64_t n = static_cast<int64_t>(m_GridSize);
-        for (const auto& step : kRing) {
-            const int64_t cx = static_cast<int64_t>(ix) + step[0];
-            const int64_t cy = static_cast<int64_t>(iy) + step[1];
-            if (cx < 0 || cy < 0 || cx >= n || cy >= n)
-                continue;
-            ScanBucket(static_cast<uint64_t>(n * cx + cy), query, tolerance, out);
-        }
-    } catch (...) {
-        ShowWarningBox(L"Error #PO06");
-    }
-}
-
-void CRingIndex::ReportEmptyQuery(const RingRecord& query)
+void CRingIndex::ReportEmptyQuery(double x, double y)
 {
     // A worker must not stop on a box for this, and one line per index is enough to show it.
     if (m_EmptyQueryReported)
         return;
     m_EmptyQueryReported = true;
-    WriteDebugOutput(L"\nERROR: querying out in rings found no points at all. Point: (%f, %f).",
-                     query.x, query.y);
+    WriteDebugOutput(L"\nERROR: querying out in rings found no points at all. Point: (%f, %f).", x,
+                     y);
 }
 
 size_t CRingIndex::QueryRings(size_t i, double tolerance, RingRecordDeque& out)
@@ -213,17 +175,31 @@ size_t CRingIndex::QueryRings(size_t i, double tolerance, RingRecordDeque& out)
     if (!m_QueryPoints)
         throw std::out_of_range("vector::at out of range");
     const RingRecord& query = m_QueryPoints->at(i);
+    // The query's own cell first, then the ring in this order: callers that keep the found
+    // order see the records as they always did.
+    static const int kRing[8][2] = {{-1, -1}, {-1, 1}, {0, -1}, {0, 1},
+                                    {1, -1},  {1, 1},  {-1, 0}, {1, 0}};
     try {
         out.clear();
+        auto push = [&out](RingRecord& record) { out.push_back(&record); };
         const int64_t cell = CellOf(query.x, query.y);
         if (cell >= 0) {
-            const uint64_t ix = static_cast<uint64_t>(cell) / m_GridSize;
-            const uint64_t iy = static_cast<uint64_t>(cell) % m_GridSize;
-            ScanBucket(static_cast<uint64_t>(cell), query, tolerance, out);
-            ScanRing(ix, iy, query, tolerance, out);
+            const int64_t n = static_cast<int64_t>(m_GridSize);
+            const int64_t ix = cell / n;
+            const int64_t iy = cell % n;
+            ScanBuckets(static_cast<uint64_t>(cell), static_cast<uint64_t>(cell) + 1, query.x,
+                        query.y, tolerance, push);
+            for (const auto& step : kRing) {
+                const int64_t cx = ix + step[0];
+                const int64_t cy = iy + step[1];
+                if (cx < 0 || cy < 0 || cx >= n || cy >= n)
+                    continue;
+                const uint64_t k = static_cast<uint64_t>(n * cx + cy);
+                ScanBuckets(k, k + 1, query.x, query.y, tolerance, push);
+            }
         }
         if (out.empty())
-            ReportEmptyQuery(query);
+            ReportEmptyQuery(query.x, query.y);
     } catch (...) {
         ShowWarningBox(L"Error #PO05");
     }

@@ -2,6 +2,7 @@
 // tolerance of this one?" by looking at the record's cell and the ring of cells around it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,6 +47,13 @@ public:
     // QueryRings for every query record in turn; `out` ends with the last record's result.
     int QueryAll(RingRecordDeque& out, double tolerance);
 
+    // Calls visit(RingRecord&) for every indexed record within `tolerance` (inclusive) of the
+    // local point (x, y): the records QueryRings would find, in no promised order. For callers
+    // that only mark what they find: no result list is filled, and a column's three cells are
+    // one run of buckets. Returns the number of records visited.
+    template <class Visit>
+    size_t ForEachNear(double x, double y, double tolerance, Visit&& visit);
+
     uint64_t GetGridSize() const { return m_GridSize; }
     const AcGePoint2d& GetOrigin() const { return m_Origin; }
     // The cell a local point falls into, clamped to the grid; -1 for an empty grid or a point
@@ -54,11 +62,11 @@ public:
 
 private:
     void BuildBuckets();
-    void ScanBucket(uint64_t cell, const RingRecord& query, double tolerance,
-                    RingRecordDeque& out) const;
-    void ScanRing(uint64_t ix, uint64_t iy, const RingRecord& query, double tolerance,
-                  RingRecordDeque& out) const;
-    void ReportEmptyQuery(const RingRecord& query);
+    // Visits the records of buckets [first, last) within the tolerance of (x, y).
+    template <class Visit>
+    size_t ScanBuckets(uint64_t first, uint64_t last, double x, double y, double tolerance,
+                       Visit& visit) const;
+    void ReportEmptyQuery(double x, double y);
 
     // A record as its bucket holds it: the coordinates beside the record, so that a scan
     // reads one run of memory instead of visiting every record it rejects.
@@ -78,6 +86,49 @@ private:
     AcGePoint2d m_Origin;
     bool m_EmptyQueryReported = false;
 };
+
+template <class Visit>
+size_t CRingIndex::ScanBuckets(uint64_t first, uint64_t last, double x, double y, double tolerance,
+                               Visit& visit) const
+{
+    const AcGePoint2d q(x, y);
+    // A cell is far wider than the tolerance, so most of its records are off by more than the
+    // tolerance along one axis: they are passed over without the root. The slack keeps every
+    // record whose rounded distance could still come out within it.
+    const double reach = tolerance * (1.0 + 1e-9);
+    size_t found = 0;
+    const BucketEntry* entry = m_Buckets.data() + m_CellStarts[first];
+    const BucketEntry* const end = m_Buckets.data() + m_CellStarts[last];
+    for (; entry != end; ++entry) {
+        if (std::fabs(entry->x - x) > reach || std::fabs(entry->y - y) > reach)
+            continue;
+        if (entry->record && q.distanceTo(AcGePoint2d(entry->x, entry->y)) <= tolerance) {
+            ++found;
+            visit(*entry->record);
+        }
+    }
+    return found;
+}
+
+template <class Visit>
+size_t CRingIndex::ForEachNear(double x, double y, double tolerance, Visit&& visit)
+{
+    size_t found = 0;
+    const int64_t cell = CellOf(x, y);
+    if (cell >= 0) {
+        const uint64_t n = m_GridSize;
+        const uint64_t ix = static_cast<uint64_t>(cell) / n;
+        const uint64_t iy = static_cast<uint64_t>(cell) % n;
+        const uint64_t fromY = iy > 0 ? iy - 1 : 0;
+        const uint64_t toY = iy + 1 < n ? iy + 1 : iy;
+        const uint64_t toX = ix + 1 < n ? ix + 1 : ix;
+        for (uint64_t cx = ix > 0 ? ix - 1 : 0; cx <= toX; ++cx)
+            found += ScanBuckets(n * cx + fromY, n * cx + toY + 1, x, y, tolerance, visit);
+    }
+    if (found == 0)
+        ReportEmptyQuery(x, y);
+    return found;
+}
 
 // The origin of the index most recently built on the calling thread, (0, 0) when none was:
 // add it to a found record's coordinates to get working-plane coordinates back.
