@@ -4,13 +4,10 @@
 #include <cstring>
 #include <limits>
 
-#include <boost/thread/locks.hpp>
-
 #include "engine/enginelocks.h"
 #include "engine/tolerances.h"
 
-int g_ElementCounter = 0;
-boost::timed_mutex g_EngineMutex;
+std::atomic<int> g_ElementCounter{0};
 boost::timed_mutex g_CurveEvalMutex;
 
 namespace {
@@ -221,8 +218,7 @@ CMrvElement::~CMrvElement() = default;
 
 int TakeElementId()
 {
-    boost::lock_guard<boost::timed_mutex> lock(g_EngineMutex);
-    return ++g_ElementCounter;
+    return g_ElementCounter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void CMrvElement::AssignNewId()

@@ -2,6 +2,7 @@
 // bounding box and id, and the list of element pointers every engine stage works on.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -265,9 +266,10 @@ private:
 BlockPool& ElementPool();
 
 // Program-wide element id counter: never reset, so ids stay unique across runs.
-extern int g_ElementCounter;
-// Locks g_EngineMutex and takes the next value of g_ElementCounter, for an element or for a
-// piece that is never made but keeps the id it would have had.
+extern std::atomic<int> g_ElementCounter;
+// Takes the next value of g_ElementCounter, for an element or for a piece that is never made but
+// keeps the id it would have had. Every new element takes one, so it is a single atomic step,
+// not a lock.
 int TakeElementId();
 
 // Length over the curve's interval and the parameter distance of 0.45 * m_ElementalFuzz of

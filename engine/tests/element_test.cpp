@@ -27,7 +27,7 @@ TEST_F(ElementTest, IdsIncreaseAcrossEveryConstructor)
     EXPECT_EQ(line->GetId() + 1, point->GetId());
     EXPECT_EQ(point->GetId() + 1, circle->GetId());
     EXPECT_EQ(circle->GetId() + 1, copy->GetId());
-    EXPECT_EQ(g_ElementCounter, copy->GetId());
+    EXPECT_EQ(g_ElementCounter.load(), copy->GetId());
 }
 
 // Whatever goes wrong with the numbers, an element is fully defined: an id, the type no stage

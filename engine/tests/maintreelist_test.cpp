@@ -229,7 +229,7 @@ TEST_F(MainTreeListTest, PiecesLeftToTheCollapseComeOutAsIfTheyWereListed)
     };
     const auto run = [this](const Row& row, bool defer, bool loose) {
         FreeElementList(m_List);
-        const int first = g_ElementCounter + 1;
+        const int first = g_ElementCounter.load() + 1;
         row.draw();
         CollapsedPieces collapsed;
         LoosePointVector loosePoints;
