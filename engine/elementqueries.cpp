@@ -235,7 +235,10 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
     const AcGeTol tolerance = ResolvableTolerance(AcGeContext::gTol, magnitude);
     if (LineBoxesApart(*this, other, tolerance))
         return false;
-    AcGeCurveCurveInt2d intersection(*m_Curve, *other.m_Curve, tolerance);
+    // One solver per thread, set again for every pair: its lists keep their room, so a pair
+    // that meets allocates nothing.
+    thread_local AcGeCurveCurveInt2d intersection;
+    intersection.set(*m_Curve, *other.m_Curve, tolerance);
     const int count = intersection.numIntPoints();
     if (count <= 0)
         return false;
