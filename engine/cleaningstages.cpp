@@ -351,19 +351,14 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
 
     std::vector<char> marked(records.size(), 0);
     CRingIndex index(records);
-    RingRecordVector query(1);
-    index.SetQueryPoints(&query);
-    RingRecordDeque found;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!marked[i]) {
-            query[0] = records[i];
-            index.QueryRings(0, tolerance, found);
             const int ownId = (*ends[i].first)->m_Id;
-            for (const RingRecord* record : found) {
-                const size_t k = record->payload;
+            index.ForEachNear(records[i].x, records[i].y, tolerance, [&](const RingRecord& record) {
+                const size_t k = record.payload;
                 if ((*ends[k].first)->m_Id != ownId)
                     marked[k] = 1;
-            }
+            });
         }
         ThrowIfCancelled();
     }

@@ -259,20 +259,17 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
     if (points.empty())
         return;
     CRingIndex index(points);
-    // The records ask about themselves: the index keeps its own copy of their coordinates.
-    index.SetQueryPoints(&points);
-    RingRecordDeque found;
     std::vector<size_t> parent(points.size());
     for (size_t i = 0; i < parent.size(); ++i)
         parent[i] = i;
+    // The clusters, and so their roots, come out the same in any visiting order.
     for (size_t i = 0; i < points.size(); ++i) {
-        index.QueryRings(i, m_ElementalFuzz, found);
-        for (const RingRecord* record : found) {
+        index.ForEachNear(points[i].x, points[i].y, m_ElementalFuzz, [&](const RingRecord& record) {
             const size_t a = ClusterRoot(parent, i);
-            const size_t b = ClusterRoot(parent, static_cast<size_t>(record - points.data()));
+            const size_t b = ClusterRoot(parent, static_cast<size_t>(&record - points.data()));
             // The root of a cluster is its first position in sorted order.
             parent[std::max(a, b)] = std::min(a, b);
-        }
+        });
         ThrowIfCancelled();
     }
     std::vector<int> nodeOfRoot(points.size(), -1);

@@ -1,9 +1,11 @@
 #include "engine/ringindex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +230,48 @@ TEST_F(RingIndexTest, CoincidentRecordsWithoutMarginAndOutsideQueriesStayInTheGr
     }
     RingRecord beyond{spread[3].x + 3.0, spread[3].y + 3.0};  // past the far corner
     EXPECT_EQ(1u, QueryAround(spreadIndex, beyond, 5.0, out));
+}
+
+// The marking passes take their neighbours through ForEachNear, the ordered callers through
+// QueryRings: both must find the same records, at the grid's edges and corners too.
+TEST_F(RingIndexTest, ForEachNearVisitsTheRecordsQueryRingsFinds)
+{
+    struct Case {
+        const char* name;
+        size_t count;
+        double tolerance;
+    } cases[] = {{"one cell", 3, 0.5},
+                 {"two by two", 6, 2.0},
+                 {"wide grid, small tolerance", 400, 0.3},
+                 {"wide grid, cell-wide tolerance", 400, 4.0}};
+    for (const Case& c : cases) {
+        RingRecordVector records;
+        // Clusters of nearly coincident points along a diagonal and a row, so that queries
+        // meet neighbours across cell borders and in the first and last rows and columns.
+        for (size_t i = 0; i < c.count; ++i) {
+            const double x = double(i % 20) * 2.5 + (i % 3) * 0.1;
+            const double y = double(i / 20) * 2.5 + (i % 7) * 0.05;
+            records.push_back(RingRecord{x, y, i});
+        }
+        CRingIndex index(records);
+        RingRecordVector queries(records);
+        queries.push_back(RingRecord{-10.0, -10.0, 0});
+        queries.push_back(RingRecord{1e6, 3.0, 0});
+        index.SetQueryPoints(&queries);
+        RingRecordDeque out;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            index.QueryRings(q, c.tolerance, out);
+            std::vector<size_t> ordered;
+            for (const RingRecord* r : out)
+                ordered.push_back(IdOf(r));
+            std::vector<size_t> visited;
+            const size_t n =
+                index.ForEachNear(queries[q].x, queries[q].y, c.tolerance,
+                                  [&](const RingRecord& r) { visited.push_back(IdOf(&r)); });
+            std::sort(ordered.begin(), ordered.end());
+            std::sort(visited.begin(), visited.end());
+            EXPECT_EQ(ordered, visited) << c.name << ", query " << q;
+            EXPECT_EQ(visited.size(), n) << c.name << ", query " << q;
+        }
+    }
 }
