@@ -28,20 +28,6 @@ bool IsFiniteRecord(const RingRecord& record)
     return std::isfinite(record.x) && std::isfinite(record.y);
 }
 
-// Column or row of a local coordinate: clamped into the grid, so points on or beyond the far
-// edge fall into the last column and points below the origin into the first.
-uint64_t GridCoordinate(double value, double extent, uint64_t gridSize)
-{
-    if (!(extent > 0.0) || !(value > 0.0))
-        return 0;
-    // Not negative here, so truncation is the floor, and the floor is below the last column
-    // exactly when the value itself is.
-    const double scaled = static_cast<double>(gridSize) * value / extent;
-    if (!(scaled < static_cast<double>(gridSize - 1)))
-        return gridSize - 1;
-    return static_cast<uint64_t>(scaled);
-}
-
 void ReportNonFinite(const RingRecord& record)
 {
     if (!std::isfinite(record.x))
@@ -104,15 +90,6 @@ CRingIndex::CRingIndex(RingRecordVector& points) : m_Points(&points)
 
 CRingIndex::~CRingIndex() = default;
 
-int64_t CRingIndex::CellOf(double x, double y) const
-{
-    if (m_GridSize == 0 || !std::isfinite(x) || !std::isfinite(y))
-        return -1;
-    const uint64_t ix = GridCoordinate(x, m_Extent[0], m_GridSize);
-    const uint64_t iy = GridCoordinate(y, m_Extent[1], m_GridSize);
-    return static_cast<int64_t>(m_GridSize * ix + iy);
-}
-
 // Counting sort of the records into their cells: one count pass, one prefix sum, one placement
 // pass, so building stays linear in the number of records.
 void CRingIndex::BuildBuckets()
@@ -131,6 +108,8 @@ void CRingIndex::BuildBuckets()
         while (m_GridSize * m_GridSize > gridded)
             --m_GridSize;
         m_CellCount = m_GridSize * m_GridSize;
+        m_GridSizeValue = static_cast<double>(m_GridSize);
+        m_LastColumnValue = static_cast<double>(m_GridSize - 1);
         m_CellStarts.assign(m_CellCount + 1, 0);
         if (m_CellCount == 0)
             return;

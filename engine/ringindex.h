@@ -57,11 +57,32 @@ public:
     uint64_t GetGridSize() const { return m_GridSize; }
     const AcGePoint2d& GetOrigin() const { return m_Origin; }
     // The cell a local point falls into, clamped to the grid; -1 for an empty grid or a point
-    // that is not finite.
-    int64_t CellOf(double x, double y) const;
+    // that is not finite. Inline: every record and every query takes one.
+    int64_t CellOf(double x, double y) const
+    {
+        if (m_GridSize == 0 || !std::isfinite(x) || !std::isfinite(y))
+            return -1;
+        const uint64_t ix = GridCoordinate(x, m_Extent[0]);
+        const uint64_t iy = GridCoordinate(y, m_Extent[1]);
+        return static_cast<int64_t>(m_GridSize * ix + iy);
+    }
 
 private:
     void BuildBuckets();
+    // Column or row of a local coordinate: clamped into the grid, so points on or beyond the far
+    // edge fall into the last column and points below the origin into the first.
+    uint64_t GridCoordinate(double value, double extent) const
+    {
+        if (!(extent > 0.0) || !(value > 0.0))
+            return 0;
+        // Not negative here, so truncation is the floor, and the floor is below the last column
+        // exactly when the value itself is. The grid's size is converted once, not per call: an
+        // unsigned 64-bit conversion takes a branch and several instructions each way.
+        const double scaled = m_GridSizeValue * value / extent;
+        if (!(scaled < m_LastColumnValue))
+            return m_GridSize - 1;
+        return static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    }
     // Visits the records of buckets [first, last) within the tolerance of (x, y).
     template <class Visit>
     size_t ScanBuckets(uint64_t first, uint64_t last, double x, double y, double tolerance,
@@ -78,6 +99,8 @@ private:
 
     uint64_t m_GridSize = 0;
     uint64_t m_CellCount = 0;
+    double m_GridSizeValue = 0.0;    // m_GridSize as a double
+    double m_LastColumnValue = 0.0;  // m_GridSize - 1 as a double
     RingRecordVector* m_Points = nullptr;
     RingRecordVector* m_QueryPoints = nullptr;
     std::vector<uint64_t> m_CellStarts;
