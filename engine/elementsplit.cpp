@@ -29,16 +29,6 @@ void BracketAndThin(const CMrvElement& element, std::list<double>& params)
     ThinParameterList(params, element.m_ParamTolerance);
 }
 
-int SplitLine(const CMrvElement& element, std::list<double>& params, ElementList& output)
-{
-    BracketAndThin(element, params);
-    for (auto a = params.begin(), b = std::next(a); b != params.end(); ++a, ++b)
-        output.push_back(new CMrvElement(
-            std::vector<AcGePoint2d>{element.GetPointAtParam(*a), element.GetPointAtParam(*b)}));
-    params.clear();
-    return RESULT_DONE;
-}
-
 // ThinParameterList on a block: sorted (stable, by insertion: the block comes nearly sorted) and
 // thinned alike. Parameters that cannot be ordered (NaN) are left to the list, whose sort treats
 // them its own way: false then, and the block is unchanged.
@@ -69,6 +59,52 @@ bool ThinParameterBlock(std::vector<double>& params, double tolerance)
         }
     }
     return true;
+}
+
+// Appends the pieces of the line between the thinned parameters, in order. One pair of end
+// points serves all pieces: a vector made per piece was a heap block each. With `collapsed`, a
+// piece that would collapse is never made, its points are kept under the id it would have had.
+void AppendLinePieces(const CMrvElement& element, const std::vector<double>& thinned,
+                      ElementList& output, CollapsedPieces* collapsed)
+{
+    std::vector<AcGePoint2d> ends(2);
+    ends[1] = element.GetPointAtParam(thinned[0]);
+    for (std::size_t k = 1; k < thinned.size(); ++k) {
+        ends[0] = ends[1];
+        ends[1] = element.GetPointAtParam(thinned[k]);
+        if (!collapsed || !collapsed->TakeLine(ends[0], ends[1]))
+            output.push_back(new CMrvElement(ends));
+    }
+}
+
+// The line's ends and the parameters, in the caller's order, in `block`, thinned as the list
+// would be; false (the block is then of no use) for parameters that cannot be ordered.
+template <class Params>
+bool BracketAndThinBlock(const CMrvElement& element, const Params& params,
+                         std::vector<double>& block)
+{
+    const AcGeInterval interval = CurveInterval(*element.m_Curve);
+    block.clear();
+    block.push_back(interval.lowerBound());
+    block.insert(block.end(), params.begin(), params.end());
+    block.push_back(interval.upperBound());
+    return ThinParameterBlock(block, element.m_ParamTolerance);
+}
+
+// Every line a hull crosses is cut here: the parameters are thinned in a block kept from one
+// line to the next, without the list's node per parameter.
+int SplitLine(const CMrvElement& element, std::list<double>& params, ElementList& output)
+{
+    thread_local std::vector<double> block;
+    if (BracketAndThinBlock(element, params, block)) {
+        AppendLinePieces(element, block, output, nullptr);
+    } else {
+        BracketAndThin(element, params);
+        block.assign(params.begin(), params.end());
+        AppendLinePieces(element, block, output, nullptr);
+    }
+    params.clear();
+    return RESULT_DONE;
 }
 
 // Thins the sorted parameters of a full circle with e; the first and the last parameter are
@@ -227,30 +263,11 @@ int SplitLineAtParams(const CMrvElement& element, const boost::container::flat_s
         std::list<double> listed(params.begin(), params.end());
         return SplitElementsAtIntersections(element, listed, output);
     }
-    const AcGeInterval interval = CurveInterval(*element.m_Curve);
-    buffer.clear();
-    buffer.push_back(interval.lowerBound());
-    buffer.insert(buffer.end(), params.begin(), params.end());
-    buffer.push_back(interval.upperBound());
-    if (!ThinParameterBlock(buffer, element.m_ParamTolerance)) {
+    if (!BracketAndThinBlock(element, params, buffer)) {
         std::list<double> listed(params.begin(), params.end());
         return SplitElementsAtIntersections(element, listed, output);
     }
-    // One pair of end points for all pieces: a vector made per piece was a heap block each.
-    std::vector<AcGePoint2d> ends(2);
-    ends[1] = element.GetPointAtParam(buffer[0]);
-    for (std::size_t k = 1; k < buffer.size(); ++k) {
-        ends[0] = ends[1];
-        ends[1] = element.GetPointAtParam(buffer[k]);
-        if (!collapsed) {
-            output.push_back(new CMrvElement(ends));
-            continue;
-        }
-        // Most pieces of a dense plan collapse: such a piece is never made, its points are
-        // kept under the id it would have had.
-        if (!collapsed->TakeLine(ends[0], ends[1]))
-            output.push_back(new CMrvElement(ends));
-    }
+    AppendLinePieces(element, buffer, output, collapsed);
     return RESULT_DONE;
 }
 

@@ -77,9 +77,10 @@ TEST(ThinParameterList, KeepsTheEndsAndSpacesTheRest)
     EXPECT_EQ(RESULT_EMPTY, ThinParameterList(empty, 0.1));
 }
 
-// The line's own cut from a set of parameters gives the pieces the general cut gives from a list,
-// to the last bit: parameters near the ends, crowded within the tolerance, beyond the interval.
-TEST_F(ElementSplitTest, LineCutFromASetMatchesTheGeneralCut)
+// A line is cut, from a list of parameters in any order or from a set, into the pieces between
+// the parameters thinned as a list is thinned, to the last bit: parameters near the ends, crowded
+// within the tolerance, repeated, out of order, beyond the interval.
+TEST_F(ElementSplitTest, LineCutFromAListOrASetIsCutAtTheThinnedList)
 {
     const CMrvElement* line = Line(1, 2, 11, 7);
     const double tol = line->m_ParamTolerance;
@@ -90,30 +91,56 @@ TEST_F(ElementSplitTest, LineCutFromASetMatchesTheGeneralCut)
     } cases[] = {
         {"one inner", {{0.4, 0.0}}},
         {"several inner", {{0.1, 0.0}, {0.35, 0.0}, {0.6, 0.0}, {0.9, 0.0}}},
+        {"out of order", {{0.6, 0.0}, {0.1, 0.0}, {0.9, 0.0}, {0.35, 0.0}}},
+        {"repeated", {{0.3, 0.0}, {0.7, 0.0}, {0.3, 0.0}}},
         {"crowded within the tolerance", {{0.5, 0.0}, {0.5, 0.4}, {0.5, 0.8}}},
+        {"crowded, out of order", {{0.5, 0.8}, {0.5, 0.0}, {0.5, 0.4}}},
         {"next to the start", {{0.0, 0.3}}},
         {"next to the end", {{1.0, -0.3}}},
+        {"the ends only", {{0.0, 0.0}, {1.0, 0.0}}},
         {"before the start", {{0.0, -2.0}, {0.5, 0.0}}},
         {"beyond the end", {{0.5, 0.0}, {1.0, 2.0}}},
+    };
+    // The pieces' ends from the parameters bracketed by the line's ends and thinned as a list.
+    const auto expectedEnds = [line](std::list<double> params) {
+        const AcGeInterval interval = CurveInterval(*line->GetCurve());
+        params.push_front(interval.lowerBound());
+        params.push_back(interval.upperBound());
+        ThinParameterList(params, line->m_ParamTolerance);
+        std::vector<AcGePoint2d> ends;
+        for (double t : params)
+            ends.push_back(line->GetPointAtParam(t));
+        return ends;
+    };
+    const auto expectPieces = [](const std::vector<AcGePoint2d>& ends, const ElementList& pieces) {
+        ASSERT_EQ(ends.size(), pieces.size() + 1);
+        size_t i = 0;
+        for (const CMrvElement* piece : pieces) {
+            const std::deque<AcGePoint2d> got = Ends(*piece);
+            EXPECT_EQ(ends[i].x, got.front().x) << i;
+            EXPECT_EQ(ends[i].y, got.front().y) << i;
+            EXPECT_EQ(ends[i + 1].x, got.back().x) << i;
+            EXPECT_EQ(ends[i + 1].y, got.back().y) << i;
+            ++i;
+        }
     };
     std::vector<double> buffer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boost::container::flat_set<double> set;
+        std::list<double> listed;
         for (const auto& param : c.params)
-            set.insert(At(*line, param.first) + param.second * tol);
-        std::list<double> listed(set.begin(), set.end());
+            listed.push_back(At(*line, param.first) + param.second * tol);
+        const boost::container::flat_set<double> set(listed.begin(), listed.end());
+        const std::vector<AcGePoint2d> fromList = expectedEnds(listed);
+        const std::vector<AcGePoint2d> fromSet =
+            expectedEnds(std::list<double>(set.begin(), set.end()));
+
         ElementList general, own;
-        const int generalResult = SplitElementsAtIntersections(*line, listed, general);
-        EXPECT_EQ(generalResult, SplitLineAtParams(*line, set, buffer, own));
-        ASSERT_EQ(general.size(), own.size());
-        for (auto g = general.begin(), o = own.begin(); g != general.end(); ++g, ++o) {
-            const std::deque<AcGePoint2d> a = Ends(**g), b = Ends(**o);
-            EXPECT_EQ(a.front().x, b.front().x);
-            EXPECT_EQ(a.front().y, b.front().y);
-            EXPECT_EQ(a.back().x, b.back().x);
-            EXPECT_EQ(a.back().y, b.back().y);
-        }
+        EXPECT_EQ(RESULT_DONE, SplitElementsAtIntersections(*line, listed, general));
+        EXPECT_TRUE(listed.empty());
+        EXPECT_EQ(RESULT_DONE, SplitLineAtParams(*line, set, buffer, own));
+        expectPieces(fromList, general);
+        expectPieces(fromSet, own);
         FreeElementList(general);
         FreeElementList(own);
     }
