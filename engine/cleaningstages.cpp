@@ -1,18 +1,14 @@
 #include "engine/cleaningstages.h"
 
 #include <cmath>
-#include <cstdint>
 #include <deque>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include <boost/any.hpp>
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
+#include "engine/largepages.h"
 #include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
@@ -32,24 +28,6 @@ const int kTinyCircleSamples = 4;
 bool IsLastPoint(const LoosePointVector& points, const AcGePoint2d& p)
 {
     return !points.empty() && points.back().x == p.x && points.back().y == p.y;
-}
-
-// The blocks of a large plan's collapse points fill tens of megabytes, written once from the
-// front: a fault per large page instead of one per small page. Only advice, and only for the
-// large pages wholly inside the block; a block without any is left as it is.
-void AdviseLargePages(const void* block, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
-    const std::uintptr_t last = (start + bytes) / kLargePage * kLargePage;
-    if (block && last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
 }
 
 void AppendPurged(ElementList& local, ElementList& list)
@@ -183,10 +161,9 @@ int GetCollapsePoints(const CMrvElement& element, std::vector<AcGePoint2d>& poin
 
 void CollapsedPieces::Reserve(std::size_t points, std::size_t pieces)
 {
-    m_Points.reserve(m_Points.size() + points);
-    m_Groups.reserve(m_Groups.size() + pieces);
-    AdviseLargePages(m_Points.data(), m_Points.capacity() * sizeof(AcGePoint2d));
-    AdviseLargePages(m_Groups.data(), m_Groups.capacity() * sizeof(m_Groups.front()));
+    // Tens of megabytes on a large plan, written once from the front.
+    ReserveInLargePages(m_Points, m_Points.size() + points);
+    ReserveInLargePages(m_Groups, m_Groups.size() + pieces);
 }
 
 bool CollapsedPieces::TakeLine(const AcGePoint2d& from, const AcGePoint2d& to)

@@ -10,6 +10,7 @@
 
 #include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
+#include "engine/largepages.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
 
@@ -46,7 +47,7 @@ void SortByAbsoluteArea(ElementList& list)
     // list's scattered entries; a stable sort keeps equal areas in list order, as a list sort
     // does, and the entries are relinked in that order.
     std::vector<std::pair<double, ElementList::iterator>> keyed;
-    keyed.reserve(list.size());
+    ReserveInLargePages(keyed, list.size());
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it)
         keyed.emplace_back(GrownArea(*it), it);
     std::stable_sort(
@@ -137,15 +138,24 @@ public:
 
     PartitionCurves() : m_First(1, 0) {}
 
-    TraitsDeque& Traits() { return m_Traits; }
+    // Room for the segments of this many curves, most of them lines of one segment each: the
+    // blocks of a large plan fill megabytes, written once from the front.
+    void Reserve(std::size_t curves)
+    {
+        ReserveInLargePages(m_Positions, curves);
+        ReserveInLargePages(m_Kept, curves);
+        ReserveInLargePages(m_First, curves + 1);
+    }
+
+    std::size_t size() const { return m_Positions.size(); }
     CurveBoxTree& Boxes() { return m_Boxes; }
 
     // Makes the segments of the curve at `position` (its extents become their box) and keeps
     // them or notes that they are to be made again; false when it gave none.
     bool Add(ElementList::iterator position)
     {
-        const std::size_t index = m_Traits.size();
-        m_Traits.emplace_back(position, boost::any());
+        const std::size_t index = m_Positions.size();
+        m_Positions.push_back(position);
         m_Taken.push_back(false);
         m_Made.clear();
         BuildElementSegments(position, m_Made, index, m_ArcMinimum, m_CircleMinimum);
@@ -161,7 +171,7 @@ public:
     ElementList::iterator Take(std::size_t index)
     {
         m_Taken[index] = true;
-        return boost::get<0>(m_Traits[index]);
+        return m_Positions[index];
     }
 
     // True when a segment of the curve at `index` meets the box.
@@ -176,7 +186,7 @@ public:
         // The curve's extents are the box of its chords' ends, made from the same chords when
         // it was added: inside the box, every chord meets it, and the chords need not be made
         // again. A column's circle within a room's set is asked this way time and again.
-        const CMrvElement& curve = **boost::get<0>(m_Traits[index]);
+        const CMrvElement& curve = **m_Positions[index];
         if (ExtentsWithin(curve.m_Extents, box))
             return true;
         m_Chords.clear();
@@ -188,7 +198,7 @@ public:
     }
 
 private:
-    TraitsDeque m_Traits;
+    PositionVector m_Positions;
     std::vector<bool> m_Taken;
     // The kept segments of the curve at index i are m_Kept[m_First[i], m_First[i + 1]);
     // m_Remade[i] tells that its chords are made again instead.
@@ -286,7 +296,9 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
     PointPositionDeque pointPositions;
     std::vector<PointTreeValue> pointValues;
     PartitionCurves curves;
+    curves.Reserve(mainList.size());
     std::vector<CurveBoxValue> boxes;
+    ReserveInLargePages(boxes, mainList.size());
     for (ElementList::iterator it = mainList.begin(); it != mainList.end(); ++it) {
         CMrvElement& element = **it;
         if (element.m_Type == ELEMENT_POINT) {
@@ -300,7 +312,7 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
             SegmentBox box;
             boost::geometry::assign_inverse(box);
             AddBox(box, element.m_Extents);
-            boxes.emplace_back(box, curves.Traits().size() - 1);
+            boxes.emplace_back(box, curves.size() - 1);
         }
         ThrowIfCancelled();
     }
@@ -318,7 +330,7 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
     std::vector<std::size_t> found;
     std::vector<std::size_t> near;
     PositionVector members;
-    for (std::size_t i = 0; i < curves.Traits().size(); ++i) {
+    for (std::size_t i = 0; i < curves.size(); ++i) {
         if (curves.IsTaken(i))
             continue;
         members.clear();
