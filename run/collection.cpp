@@ -153,6 +153,11 @@ int ClassifyEntity(const AcDbEntity* entity)
     if (!entity || !entity->isKindOf(AcDbEntity::desc()))
         return ENTITY_IGNORE;
     const AcRxClass* cls = entity->isA();
+    // Nearly every object of a plan is one of these: told by its class record, which carries
+    // the very name the lists below would find, without comparing names.
+    if (cls == AcDbLine::desc() || cls == AcDbArc::desc() || cls == AcDbCircle::desc() ||
+        cls == AcDbEllipse::desc())
+        return ENTITY_CURVE;
     for (const wchar_t* name : kExplodedClassNames)
         if (IsExactClassNamed(cls, name))
             return ENTITY_EXPLODE;
