@@ -27,6 +27,12 @@ CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
       m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true)
 {}
 
+CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
+                                   ElementList::iterator element, int elementId, short farEnd)
+    : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId), m_ElementId(elementId),
+      m_FarEnd(farEnd), m_HasNode(true)
+{}
+
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
 {
     if (!m_HasNode)
@@ -190,13 +196,24 @@ bool CMrvBoundaryNode::GetElementEndHeading(short end, EndHeading& heading) cons
 namespace {
 
 // One element end waiting for its node, with its point when that is the one the element's own
-// curve gives (so that the entry can keep it).
+// curve gives (so that the entry can keep it). What the entry needs of its element is read
+// here, while the element is at hand: the ends reach their nodes in the order of their points,
+// which visits the elements all over memory.
 struct EndRecord {
     ElementList::iterator element;
     int nodeId = -1;
+    int elementId = 0;
     short end = 0;
     bool ownPoint = false;
+    bool isLine = false;
     AcGePoint2d point;
+};
+
+// An end point with the position of its end, to be ordered by the point.
+struct EndPoint {
+    double x;
+    double y;
+    size_t end;
 };
 
 bool IsFinitePoint(const AcGePoint2d& p)
@@ -206,7 +223,7 @@ bool IsFinitePoint(const AcGePoint2d& p)
 
 // The two end points of every element that has a curve with two finite ends. An
 // element without geometry never reaches the graph.
-void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecordVector& points)
+void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, std::vector<EndPoint>& points)
 {
     ends.reserve(2 * elements.size());
     points.reserve(2 * elements.size());
@@ -225,16 +242,17 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, RingRecord
         }
         // A source link gives the source's points, which the element's curve need not match.
         const bool ownPoints = !element->HasSourceLink() && element->m_Type != ELEMENT_POINT;
+        const bool isLine = element->m_Type == ELEMENT_LINE;
         for (short end = 0; end < 2; ++end) {
             const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
-            ends.push_back(EndRecord{it, -1, end, ownPoints, p});
-            points.push_back(RingRecord{p.x, p.y, ends.size() - 1});
+            ends.push_back(EndRecord{it, -1, element->m_Id, end, ownPoints, isLine, p});
+            points.push_back(EndPoint{p.x, p.y, ends.size() - 1});
         }
         ThrowIfCancelled();
     }
 }
 
-bool ComparePointsXY(const RingRecord& a, const RingRecord& b)
+bool ComparePointsXY(const EndPoint& a, const EndPoint& b)
 {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
@@ -250,26 +268,96 @@ size_t ClusterRoot(std::vector<size_t>& parent, size_t i)
     return i;
 }
 
+// The end points, sorted by x then y, moved next to the origin the way the engine's point
+// grids move theirs: the distances between them are measured in those coordinates, so that
+// they come out with the same bits as the grids' own.
+class SortedEndPoints {
+public:
+    explicit SortedEndPoints(const std::vector<EndPoint>& points)
+    {
+        double minX = points.front().x, minY = points.front().y;
+        for (const EndPoint& p : points) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+        }
+        const AcGePoint2d origin(minX - m_DoubleDivCurveLength, minY - m_DoubleDivCurveLength);
+        // Whoever reads the origin of the last grid on this thread finds the graph's, as when
+        // the graph clustered its ends in a grid.
+        SetThreadOrigin(origin);
+        m_Local.reserve(points.size());
+        m_ColumnEnds.reserve(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            m_Local.push_back(AcGePoint2d(points[i].x - origin.x, points[i].y - origin.y));
+            // A column is a run of equal x: its points ascend in y, also once moved.
+            if (i + 1 == points.size() || points[i + 1].x != points[i].x)
+                m_ColumnEnds.push_back(i + 1);
+        }
+    }
+
+    size_t size() const { return m_Local.size(); }
+    const AcGePoint2d& operator[](size_t i) const { return m_Local[i]; }
+    size_t ColumnCount() const { return m_ColumnEnds.size(); }
+    size_t ColumnBegin(size_t column) const { return column == 0 ? 0 : m_ColumnEnds[column - 1]; }
+    size_t ColumnEnd(size_t column) const { return m_ColumnEnds[column]; }
+
+private:
+    std::vector<AcGePoint2d> m_Local;
+    std::vector<size_t> m_ColumnEnds;  // one past each column's last point
+};
+
 // Ends within m_ElementalFuzz of one another share a node, and so do ends linked
 // through a chain of such ends, so that which of three nearly coincident ends is seen first
 // never splits them into two nodes. Node ids follow the x-then-y order of every node's first
 // end, so node 0 still lies at the leftmost, then lowest, end point.
-void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
+void ClusterEnds(std::vector<EndRecord>& ends, const std::vector<EndPoint>& points)
 {
     if (points.empty())
         return;
-    CRingIndex index(points);
+    const SortedEndPoints sorted(points);
+    const double tolerance = m_ElementalFuzz;
+    // The slack keeps every pair whose rounded distance could still come out within the
+    // tolerance; the distance itself decides.
+    const double reach = tolerance * (1.0 + 1e-9);
     std::vector<size_t> parent(points.size());
     for (size_t i = 0; i < parent.size(); ++i)
         parent[i] = i;
-    // The clusters, and so their roots, come out the same in any visiting order.
-    for (size_t i = 0; i < points.size(); ++i) {
-        index.ForEachNear(points[i].x, points[i].y, m_ElementalFuzz, [&](const RingRecord& record) {
-            const size_t a = ClusterRoot(parent, i);
-            const size_t b = ClusterRoot(parent, static_cast<size_t>(&record - points.data()));
-            // The root of a cluster is its first position in sorted order.
-            parent[std::max(a, b)] = std::min(a, b);
-        });
+    const auto join = [&parent](size_t i, size_t j) {
+        const size_t a = ClusterRoot(parent, i);
+        const size_t b = ClusterRoot(parent, j);
+        // The root of a cluster is its first position in sorted order.
+        parent[std::max(a, b)] = std::min(a, b);
+    };
+    // Every pair is looked at from its first point in sorted order: the points after it in its
+    // own column up to the reach in y, and the stretch within the reach in y of each column
+    // after it up to the reach in x.
+    size_t column = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i == sorted.ColumnEnd(column))
+            ++column;
+        const AcGePoint2d& p = sorted[i];
+        const auto near = [&](size_t j) {
+            const AcGePoint2d& q = sorted[j];
+            return std::fabs(q.x - p.x) <= reach && std::fabs(q.y - p.y) <= reach;
+        };
+        for (size_t j = i + 1; j < sorted.ColumnEnd(column) && near(j); ++j)
+            if (p.distanceTo(sorted[j]) <= tolerance)
+                join(i, j);
+        for (size_t next = column + 1; next < sorted.ColumnCount(); ++next) {
+            const size_t begin = sorted.ColumnBegin(next), end = sorted.ColumnEnd(next);
+            if (!(sorted[begin].x - p.x <= reach))
+                break;
+            size_t low = begin, high = end;
+            while (low < high) {
+                const size_t middle = low + (high - low) / 2;
+                if (p.y - sorted[middle].y > reach)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            for (size_t j = low; j < end && near(j); ++j)
+                if (p.distanceTo(sorted[j]) <= tolerance)
+                    join(i, j);
+        }
         ThrowIfCancelled();
     }
     std::vector<int> nodeOfRoot(points.size(), -1);
@@ -278,7 +366,7 @@ void ClusterEnds(std::vector<EndRecord>& ends, RingRecordVector& points)
         const size_t root = ClusterRoot(parent, i);
         if (nodeOfRoot[root] == -1)
             nodeOfRoot[root] = nodeId++;
-        ends[points[i].payload].nodeId = nodeOfRoot[root];
+        ends[points[i].end].nodeId = nodeOfRoot[root];
     }
 }
 
@@ -289,11 +377,152 @@ struct PlacedEnd {
     size_t end;  // position in the ends; its element's other end is at end ^ 1
 };
 
+// The ends of one node among the placed ends, and how many of them the pruning leaves.
+struct PlacedNode {
+    int id;
+    uint32_t first;
+    uint32_t count;
+    uint32_t live;
+};
+
+// The placed ends grouped by node, before any node is made, so that the dead ends are pruned
+// without making the nodes and entries they would take away again.
+class PlacedGraph {
+public:
+    PlacedGraph(std::vector<PlacedEnd>&& placed, const std::vector<EndRecord>& ends, size_t nodeIds)
+        : m_Placed(std::move(placed)), m_Ends(ends), m_NodeOfId(nodeIds, kNone),
+          m_Taken(m_Placed.size(), 0)
+    {
+        for (size_t k = 0; k < m_Placed.size();) {
+            size_t runEnd = k + 1;
+            while (runEnd < m_Placed.size() && m_Placed[runEnd].nodeId == m_Placed[k].nodeId)
+                ++runEnd;
+            const uint32_t count = static_cast<uint32_t>(runEnd - k);
+            m_NodeOfId[static_cast<size_t>(m_Placed[k].nodeId)] =
+                static_cast<uint32_t>(m_Nodes.size());
+            m_Nodes.push_back(
+                PlacedNode{m_Placed[k].nodeId, static_cast<uint32_t>(k), count, count});
+            k = runEnd;
+        }
+    }
+
+    // Takes out the chains of dead-end elements, node by node in id order, as PruneDeadEndChain
+    // takes them out of a graph; what it leaves at a node are that node's live ends.
+    void PruneDeadEnds()
+    {
+        for (size_t n = 0; n < m_Nodes.size(); ++n) {
+            PruneChain(n);
+            ThrowIfCancelled();
+        }
+    }
+
+    const std::vector<PlacedNode>& Nodes() const { return m_Nodes; }
+    bool IsTaken(size_t k) const { return m_Taken[k] != 0; }
+    const PlacedEnd& Placed(size_t k) const { return m_Placed[k]; }
+
+private:
+    static const uint32_t kNone = UINT32_MAX;
+
+    size_t FirstLive(const PlacedNode& node) const
+    {
+        size_t k = node.first;
+        while (m_Taken[k] != 0)
+            ++k;
+        return k;
+    }
+
+    // The live end of `elementId` at the node; kNone when it is not there or taken out.
+    size_t FindLive(const PlacedNode& node, int elementId) const
+    {
+        const auto first = m_Placed.begin() + node.first;
+        const auto last = first + node.count;
+        const auto found = std::lower_bound(
+            first, last, elementId, [](const PlacedEnd& e, int id) { return e.elementId < id; });
+        if (found == last || found->elementId != elementId)
+            return kNone;
+        const size_t k = static_cast<size_t>(found - m_Placed.begin());
+        return m_Taken[k] != 0 ? kNone : k;
+    }
+
+    void PruneChain(size_t n)
+    {
+        while (true) {
+            PlacedNode& node = m_Nodes[n];
+            if (node.live != 1)
+                return;
+            const PlacedEnd& only = m_Placed[FirstLive(node)];
+            const int farId = m_Ends[only.end ^ 1].nodeId;
+            const uint32_t far = m_NodeOfId[static_cast<size_t>(farId)];
+            if (far == kNone) {
+                ShowWarningBox(L"Internal Error #116-1");
+                return;
+            }
+            const size_t counterpart = FindLive(m_Nodes[far], only.elementId);
+            if (counterpart == kNone) {
+                WriteDebugOutput(L"\nNode size: <%d>", static_cast<int>(m_Nodes[far].live));
+                ShowWarningBox(L"Internal Error #115-1");
+                return;
+            }
+            std::fill_n(m_Taken.begin() + node.first, node.count, 1);
+            node.live = 0;
+            m_Taken[counterpart] = 1;
+            --m_Nodes[far].live;
+            n = far;
+        }
+    }
+
+    std::vector<PlacedEnd> m_Placed;
+    const std::vector<EndRecord>& m_Ends;
+    std::vector<PlacedNode> m_Nodes;
+    std::vector<uint32_t> m_NodeOfId;  // by node id: position in m_Nodes
+    std::vector<uint8_t> m_Taken;      // by placed end: 1 once pruned
+};
+
+// Orders the ends by node, then by element id, keeping the order of equals. The node ids are
+// dense, so the ends are counted into their nodes in one pass, and each node's handful is then
+// ordered by id: a sort of the whole by both keys takes several times as long.
+void OrderPlacedEnds(std::vector<PlacedEnd>& placed, size_t nodeIds)
+{
+    std::vector<size_t> starts(nodeIds + 1, 0);
+    for (const PlacedEnd& end : placed)
+        ++starts[static_cast<size_t>(end.nodeId) + 1];
+    for (size_t n = 0; n < nodeIds; ++n)
+        starts[n + 1] += starts[n];
+    std::vector<PlacedEnd> ordered(placed.size());
+    for (const PlacedEnd& end : placed)
+        ordered[starts[static_cast<size_t>(end.nodeId)]++] = end;
+    const auto byId = [](const PlacedEnd& a, const PlacedEnd& b) {
+        return a.elementId < b.elementId;
+    };
+    // Each start has moved on to the end of its node.
+    size_t begin = 0;
+    for (size_t n = 0; n < nodeIds; ++n) {
+        const size_t end = starts[n];
+        if (end - begin > 16) {
+            std::stable_sort(ordered.begin() + begin, ordered.begin() + end, byId);
+        } else {
+            for (size_t i = begin + 1; i < end; ++i) {
+                const PlacedEnd moving = ordered[i];
+                size_t j = i;
+                for (; j > begin && byId(moving, ordered[j - 1]); --j)
+                    ordered[j] = ordered[j - 1];
+                ordered[j] = moving;
+            }
+        }
+        begin = end;
+        if ((n & 0xFFF) == 0)
+            ThrowIfCancelled();
+    }
+    placed.swap(ordered);
+}
+
 // Each element's two ends become an entry at either node. The ends are sorted by node and
 // element id first, so that every node is made once, at the map's end, and its entries
 // arrive in set order: the graph is built in one go instead of one tree insertion per end.
 // Of two ends of equal id at one node the one paired first stays, as a set insertion keeps it.
-void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
+// No entry loops back into its own node, and the dead ends are pruned before the nodes are
+// made: only the nodes and entries that stay are made.
+void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends, size_t nodeIds)
 {
     std::vector<PlacedEnd> placed;
     placed.reserve(ends.size());
@@ -305,33 +534,36 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
             ThrowIfCancelled();
             continue;
         }
-        const int elementId = (*start.element)->m_Id;
-        placed.push_back(PlacedEnd{start.nodeId, elementId, i});
-        placed.push_back(PlacedEnd{finish.nodeId, elementId, i + 1});
+        placed.push_back(PlacedEnd{start.nodeId, start.elementId, i});
+        placed.push_back(PlacedEnd{finish.nodeId, finish.elementId, i + 1});
     }
-    CancellableStableSort(placed.begin(), placed.end(), [](const PlacedEnd& a, const PlacedEnd& b) {
-        return a.nodeId < b.nodeId || (a.nodeId == b.nodeId && a.elementId < b.elementId);
-    });
-    for (size_t k = 0; k < placed.size();) {
-        size_t runEnd = k + 1;
-        while (runEnd < placed.size() && placed[runEnd].nodeId == placed[k].nodeId)
-            ++runEnd;
-        NodeMap::iterator node = map.emplace_hint(map.end(), placed[k].nodeId, NodeEntrySet());
+    OrderPlacedEnds(placed, nodeIds);
+    // Of equal ids at one node the first stays.
+    placed.erase(std::unique(placed.begin(), placed.end(),
+                             [](const PlacedEnd& a, const PlacedEnd& b) {
+                                 return a.nodeId == b.nodeId && a.elementId == b.elementId;
+                             }),
+                 placed.end());
+    PlacedGraph graph(std::move(placed), ends, nodeIds);
+    graph.PruneDeadEnds();
+    for (const PlacedNode& placedNode : graph.Nodes()) {
+        if (placedNode.live == 0)
+            continue;
+        NodeMap::iterator node = map.emplace_hint(map.end(), placedNode.id, NodeEntrySet());
         NodeEntrySet& entries = node->second;
-        entries.reserve(runEnd - k);
-        for (; k < runEnd; ++k) {
-            const PlacedEnd& own = placed[k];
-            if (k > 0 && placed[k - 1].nodeId == own.nodeId &&
-                placed[k - 1].elementId == own.elementId)
+        entries.reserve(placedNode.live);
+        for (size_t k = placedNode.first; k < placedNode.first + placedNode.count; ++k) {
+            if (graph.IsTaken(k))
                 continue;
+            const PlacedEnd& own = graph.Placed(k);
             const EndRecord& end = ends[own.end];
             const EndRecord& other = ends[own.end ^ 1];
-            CMrvBoundaryNode entry(node, other.nodeId, end.element, other.end);
+            CMrvBoundaryNode entry(node, other.nodeId, end.element, own.elementId, other.end);
             if (end.ownPoint) {
                 entry.m_NearPoint = end.point;
                 entry.m_HasNearPoint = true;
                 // A line's heading comes from its two points, which are at hand.
-                if ((*end.element)->m_Type == ELEMENT_LINE)
+                if (end.isLine)
                     entry.m_HasNearHeading =
                         LineHeading(end.point, other.point, entry.m_NearHeading);
             }
@@ -345,16 +577,17 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends)
 void FillNodeMap(NodeMap& map, ElementList& elements)
 {
     std::vector<EndRecord> ends;
-    RingRecordVector points;
+    std::vector<EndPoint> points;
     CollectEnds(elements, ends, points);
     // Through a lambda, so that the sort calls the comparison inline rather than through a
     // function pointer: a million end points take twenty comparisons each.
     CancellableSort(points.begin(), points.end(),
-                    [](const RingRecord& a, const RingRecord& b) { return ComparePointsXY(a, b); });
+                    [](const EndPoint& a, const EndPoint& b) { return ComparePointsXY(a, b); });
     ClusterEnds(ends, points);
+    const size_t nodeIds = points.size();
     // The graph is allocated next: the points are no longer needed.
-    RingRecordVector().swap(points);
-    PairEnds(map, ends);
+    std::vector<EndPoint>().swap(points);
+    PairEnds(map, ends, nodeIds);
 }
 
 }  // namespace
@@ -369,8 +602,6 @@ NodeMap& BuildNodeMap(NodeMap& map, ElementList& elements)
     GuardStep(
         L"BuildNodeMap", [&] { FillNodeMap(map, elements); },
         [&] { ReleaseContentsInBackground(map); });
-    RemoveSelfEntries(map);
-    PruneDeadEnds(map);
     return map;
 }
 

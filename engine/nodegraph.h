@@ -80,6 +80,10 @@ public:
     CMrvBoundaryNode() = default;
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
                      short farEnd);
+    // With the element's id as the caller read it, so that making the entry does not visit the
+    // element.
+    CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
+                     int elementId, short farEnd);
 
     bool HasElement() const { return m_ElementRef != ElementList::iterator(); }
     CMrvElement* GetElement() const { return HasElement() ? *m_ElementRef : nullptr; }

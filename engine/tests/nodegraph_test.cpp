@@ -138,6 +138,40 @@ TEST_F(NodeGraphTest, EndsClusterTransitivelyWithinTheElementalFuzz)
     }
 }
 
+// Two ends near one another share a node whichever way the second lies from the first: in the
+// same column of x, to the right and below or above it, or to the left.
+TEST_F(NodeGraphTest, EndsWithinTheFuzzShareANodeInEveryDirection)
+{
+    const double f = m_ElementalFuzz;
+    struct OffsetCase {
+        const char* name;
+        double dx, dy;  // of the second end from the first, in fuzz units
+        bool shared;
+    };
+    const OffsetCase cases[] = {
+        {"above", 0.0, 0.7, true},
+        {"below", 0.0, -0.7, true},
+        {"right and below", 0.5, -0.6, true},
+        {"right and above", 0.5, 0.6, true},
+        {"left and below", -0.5, -0.6, true},
+        {"diagonal too far", 0.75, -0.75, false},
+        {"above too far", 0.0, 1.1, false},
+        {"right too far", 1.1, 0.0, false},
+    };
+    for (const OffsetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedElements pair;
+        pair.Polygon({AcGePoint2d(0, 0), AcGePoint2d(1, 0.5), AcGePoint2d(1, -0.5)});
+        pair.Polygon(
+            {AcGePoint2d(c.dx * f, c.dy * f), AcGePoint2d(-1, 0.5), AcGePoint2d(-1, -0.5)});
+        NodeMap graph;
+        BuildNodeMap(graph, pair.list);
+        EXPECT_EQ(graph.size(), c.shared ? 5u : 6u);
+        ExpectConsistent(graph);
+        ClearNodeMap(graph);
+    }
+}
+
 TEST_F(NodeGraphTest, ClosedAndTinyElementsContributeNothing)
 {
     elements.Circle(5, 5, 1);
