@@ -98,20 +98,24 @@ void RemoveNodesInsideRings(CLiveNodeGraph& graph, const TracedRings& rings)
     RemoveFirstNodesWhileInside(graph, [&](const LoopPoint& point) { return rings.Holds(point); });
 }
 
-// The closed outline of one traced island group, as points (for the containment of what is
-// left) and as vertices with bulges (the hole outline).
-void OutlineOfTracedGroup(CTracedLoop& traced, TmpPointMap& ring, VertexList& outline)
+// The closed outline of one traced island group as vertices with bulges (the hole outline),
+// and, unless `ring` is null, as points (for the containment of what is left).
+void OutlineOfTracedGroup(CTracedLoop& traced, TmpPointMap* ring, VertexList& outline)
 {
     if (traced.size() >= 2) {
-        CMrvClosedLoop::BuildPointRings(traced, ring);
+        if (ring != nullptr)
+            CMrvClosedLoop::BuildPointRings(traced, *ring);
         CMrvClosedLoop::BuildVertexBulges(traced, outline);
     } else if (traced.size() == 1) {
         const CMrvElement* element = traced.right.begin()->second.GetElement();
-        CMrvElement::CirclePointMap circle;
-        SampleCirclePoints(*element, circle);
-        int key = 0;
-        for (const auto& item : circle)
-            ring.emplace_back(key++, AcGePoint3d(item.second.first.x, item.second.first.y, 0.0));
+        if (ring != nullptr) {
+            CMrvElement::CirclePointMap circle;
+            SampleCirclePoints(*element, circle);
+            int key = 0;
+            for (const auto& item : circle)
+                ring->emplace_back(key++,
+                                   AcGePoint3d(item.second.first.x, item.second.first.y, 0.0));
+        }
         element->GetClosedOutline(outline);
     }
 }
@@ -126,10 +130,15 @@ void TraceIslandGroupOutlines(ElementList& islandElements, std::vector<VertexLis
         BuildNodeMap(map, islandElements);
         CLiveNodeGraph graph(map, TakenNodes::Erased);
         RunOutlinePass(graph, [&](CTracedLoop& traced) {
+            // A ring only serves to take out the nodes left inside it, and the pass ends once
+            // the graph is empty: the last outline, mostly the only one, needs none (its arcs
+            // would be divided finely for nothing).
+            const bool ringNeeded = !graph.empty();
             TmpPointMap ring;
             VertexList outline;
-            OutlineOfTracedGroup(traced, ring, outline);
-            rings.Add(std::move(ring));
+            OutlineOfTracedGroup(traced, ringNeeded ? &ring : nullptr, outline);
+            if (ringNeeded)
+                rings.Add(std::move(ring));
             if (!outline.empty())
                 outlines.push_back(std::move(outline));
             traced.clear();
