@@ -3,6 +3,8 @@
 #include <limits>
 #include <list>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/tests/enginetestsupport.h"
 #include "run/runflags.h"
@@ -28,6 +30,32 @@ TEST_F(ElementTest, IdsIncreaseAcrossEveryConstructor)
     EXPECT_EQ(point->GetId() + 1, circle->GetId());
     EXPECT_EQ(circle->GetId() + 1, copy->GetId());
     EXPECT_EQ(g_ElementCounter.load(), copy->GetId());
+}
+
+// The worker thread and the release of a cancelled run may make elements at once: every id is
+// taken once, and together they leave no gap.
+TEST_F(ElementTest, IdsTakenOnSeveralThreadsAtOnceAreDistinct)
+{
+    constexpr int kThreads = 4;
+    constexpr int kIdsPerThread = 20000;
+    std::vector<std::vector<int>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&taken, t] {
+            for (int i = 0; i < kIdsPerThread; ++i)
+                taken[t].push_back(TakeElementId());
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<int> ids;
+    for (const std::vector<int>& mine : taken) {
+        for (std::size_t i = 1; i < mine.size(); ++i)
+            EXPECT_LT(mine[i - 1], mine[i]);
+        ids.insert(mine.begin(), mine.end());
+    }
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(kThreads * kIdsPerThread));
+    EXPECT_EQ(*ids.rbegin() - *ids.begin() + 1, kThreads * kIdsPerThread);
 }
 
 // Whatever goes wrong with the numbers, an element is fully defined: an id, the type no stage
