@@ -312,6 +312,16 @@ void SplitMarkedElements(ElementList& list, CollapsedPieces* collapsed)
     std::vector<double> lineParams;
     for (ElementList::iterator it = list.begin(); it != list.end();) {
         CMrvElement& element = **it;
+#if defined(__GNUC__)
+        // The next element's curve and cut parameters lie elsewhere in memory: asked for now,
+        // they are at hand when its cut begins instead of stalling it.
+        const ElementList::iterator next = std::next(it);
+        if (next != list.end()) {
+            __builtin_prefetch((*next)->m_Curve.get());
+            if (!(*next)->m_SplitParams.empty())
+                __builtin_prefetch(&*(*next)->m_SplitParams.begin());
+        }
+#endif
         int result = RESULT_EMPTY;
         if (element.m_Type == ELEMENT_LINE && element.m_Curve && !element.m_SplitParams.empty()) {
             result = SplitLineAtParams(element, element.m_SplitParams, lineParams, pieces, taken);
