@@ -78,16 +78,16 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-SegmentBox BoxAround(const AcGePoint2d& p, double margin)
+SegmentQueryBox BoxAround(const AcGePoint2d& p, double margin)
 {
-    return SegmentBox(SegmentPoint(p.x - margin, p.y - margin),
-                      SegmentPoint(p.x + margin, p.y + margin));
+    return SegmentQueryBox{SegmentPoint(p.x - margin, p.y - margin),
+                           SegmentPoint(p.x + margin, p.y + margin)};
 }
 
 // `found` is a buffer kept from one query to the next: a query per crossing, each growing a
 // fresh vector of its own, cost several heap blocks each.
 void QueryCandidates(const std::list<SegmentTree>& trees, const IndexedElements& indexed,
-                     const SegmentBox& box, std::vector<SegmentEntry>& found,
+                     const SegmentQueryBox& box, std::vector<SegmentEntry>& found,
                      CandidateMap& candidates)
 {
     for (const SegmentTree& tree : trees) {
@@ -216,7 +216,8 @@ void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
     SegmentTree& front = trees.front();
     const std::size_t ownIndex = front.begin()->second;
     const IndexedElement& examined = indexed[ownIndex];
-    const SegmentBox box = GrownExtentsBox(**examined.m_Position, m_MainFuzz);
+    const SegmentBox grown = GrownExtentsBox(**examined.m_Position, m_MainFuzz);
+    const SegmentQueryBox box{grown.min_corner(), grown.max_corner()};
 
     CandidateMap& candidates = buffers.m_Candidates;
     std::vector<SegmentEntry>& found = buffers.m_Found;

@@ -2,6 +2,8 @@
 // "which elements come near this box?" is answered without comparing all pairs.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -10,6 +12,7 @@
 
 #include <boost/any.hpp>
 #include <boost/geometry.hpp>
+#include <boost/geometry/geometries/register/box.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/tuple/tuple.hpp>
 
@@ -19,6 +22,48 @@
 typedef boost::geometry::model::d2::point_xy<double> SegmentPoint;
 typedef boost::geometry::model::segment<SegmentPoint> Segment;
 typedef boost::geometry::model::box<SegmentPoint> SegmentBox;
+
+// The box of a query of a segment tree: a SegmentBox that lets a segment well above or below it
+// be told apart without the general segment and box test (below).
+struct SegmentQueryBox {
+    SegmentPoint m_Min;
+    SegmentPoint m_Max;
+};
+
+BOOST_GEOMETRY_REGISTER_BOX(SegmentQueryBox, SegmentPoint, m_Min, m_Max)
+
+namespace boost {
+namespace geometry {
+namespace index {
+namespace detail {
+
+// A query meets most of the segments it tests in leaves that merely come near its box, and the
+// general test spends most of its time on those it does not reject by x alone. A segment whose
+// ends both lie above the box, or both below, by more than a few units in the last place of the
+// numbers involved is answered "apart" by that test too, whatever its rounding and tolerances
+// make of the x extent; it is answered so here without the test. Every other segment goes to the
+// test, so every answer is the one it gives.
+template <>
+struct spatial_predicate_intersects<Segment, SegmentQueryBox, segment_tag, box_tag> {
+    template <typename Strategy>
+    static bool apply(const Segment& segment, const SegmentQueryBox& box, const Strategy&)
+    {
+        const double y0 = segment.first.y();
+        const double y1 = segment.second.y();
+        const double low = box.m_Min.y();
+        const double high = box.m_Max.y();
+        const double margin =
+            1e-15 * (std::fabs(y0) + std::fabs(y1) + std::fabs(low) + std::fabs(high) + 1.0);
+        if (low <= high && (low - std::max(y0, y1) > margin || std::min(y0, y1) - high > margin))
+            return false;
+        return geometry::intersects(segment, SegmentBox(box.m_Min, box.m_Max));
+    }
+};
+
+}  // namespace detail
+}  // namespace index
+}  // namespace geometry
+}  // namespace boost
 
 // One element whose segments are indexed: its list position, and a holder that is empty while
 // the element belongs to no set and holds the bool true once it does.

@@ -1,0 +1,144 @@
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/segmenttree.h"
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+// A segment tested against a query box by the tree's own predicate, and against the same box by
+// the general test.
+bool QueryAnswer(const Segment& segment, const SegmentBox& box)
+{
+    const SegmentQueryBox query{box.min_corner(), box.max_corner()};
+    return bgi::detail::spatial_predicate_call<bgi::detail::predicates::intersects_tag>::apply(
+        segment, query, bgi::detail::get_strategy(bgi::quadratic<16, 4>()));
+}
+
+bool GeneralAnswer(const Segment& segment, const SegmentBox& box)
+{
+    return bg::intersects(segment, box);
+}
+
+Segment Make(double x0, double y0, double x1, double y1)
+{
+    return Segment(SegmentPoint(x0, y0), SegmentPoint(x1, y1));
+}
+
+SegmentBox MakeBox(double x0, double y0, double x1, double y1)
+{
+    return SegmentBox(SegmentPoint(x0, y0), SegmentPoint(x1, y1));
+}
+
+double Up(double v, int steps = 1)
+{
+    for (int i = 0; i < steps; ++i)
+        v = std::nextafter(v, std::numeric_limits<double>::infinity());
+    return v;
+}
+
+double Down(double v, int steps = 1)
+{
+    for (int i = 0; i < steps; ++i)
+        v = std::nextafter(v, -std::numeric_limits<double>::infinity());
+    return v;
+}
+
+struct EdgeCase {
+    const char* name;
+    Segment segment;
+    SegmentBox box;
+};
+
+// Segments at and just beyond the top and bottom of a box, where the short way and the general
+// test could part: a few units in the last place, coordinates near zero where the general test's
+// tolerance is absolute, large coordinates, vertical and degenerate segments, and numbers that
+// are no numbers.
+TEST(SegmentQueryBoxTest, AnswersAsTheGeneralTestAtTheEdgesOfTheBox)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const SegmentBox unit = MakeBox(0, 0, 10, 10);
+    const SegmentBox big = MakeBox(1e8, 1e8, 1e8 + 10, 1e8 + 10);
+    const SegmentBox tiny = MakeBox(-1e-16, -1e-16, 1e-16, 1e-16);
+    const std::vector<EdgeCase> cases = {
+        {"well above", Make(1, 12, 5, 13), unit},
+        {"well below", Make(1, -3, 5, -2), unit},
+        {"touching the top", Make(1, 10, 5, 12), unit},
+        {"one step above the top", Make(1, Up(10), 5, Up(10)), unit},
+        {"a few steps above the top", Make(1, Up(10, 5), 5, Up(10, 9)), unit},
+        {"one step below the bottom", Make(1, Down(0.0), 5, Down(0.0, 3)), unit},
+        {"vertical above", Make(3, 11, 3, 12), unit},
+        {"vertical one step above", Make(3, Up(10), 3, Up(10, 2)), unit},
+        {"point above", Make(3, 11, 3, 11), unit},
+        {"point inside", Make(3, 3, 3, 3), unit},
+        {"crossing", Make(-5, -5, 15, 15), unit},
+        {"above and to the side", Make(11, 11, 12, 15), unit},
+        {"steep past the corner", Make(10, 11, Up(10), 20), unit},
+        {"large, one step above", Make(1e8 + 1, Up(1e8 + 10), 1e8 + 2, Up(1e8 + 10)), big},
+        {"large, well above", Make(1e8 + 1, 1e8 + 11, 1e8 + 2, 1e8 + 12), big},
+        {"near zero, just above", Make(0, 2e-16, 1e-17, 3e-16), tiny},
+        {"near zero, far above", Make(0, 1e-10, 1e-17, 2e-10), tiny},
+        {"near zero, vertical below", Make(0, -3e-16, 0, -4e-16), tiny},
+        {"no number", Make(1, nan, 5, 12), unit},
+        {"infinite", Make(1, inf, 5, inf), unit},
+        {"upside-down box", Make(1, 12, 5, 13), MakeBox(0, 10, 10, 0)},
+    };
+    for (const EdgeCase& c : cases)
+        EXPECT_EQ(QueryAnswer(c.segment, c.box), GeneralAnswer(c.segment, c.box)) << c.name;
+}
+
+// Coordinates drawn from a few values and their neighbours a few units in the last place away,
+// so that ends land on, just inside and just outside the sides of the boxes.
+double Coordinate(std::mt19937& random, double scale)
+{
+    static const double kBases[] = {0.0, 1.0, 2.5, 7.0, 10.0, 10.5};
+    std::uniform_int_distribution<int> base(0, 5);
+    std::uniform_int_distribution<int> steps(-4, 4);
+    std::uniform_int_distribution<int> spread(0, 3);
+    double v = kBases[base(random)] * scale;
+    if (spread(random) == 0)
+        v += std::uniform_real_distribution<double>(-scale, scale)(random);
+    const int s = steps(random);
+    return s >= 0 ? Up(v, s) : Down(v, -s);
+}
+
+TEST(SegmentQueryBoxTest, TreeQueriesFindTheSameSegmentsInTheSameOrder)
+{
+    std::mt19937 random(17);
+    for (const double scale : {1e-17, 1.0, 1e5}) {
+        std::vector<SegmentEntry> entries;
+        for (std::size_t i = 0; i < 3000; ++i)
+            entries.emplace_back(Make(Coordinate(random, scale), Coordinate(random, scale),
+                                      Coordinate(random, scale), Coordinate(random, scale)),
+                                 i);
+        const SegmentTree tree(entries.begin(), entries.end());
+        for (int q = 0; q < 300; ++q) {
+            const double x = Coordinate(random, scale);
+            const double y = Coordinate(random, scale);
+            const SegmentBox box = MakeBox(x, y, Up(x + scale, q % 3), Up(y + 2.5 * scale, q % 5));
+            for (const SegmentEntry& entry : entries)
+                ASSERT_EQ(QueryAnswer(entry.first, box), GeneralAnswer(entry.first, box))
+                    << "scale " << scale << " query " << q << " segment " << entry.second;
+            std::vector<SegmentEntry> general, query;
+            tree.query(bgi::intersects(box), std::back_inserter(general));
+            tree.query(bgi::intersects(SegmentQueryBox{box.min_corner(), box.max_corner()}),
+                       std::back_inserter(query));
+            ASSERT_EQ(general.size(), query.size()) << "scale " << scale << " query " << q;
+            for (std::size_t k = 0; k < general.size(); ++k)
+                EXPECT_EQ(general[k].second, query[k].second)
+                    << "scale " << scale << " query " << q;
+        }
+    }
+}
+
+}  // namespace
