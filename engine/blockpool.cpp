@@ -1,5 +1,7 @@
 #include "engine/blockpool.h"
 
+#include "runtime/largepages.h"
+
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -72,10 +74,7 @@ char* BlockPool::FetchChunkMemory()
         char* end = base + span;
         if (end > memory + m_ChunkBytes)
             munmap(memory + m_ChunkBytes, static_cast<std::size_t>(end - memory - m_ChunkBytes));
-#if defined(MADV_HUGEPAGE)
-        // Only advice: without huge pages the chunk is made of small ones as any mapping is.
-        madvise(memory, m_ChunkBytes, MADV_HUGEPAGE);
-#endif
+        AdviseLargePages(memory, m_ChunkBytes);
         return memory;
     }
 #endif

@@ -8,7 +8,7 @@
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
-#include "engine/largepages.h"
+#include "runtime/largepages.h"
 #include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"

@@ -10,7 +10,7 @@
 
 #include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
-#include "engine/largepages.h"
+#include "runtime/largepages.h"
 #include "engine/tolerances.h"
 #include "shell/mrvexception.h"
 

@@ -1,15 +1,14 @@
 #include "database/dxf/largeblock.h"
 
+#include "runtime/largepages.h"
+
 #include <cstdint>
 #include <cstdlib>
 
-#include <sys/mman.h>
-
 namespace {
 
-// The size of the system's large pages on the machines we run on; a smaller block is left to
-// the ordinary heap.
-const std::size_t kLargePage = std::size_t(2) << 20;
+// A block smaller than a large page is left to the ordinary heap.
+const std::size_t kLargePage = kLargePageBytes;
 
 }  // namespace
 
@@ -28,10 +27,7 @@ void* allocateLargeBlock(std::size_t bytes)
     void* block = std::aligned_alloc(kLargePage, whole);
     if (!block)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    // Only advice: where the system has no large pages to give, the block is ordinary memory.
-    madvise(block, whole, MADV_HUGEPAGE);
-#endif
+    AdviseLargePages(block, whole);
     return block;
 }
 
