@@ -8,10 +8,10 @@
 
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
-#include "runtime/largepages.h"
 #include "engine/refinement.h"
 #include "engine/ringindex.h"
 #include "engine/tolerances.h"
+#include "runtime/largepages.h"
 #include "shell/guard.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
-#include "runtime/largepages.h"
 #include "engine/tolerances.h"
+#include "runtime/largepages.h"
 #include "shell/mrvexception.h"
 
 namespace bgi = boost::geometry::index;
