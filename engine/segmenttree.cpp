@@ -9,6 +9,7 @@
 #include "engine/elementsets.h"
 #include "engine/splinesampling.h"
 #include "engine/tolerances.h"
+#include "runtime/largepages.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
 
@@ -276,9 +277,10 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
     bool limitSet = false;
     double limit = 0.0;
     // One block, kept from class to class and packed in place: a deque copied into a block for
-    // every class cost as much as a third of the packing. It is sized for every class at once.
+    // every class cost as much as a third of the packing. It is sized for every class at once,
+    // tens of megabytes on a large plan that take a fault per small page otherwise.
     SegmentEntryVector gathered;
-    gathered.reserve(SegmentCountOf(list, arcMinimum, circleMinimum));
+    ReserveInLargePages(gathered, SegmentCountOf(list, arcMinimum, circleMinimum));
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
         if ((*it)->m_Type == ELEMENT_POINT)
             continue;
