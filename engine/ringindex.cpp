@@ -11,6 +11,7 @@
 
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
+#include "runtime/largepages.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
 #include "windows/winthread.h"
@@ -91,12 +92,14 @@ CRingIndex::CRingIndex(RingRecordVector& points) : m_Points(&points)
 CRingIndex::~CRingIndex() = default;
 
 // Counting sort of the records into their cells: one count pass, one prefix sum, one placement
-// pass, so building stays linear in the number of records.
+// pass, so building stays linear in the number of records. The tables take megabytes on a large
+// plan and an index is often the newest memory of the run: in large pages they take a fault per
+// large page instead of one per small page.
 void CRingIndex::BuildBuckets()
 {
     try {
         std::vector<int64_t> cells;
-        cells.reserve(m_Points->size());
+        ReserveInLargePages(cells, m_Points->size());
         size_t gridded = 0;
         for (const RingRecord& record : *m_Points) {
             if (IsFiniteRecord(record))
@@ -110,11 +113,14 @@ void CRingIndex::BuildBuckets()
         m_CellCount = m_GridSize * m_GridSize;
         m_GridSizeValue = static_cast<double>(m_GridSize);
         m_LastColumnValue = static_cast<double>(m_GridSize - 1);
+        ReserveInLargePages(m_CellStarts, m_CellCount + 1);
         m_CellStarts.assign(m_CellCount + 1, 0);
         if (m_CellCount == 0)
             return;
 
-        std::vector<uint64_t> counts(m_CellCount, 0);
+        std::vector<uint64_t> counts;
+        ReserveInLargePages(counts, m_CellCount);
+        counts.assign(m_CellCount, 0);
         for (const RingRecord& record : *m_Points) {
             const int64_t cell = CellOf(record.x, record.y);
             cells.push_back(cell);
@@ -124,6 +130,7 @@ void CRingIndex::BuildBuckets()
         for (uint64_t k = 0; k < m_CellCount; ++k)
             m_CellStarts[k + 1] = m_CellStarts[k] + counts[k];
 
+        ReserveInLargePages(m_Buckets, m_CellStarts[m_CellCount]);
         m_Buckets.assign(m_CellStarts[m_CellCount], BucketEntry{0.0, 0.0, nullptr});
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < m_Points->size(); ++i) {
