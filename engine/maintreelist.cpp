@@ -25,6 +25,7 @@ namespace {
 // hold below any distance, so a curve that never comes closer cannot keep it running.
 const int kMaxBisections = 64;
 const double kHalfPi = 1.5707963267948966;
+const std::size_t kFirstSplitRoom = 8;
 
 // What the passes ask of every indexed element, by its index in the traits: its id, which
 // orders the candidates, and for the pair search whether it is closed and its ends (none for a
@@ -140,6 +141,16 @@ bool SegmentCutParam(const AcGeLineSeg2d& line, const AcGePoint2d& point, double
     return true;
 }
 
+// Elements of a dense plan gather about eight cut parameters, one at a time: room for them is
+// taken at the first, where growing the block step by step moved it six times or more.
+void AddSplitParam(CMrvElement& element, double param)
+{
+    boost::container::flat_set<double>& params = element.m_SplitParams;
+    if (params.capacity() == 0)
+        params.reserve(kFirstSplitRoom);
+    params.insert(param);
+}
+
 // Splits `element` where `point` comes closer than the gap tolerance.
 void SplitNear(CMrvElement& element, const AcGePoint2d& point)
 {
@@ -147,7 +158,7 @@ void SplitNear(CMrvElement& element, const AcGePoint2d& point)
         return;
     double param = 0.0;
     if (NearCutParam(element, point, param))
-        element.m_SplitParams.insert(param);
+        AddSplitParam(element, param);
 }
 
 void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees,
@@ -179,8 +190,8 @@ void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
         for (auto pa = otherParams.begin(); pa != otherParams.end(); ++pa, ++pv) {
             if (!v.IsInnerParam(*pv) || !a.IsInnerParam(*pa))
                 continue;
-            v.m_SplitParams.insert(*pv);
-            a.m_SplitParams.insert(*pa);
+            AddSplitParam(v, *pv);
+            AddSplitParam(a, *pa);
             intersections.Add(v.GetPointAtParam(*pv), v.m_Id, a.m_Id);
         }
     }
@@ -190,9 +201,9 @@ void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
         if (onV.distanceTo(onA) <= m_MainFuzz) {
             double param = 0.0;
             if (v.GetParamAtPoint(onV, param))
-                v.m_SplitParams.insert(param);
+                AddSplitParam(v, param);
             if (a.GetParamAtPoint(onA, param))
-                a.m_SplitParams.insert(param);
+                AddSplitParam(a, param);
         }
     }
     for (const AcGePoint2d& e : examined.m_Ends)
