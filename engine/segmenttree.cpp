@@ -2,7 +2,10 @@
 #include "engine/packedtree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/debugoutput.h"
@@ -53,9 +56,68 @@ int CircularChordCount(const CMrvElement& element, double minimum)
     return static_cast<int>(std::max(1.0, count));
 }
 
+// The unit directions from the centre to the chord ends of arcs that share a parameter range,
+// chord count, reference direction and sense, as the arc's own evaluation makes them. Columns of
+// one size share them all: a plan's thousands of circles then cost a sine and cosine per end
+// only for their few sizes, and each circle's chords come twice, for the partition and the tree.
+class ChordDirections {
+public:
+    const std::vector<AcGeVector2d>& Of(const AcGeCircArc2d& arc, double a, double b, int n)
+    {
+        const AcGeVector2d ref = arc.refVec();
+        const Key key{{Bits(a), Bits(b), Bits(ref.x), Bits(ref.y)}, n, arc.isClockWise()};
+        for (Entry& entry : m_Entries)
+            if (entry.m_Key == key)
+                return entry.m_Directions;
+        Entry& entry = m_Entries[m_Next];
+        m_Next = (m_Next + 1) % m_Entries.size();
+        entry.m_Key = key;
+        entry.m_Directions.clear();
+        entry.m_Directions.reserve(n + 1);
+        // The arc itself about the origin with a unit radius: its points are the very directions
+        // it scales and moves to its centre.
+        AcGeCircArc2d unit(arc);
+        unit.setCenter(AcGePoint2d(0.0, 0.0));
+        unit.setRadius(1.0);
+        for (int k = 0; k <= n; ++k) {
+            const double t = k == n ? b : a + (b - a) * k / n;
+            const AcGePoint2d on = unit.evalPoint(t);
+            entry.m_Directions.emplace_back(on.x, on.y);
+        }
+        return entry.m_Directions;
+    }
+
+private:
+    // Bit patterns, not values: a zero's sign changes the arithmetic the directions stand for.
+    static std::uint64_t Bits(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    struct Key {
+        std::array<std::uint64_t, 4> m_Values;
+        int m_Count = -1;
+        bool m_Clockwise = false;
+        bool operator==(const Key& other) const
+        {
+            return m_Values == other.m_Values && m_Count == other.m_Count &&
+                   m_Clockwise == other.m_Clockwise;
+        }
+    };
+    struct Entry {
+        Key m_Key;
+        std::vector<AcGeVector2d> m_Directions;
+    };
+    std::array<Entry, 8> m_Entries;
+    std::size_t m_Next = 0;
+};
+
 // Chords of an arc or a circle on a radius grown by half the sagitta of one chord, so the
-// chain encloses the curve. An arc's first and last point are its own end points.
-int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque<Segment>& segments)
+// chain encloses the curve; each is handed to `emit` as its two ends. An arc's first and last
+// point are its own end points.
+template <typename Emit>
+int EmitCircularChords(const CMrvElement& element, double minimum, Emit&& emit)
 {
     const AcGeCircArc2d* arc = dynamic_cast<const AcGeCircArc2d*>(element.m_Curve.get());
     if (!arc || !(element.m_Length > 0.0))
@@ -72,26 +134,42 @@ int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque
     const double b = interval.upperBound();
     const bool closed = element.m_Type == ELEMENT_CIRCLE;
 
-    std::vector<AcGePoint2d> points;
-    points.reserve(n + 1);
-    for (int k = 0; k <= n; ++k) {
-        const double t = k == n ? b : a + (b - a) * k / n;
-        const AcGePoint2d on = arc->evalPoint(t);
-        points.push_back(centre + (on - centre) * scale);
-    }
+    thread_local ChordDirections directions;
+    const std::vector<AcGeVector2d>& unit = directions.Of(*arc, a, b, n);
+    // The point the arc's evaluation gives, moved out to the grown radius.
+    const auto grownPoint = [&](int k) {
+        const AcGePoint2d on = centre + unit[k] * r;
+        return centre + (on - centre) * scale;
+    };
+    AcGePoint2d first = grownPoint(0);
+    AcGePoint2d last;
     if (closed) {
-        points.back() = points.front();
+        last = first;
     } else {
+        last = grownPoint(n);
         ElementEnds ends;
         element.GetEndPoints(ends);
         if (ends.IsPair()) {
-            points.front() = ends.front();
-            points.back() = ends.back();
+            first = ends.front();
+            last = ends.back();
         }
     }
-    for (int k = 0; k < n; ++k)
-        segments.emplace_back(ToSegmentPoint(points[k]), ToSegmentPoint(points[k + 1]));
+    AcGePoint2d from = first;
+    for (int k = 1; k < n; ++k) {
+        const AcGePoint2d to = grownPoint(k);
+        emit(from, to);
+        from = to;
+    }
+    emit(from, last);
     return n;
+}
+
+int BuildCircularSegments(const CMrvElement& element, double minimum, std::deque<Segment>& segments)
+{
+    return EmitCircularChords(element, minimum,
+                              [&](const AcGePoint2d& from, const AcGePoint2d& to) {
+                                  segments.emplace_back(ToSegmentPoint(from), ToSegmentPoint(to));
+                              });
 }
 
 }  // namespace
@@ -186,6 +264,11 @@ int AppendElementSegments(ElementList::iterator position, Entries& entries, std:
                                  traitsIndex);
     } else if (element.m_Type == ELEMENT_POINT) {
         ShowWarningBox(L"Error 32-46");
+    } else if (element.m_Type == ELEMENT_ARC || element.m_Type == ELEMENT_CIRCLE) {
+        const double minimum = element.m_Type == ELEMENT_ARC ? arcMinimum : circleMinimum;
+        EmitCircularChords(element, minimum, [&](const AcGePoint2d& from, const AcGePoint2d& to) {
+            entries.emplace_back(Segment(ToSegmentPoint(from), ToSegmentPoint(to)), traitsIndex);
+        });
     } else {
         std::deque<Segment> segments;
         BuildCurvedSegments(element, arcMinimum, circleMinimum, segments);

@@ -264,6 +264,69 @@ TEST_F(ElementSetsTest, ArcAndCircleChordsEncloseTheCurve)
     }
 }
 
+TEST_F(ElementSetsTest, ArcChordsFollowEachArcsOwnParameters)
+{
+    // Arcs of one radius and sweep, so of one chord count, that differ in where their parameter
+    // runs: each one's inner chord ends lie in the directions of its own parameters, however
+    // the arcs before it were chorded.
+    struct Case {
+        const char* name;
+        double cx, cy, start, end, refAngle;
+        bool clockwise;
+    };
+    const Case cases[] = {
+        {"counterclockwise", 0, 0, 0, M_PI / 2, 0, false},
+        {"clockwise", 0, 0, 0, M_PI / 2, 0, true},
+        {"later start", 0, 0, M_PI / 4, 3 * M_PI / 4, 0, false},
+        {"turned reference", 0, 0, 0, M_PI / 2, M_PI / 3, false},
+        {"far from the origin", 1e6, -2e6, 0, M_PI / 2, 0, false},
+        {"clockwise, turned reference", 0, 0, M_PI / 4, 3 * M_PI / 4, -M_PI / 5, true},
+    };
+    const int n = 12;
+    const double r = n * m_DivCurveLength / (M_PI / 2);
+    std::vector<ElementList::iterator> arcs;
+    for (const Case& c : cases) {
+        const AcGeVector2d ref(std::cos(c.refAngle), std::sin(c.refAngle));
+        Keep(new CMrvElement(
+            new AcGeCircArc2d(AcGePoint2d(c.cx, c.cy), r, c.start, c.end, ref, c.clockwise),
+            ELEMENT_ARC));
+        arcs.push_back(std::prev(m_List.end()));
+    }
+    // Twice over, in turn: the second round must give the first's chords bit for bit.
+    double arcMinimum = TREE_ARC_CHORDS, circleMinimum = TREE_CIRCLE_CHORDS;
+    std::vector<SegmentEntryVector> rounds[2];
+    for (std::vector<SegmentEntryVector>& round : rounds) {
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            round.emplace_back();
+            BuildElementSegments(arcs[i], round.back(), i, arcMinimum, circleMinimum);
+        }
+    }
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const SegmentEntryVector& chords = rounds[0][i];
+        ASSERT_EQ(chords.size(), static_cast<std::size_t>(n));
+        ASSERT_EQ(rounds[1][i].size(), chords.size());
+        for (std::size_t k = 0; k < chords.size(); ++k) {
+            const Segment& a = chords[k].first;
+            const Segment& b = rounds[1][i][k].first;
+            EXPECT_TRUE(a.first.x() == b.first.x() && a.first.y() == b.first.y() &&
+                        a.second.x() == b.second.x() && a.second.y() == b.second.y())
+                << k;
+        }
+        const AcGeCircArc2d& arc = static_cast<const AcGeCircArc2d&>(*(*arcs[i])->m_Curve);
+        const AcGeInterval interval = CurveInterval(arc);
+        for (int k = 1; k < n; ++k) {
+            const double t = interval.lowerBound() + interval.length() * k / n;
+            const AcGeVector2d expected = (arc.evalPoint(t) - arc.center()) / r;
+            const SegmentPoint& end = chords[k].first.first;
+            const AcGeVector2d found(end.x() - arc.center().x, end.y() - arc.center().y);
+            EXPECT_GT(found.length(), r);
+            EXPECT_NEAR(found.x / found.length(), expected.x, 1e-9) << k;
+            EXPECT_NEAR(found.y / found.length(), expected.y, 1e-9) << k;
+        }
+    }
+}
+
 TEST_F(ElementSetsTest, ClosedEllipseChordChainIsClosed)
 {
     CMrvElement* ellipse = Ellipse(0, 0, 40, 20);
