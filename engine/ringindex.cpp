@@ -11,7 +11,6 @@
 
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
-#include "runtime/largepages.h"
 #include "shell/messageboxes.h"
 #include "shell/mrvexception.h"
 #include "windows/winthread.h"
@@ -92,14 +91,12 @@ CRingIndex::CRingIndex(RingRecordVector& points) : m_Points(&points)
 CRingIndex::~CRingIndex() = default;
 
 // Counting sort of the records into their cells: one count pass, one prefix sum, one placement
-// pass, so building stays linear in the number of records. The tables take megabytes on a large
-// plan and an index is often the newest memory of the run: in large pages they take a fault per
-// large page instead of one per small page.
+// pass, so building stays linear in the number of records. The cell starts serve as the counts
+// and the placement cursors too, and a record's cell is worked out again rather than kept: a
+// large plan's tables are megabytes, and every fresh page of them costs a fault.
 void CRingIndex::BuildBuckets()
 {
     try {
-        std::vector<int64_t> cells;
-        ReserveInLargePages(cells, m_Points->size());
         size_t gridded = 0;
         for (const RingRecord& record : *m_Points) {
             if (IsFiniteRecord(record))
@@ -113,34 +110,31 @@ void CRingIndex::BuildBuckets()
         m_CellCount = m_GridSize * m_GridSize;
         m_GridSizeValue = static_cast<double>(m_GridSize);
         m_LastColumnValue = static_cast<double>(m_GridSize - 1);
-        ReserveInLargePages(m_CellStarts, m_CellCount + 1);
         m_CellStarts.assign(m_CellCount + 1, 0);
         if (m_CellCount == 0)
             return;
 
-        std::vector<uint64_t> counts;
-        ReserveInLargePages(counts, m_CellCount);
-        counts.assign(m_CellCount, 0);
+        // Counted one cell on, so that the prefix sum leaves every cell's start in place.
         for (const RingRecord& record : *m_Points) {
             const int64_t cell = CellOf(record.x, record.y);
-            cells.push_back(cell);
             if (cell >= 0)
-                ++counts[static_cast<uint64_t>(cell)];
+                ++m_CellStarts[static_cast<uint64_t>(cell) + 1];
         }
         for (uint64_t k = 0; k < m_CellCount; ++k)
-            m_CellStarts[k + 1] = m_CellStarts[k] + counts[k];
+            m_CellStarts[k + 1] += m_CellStarts[k];
 
-        ReserveInLargePages(m_Buckets, m_CellStarts[m_CellCount]);
-        m_Buckets.assign(m_CellStarts[m_CellCount], BucketEntry{0.0, 0.0, nullptr});
-        std::fill(counts.begin(), counts.end(), 0);
-        for (size_t i = 0; i < m_Points->size(); ++i) {
-            if (cells[i] < 0)
+        m_Buckets.resize(m_CellStarts[m_CellCount]);
+        for (RingRecord& record : *m_Points) {
+            const int64_t cell = CellOf(record.x, record.y);
+            if (cell < 0)
                 continue;
-            const uint64_t cell = static_cast<uint64_t>(cells[i]);
-            RingRecord& record = (*m_Points)[i];
-            m_Buckets[m_CellStarts[cell] + counts[cell]] = BucketEntry{record.x, record.y, &record};
-            ++counts[cell];
+            m_Buckets[m_CellStarts[static_cast<uint64_t>(cell)]++] =
+                BucketEntry{record.x, record.y, &record};
         }
+        // Each start has moved on to its cell's end, which is the next cell's start.
+        for (uint64_t k = m_CellCount; k > 0; --k)
+            m_CellStarts[k] = m_CellStarts[k - 1];
+        m_CellStarts[0] = 0;
     } catch (...) {
         ShowWarningBox(L"Error #PO03");
     }

@@ -10,6 +10,7 @@
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
 
+#include "engine/largeblockallocator.h"
 #include "geometry/gebasics.h"
 
 // One indexed point: working-plane coordinates before indexing, the index's local ones after.
@@ -103,8 +104,8 @@ private:
     double m_LastColumnValue = 0.0;  // m_GridSize - 1 as a double
     RingRecordVector* m_Points = nullptr;
     RingRecordVector* m_QueryPoints = nullptr;
-    std::vector<uint64_t> m_CellStarts;
-    std::vector<BucketEntry> m_Buckets;
+    std::vector<uint64_t, LargeBlockAllocator<uint64_t>> m_CellStarts;
+    std::vector<BucketEntry, LargeBlockAllocator<BucketEntry>> m_Buckets;
     double m_Extent[2] = {0.0, 0.0};
     AcGePoint2d m_Origin;
     bool m_EmptyQueryReported = false;
