@@ -55,12 +55,16 @@ double sineBetween(const AcGeVector2d& a, const AcGeVector2d& b)
 
 // A line segment seen through its class, not its virtual calls: most pairs of a drawing are two
 // segments, and through the curve every point, parameter and length would be a virtual call.
-// Each member is the segment's own arithmetic, so both ways give the same bits.
+// Each member is the segment's own arithmetic, so both ways give the same bits. The end points
+// and the speed are worked out once: a pair asks for them a dozen times, each time alike.
 class SegmentView {
 public:
     explicit SegmentView(const AcGeLineSeg2d& segment) : m_segment(segment)
     {
         segment.getInterval(m_interval);
+        m_ends[0] = segment.pointAt(m_interval.lowerBound());
+        m_ends[1] = segment.pointAt(m_interval.upperBound());
+        m_speed = segment.vector().length();
     }
 
     const AcGeCurve2d& curve() const { return m_segment; }
@@ -83,18 +87,40 @@ public:
     }
     double length(double fromParam, double toParam) const
     {
-        return m_segment.AcGeLinearEnt2d::length(fromParam, toParam);
+        return std::fabs(toParam - fromParam) * m_speed;
     }
-    bool isClosed(const AcGeTol& tol) const
-    {
-        return evalPoint(m_interval.lowerBound())
-            .isEqualTo(evalPoint(m_interval.upperBound()), tol);
-    }
+    // The length of vector().
+    double speed() const { return m_speed; }
+    // The point at the lower (0) or upper (1) bound of the interval.
+    const AcGePoint2d& endPoint(int which) const { return m_ends[which]; }
+    bool isClosed(const AcGeTol& tol) const { return m_ends[0].isEqualTo(m_ends[1], tol); }
 
 private:
     const AcGeLineSeg2d& m_segment;
     AcGeInterval m_interval;
+    AcGePoint2d m_ends[2];
+    double m_speed = 0.0;
 };
+
+// The point at the lower (0) or upper (1) bound of `interval`, the curve's own.
+template <class Curve>
+AcGePoint2d endPointOf(const Curve& c, const AcGeInterval& interval, int which)
+{
+    return c.evalPoint(which == 0 ? lowerOf(interval) : upperOf(interval));
+}
+const AcGePoint2d& endPointOf(const SegmentView& c, const AcGeInterval&, int which)
+{
+    return c.endPoint(which);
+}
+
+double speedOf(const AcGeLinearEnt2d& line)
+{
+    return line.vector().length();
+}
+double speedOf(const SegmentView& segment)
+{
+    return segment.speed();
+}
 
 // The curve itself, for the rare searches that only the curve offers.
 const AcGeCurve2d& curveOf(const AcGeCurve2d& c)
@@ -154,12 +180,12 @@ void intersectLineLine(const Line& a, const Line& b, R& run)
     a.getInterval(ia);
     b.getInterval(ib);
     const AcGeVector2d da = a.vector(), db = b.vector();
-    const double la = da.length(), lb = db.length();
+    const double la = speedOf(a), lb = speedOf(b);
     if (la == 0.0 || lb == 0.0)
         return;
     const AcGePoint2d a0 = a.pointOnLine(), b0 = b.pointOnLine();
     const double tol = run.tol;
-    const AcGePoint2d bs = b.evalPoint(lowerOf(ib)), be = b.evalPoint(upperOf(ib));
+    const AcGePoint2d bs = endPointOf(b, ib, 0), be = endPointOf(b, ib, 1);
     const double dbs = std::fabs(da.crossProduct(bs - a0)) / la,
                  dbe = std::fabs(da.crossProduct(be - a0)) / la;
     const double den = da.crossProduct(db);
@@ -784,10 +810,11 @@ template <class R>
 void addEndContacts(R& run, const Pieces* pieces1, const Pieces* pieces2)
 {
     const double ends1[2] = {lowerOf(run.i1), upperOf(run.i1)};
-    for (double e : ends1) {
+    for (int k = 0; k < 2; ++k) {
+        const double e = ends1[k];
         if (!std::isfinite(e))
             continue;
-        const AcGePoint2d p = run.c1.evalPoint(e);
+        const AcGePoint2d p = endPointOf(run.c1, run.i1, k);
         if (!mayTouch(pieces2, p, run.tol))
             continue;
         const double t = run.c2.paramOf(p);
@@ -795,10 +822,11 @@ void addEndContacts(R& run, const Pieces* pieces1, const Pieces* pieces2)
             run.add(e, t);
     }
     const double ends2[2] = {lowerOf(run.i2), upperOf(run.i2)};
-    for (double e : ends2) {
+    for (int k = 0; k < 2; ++k) {
+        const double e = ends2[k];
         if (!std::isfinite(e))
             continue;
-        const AcGePoint2d p = run.c2.evalPoint(e);
+        const AcGePoint2d p = endPointOf(run.c2, run.i2, k);
         if (!mayTouch(pieces1, p, run.tol))
             continue;
         const double s = run.c1.paramOf(p);
@@ -841,16 +869,20 @@ void snapToEnds(R& run)
     for (IntPoint& h : run.hits) {
         // The chord never exceeds the length along the curve: a cheap first test.
         const AcGePoint2d p1 = run.c1.evalPoint(h.param1), p2 = run.c2.evalPoint(h.param2);
-        for (double e : {lowerOf(run.i1), upperOf(run.i1)})
+        for (int k = 0; k < 2; ++k) {
+            const double e = k == 0 ? lowerOf(run.i1) : upperOf(run.i1);
             if (std::isfinite(e) && h.param1 != e &&
-                p1.distanceTo(run.c1.evalPoint(e)) <= run.tol &&
+                p1.distanceTo(endPointOf(run.c1, run.i1, k)) <= run.tol &&
                 run.c1.length(h.param1, e) <= run.tol)
                 h.param1 = e;
-        for (double e : {lowerOf(run.i2), upperOf(run.i2)})
+        }
+        for (int k = 0; k < 2; ++k) {
+            const double e = k == 0 ? lowerOf(run.i2) : upperOf(run.i2);
             if (std::isfinite(e) && h.param2 != e &&
-                p2.distanceTo(run.c2.evalPoint(e)) <= run.tol &&
+                p2.distanceTo(endPointOf(run.c2, run.i2, k)) <= run.tol &&
                 run.c2.length(h.param2, e) <= run.tol)
                 h.param2 = e;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 const double kPi = 3.14159265358979323846;
@@ -613,4 +614,114 @@ TEST(CurveCurveInt2d, SegmentSamplesStayWithinTheBoxOfTheirEnds)
             ASSERT_LE(samples[k].y, std::max(first.y, last.y)) << n << " sample " << k;
         }
     }
+}
+
+namespace {
+// The same segment through another class: the solver then takes its general path, with the
+// curve's virtual calls, where two plain segments take the inline one.
+class GeneralSegment : public AcGeLineSeg2d {
+public:
+    using AcGeLineSeg2d::AcGeLineSeg2d;
+};
+
+void expectSameAnswers(const AcGeCurveCurveInt2d& a, const AcGeCurveCurveInt2d& b,
+                       const std::string& label)
+{
+    ASSERT_EQ(a.numIntPoints(), b.numIntPoints()) << label;
+    ASSERT_EQ(a.overlapCount(), b.overlapCount()) << label;
+    for (int n = 0; n < a.numIntPoints(); ++n) {
+        double a1, a2, b1, b2;
+        a.getIntParams(n, a1, a2);
+        b.getIntParams(n, b1, b2);
+        EXPECT_EQ(a1, b1) << label;
+        EXPECT_EQ(a2, b2) << label;
+        EXPECT_EQ(a.intPointAt(n).x, b.intPointAt(n).x) << label;
+        EXPECT_EQ(a.intPointAt(n).y, b.intPointAt(n).y) << label;
+        EXPECT_EQ(a.intPointTol(n), b.intPointTol(n)) << label;
+        EXPECT_EQ(a.isTangential(n), b.isTangential(n)) << label;
+    }
+    for (int n = 0; n < a.overlapCount(); ++n) {
+        AcGeInterval a1, a2, b1, b2;
+        a.getOverlapRanges(n, a1, a2);
+        b.getOverlapRanges(n, b1, b2);
+        EXPECT_EQ(a1.lowerBound(), b1.lowerBound()) << label;
+        EXPECT_EQ(a1.upperBound(), b1.upperBound()) << label;
+        EXPECT_EQ(a2.lowerBound(), b2.lowerBound()) << label;
+        EXPECT_EQ(a2.upperBound(), b2.upperBound()) << label;
+    }
+}
+
+}  // namespace
+
+// Two segments give the very same bits through the inline path as through the general one, on
+// pairs built to reach every branch: crossings, shared and touching ends, T-junctions, near
+// misses within the tolerance, collinear overlaps, parallels, points, moved intervals, and
+// coordinates far from the origin.
+TEST(CurveCurveInt2d, SegmentPairsAnswerAlikeThroughTheInlineAndTheGeneralPath)
+{
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> pick(0, 7);
+    const double tolerances[] = {1.0e-10, 1.0e-6, 1.0e-3};
+    int met = 0, overlapping = 0;
+    for (int n = 0; n < 40000; ++n) {
+        const double offset = n % 3 == 0 ? 1.0e6 * unit(random) : 0.0;
+        const double tol = tolerances[n % 3];
+        const AcGePoint2d origin(offset + unit(random), offset + unit(random));
+        const auto near = [&](const AcGePoint2d& p) {
+            return p + AcGeVector2d(unit(random), unit(random)) * tol;
+        };
+        const AcGePoint2d a0 = origin, a1 = origin + AcGeVector2d(unit(random), unit(random));
+        AcGePoint2d b0(offset + unit(random), offset + unit(random));
+        AcGePoint2d b1 = b0 + AcGeVector2d(unit(random), unit(random));
+        switch (pick(random)) {
+        case 1:  // a shared end
+            b0 = n % 2 ? a0 : a1;
+            break;
+        case 2:  // an end near the other's end
+            b0 = near(a1);
+            break;
+        case 3:  // a T-junction, the end on the other segment or within the tolerance of it
+            b0 = near(a0 + (a1 - a0) * (0.5 + 0.5 * unit(random)));
+            break;
+        case 4:  // collinear, overlapping or not
+            b0 = a0 + (a1 - a0) * (2.0 * unit(random));
+            b1 = a0 + (a1 - a0) * (2.0 * unit(random));
+            break;
+        case 5:  // parallel within or just beyond the tolerance
+            b0 = a0 + (a1 - a0) * unit(random) + (a1 - a0).perpVector() * (tol * unit(random));
+            b1 = b0 + (a1 - a0) * unit(random);
+            break;
+        case 6:  // a point
+            b1 = n % 2 ? b0 : near(b0);
+            break;
+        case 7:  // the same segment, either way round
+            b0 = n % 2 ? a0 : a1;
+            b1 = n % 2 ? a1 : a0;
+            break;
+        default:
+            break;
+        }
+        AcGeLineSeg2d a(a0, a1), b(b0, b1);
+        GeneralSegment generalA(a0, a1), generalB(b0, b1);
+        if (n % 4 == 1) {
+            const double lo = unit(random), hi = lo + 1.0 + unit(random);
+            a.setInterval(AcGeInterval(lo, hi));
+            generalA.setInterval(AcGeInterval(lo, hi));
+        }
+        const std::string label = "pair " + std::to_string(n);
+        const AcGeCurveCurveInt2d inline_(a, b, tolOf(tol));
+        const AcGeCurveCurveInt2d general(generalA, generalB, tolOf(tol));
+        expectSameAnswers(inline_, general, label);
+        const AcGeCurveCurveInt2d reversed(b, a, tolOf(tol));
+        const AcGeCurveCurveInt2d generalReversed(generalB, generalA, tolOf(tol));
+        expectSameAnswers(reversed, generalReversed, label + " reversed");
+        met += inline_.numIntPoints() > 0;
+        overlapping += inline_.overlapCount() > 0;
+        if (HasFatalFailure())
+            return;
+    }
+    // The pairs reach both answers that matter.
+    EXPECT_GT(met, 10000);
+    EXPECT_GT(overlapping, 1000);
 }
