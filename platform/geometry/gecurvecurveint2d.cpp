@@ -113,6 +113,21 @@ const AcGePoint2d& endPointOf(const SegmentView& c, const AcGeInterval&, int whi
     return c.endPoint(which);
 }
 
+// The sine of the angle between the two curves' tangents at t1 and t2. A segment's tangent is
+// its vector, whose length the view keeps.
+template <class C1, class C2>
+double tangentSine(const C1& c1, double t1, const C2& c2, double t2)
+{
+    return sineBetween(tangentAt(c1, t1), tangentAt(c2, t2));
+}
+double tangentSine(const SegmentView& c1, double, const SegmentView& c2, double)
+{
+    const double la = c1.speed(), lb = c2.speed();
+    if (la == 0.0 || lb == 0.0)
+        return 1.0;
+    return std::fabs(c1.vector().crossProduct(c2.vector())) / (la * lb);
+}
+
 double speedOf(const AcGeLinearEnt2d& line)
 {
     return line.vector().length();
@@ -945,6 +960,9 @@ bool startsOverlap(const R& run, const IntPoint& h)
 template <class R>
 void dropOverlapContacts(R& run, bool analytic)
 {
+    // Without overlaps a closed form's contacts all stay: most pairs end here.
+    if (analytic && run.overlaps.empty())
+        return;
     // Kept in place: a second list would cost an allocation for every pair that meets.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < run.hits.size(); ++i) {
@@ -964,8 +982,7 @@ void measureHits(R& run)
     for (IntPoint& h : run.hits) {
         h.point = run.c1.evalPoint(h.param1);
         h.gap = h.point.distanceTo(run.c2.evalPoint(h.param2));
-        h.tangential =
-            sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <= kTangentSine;
+        h.tangential = tangentSine(run.c1, h.param1, run.c2, h.param2) <= kTangentSine;
     }
 }
 
@@ -982,8 +999,7 @@ double alongCurve(const Curve& c, const AcGeInterval& i, bool closed, double a, 
 template <class R>
 bool nearlyParallelAt(const R& run, const IntPoint& h)
 {
-    return sineBetween(tangentAt(run.c1, h.param1), tangentAt(run.c2, h.param2)) <=
-           kTransversalSine;
+    return tangentSine(run.c1, h.param1, run.c2, h.param2) <= kTransversalSine;
 }
 
 // Two contacts are one when they lie close together on both curves, measured along each
