@@ -1,7 +1,6 @@
 #include "engine/cleaningstages.h"
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include <boost/any.hpp>
@@ -302,8 +301,11 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
     list.splice(list.end(), points);
 
     std::vector<ElementEnd> ends;
+    // The owners' ids beside the ends: a neighbour's id read through its list entry and its
+    // element cost two far reads for every end met.
+    std::vector<int> ids;
     RingRecordVector records;
-    std::deque<AcGePoint2d> endPoints;
+    ElementEnds endPoints;
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
         const CMrvElement& element = **it;
         if (element.m_Type == ELEMENT_CIRCLE)
@@ -312,14 +314,17 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
             if (!element.m_Point)
                 continue;
             ends.emplace_back(it, END_POINT);
+            ids.push_back(element.m_Id);
             records.push_back(RingRecord{element.m_Point->x, element.m_Point->y, ends.size() - 1});
             continue;
         }
-        if (element.GetEndPoints(endPoints) != RESULT_DONE || endPoints.size() != 2)
+        if (element.GetEndPoints(endPoints) != RESULT_DONE || !endPoints.IsPair())
             continue;
         ends.emplace_back(it, END_START);
+        ids.push_back(element.m_Id);
         records.push_back(RingRecord{endPoints.front().x, endPoints.front().y, ends.size() - 1});
         ends.emplace_back(it, END_END);
+        ids.push_back(element.m_Id);
         records.push_back(RingRecord{endPoints.back().x, endPoints.back().y, ends.size() - 1});
         ThrowIfCancelled();
     }
@@ -330,10 +335,10 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
     CRingIndex index(records);
     for (size_t i = 0; i < records.size(); ++i) {
         if (!marked[i]) {
-            const int ownId = (*ends[i].first)->m_Id;
+            const int ownId = ids[i];
             index.ForEachNear(records[i].x, records[i].y, tolerance, [&](const RingRecord& record) {
                 const size_t k = record.payload;
-                if ((*ends[k].first)->m_Id != ownId)
+                if (ids[k] != ownId)
                     marked[k] = 1;
             });
         }
