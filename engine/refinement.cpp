@@ -400,7 +400,7 @@ int Refine(ElementList& list, const LoosePointVector& loosePoints,
     const std::size_t endCount = 2 * (list.size() + points.size()) + loosePoints.size();
     table.reserve(endCount);
     marks.reserve(endCount);
-    std::size_t owner = 0;
+    std::uint32_t owner = 0;
     for (ElementList* source : {&list, &points}) {
         for (auto it = source->begin(); it != source->end(); ++it, ++owner) {
             (*it)->GetEndPoints(ends);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -29,11 +30,12 @@ int RemoveDuplicateClosedElements(ElementList& list);
 int RemoveRedundantElements(ElementList& list, double& tolerance);
 
 // What an end-point record carries besides its point. Ends of one owner (an element or a loose
-// point) share its number and never make each other redundant.
+// point) share its number and never make each other redundant. Eight bytes: a large set has
+// millions of ends, and the marks are read in no order while the ends are compared.
 struct EndPointMark {
     char m_Redundant = 0;
     short m_Type = ELEMENT_NONE;  // the owner's; ELEMENT_POINT for a loose point
-    std::size_t m_Owner = 0;
+    std::uint32_t m_Owner = 0;
 };
 // Marks every end point that coincides with an earlier one of another element; 100. The
 // records' payloads index `marks`; their points are left in working-plane coordinates.

@@ -93,7 +93,7 @@ TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
     Point(10, 10.000001);
     RingRecordVector table;
     std::vector<EndPointMark> endMarks;
-    std::size_t owner = 0;
+    std::uint32_t owner = 0;
     for (auto it = m_List.begin(); it != m_List.end(); ++it, ++owner) {
         for (const AcGePoint2d& end : Ends(**it)) {
             endMarks.push_back(EndPointMark{0, (*it)->m_Type, owner});
