@@ -131,11 +131,14 @@ bool SegmentCutParam(const AcGeLineSeg2d& line, const AcGePoint2d& point, double
             t = std::min(t, interval.upperBound());
         return t;
     };
-    const AcGePoint2d closest = line.pointAt(paramOf(point));
+    const double first = paramOf(point);
+    const AcGePoint2d closest = line.pointAt(first);
     if (!(closest.distanceTo(point) < m_MainFuzz))
         return false;
     const double t = paramOf(closest);
-    if (line.pointAt(t).distanceTo(closest) > g_EngineTolerance.equalPoint())
+    // The same parameter gives the same point: no distance to measure. Often so at the ends.
+    const double gap = t == first ? 0.0 : line.pointAt(t).distanceTo(closest);
+    if (gap > g_EngineTolerance.equalPoint())
         return false;
     param = t;
     return true;
