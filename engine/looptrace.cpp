@@ -225,7 +225,7 @@ int SelectStartElement(CLiveNodeGraph& graph, int mode, CMrvBoundaryNode& closin
         double angle = CounterClockwiseAngle(reference, heading.tangent);
         if (IsSameDirectionAngle(angle))
             angle = 0.0;
-        order.push_back(TurnCandidate{angle, heading.curvature, entry.GetElement()->m_Id, &entry});
+        order.push_back(TurnCandidate{angle, heading.curvature, entry.m_ElementId, &entry});
     });
     SortTurnOrder(order);
 
@@ -261,7 +261,8 @@ bool WalkLoop(CLiveNodeGraph& graph, const CMrvBoundaryNode& current, int mode,
     }
     // The arriving element seen from this node: the reference direction of every turn.
     const EndHeading arriving = ArrivingHeadingOf(graph, node, current);
-    const int arrivingId = current.GetElement()->m_Id;
+    // The entry's own copy of the id: reading the element's would visit it at every step.
+    const int arrivingId = current.m_ElementId;
 
     TurnOrder order;
     graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) {
@@ -530,9 +531,10 @@ public:
             if (graph.Find(node->first) == graph.End())
                 continue;
             graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) {
+                if (node->first >= entry.m_FarNodeId || !entry.m_IsConvexCurve)
+                    return;
                 const CMrvElement* element = entry.GetElement();
-                if (node->first < entry.m_FarNodeId && IsConvexCurve(*element) &&
-                    !element->m_Extents.IsEmpty())
+                if (!element->m_Extents.IsEmpty())
                     m_Queue.push(Item{element->m_Extents.m_Min.x, node->first, entry.m_ElementRef});
             });
             ThrowIfCancelled();
@@ -563,12 +565,6 @@ public:
     }
 
 private:
-    // Curves that turn one way only, so that clockwise travel goes up at their leftmost point.
-    static bool IsConvexCurve(const CMrvElement& element)
-    {
-        return element.m_Type == ELEMENT_ARC || element.m_Type == ELEMENT_ELLIPSE;
-    }
-
     struct Item {
         double minX;
         int nodeId;

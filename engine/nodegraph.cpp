@@ -21,16 +21,28 @@ bool IterSetNodeComp::operator()(const CMrvBoundaryNode& a, const CMrvBoundaryNo
     return a.m_ElementId < b.m_ElementId;
 }
 
+namespace {
+
+bool IsConvexCurveType(const CMrvElement* element)
+{
+    return element != nullptr &&
+           (element->m_Type == ELEMENT_ARC || element->m_Type == ELEMENT_ELLIPSE);
+}
+
+}  // namespace
+
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
     : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId),
-      m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true)
+      m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true),
+      m_IsConvexCurve(IsConvexCurveType(*element))
 {}
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
-                                   ElementList::iterator element, int elementId, short farEnd)
+                                   ElementList::iterator element, int elementId, bool convexCurve,
+                                   short farEnd)
     : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId), m_ElementId(elementId),
-      m_FarEnd(farEnd), m_HasNode(true)
+      m_FarEnd(farEnd), m_HasNode(true), m_IsConvexCurve(convexCurve)
 {}
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
@@ -206,6 +218,7 @@ struct EndRecord {
     short end = 0;
     bool ownPoint = false;
     bool isLine = false;
+    bool isConvexCurve = false;
     AcGePoint2d point;
 };
 
@@ -243,9 +256,11 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, std::vecto
         // A source link gives the source's points, which the element's curve need not match.
         const bool ownPoints = !element->HasSourceLink() && element->m_Type != ELEMENT_POINT;
         const bool isLine = element->m_Type == ELEMENT_LINE;
+        const bool isConvexCurve = IsConvexCurveType(element);
         for (short end = 0; end < 2; ++end) {
             const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
-            ends.push_back(EndRecord{it, -1, element->m_Id, end, ownPoints, isLine, p});
+            ends.push_back(
+                EndRecord{it, -1, element->m_Id, end, ownPoints, isLine, isConvexCurve, p});
             points.push_back(EndPoint{p.x, p.y, ends.size() - 1});
         }
         ThrowIfCancelled();
@@ -558,7 +573,8 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends, size_t nodeIds)
             const PlacedEnd& own = graph.Placed(k);
             const EndRecord& end = ends[own.end];
             const EndRecord& other = ends[own.end ^ 1];
-            CMrvBoundaryNode entry(node, other.nodeId, end.element, own.elementId, other.end);
+            CMrvBoundaryNode entry(node, other.nodeId, end.element, own.elementId,
+                                   end.isConvexCurve, other.end);
             if (end.ownPoint) {
                 entry.m_NearPoint = end.point;
                 entry.m_HasNearPoint = true;

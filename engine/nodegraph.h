@@ -69,6 +69,11 @@ public:
     mutable bool m_HasNearHeading = false;
     // Whether m_NearPoint holds the near end's point, as the graph found it when it was built.
     bool m_HasNearPoint = false;
+    // Whether the element is an arc or an ellipse, a curve that turns one way only (clockwise
+    // travel goes up at its leftmost point), as read when the entry was made: the passes look
+    // for such curves among all the entries of a graph, and reading the type from each element
+    // visits every element of the plan.
+    bool m_IsConvexCurve = false;
     // The heading of the element leaving the near end, kept once worked out (for a line, when
     // the graph is built): every trace that passes the node reads it again, and working it out
     // evaluates the curve.
@@ -80,10 +85,10 @@ public:
     CMrvBoundaryNode() = default;
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
                      short farEnd);
-    // With the element's id as the caller read it, so that making the entry does not visit the
-    // element.
+    // With the element's id and whether it is an arc or an ellipse as the caller read them, so
+    // that making the entry does not visit the element.
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
-                     int elementId, short farEnd);
+                     int elementId, bool convexCurve, short farEnd);
 
     bool HasElement() const { return m_ElementRef != ElementList::iterator(); }
     CMrvElement* GetElement() const { return HasElement() ? *m_ElementRef : nullptr; }
