@@ -277,11 +277,18 @@ int AppendElementSegments(ElementList::iterator position, Entries& entries, std:
     }
     if (entries.size() == first)
         return RESULT_DONE;
+    // ElementExtents::Add, in line: a circle's chords call it hundreds of times, and each call
+    // cost more than the comparisons it makes.
     ElementExtents box = ElementExtents::Empty();
+    const auto add = [&box](const SegmentPoint& p) {
+        box.m_Min.x = std::min(box.m_Min.x, p.x());
+        box.m_Min.y = std::min(box.m_Min.y, p.y());
+        box.m_Max.x = std::max(box.m_Max.x, p.x());
+        box.m_Max.y = std::max(box.m_Max.y, p.y());
+    };
     for (std::size_t k = first; k < entries.size(); ++k) {
-        const Segment& segment = entries[k].first;
-        box.Add(AcGePoint2d(segment.first.x(), segment.first.y()));
-        box.Add(AcGePoint2d(segment.second.x(), segment.second.y()));
+        add(entries[k].first.first);
+        add(entries[k].first.second);
     }
     element.m_Extents = box;
     return RESULT_DONE;
