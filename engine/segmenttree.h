@@ -37,24 +37,34 @@ namespace geometry {
 namespace index {
 namespace detail {
 
-// A query meets most of the segments it tests in leaves that merely come near its box, and the
-// general test spends most of its time on those it does not reject by x alone. A segment whose
-// ends both lie above the box, or both below, by more than a few units in the last place of the
-// numbers involved is answered "apart" by that test too, whatever its rounding and tolerances
-// make of the x extent; it is answered so here without the test. Every other segment goes to the
-// test, so every answer is the one it gives.
+// A query meets most of the segments it tests in leaves that merely come near its box. A segment
+// whose ends both lie on one side of the box (above, below, left or right) by more than a few
+// units in the last place of the numbers involved is answered "apart" by the general test too,
+// whatever its rounding and tolerances make of the other extent: its tolerances reach one unit in
+// the last place of the larger of 1 and the numbers compared, and a margin of several such units
+// leaves every difference it takes on the far side. Such a segment is answered so here without
+// the test. Every other segment goes to the test, so every answer is the one it gives.
 template <>
 struct spatial_predicate_intersects<Segment, SegmentQueryBox, segment_tag, box_tag> {
+    // Whether both ends lie beyond the same side of [low, high] by more than the margin; never
+    // for a number that is no number, an infinite one or an upside-down range.
+    static bool Apart(double a, double b, double low, double high)
+    {
+        const double first = std::min(a, b);
+        const double last = std::max(a, b);
+        // Most segments a query tests reach into the range; they need no margin.
+        if (!(low > last || first > high))
+            return false;
+        const double margin =
+            1e-15 * (std::fabs(a) + std::fabs(b) + std::fabs(low) + std::fabs(high) + 1.0);
+        return low <= high && (low - last > margin || first - high > margin);
+    }
+
     template <typename Strategy>
     static bool apply(const Segment& segment, const SegmentQueryBox& box, const Strategy&)
     {
-        const double y0 = segment.first.y();
-        const double y1 = segment.second.y();
-        const double low = box.m_Min.y();
-        const double high = box.m_Max.y();
-        const double margin =
-            1e-15 * (std::fabs(y0) + std::fabs(y1) + std::fabs(low) + std::fabs(high) + 1.0);
-        if (low <= high && (low - std::max(y0, y1) > margin || std::min(y0, y1) - high > margin))
+        if (Apart(segment.first.y(), segment.second.y(), box.m_Min.y(), box.m_Max.y()) ||
+            Apart(segment.first.x(), segment.second.x(), box.m_Min.x(), box.m_Max.x()))
             return false;
         return geometry::intersects(segment, SegmentBox(box.m_Min, box.m_Max));
     }

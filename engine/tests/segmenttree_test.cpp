@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -59,7 +60,7 @@ struct EdgeCase {
     SegmentBox box;
 };
 
-// Segments at and just beyond the top and bottom of a box, where the short way and the general
+// Segments at and just beyond the sides of a box, where the short way and the general
 // test could part: a few units in the last place, coordinates near zero where the general test's
 // tolerance is absolute, large coordinates, vertical and degenerate segments, and numbers that
 // are no numbers.
@@ -89,7 +90,14 @@ TEST(SegmentQueryBoxTest, AnswersAsTheGeneralTestAtTheEdgesOfTheBox)
         {"near zero, just above", Make(0, 2e-16, 1e-17, 3e-16), tiny},
         {"near zero, far above", Make(0, 1e-10, 1e-17, 2e-10), tiny},
         {"near zero, vertical below", Make(0, -3e-16, 0, -4e-16), tiny},
+        {"well to the right", Make(12, 1, 13, 5), unit},
+        {"one step left of the left side", Make(Down(0.0), 1, Down(0.0, 3), 5), unit},
+        {"a few steps right, steep", Make(Up(10, 5), -5, Up(10, 9), 15), unit},
+        {"large, one step right", Make(Up(1e8 + 10), 1e8 + 1, Up(1e8 + 10), 1e8 + 2), big},
+        {"near zero, just right", Make(2e-16, 0, 3e-16, 1e-17), tiny},
+        {"near zero, vertical just left", Make(-3e-16, 0, -3e-16, 1e-17), tiny},
         {"no number", Make(1, nan, 5, 12), unit},
+        {"no number in x", Make(nan, 1, 12, 5), unit},
         {"infinite", Make(1, inf, 5, inf), unit},
         {"upside-down box", Make(1, 12, 5, 13), MakeBox(0, 10, 10, 0)},
     };
@@ -138,6 +146,110 @@ TEST(SegmentQueryBoxTest, TreeQueriesFindTheSameSegmentsInTheSameOrder)
                 EXPECT_EQ(general[k].second, query[k].second)
                     << "scale " << scale << " query " << q;
         }
+    }
+}
+
+// The library's tree as it comes, queried by the general test.
+typedef bgi::rtree<SegmentEntry, bgi::quadratic<16, 4>> PlainSegmentTree;
+
+bool SameEntry(const SegmentEntry& a, const SegmentEntry& b)
+{
+    const double ac[] = {a.first.first.x(), a.first.first.y(), a.first.second.x(),
+                         a.first.second.y()};
+    const double bc[] = {b.first.first.x(), b.first.first.y(), b.first.second.x(),
+                         b.first.second.y()};
+    return a.second == b.second && std::memcmp(ac, bc, sizeof ac) == 0;
+}
+
+template <typename Range>
+void ExpectSameSequence(const Range& plain, const Range& kept, const std::string& where)
+{
+    ASSERT_EQ(plain.size(), kept.size()) << where;
+    auto k = kept.begin();
+    for (const SegmentEntry& entry : plain) {
+        ASSERT_TRUE(SameEntry(entry, *k)) << where;
+        ++k;
+    }
+}
+
+std::vector<SegmentEntry> Listed(const PlainSegmentTree& tree)
+{
+    return std::vector<SegmentEntry>(tree.begin(), tree.end());
+}
+
+std::vector<SegmentEntry> Listed(const SegmentTree& tree)
+{
+    return std::vector<SegmentEntry>(tree.begin(), tree.end());
+}
+
+// The pair search packs a tree, then queries it and removes the segments of one element after
+// the other; removing reinserts what underflowing nodes held, and which of two equal entries goes
+// decides where the others end up. Both trees must hold their entries in the same places
+// throughout, and each query with the short ways must list the same segments in the same order
+// as the general test. Elements of several
+// segments, segments that are the reverse or a near copy of another of the same element (the
+// library calls them equal), and ends a few units in the last place from the query boxes.
+TEST(SegmentTreeTest, GrowsShrinksAndAnswersAsTheLibrarysTree)
+{
+    struct Scale {
+        const char* name;
+        double scale;
+    };
+    const Scale scales[] = {{"near zero", 1e-17}, {"unit", 1.0}, {"large", 1e5}};
+    std::mt19937 random(29);
+    for (const Scale& scale : scales) {
+        std::vector<SegmentEntry> entries;
+        for (std::size_t element = 0; entries.size() < 4000; ++element) {
+            const std::size_t count = 1 + random() % 12;
+            for (std::size_t k = 0; k < count; ++k) {
+                const Segment segment(
+                    SegmentPoint(Coordinate(random, scale.scale), Coordinate(random, scale.scale)),
+                    SegmentPoint(Coordinate(random, scale.scale), Coordinate(random, scale.scale)));
+                entries.emplace_back(segment, element);
+                if (random() % 8 == 0)
+                    entries.emplace_back(Segment(segment.second, segment.first), element);
+                if (random() % 8 == 0)
+                    entries.emplace_back(Segment(segment.first, SegmentPoint(Up(segment.second.x()),
+                                                                             segment.second.y())),
+                                         element);
+            }
+        }
+        PlainSegmentTree plain(entries.begin(), entries.end());
+        SegmentTree kept = PackTree<SegmentTree>(entries);
+        ExpectSameSequence(Listed(plain), Listed(kept), std::string(scale.name) + ", packed");
+
+        // Half of them go in once more, one at a time, splitting nodes as they fill.
+        for (std::size_t k = 0; k < entries.size(); k += 2) {
+            plain.insert(entries[k]);
+            kept.insert(entries[k]);
+        }
+        ExpectSameSequence(Listed(plain), Listed(kept), std::string(scale.name) + ", grown");
+
+        int step = 0;
+        while (!plain.empty()) {
+            const std::string where = std::string(scale.name) + ", step " + std::to_string(step++);
+            const double x = Coordinate(random, scale.scale);
+            const double y = Coordinate(random, scale.scale);
+            const SegmentBox box =
+                MakeBox(x, y, Up(x + scale.scale, step % 3), Up(y + 2.5 * scale.scale, step % 5));
+            std::vector<SegmentEntry> plainFound, keptFound;
+            plain.query(bgi::intersects(box), std::back_inserter(plainFound));
+            kept.query(bgi::intersects(SegmentQueryBox{box.min_corner(), box.max_corner()}),
+                       std::back_inserter(keptFound));
+            ExpectSameSequence(plainFound, keptFound, where);
+
+            // The first element's segments leave both trees, as the pair search takes them.
+            const std::size_t first = plain.begin()->second;
+            std::vector<SegmentEntry> own;
+            for (const SegmentEntry& entry : plain)
+                if (entry.second == first)
+                    own.push_back(entry);
+            ASSERT_EQ(plain.remove(own.begin(), own.end()), kept.remove(own.begin(), own.end()))
+                << where;
+            if (step % 16 == 0)
+                ExpectSameSequence(Listed(plain), Listed(kept), where);
+        }
+        EXPECT_TRUE(kept.empty()) << scale.name;
     }
 }
 
