@@ -215,6 +215,11 @@ void WalkRingPoints(const CTracedLoop& loop, std::vector<AcGePoint2d>& points)
     std::vector<AcGePoint2d> run;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CMrvBoundaryNode& entry = *entries[i].entry;
+        // A line gives its near point, which the entry keeps: no visit to the element.
+        if (entry.m_IsLine && entry.m_HasNearPoint) {
+            points.push_back(entry.m_NearPoint);
+            continue;
+        }
         run.clear();
         switch (entry.GetElement()->m_Type) {
         case ELEMENT_LINE:

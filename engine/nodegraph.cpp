@@ -35,14 +35,15 @@ CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
     : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId),
       m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true),
-      m_IsConvexCurve(IsConvexCurveType(*element))
+      m_IsConvexCurve(IsConvexCurveType(*element)),
+      m_IsLine(*element != nullptr && (*element)->m_Type == ELEMENT_LINE)
 {}
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, int elementId, bool convexCurve,
-                                   short farEnd)
+                                   bool line, short farEnd)
     : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId), m_ElementId(elementId),
-      m_FarEnd(farEnd), m_HasNode(true), m_IsConvexCurve(convexCurve)
+      m_FarEnd(farEnd), m_HasNode(true), m_IsConvexCurve(convexCurve), m_IsLine(line)
 {}
 
 bool CMrvBoundaryNode::GetNode(NodeMap::iterator& node) const
@@ -574,7 +575,7 @@ void PairEnds(NodeMap& map, const std::vector<EndRecord>& ends, size_t nodeIds)
             const EndRecord& end = ends[own.end];
             const EndRecord& other = ends[own.end ^ 1];
             CMrvBoundaryNode entry(node, other.nodeId, end.element, own.elementId,
-                                   end.isConvexCurve, other.end);
+                                   end.isConvexCurve, end.isLine, other.end);
             if (end.ownPoint) {
                 entry.m_NearPoint = end.point;
                 entry.m_HasNearPoint = true;

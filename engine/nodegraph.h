@@ -74,6 +74,9 @@ public:
     // for such curves among all the entries of a graph, and reading the type from each element
     // visits every element of the plan.
     bool m_IsConvexCurve = false;
+    // Whether the element is a line, as read when the entry was made: a loop's outline takes
+    // nothing of a line but its near point, which the entry keeps.
+    bool m_IsLine = false;
     // The heading of the element leaving the near end, kept once worked out (for a line, when
     // the graph is built): every trace that passes the node reads it again, and working it out
     // evaluates the curve.
@@ -85,10 +88,10 @@ public:
     CMrvBoundaryNode() = default;
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
                      short farEnd);
-    // With the element's id and whether it is an arc or an ellipse as the caller read them, so
-    // that making the entry does not visit the element.
+    // With the element's id and whether it is an arc or an ellipse, or a line, as the caller
+    // read them, so that making the entry does not visit the element.
     CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId, ElementList::iterator element,
-                     int elementId, bool convexCurve, short farEnd);
+                     int elementId, bool convexCurve, bool line, short farEnd);
 
     bool HasElement() const { return m_ElementRef != ElementList::iterator(); }
     CMrvElement* GetElement() const { return HasElement() ? *m_ElementRef : nullptr; }
