@@ -153,3 +153,58 @@ public:
         return false;
     }
 };
+
+// A pool per block size for the node-based containers of one kind of use, named by `Tag`: the
+// containers of another use keep their blocks apart, so the chunks of a short-lived container are
+// not held by the nodes of a long-lived one. A large page per chunk, like the element pools.
+template <class Tag, std::size_t Bytes>
+BlockPool& SizedNodePool()
+{
+    // Constant-initialized and never destroyed: a container released during static destruction
+    // still finds its pool.
+    static BlockPool pool(Bytes, std::size_t(2) << 20);
+    return pool;
+}
+
+// A stateless allocator whose single objects come from the pool of their own size; arrays go to
+// the heap. For containers that make and free one node at a time in the hundreds of thousands.
+template <class T, class Tag>
+class NodePoolAllocator {
+public:
+    typedef T value_type;
+    template <class U>
+    struct rebind {
+        typedef NodePoolAllocator<U, Tag> other;
+    };
+
+    NodePoolAllocator() noexcept = default;
+    template <class U>
+    NodePoolAllocator(const NodePoolAllocator<U, Tag>&) noexcept
+    {}
+
+    T* allocate(std::size_t count)
+    {
+        static_assert(alignof(T) <= alignof(void*), "pool blocks keep the alignment of a pointer");
+        if (count == 1)
+            return static_cast<T*>(SizedNodePool<Tag, sizeof(T)>().Allocate());
+        return static_cast<T*>(::operator new(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t count) noexcept
+    {
+        if (count == 1)
+            SizedNodePool<Tag, sizeof(T)>().Free(block);
+        else
+            ::operator delete(block);
+    }
+
+    template <class U>
+    bool operator==(const NodePoolAllocator<U, Tag>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const NodePoolAllocator<U, Tag>&) const noexcept
+    {
+        return false;
+    }
+};

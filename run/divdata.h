@@ -25,8 +25,12 @@ class AcDbEntity;
 
 // The collected curves: (source object id, curve) pairs. The left index keeps the pairs of one
 // source id in the order of insertion, ordered by id; the right index holds each curve once.
-// The curves belong to no database and are owned by the run context.
-typedef boost::bimap<boost::bimaps::multiset_of<AcDbObjectId>, boost::bimaps::set_of<AcDbEntity*>>
+// The curves belong to no database and are owned by the run context. A large plan collects over
+// a hundred thousand pairs that live through the whole run: from a pool of their own they take a
+// few large pages instead of heap blocks scattered among the reader's leftovers.
+struct CollectedCurveNodes;
+typedef boost::bimap<boost::bimaps::multiset_of<AcDbObjectId>, boost::bimaps::set_of<AcDbEntity*>,
+                     NodePoolAllocator<char, CollectedCurveNodes>>
     CollectedCurveMap;
 
 typedef std::list<AcDbEntity*> RunEntityList;

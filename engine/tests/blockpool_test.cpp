@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <set>
 #include <thread>
 #include <vector>
@@ -252,4 +253,43 @@ TEST(BlockPoolTest, ElementsAndListEntriesReturnToTheirPools)
     }
     EXPECT_EQ(ElementPool().LiveBlocks(), elementsBefore);
     EXPECT_EQ(ElementListEntryPool().LiveBlocks(), entriesBefore);
+}
+
+namespace {
+struct FirstKind;
+struct SecondKind;
+}  // namespace
+
+// Node containers of one kind take every node from their kind's pool and give it back, through
+// splices, erasures and the end of the container; another kind's pool of the same size is left
+// alone.
+TEST(BlockPoolTest, NodeContainersUseThePoolOfTheirKind)
+{
+    typedef std::list<std::intptr_t, NodePoolAllocator<std::intptr_t, FirstKind>> FirstList;
+    typedef std::list<std::intptr_t, NodePoolAllocator<std::intptr_t, SecondKind>> SecondList;
+    // A list node holds two links and its value.
+    constexpr std::size_t kNodeBytes = 3 * sizeof(void*);
+    BlockPool& first = SizedNodePool<FirstKind, kNodeBytes>();
+    BlockPool& second = SizedNodePool<SecondKind, kNodeBytes>();
+    {
+        FirstList a;
+        FirstList b;
+        SecondList other;
+        for (int i = 0; i < 20000; ++i) {
+            a.push_back(i);
+            other.push_back(i);
+        }
+        EXPECT_EQ(first.LiveBlocks(), 20000u);
+        EXPECT_EQ(second.LiveBlocks(), 20000u);
+        b.splice(b.end(), a, std::next(a.begin(), 5000), a.end());
+        a.erase(a.begin(), std::next(a.begin(), 1000));
+        FirstList copy(b);
+        EXPECT_EQ(first.LiveBlocks(), 4000u + 2 * 15000u);
+        EXPECT_EQ(second.LiveBlocks(), 20000u);
+        EXPECT_EQ(b.front(), 5000);
+        EXPECT_EQ(copy.back(), 19999);
+    }
+    EXPECT_EQ(first.LiveBlocks(), 0u);
+    EXPECT_EQ(first.ChunkCount(), 0u);
+    EXPECT_EQ(second.ChunkCount(), 0u);
 }
