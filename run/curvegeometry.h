@@ -13,7 +13,12 @@ class AcDbEntity;
 class AcRxObject;
 
 // Positions in the run's collected curves; the curve of an entry is the right side of its pair.
-typedef std::list<CollectedCurveMap::left_iterator> CurveList;
+// The lists hold every collected curve, and are copied and split plane by plane: their entries
+// come from a pool of their own rather than from the heap one at a time.
+struct CurveListEntries;
+typedef std::list<CollectedCurveMap::left_iterator,
+                  NodePoolAllocator<CollectedCurveMap::left_iterator, CurveListEntries>>
+    CurveList;
 
 // The plane that a group could not fix.
 const int RESULT_NO_GROUP_PLANE = 1000;
