@@ -10,8 +10,8 @@
 #include <boost/container/deque.hpp>
 #include <boost/container/vector.hpp>
 
-#include "engine/largeblockallocator.h"
 #include "geometry/gebasics.h"
+#include "runtime/largepages.h"
 
 // One indexed point: working-plane coordinates before indexing, the index's local ones after.
 // The payload is the caller's index of what the point stands for (a position in the caller's

@@ -1,7 +1,7 @@
 #include "database/dbarena.h"
 
 #include "database/dbobject.h"
-#include "database/dxf/largeblock.h"
+#include "runtime/largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +20,7 @@ const std::size_t kOwnBlockBytes = std::size_t(32) << 10;
 DbObjectArena::~DbObjectArena()
 {
     for (void* block : m_blocks)
-        dxf::freeLargeBlock(block);
+        FreeLargeBlock(block);
 }
 
 // Not locked: only the reader allocates, while it fills a database that no other thread sees
@@ -29,7 +29,7 @@ void* DbObjectArena::allocate(std::size_t bytes, std::size_t alignment)
 {
     if (bytes > kOwnBlockBytes) {
         keepRoomForBlock();
-        void* block = dxf::allocateLargeBlock(bytes);
+        void* block = AllocateLargeBlock(bytes);
         m_blocks.push_back(block);
         return block;
     }
@@ -40,7 +40,7 @@ void* DbObjectArena::allocate(std::size_t bytes, std::size_t alignment)
         const std::size_t blockBytes =
             m_start ? std::min(2 * static_cast<std::size_t>(m_end - m_start), kLargestBlockBytes)
                     : kFirstBlockBytes;
-        char* block = static_cast<char*>(dxf::allocateLargeBlock(blockBytes));
+        char* block = static_cast<char*>(AllocateLargeBlock(blockBytes));
         m_blocks.push_back(block);
         m_start = block;
         m_next = block + bytes;

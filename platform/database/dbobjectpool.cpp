@@ -1,6 +1,6 @@
 #include "database/dbobjectpool.h"
 
-#include "database/dxf/largeblock.h"
+#include "runtime/largepages.h"
 
 #include <atomic>
 #include <cstdint>
@@ -39,7 +39,7 @@ void releaseBlock(Block* block) noexcept
     if (block->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     block->~Block();
-    dxf::freeLargeBlock(block);
+    FreeLargeBlock(block);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void* DbObjectPool::allocate(std::size_t bytes)
 {
     const std::size_t whole = sizeof(Tag) + (bytes + 15) / 16 * 16;
     if (!m_block || whole > static_cast<std::size_t>(m_end - m_next)) {
-        char* memory = static_cast<char*>(dxf::allocateLargeBlock(kBlockBytes));
+        char* memory = static_cast<char*>(AllocateLargeBlock(kBlockBytes));
         Block* fresh = ::new (memory) Block;
         if (m_block)
             releaseBlock(m_block);

@@ -7,7 +7,7 @@
 #include "database/dxf/dxffactory.h"
 #include "database/dxf/dxffiler.h"
 #include "database/dxf/dxfmarkers.h"
-#include "database/dxf/largeblock.h"
+#include "runtime/largepages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,7 +43,7 @@ struct DxfToken {
     }
 };
 
-typedef std::vector<DxfToken, dxf::LargeBlockAllocator<DxfToken>> TokenList;
+typedef std::vector<DxfToken, LargeBlockAllocator<DxfToken>> TokenList;
 
 // Every group takes two lines, so a group's place in the list gives its line.
 struct Tokenized {
@@ -994,7 +994,7 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName)
         return Acad::eFileAccessErr;
     }
     // One block of the size the file has; a file that grows meanwhile is read to its end.
-    std::vector<char, dxf::LargeBlockAllocator<char>> text(ec ? 0 : static_cast<size_t>(size));
+    std::vector<char, LargeBlockAllocator<char>> text(ec ? 0 : static_cast<size_t>(size));
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     if (!in.eof() && !in.bad()) {
