@@ -145,8 +145,12 @@ CurveExcess WalkedCurveExcess(const CTracedLoop& loop)
     CurveExcess excess;
     for (const WalkedEntry& walked : EntriesInWalkingOrder(loop)) {
         const CMrvBoundaryNode& entry = *walked.entry;
+        // Most entries are lines, known from the entry alone: reading their samples would
+        // visit every element of every loop.
+        if (entry.m_IsLine)
+            continue;
         const CMrvElement* element = entry.GetElement();
-        // Lines and arcs keep no samples: no point list to make for them.
+        // Arcs keep no samples either: no point list to make for them.
         if (element->m_Samples.size() < 2)
             continue;
         PointDeque samples;

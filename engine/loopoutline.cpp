@@ -61,6 +61,12 @@ double ArcEntryBulge(const CMrvBoundaryNode& entry, const AcGePoint2d* walkGoesO
 void AppendEntryVertices(const CMrvBoundaryNode& entry, const AcGePoint2d* walkGoesOnAt,
                          VertexList& vertices)
 {
+    // Most entries are lines, and a line gives nothing but its near point, which the entry
+    // keeps: reading the type from the element would visit every element of every loop.
+    if (entry.m_IsLine && entry.m_HasNearPoint) {
+        vertices.push_back(MakeVertex(entry.m_NearPoint, 0.0));
+        return;
+    }
     const CMrvElement* element = entry.GetElement();
     const AcGePoint2d nearPoint = To2d(entry.GetElementEndPoint(entry.NearEnd()));
     switch (element->m_Type) {
