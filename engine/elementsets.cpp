@@ -157,6 +157,12 @@ public:
         const std::size_t index = m_Positions.size();
         m_Positions.push_back(position);
         m_Taken.push_back(false);
+        // A long arc or circle is only boxed now: its chords would be made again anyway.
+        if (BuildLongCircularBox(**position, m_ArcMinimum, m_CircleMinimum, kKeptSegments)) {
+            m_First.push_back(m_Kept.size());
+            m_Remade.push_back(true);
+            return true;
+        }
         m_Made.clear();
         BuildElementSegments(position, m_Made, index, m_ArcMinimum, m_CircleMinimum);
         if (m_Made.size() <= kKeptSegments)

@@ -296,6 +296,33 @@ int AppendElementSegments(ElementList::iterator position, Entries& entries, std:
 
 }  // namespace
 
+bool BuildLongCircularBox(CMrvElement& element, double arcMinimum, double circleMinimum,
+                          std::size_t most)
+{
+    if (element.m_Type != ELEMENT_ARC && element.m_Type != ELEMENT_CIRCLE)
+        return false;
+    const double minimum = element.m_Type == ELEMENT_ARC ? arcMinimum : circleMinimum;
+    if (static_cast<std::size_t>(CircularChordCount(element, minimum)) <= most)
+        return false;
+    // The ends in the order AppendElementSegments meets them, so the box is the very same.
+    ElementExtents box = ElementExtents::Empty();
+    const auto add = [&box](const AcGePoint2d& p) {
+        box.m_Min.x = std::min(box.m_Min.x, p.x);
+        box.m_Min.y = std::min(box.m_Min.y, p.y);
+        box.m_Max.x = std::max(box.m_Max.x, p.x);
+        box.m_Max.y = std::max(box.m_Max.y, p.y);
+    };
+    const int made =
+        EmitCircularChords(element, minimum, [&](const AcGePoint2d& from, const AcGePoint2d& to) {
+            add(from);
+            add(to);
+        });
+    if (made == 0)
+        return false;
+    element.m_Extents = box;
+    return true;
+}
+
 int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entries,
                          std::size_t traitsIndex, double& arcMinimum, double& circleMinimum)
 {

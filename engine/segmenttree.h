@@ -118,6 +118,12 @@ int BuildElementSegments(ElementList::iterator position, SegmentEntryDeque& entr
 int BuildElementSegments(ElementList::iterator position, SegmentEntryVector& entries,
                          std::size_t traitsIndex, double& arcMinimum, double& circleMinimum);
 
+// For an arc or circle to which BuildElementSegments gives more than `most` chords: replaces
+// the element's m_Extents by the very box BuildElementSegments would give it, without making
+// the chords' entries, and returns true. False, with nothing changed, for any other element.
+bool BuildLongCircularBox(CMrvElement& element, double arcMinimum, double circleMinimum,
+                          std::size_t most);
+
 // The segments of an arc, circle, spline or ellipse element, as BuildElementSegments makes them,
 // appended to `segments`; the element is not changed. Nothing for other types.
 void BuildCurvedSegments(const CMrvElement& element, double arcMinimum, double circleMinimum,

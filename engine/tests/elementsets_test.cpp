@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -261,6 +262,55 @@ TEST_F(ElementSetsTest, ArcAndCircleChordsEncloseTheCurve)
         const double mx = (entry.first.first.x() + entry.first.second.x()) / 2 - 100;
         const double my = (entry.first.first.y() + entry.first.second.y()) / 2;
         EXPECT_NEAR(std::hypot(mx, my), 5.0, 0.25);
+    }
+}
+
+TEST_F(ElementSetsTest, LongCurveBoxIsTheBoxOfItsChordsBitForBit)
+{
+    // Only arcs and circles of more chords than asked for are boxed; their box must be the one
+    // their chords give, to the last bit, or the partition's sets would change.
+    struct Case {
+        const char* name;
+        int kind;  // 0 line, 1 arc, 2 circle
+        double cx, cy, r, start, end;
+        bool clockwise;
+        bool boxed;
+    };
+    // Three lengths for a quarter turn: the fewest chords an arc gets, four, is as many as asked.
+    const double shortRadius = 3 * m_DivCurveLength / (M_PI / 2);
+    const Case cases[] = {
+        {"line", 0, 0, 0, 5, 0, 0, false, false},
+        {"arc of as many chords as asked for", 1, 0, 0, shortRadius, 0, M_PI / 2, false, false},
+        {"arc of more chords", 1, 3, -2, 3 * shortRadius, 0.3, 2.9, false, true},
+        {"clockwise arc", 1, -7, 1, 3 * shortRadius, 0.3, 2.9, true, true},
+        {"small circle", 2, 100, 0, 5, 0, 0, false, true},
+        {"circle far from the origin", 2, 1e6, -3e6, 0.35, 0, 0, false, true},
+        {"large circle", 2, -40, 25, 4000, 0, 0, false, true},
+    };
+    const std::size_t most = 4;
+    const double arcMinimum = PARTITION_ARC_CHORDS, circleMinimum = PARTITION_CIRCLE_CHORDS;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == 0)
+            Line(c.cx, c.cy, c.cx + c.r, c.cy + c.r);
+        else if (c.kind == 1)
+            Arc(c.cx, c.cy, c.r, c.start, c.end, c.clockwise);
+        else
+            Circle(c.cx, c.cy, c.r);
+        const ElementList::iterator position = std::prev(m_List.end());
+        CMrvElement& element = **position;
+        const ElementExtents unset{AcGePoint2d(1, 2), AcGePoint2d(3, 4)};
+        element.m_Extents = unset;
+        const bool boxed = BuildLongCircularBox(element, arcMinimum, circleMinimum, most);
+        const ElementExtents box = element.m_Extents;
+        element.m_Extents = unset;
+        SegmentEntryVector entries;
+        double arcs = arcMinimum, circles = circleMinimum;
+        BuildElementSegments(position, entries, 0, arcs, circles);
+        EXPECT_EQ(boxed, c.boxed);
+        EXPECT_EQ(boxed, entries.size() > most);
+        const ElementExtents& expected = boxed ? element.m_Extents : unset;
+        EXPECT_EQ(std::memcmp(&box, &expected, sizeof box), 0);
     }
 }
 
