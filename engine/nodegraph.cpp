@@ -29,14 +29,17 @@ bool IsConvexCurveType(const CMrvElement* element)
            (element->m_Type == ELEMENT_ARC || element->m_Type == ELEMENT_ELLIPSE);
 }
 
+bool IsLineType(const CMrvElement* element)
+{
+    return element != nullptr && element->m_Type == ELEMENT_LINE;
+}
+
 }  // namespace
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
                                    ElementList::iterator element, short farEnd)
-    : m_Node(node), m_ElementRef(element), m_FarNodeId(farNodeId),
-      m_ElementId(*element != nullptr ? (*element)->m_Id : 0), m_FarEnd(farEnd), m_HasNode(true),
-      m_IsConvexCurve(IsConvexCurveType(*element)),
-      m_IsLine(*element != nullptr && (*element)->m_Type == ELEMENT_LINE)
+    : CMrvBoundaryNode(node, farNodeId, element, *element != nullptr ? (*element)->m_Id : 0,
+                       IsConvexCurveType(*element), IsLineType(*element), farEnd)
 {}
 
 CMrvBoundaryNode::CMrvBoundaryNode(const NodeMap::iterator& node, int farNodeId,
@@ -256,7 +259,7 @@ void CollectEnds(ElementList& elements, std::vector<EndRecord>& ends, std::vecto
         }
         // A source link gives the source's points, which the element's curve need not match.
         const bool ownPoints = !element->HasSourceLink() && element->m_Type != ELEMENT_POINT;
-        const bool isLine = element->m_Type == ELEMENT_LINE;
+        const bool isLine = IsLineType(element);
         const bool isConvexCurve = IsConvexCurveType(element);
         for (short end = 0; end < 2; ++end) {
             const AcGePoint2d& p = end == 0 ? endPoints.front() : endPoints.back();
