@@ -305,6 +305,13 @@ void CollectCoveredEnds(ElementList& list, double& tolerance, CoveredEndSet& cov
     // element cost two far reads for every end met.
     std::vector<int> ids;
     RingRecordVector records;
+    // Room for two ends of every element: grown step by step, the tables of a large plan were
+    // copied into fresh blocks again and again, each copy faulting in pages of its own. Pages
+    // of the room no end takes are never touched.
+    const std::size_t most = 2 * list.size();
+    ReserveInLargePages(ends, most);
+    ReserveInLargePages(ids, most);
+    ReserveInLargePages(records, most);
     ElementEnds endPoints;
     for (ElementList::iterator it = list.begin(); it != list.end(); ++it) {
         const CMrvElement& element = **it;
