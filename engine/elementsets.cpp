@@ -18,6 +18,12 @@ namespace bgi = boost::geometry::index;
 
 namespace {
 
+typedef std::vector<ElementList::iterator>::iterator PositionIterator;
+
+}  // namespace
+
+namespace {
+
 double GrownArea(const CMrvElement* element)
 {
     const ElementExtents& box = element->m_Extents;
@@ -58,6 +64,22 @@ void SortByAbsoluteArea(ElementList& list)
         list.splice(list.end(), list, entry.second);
 }
 
+namespace {
+
+// Sorts the positions by their element's id and drops every position after the first with the
+// same id, as inserting them one by one into a set would; returns the end of those kept.
+PositionIterator UniqueById(PositionIterator first, PositionIterator last)
+{
+    const ElementComparator2 byId;
+    CancellableStableSort(first, last, byId);
+    return std::unique(first, last,
+                       [&byId](const ElementList::iterator& a, const ElementList::iterator& b) {
+                           return !byId(a, b);
+                       });
+}
+
+}  // namespace
+
 void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, const SegmentBox& box,
                         ElementSet& set)
 {
@@ -65,8 +87,15 @@ void CollectPointsInBox(PointTree& tree, const PointPositionDeque& positions, co
         return;
     std::vector<PointTreeValue> found;
     tree.query(bgi::within(box), std::back_inserter(found));
+    if (found.empty())
+        return;
+    // Merged into the set in one pass: one insertion at a time moves the set's tail each time.
+    std::vector<ElementList::iterator> points;
+    points.reserve(found.size());
     for (const PointTreeValue& value : found)
-        set.insert(positions[value.second]);
+        points.push_back(positions[value.second]);
+    set.insert(boost::container::ordered_unique_range, points.begin(),
+               UniqueById(points.begin(), points.end()));
     tree.remove(found.begin(), found.end());
 }
 
@@ -218,6 +247,12 @@ private:
     double m_CircleMinimum = PARTITION_CIRCLE_CHORDS;
 };
 
+// A member of a growing set beside its element's id, read while the element is at hand: the
+// set is ordered by ids, and reading them again through the positions costs a far read for
+// every comparison of the sort.
+typedef std::pair<int, ElementList::iterator> Member;
+typedef std::vector<Member> MemberVector;
+
 // Grows one set from its seed: every element with a segment in the set's box grown by the gap
 // tolerance joins, and the box takes in each new member's extents, until nothing more reaches
 // in. Which elements join does not depend on the order they are looked at: the set is the
@@ -225,14 +260,14 @@ private:
 // box only ever widens, so each round asks the tree only for the curves whose boxes reach into
 // the new box and not into the last, and looks again only at the free curves whose box came
 // near before but none of whose segments did.
-SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, PositionVector& members,
+SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, MemberVector& members,
                    std::vector<std::size_t>& found, std::vector<std::size_t>& near)
 {
     ElementList::iterator seed = curves.Take(seedIndex);
     SegmentBox box;
     boost::geometry::assign_inverse(box);
     AddBox(box, (*seed)->m_Extents);
-    members.push_back(seed);
+    members.emplace_back((*seed)->m_Id, seed);
 
     std::vector<std::size_t> stillNear;
     near.clear();
@@ -260,7 +295,7 @@ SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, PositionVecto
                 continue;
             }
             const ElementList::iterator position = curves.Take(index);
-            members.push_back(position);
+            members.emplace_back((*position)->m_Id, position);
             AddBox(box, (*position)->m_Extents);
             joined = true;
         }
@@ -273,16 +308,19 @@ SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, PositionVecto
 }
 
 // The set of the members, built in one pass from their id order rather than one insertion at a
-// time.
-ElementSet SetOfMembers(PositionVector& members)
+// time; of members with the same id the first stays, as a set's insertion keeps it.
+ElementSet SetOfMembers(MemberVector& members)
 {
-    const ElementComparator2 byId;
+    const auto byId = [](const Member& a, const Member& b) { return a.first < b.first; };
     CancellableStableSort(members.begin(), members.end(), byId);
-    members.erase(std::unique(members.begin(), members.end(),
-                              [&byId](const ElementList::iterator& a,
-                                      const ElementList::iterator& b) { return !byId(a, b); }),
-                  members.end());
-    return ElementSet(boost::container::ordered_unique_range, members.begin(), members.end());
+    ElementSet::sequence_type sequence;
+    sequence.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (i == 0 || members[i - 1].first != members[i].first)
+            sequence.push_back(members[i].second);
+    ElementSet set;
+    set.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
+    return set;
 }
 
 OutlinePolygon BoxOutline(const SegmentBox& box)
@@ -294,7 +332,9 @@ OutlinePolygon BoxOutline(const SegmentBox& box)
 
 }  // namespace
 
-int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineList& outlines)
+namespace {
+
+int Partition(ElementList& mainList, ElementSetList& sets, OutlineList* outlines)
 {
     PurgeUnusableElements(mainList);
     SortByAbsoluteArea(mainList);
@@ -335,7 +375,7 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
     // still cleaned in a set of its own rather than left behind in the main list.
     std::vector<std::size_t> found;
     std::vector<std::size_t> near;
-    PositionVector members;
+    MemberVector members;
     for (std::size_t i = 0; i < curves.size(); ++i) {
         if (curves.IsTaken(i))
             continue;
@@ -344,18 +384,32 @@ int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineLis
         ElementSet set = SetOfMembers(members);
         if (HasExtent(box)) {
             CollectPointsInBox(pointTree, pointPositions, box, set);
-            outlines.push_back(BoxOutline(box));
+            if (outlines)
+                outlines->push_back(BoxOutline(box));
         }
         sets.push_back(std::move(set));
         ThrowIfCancelled();
     }
 
     if (!pointTree.empty()) {
-        ElementSet leftOver;
+        std::vector<ElementList::iterator> leftOver;
+        leftOver.reserve(pointTree.size());
         for (const PointTreeValue& value : pointTree)
-            leftOver.insert(pointPositions[value.second]);
-        if (!leftOver.empty())
-            sets.push_back(std::move(leftOver));
+            leftOver.push_back(pointPositions[value.second]);
+        sets.emplace_back(boost::container::ordered_unique_range, leftOver.begin(),
+                          UniqueById(leftOver.begin(), leftOver.end()));
     }
     return RESULT_DONE;
+}
+
+}  // namespace
+
+int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineList& outlines)
+{
+    return Partition(mainList, sets, &outlines);
+}
+
+int PartitionElementSets(ElementList& mainList, ElementSetList& sets)
+{
+    return Partition(mainList, sets, nullptr);
 }

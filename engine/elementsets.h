@@ -5,7 +5,7 @@
 #include <deque>
 #include <list>
 
-#include <boost/container/set.hpp>
+#include <boost/container/flat_set.hpp>
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -28,8 +28,10 @@ struct ElementComparator2 {
     }
 };
 
-// Positions of elements that may touch one another; refers to elements, owns none.
-typedef boost::container::set<ElementList::iterator, ElementComparator2> ElementSet;
+// Positions of elements that may touch one another; refers to elements, owns none. One block
+// per set: a set of the whole plan holds a hundred thousand positions, which a node apiece
+// would take from the heap one by one and give back one by one.
+typedef boost::container::flat_set<ElementList::iterator, ElementComparator2> ElementSet;
 typedef std::list<ElementSet> ElementSetList;
 
 // The final box of every set grown from a seed, as a counter-clockwise closed polygon.
@@ -61,6 +63,8 @@ void SortByAbsoluteArea(ElementList& list);
 // elements that lie inside no set's box in one last set. Appends the sets to `sets` and the
 // seeded sets' boxes to `outlines`. 100.
 int PartitionElementSets(ElementList& mainList, ElementSetList& sets, OutlineList& outlines);
+// The same for a caller that needs no boxes.
+int PartitionElementSets(ElementList& mainList, ElementSetList& sets);
 
 // Inserts into the set every point element of the tree whose point lies strictly inside `box`
 // and removes those values from the tree.

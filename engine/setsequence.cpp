@@ -49,13 +49,12 @@ size_t RunElementSets(ElementList& elements, ElementSetList& sets, ElementList& 
         elements.splice(elements.end(), processed);
     });
     GuardStep(L"RunElementSets", [&] {
-        OutlineList outlines;
-        PartitionElementSets(elements, sets, outlines);
+        PartitionElementSets(elements, sets);
         count = sets.size();
         for (ElementSet& set : sets) {
             for (ElementList::iterator position : set)
                 working.splice(working.end(), elements, position);
-            set.clear();
+            set = ElementSet();
             RunElementSet(working, closed);
             processed.splice(processed.end(), working);
         }

@@ -83,6 +83,33 @@ TEST_F(ElementSetsTest, FarRectanglesFormTwoSetsAndAnInnerCircleJoinsItsRectangl
     EXPECT_EQ(m_Outlines.size(), 3u);
 }
 
+// The stages after the partition take a set's elements in the order it yields them: ascending
+// ids, whatever order the area sort and the growth met them in, with the points inside a set's
+// box merged among its curves and the points left over in a set of their own.
+TEST_F(ElementSetsTest, EverySetYieldsItsElementsInAscendingIdOrder)
+{
+    Point(5, 5);
+    Rectangle(0, 0, 10, 10);
+    Point(2, 8);
+    Line(1, 1, 9, 9);
+    Circle(5, 5, 3);
+    Point(7, 3);
+    Rectangle(2, 2, 4, 4);
+    Point(500, 500);
+    Point(-500, 500);
+    Partition();
+    ASSERT_EQ(m_Sets.size(), 2u);
+    EXPECT_EQ(m_Sets.front().size(), 13u);
+    EXPECT_EQ(m_Sets.back().size(), 2u);
+    for (const ElementSet& set : m_Sets) {
+        std::vector<int> ids;
+        for (ElementList::iterator position : set)
+            ids.push_back((*position)->m_Id);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+        EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    }
+}
+
 TEST_F(ElementSetsTest, CollinearGapDecidesTheSet)
 {
     struct Row {
