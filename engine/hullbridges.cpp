@@ -161,20 +161,24 @@ CMrvConvexHull* HolderHull(const HullHolders& holders, std::size_t position)
     return holders[position];
 }
 
+// Joins the parameters to the element's entry; an element of an id not yet in the table gets an
+// entry of its own in id order. Ids mostly come in rising order: such an entry goes at the end.
 void RecordCrossings(HullSplitTable& splits, ElementList::iterator element,
                      std::list<double>& params)
 {
-    auto entry = splits.find(element);
-    if (entry == splits.end()) {
-        splits.emplace(element, boost::any(std::move(params)));
+    const int id = (*element)->m_Id;
+    if (splits.empty() || (*splits.back().first)->m_Id < id) {
+        splits.emplace_back(element, std::move(params));
         return;
     }
-    std::list<double>* held = boost::any_cast<std::list<double>>(&entry->second);
-    if (!held) {
-        WriteDebugOutput(L"\nCritical Error 23");
+    auto entry = std::lower_bound(
+        splits.begin(), splits.end(), id,
+        [](const HullSplitTable::value_type& item, int key) { return (*item.first)->m_Id < key; });
+    if (entry == splits.end() || id < (*entry->first)->m_Id) {
+        splits.emplace(entry, element, std::move(params));
         return;
     }
-    held->insert(held->end(), params.begin(), params.end());
+    entry->second.splice(entry->second.end(), params);
 }
 
 // The elements whose segments reach into one hull's box, each once, in the order the size-class
@@ -308,7 +312,7 @@ void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, Elem
             }
         }
         // Entered in id order, each new element goes behind the table's last one without a
-        // search through the elements; an id met before still joins its entry.
+        // search; an id met before still joins its entry.
         std::vector<std::pair<int, std::size_t>> byId;
         for (std::size_t entry = 0; entry < crossings.size(); ++entry) {
             if (!crossings[entry].empty())
@@ -317,13 +321,9 @@ void CollectCurveCrossings(HullTreeList& trees, const HullHolders& holders, Elem
         std::stable_sort(byId.begin(), byId.end(),
                          [](const std::pair<int, std::size_t>& a,
                             const std::pair<int, std::size_t>& b) { return a.first < b.first; });
+        splits.reserve(splits.size() + byId.size());
         for (const auto& item : byId) {
-            ElementList::iterator element = boost::get<0>(traits[item.second]);
-            if (splits.empty() || (*std::prev(splits.end())->first)->m_Id < item.first)
-                splits.emplace_hint(splits.end(), element,
-                                    boost::any(std::move(crossings[item.second])));
-            else
-                RecordCrossings(splits, element, crossings[item.second]);
+            RecordCrossings(splits, boost::get<0>(traits[item.second]), crossings[item.second]);
             ThrowIfCancelled();
         }
     }

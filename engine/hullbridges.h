@@ -5,9 +5,8 @@
 
 #include <deque>
 #include <list>
-
-#include <boost/any.hpp>
-#include <boost/container/map.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/hullgrouping.h"
 
@@ -17,9 +16,10 @@ struct CompareElementPositionsById {
         return (*a)->m_Id < (*b)->m_Id;
     }
 };
-// Element position to a holder of std::list<double>: the parameters at which outlines cross it.
-typedef boost::container::map<ElementList::iterator, boost::any, CompareElementPositionsById>
-    HullSplitTable;
+// Element positions, each once and in id order, with the parameters at which outlines cross
+// them. A vector, not a map of holders: a large set cuts tens of thousands of elements, and a
+// node and a holder for each cost more than the cutting that reads them in order once.
+typedef std::vector<std::pair<ElementList::iterator, std::list<double>>> HullSplitTable;
 
 // 700 for an empty hull list, else 100: fills the split table, inserts crossing points into the
 // outlines and appends the bridge lines to the end of `output`.

@@ -55,7 +55,9 @@ private:
     HullRegistryPosition m_Hull;
     State m_State = kFree;
 };
-typedef boost::container::deque<FixPointSlot> FixPointSlotDeque;
+// One block: the slots are made at once before the first hull, and a deque's blocks of a few
+// dozen slots each cost the heap thousands of blocks to give back per refinement.
+typedef std::vector<FixPointSlot> FixPointSlotDeque;
 
 // (fix point, position of its slot)
 typedef std::pair<HullPoint, std::size_t> HullGroupItem;

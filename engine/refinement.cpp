@@ -162,24 +162,24 @@ void GroupFixPoints(const FixPointIndex& index, FixPointSlotDeque& slots, HullLi
     }
 }
 
-// Cuts every element the split table names; the pieces go to `output`.
+// Cuts every element the split table names; the pieces go to `output`. Each entry's parameters
+// are given back once its element is cut, as the table is worked off.
 void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList& output)
 {
-    while (!splits.empty()) {
-        auto entry = splits.begin();
-        ElementList::iterator position = entry->first;
-        std::list<double>* params = boost::any_cast<std::list<double>>(&entry->second);
+    for (auto& entry : splits) {
+        ElementList::iterator position = entry.first;
+        std::list<double>& params = entry.second;
         // One element that cannot be cut must not cost the rest of the set.
         GuardStep(L"Splitting an element at hull crossings", [&] {
-            if (params &&
-                SplitElementsAtIntersections(**position, *params, output) == RESULT_DONE) {
+            if (SplitElementsAtIntersections(**position, params, output) == RESULT_DONE) {
                 delete *position;
                 working.erase(position);
             }
         });
-        splits.erase(entry);
+        params.clear();
         ThrowIfCancelled();
     }
+    splits.clear();
 }
 
 // Marks every later piece whose middle and ends lie within the tolerance of an unmarked one's.
@@ -434,17 +434,16 @@ int Refine(ElementList& list, const LoosePointVector& loosePoints,
     BeginStep(L"coincident ends");
     MarkCoincidentEndPoints(table, marks, m_ElementalFuzz, m_SubFuzz);
 
-    FixPointSlotDeque slots;
-    const ReleaseOnCancel<FixPointSlotDeque> slotsOnCancel(slots);
     std::vector<FixPointValue> fixPoints;
     for (const RingRecord& entry : table) {
         if (marks[entry.payload].m_Redundant)
             continue;
         if (!std::isfinite(entry.x) || !std::isfinite(entry.y))
             continue;
-        slots.emplace_back();
-        fixPoints.emplace_back(HullPoint(entry.x, entry.y), slots.size() - 1);
+        fixPoints.emplace_back(HullPoint(entry.x, entry.y), fixPoints.size());
     }
+    FixPointSlotDeque slots(fixPoints.size());
+    const ReleaseOnCancel<FixPointSlotDeque> slotsOnCancel(slots);
     // The end tables are done with: given back now, their pages serve the hulls and the cut
     // pieces instead of adding to the peak.
     RingRecordVector().swap(table);
@@ -478,7 +477,7 @@ int Refine(ElementList& list, const LoosePointVector& loosePoints,
         ProcessHulls(hulls, list, output, splits);
         WorkOffSplitTable(splits, list, output);
     }
-    slots.clear();
+    FixPointSlotDeque().swap(slots);
     BeginStep(L"hull segments");
     for (CMrvConvexHull* hull : hulls) {
         if (!IsHullAbsorbed(*hull))

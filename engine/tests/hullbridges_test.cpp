@@ -80,7 +80,7 @@ TEST_F(BridgeFixture, OnlyClosedOutlinesRecordCurveCrossings)
     std::size_t ringBefore = closed->m_HullPolygon.outer().size();
     EXPECT_EQ(RESULT_DONE, ProcessHulls(hulls, working, output, splits));
     ASSERT_EQ(1u, splits.size());
-    const std::list<double>& params = *boost::any_cast<std::list<double>>(&splits.begin()->second);
+    const std::list<double>& params = splits.front().second;
     ASSERT_EQ(2u, params.size());
     for (double param : params) {
         AcGePoint2d point = (*line)->GetPointAtParam(param);
@@ -98,7 +98,7 @@ TEST_F(BridgeFixture, CrossingNearAVertexIsRecordedWithoutAVertex)
     std::size_t ringBefore = closed->m_HullPolygon.outer().size();
     ProcessHulls(hulls, working, output, splits);
     ASSERT_EQ(1u, splits.size());
-    EXPECT_FALSE(boost::any_cast<std::list<double>>(&splits.begin()->second)->empty());
+    EXPECT_FALSE(splits.front().second.empty());
     EXPECT_EQ(ringBefore, closed->m_HullPolygon.outer().size());
 }
 
