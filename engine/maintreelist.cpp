@@ -10,14 +10,13 @@
 #include "engine/cleaningstages.h"
 #include "engine/elementlist.h"
 #include "engine/elementsplit.h"
+#include "engine/flatsegmenttree.h"
 #include "engine/ringindex.h"
 #include "engine/segmenttree.h"
 #include "engine/tolerances.h"
 #include "shell/messageboxes.h"
 #include "shell/guard.h"
 #include "shell/releasethread.h"
-
-namespace bgi = boost::geometry::index;
 
 namespace {
 
@@ -87,13 +86,13 @@ SegmentQueryBox BoxAround(const AcGePoint2d& p, double margin)
 
 // `found` is a buffer kept from one query to the next: a query per crossing, each growing a
 // fresh vector of its own, cost several heap blocks each.
-void QueryCandidates(const std::list<SegmentTree>& trees, const IndexedElements& indexed,
+void QueryCandidates(const FlatTreeList& trees, const IndexedElements& indexed,
                      const SegmentQueryBox& box, std::vector<SegmentEntry>& found,
                      CandidateMap& candidates)
 {
-    for (const SegmentTree& tree : trees) {
+    for (const FlatSegmentTree& tree : trees) {
         found.clear();
-        tree.query(bgi::intersects(box), std::back_inserter(found));
+        tree.Query(box, found);
         for (const SegmentEntry& entry : found)
             candidates.emplace(indexed[entry.second]);
     }
@@ -164,7 +163,7 @@ void SplitNear(CMrvElement& element, const AcGePoint2d& point)
         AddSplitParam(element, param);
 }
 
-void MarkPointElements(const ElementList& points, const std::list<SegmentTree>& trees,
+void MarkPointElements(const ElementList& points, const FlatTreeList& trees,
                        const IndexedElements& indexed)
 {
     CandidateMap candidates;
@@ -224,11 +223,11 @@ struct PairSearchBuffers {
 
 // Takes the first element of the front tree, examines it against every element whose segments
 // reach into its grown box, and removes its segments from the trees.
-void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
+void ExamineFirstElement(FlatTreeList& trees, const IndexedElements& indexed,
                          IntersectionList& intersections, PairSearchBuffers& buffers)
 {
-    SegmentTree& front = trees.front();
-    const std::size_t ownIndex = front.begin()->second;
+    FlatSegmentTree& front = trees.front();
+    const std::size_t ownIndex = front.Front().second;
     const IndexedElement& examined = indexed[ownIndex];
     const SegmentBox grown = GrownExtentsBox(**examined.m_Position, m_MainFuzz);
     const SegmentQueryBox box{grown.min_corner(), grown.max_corner()};
@@ -238,10 +237,10 @@ void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
     std::vector<SegmentEntry>& own = buffers.m_Own;
     candidates.clear();
     bool ownFound = false;
-    for (SegmentTree& tree : trees) {
+    for (FlatSegmentTree& tree : trees) {
         found.clear();
         own.clear();
-        tree.query(bgi::intersects(box), std::back_inserter(found));
+        tree.Query(box, found);
         for (const SegmentEntry& entry : found) {
             if (entry.second == ownIndex) {
                 own.push_back(entry);
@@ -251,17 +250,19 @@ void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
         }
         if (!own.empty()) {
             ownFound = true;
-            tree.remove(own.begin(), own.end());
+            tree.Remove(own.data(), own.data() + own.size());
         }
     }
     if (!ownFound) {
         ShowWarningBox(L"Critical Error #3367");
         // The element's segments must still leave the tree, or the pass would never end.
         own.clear();
-        for (const SegmentEntry& entry : front)
+        found.clear();
+        front.AppendValues(found);
+        for (const SegmentEntry& entry : found)
             if (entry.second == ownIndex)
                 own.push_back(entry);
-        front.remove(own.begin(), own.end());
+        front.Remove(own.data(), own.data() + own.size());
         return;
     }
     candidates.Finish();
@@ -271,8 +272,8 @@ void ExamineFirstElement(MainTreeList& trees, const IndexedElements& indexed,
         ExaminePair(examined, *candidate.second, intersections);
 }
 
-void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies,
-                  const IndexedElements& indexed, IntersectionList& intersections)
+void ExaminePairs(FlatTreeList& trees, FlatTreeList& copies, const IndexedElements& indexed,
+                  IntersectionList& intersections)
 {
     PairSearchBuffers buffers;
     while (!trees.empty()) {
@@ -288,8 +289,8 @@ void ExaminePairs(MainTreeList& trees, std::list<SegmentTree>& copies,
 
 // Elements that pass within the gap tolerance of a crossing are cut there too, so that every
 // element near the crossing ends at it.
-void MarkNearIntersections(const IntersectionList& intersections,
-                           const std::list<SegmentTree>& copies, const IndexedElements& indexed)
+void MarkNearIntersections(const IntersectionList& intersections, const FlatTreeList& copies,
+                           const IndexedElements& indexed)
 {
     CandidateMap candidates;
     std::vector<SegmentEntry> found;
@@ -388,14 +389,14 @@ int BuildMainTreeList(ElementList& list, CollapsedPieces* collapsed)
             collapsed->SetBoundary(points.front());
         list.splice(list.end(), points);
     });
-    // The trees hold millions of small blocks: a cancel leaves them to the
-    // release thread rather than freeing them for tens of milliseconds before it is answered.
-    MainTreeList trees;
-    const ReleaseOnCancel<MainTreeList> treesOnCancel(trees);
+    // The trees and their copies hold tens of megabytes: a cancel leaves them to the release
+    // thread rather than giving their pages back before it is answered.
+    FlatTreeList trees;
+    const ReleaseOnCancel<FlatTreeList> treesOnCancel(trees);
     TraitsDeque traits;
     const ReleaseOnCancel<TraitsDeque> traitsOnCancel(traits);
-    std::list<SegmentTree> copies;
-    const ReleaseOnCancel<std::list<SegmentTree>> copiesOnCancel(copies);
+    FlatTreeList copies;
+    const ReleaseOnCancel<FlatTreeList> copiesOnCancel(copies);
     IntersectionList intersections;
     BuildTreeList(list, trees, traits);
     IndexedElements indexed;

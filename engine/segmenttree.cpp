@@ -1,6 +1,8 @@
 #include "engine/segmenttree.h"
 #include "engine/packedtree.h"
 
+#include "engine/flatsegmenttree.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -379,7 +381,20 @@ double RawArea(const CMrvElement& element)
 
 }  // namespace
 
-int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
+namespace {
+
+SegmentTree PackClass(const SegmentEntryVector& gathered, const MainTreeList&)
+{
+    return PackTree<SegmentTree>(gathered);
+}
+
+FlatSegmentTree PackClass(const SegmentEntryVector& gathered, const FlatTreeList&)
+{
+    return FlatSegmentTree(gathered);
+}
+
+template <class Trees>
+int BuildTreesOf(ElementList& list, Trees& trees, TraitsDeque& traits)
 {
     if (list.empty()) {
         ShowWarningBox(L"Error 35-76");
@@ -407,7 +422,7 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
             limitSet = true;
         } else if (area > limit) {
             if (!gathered.empty())
-                trees.push_back(PackTree<SegmentTree>(gathered));
+                trees.push_back(PackClass(gathered, trees));
             gathered.clear();
             limit = kSizeClassFactor * area;
         }
@@ -416,8 +431,20 @@ int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
         ThrowIfCancelled();
     }
     if (!gathered.empty())
-        trees.push_back(PackTree<SegmentTree>(gathered));
+        trees.push_back(PackClass(gathered, trees));
     else
         WriteDebugOutput(L"\nError!");
     return RESULT_DONE;
+}
+
+}  // namespace
+
+int BuildTreeList(ElementList& list, MainTreeList& trees, TraitsDeque& traits)
+{
+    return BuildTreesOf(list, trees, traits);
+}
+
+int BuildTreeList(ElementList& list, FlatTreeList& trees, TraitsDeque& traits)
+{
+    return BuildTreesOf(list, trees, traits);
 }

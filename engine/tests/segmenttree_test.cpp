@@ -1,14 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/flatsegmenttree.h"
 #include "engine/segmenttree.h"
 
 namespace {
@@ -182,6 +185,13 @@ std::vector<SegmentEntry> Listed(const SegmentTree& tree)
     return std::vector<SegmentEntry>(tree.begin(), tree.end());
 }
 
+std::vector<SegmentEntry> Listed(const FlatSegmentTree& tree)
+{
+    std::vector<SegmentEntry> values;
+    tree.AppendValues(values);
+    return values;
+}
+
 // The pair search packs a tree, then queries it and removes the segments of one element after
 // the other; removing reinserts what underflowing nodes held, and which of two equal entries goes
 // decides where the others end up. Both trees must hold their entries in the same places
@@ -216,14 +226,18 @@ TEST(SegmentTreeTest, GrowsShrinksAndAnswersAsTheLibrarysTree)
         }
         PlainSegmentTree plain(entries.begin(), entries.end());
         SegmentTree kept = PackTree<SegmentTree>(entries);
+        FlatSegmentTree flat(entries);
         ExpectSameSequence(Listed(plain), Listed(kept), std::string(scale.name) + ", packed");
+        ExpectSameSequence(Listed(plain), Listed(flat), std::string(scale.name) + ", packed flat");
 
         // Half of them go in once more, one at a time, splitting nodes as they fill.
         for (std::size_t k = 0; k < entries.size(); k += 2) {
             plain.insert(entries[k]);
             kept.insert(entries[k]);
+            flat.Insert(entries[k]);
         }
         ExpectSameSequence(Listed(plain), Listed(kept), std::string(scale.name) + ", grown");
+        ExpectSameSequence(Listed(plain), Listed(flat), std::string(scale.name) + ", grown flat");
 
         int step = 0;
         while (!plain.empty()) {
@@ -232,11 +246,14 @@ TEST(SegmentTreeTest, GrowsShrinksAndAnswersAsTheLibrarysTree)
             const double y = Coordinate(random, scale.scale);
             const SegmentBox box =
                 MakeBox(x, y, Up(x + scale.scale, step % 3), Up(y + 2.5 * scale.scale, step % 5));
-            std::vector<SegmentEntry> plainFound, keptFound;
+            std::vector<SegmentEntry> plainFound, keptFound, flatFound;
             plain.query(bgi::intersects(box), std::back_inserter(plainFound));
             kept.query(bgi::intersects(SegmentQueryBox{box.min_corner(), box.max_corner()}),
                        std::back_inserter(keptFound));
+            flat.Query(SegmentQueryBox{box.min_corner(), box.max_corner()}, flatFound);
             ExpectSameSequence(plainFound, keptFound, where);
+            ExpectSameSequence(plainFound, flatFound, where + " flat");
+            ASSERT_TRUE(SameEntry(*plain.begin(), flat.Front())) << where;
 
             // The first element's segments leave both trees, as the pair search takes them.
             const std::size_t first = plain.begin()->second;
@@ -244,13 +261,189 @@ TEST(SegmentTreeTest, GrowsShrinksAndAnswersAsTheLibrarysTree)
             for (const SegmentEntry& entry : plain)
                 if (entry.second == first)
                     own.push_back(entry);
-            ASSERT_EQ(plain.remove(own.begin(), own.end()), kept.remove(own.begin(), own.end()))
-                << where;
-            if (step % 16 == 0)
+            const std::size_t removed = plain.remove(own.begin(), own.end());
+            ASSERT_EQ(removed, kept.remove(own.begin(), own.end())) << where;
+            ASSERT_EQ(removed, flat.Remove(own.data(), own.data() + own.size())) << where;
+            ASSERT_EQ(plain.size(), flat.size()) << where;
+            if (step % 16 == 0) {
                 ExpectSameSequence(Listed(plain), Listed(kept), where);
+                ExpectSameSequence(Listed(plain), Listed(flat), where + " flat");
+            }
         }
         EXPECT_TRUE(kept.empty()) << scale.name;
+        EXPECT_TRUE(flat.empty()) << scale.name;
     }
 }
+
+// Segments as plans give them to the pair search, each group with the ids of its elements.
+struct Drawing {
+    const char* name;
+    void (*make)(std::mt19937& random, std::vector<SegmentEntry>& entries);
+};
+
+void CircleChords(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Columns of a few sizes on a grid, many chords each, as the circles of a plan.
+    std::uniform_int_distribution<int> cell(0, 40);
+    const double radii[] = {0.15, 0.2, 0.3};
+    for (std::size_t element = 0; element < 60; ++element) {
+        const double cx = cell(random) * 2.5;
+        const double cy = cell(random) * 2.5;
+        const double r = radii[random() % 3];
+        const int n = 40 + static_cast<int>(random() % 100);
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / n;
+            const double b = 2 * M_PI * (k + 1) / n;
+            entries.emplace_back(Make(cx + r * std::cos(a), cy + r * std::sin(a),
+                                      cx + r * std::cos(b), cy + r * std::sin(b)),
+                                 element);
+        }
+    }
+}
+
+void CollinearWalls(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Walls on a few lines, end to end and overlapping, some the reverse of others.
+    std::uniform_int_distribution<int> step(0, 200);
+    for (std::size_t element = 0; element < 3000; ++element) {
+        const double line = (random() % 12) * 3.0;
+        const double from = step(random) * 0.5;
+        const double to = from + 0.5 * (1 + random() % 6);
+        const bool vertical = random() % 2 == 0;
+        const Segment wall = vertical ? Make(line, from, line, to) : Make(from, line, to, line);
+        entries.emplace_back(random() % 4 == 0 ? Segment(wall.second, wall.first) : wall, element);
+    }
+}
+
+void DuplicatesAndPoints(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Copies of a few segments, under one element and under several, and zero-length ones.
+    std::uniform_int_distribution<int> coordinate(0, 20);
+    std::vector<Segment> shapes;
+    for (int k = 0; k < 40; ++k) {
+        const double x = coordinate(random);
+        const double y = coordinate(random);
+        shapes.push_back(k % 4 == 0 ? Make(x, y, x, y)
+                                    : Make(x, y, x + coordinate(random) * 0.1, y + 1));
+    }
+    for (std::size_t element = 0; entries.size() < 3000; ++element) {
+        const std::size_t count = 1 + random() % 4;
+        for (std::size_t k = 0; k < count; ++k)
+            entries.emplace_back(shapes[random() % shapes.size()], element % 300);
+    }
+}
+
+void HugeCoordinates(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Far from the origin, where areas of boxes round in their last bits.
+    std::uniform_real_distribution<double> offset(0.0, 500.0);
+    for (std::size_t element = 0; element < 1500; ++element) {
+        const double x = 3.7e7 + offset(random);
+        const double y = -2.1e7 + offset(random);
+        const std::size_t count = 1 + random() % 3;
+        for (std::size_t k = 0; k < count; ++k)
+            entries.emplace_back(Make(x + k, y, x + k + offset(random) * 0.01, y + 0.3), element);
+    }
+}
+
+void OverflowingAreas(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Boxes whose areas no double holds, beside ordinary ones: only the library's long doubles
+    // compare them.
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (std::size_t element = 0; element < 2000; ++element) {
+        const double scale = element % 3 == 0 ? 1e200 : (element % 3 == 1 ? 1e150 : 1.0);
+        entries.emplace_back(Make(unit(random) * scale, unit(random) * scale, unit(random) * scale,
+                                  unit(random) * scale),
+                             element);
+    }
+}
+
+void PrintTo(const Drawing& drawing, std::ostream* out)
+{
+    *out << drawing.name;
+}
+
+class FlatSegmentTreeTest : public ::testing::TestWithParam<Drawing> {};
+
+// The pair search takes the first element's segments out of the tree, one element after the
+// other, querying around each first. Which element comes next, and every query's answer and its
+// order, must be the library tree's, throughout and for every seed.
+TEST_P(FlatSegmentTreeTest, KeepsTheLibrarysTreeThroughThePairSearch)
+{
+    for (const unsigned seed : {1u, 7u, 23u}) {
+        std::mt19937 random(seed);
+        std::vector<SegmentEntry> entries;
+        GetParam().make(random, entries);
+        std::shuffle(entries.begin(), entries.end(), random);
+        const std::string name = std::string(GetParam().name) + ", seed " + std::to_string(seed);
+
+        SegmentTree library = PackTree<SegmentTree>(entries);
+        FlatSegmentTree flat(entries);
+        ExpectSameSequence(Listed(library), Listed(flat), name + ", packed");
+        const FlatSegmentTree copy(flat);
+
+        for (int step = 0; !library.empty(); ++step) {
+            const std::string where = name + ", step " + std::to_string(step);
+            ASSERT_EQ(library.size(), flat.size()) << where;
+            ASSERT_TRUE(SameEntry(*library.begin(), flat.Front())) << where;
+            const std::size_t first = library.begin()->second;
+            SegmentBox grown;
+            bg::assign_inverse(grown);
+            for (const SegmentEntry& entry : entries)
+                if (entry.second == first)
+                    bg::expand(grown, entry.first);
+            const SegmentQueryBox box{
+                SegmentPoint(grown.min_corner().x() - 0.01, grown.min_corner().y() - 0.01),
+                SegmentPoint(grown.max_corner().x() + 0.01, grown.max_corner().y() + 0.01)};
+            std::vector<SegmentEntry> libraryFound, flatFound, own;
+            library.query(bgi::intersects(box), std::back_inserter(libraryFound));
+            flat.Query(box, flatFound);
+            ExpectSameSequence(libraryFound, flatFound, where);
+            for (const SegmentEntry& entry : libraryFound)
+                if (entry.second == first)
+                    own.push_back(entry);
+            ASSERT_FALSE(own.empty()) << where;
+            ASSERT_EQ(library.remove(own.begin(), own.end()),
+                      flat.Remove(own.data(), own.data() + own.size()))
+                << where;
+            if (step % 64 == 0)
+                ExpectSameSequence(Listed(library), Listed(flat), where);
+        }
+        EXPECT_TRUE(flat.empty()) << name;
+        // A copy is a tree of its own: the removals left it as packed.
+        ExpectSameSequence(Listed(PackTree<SegmentTree>(entries)), Listed(copy), name + ", copy");
+    }
+}
+
+// Grown from nothing one value at a time, every node is made by splits.
+TEST_P(FlatSegmentTreeTest, GrowsAsTheLibrarysTree)
+{
+    std::mt19937 random(3);
+    std::vector<SegmentEntry> entries;
+    GetParam().make(random, entries);
+    SegmentTree library;
+    FlatSegmentTree flat;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        library.insert(entries[k]);
+        flat.Insert(entries[k]);
+        if (k % 500 == 0)
+            ExpectSameSequence(Listed(library), Listed(flat), std::to_string(k));
+    }
+    ExpectSameSequence(Listed(library), Listed(flat), GetParam().name);
+}
+
+const Drawing kDrawings[] = {
+    {"CircleChords", CircleChords},
+    {"CollinearWalls", CollinearWalls},
+    {"DuplicatesAndPoints", DuplicatesAndPoints},
+    {"HugeCoordinates", HugeCoordinates},
+    {"OverflowingAreas", OverflowingAreas},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, FlatSegmentTreeTest, ::testing::ValuesIn(kDrawings),
+                         [](const ::testing::TestParamInfo<Drawing>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
