@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/blockpool.h"
 #include "engine/debugoutput.h"
 #include "engine/hullregistry.h"
 #include "engine/tolerances.h"
@@ -19,6 +20,10 @@ const double kOpenHullSpread =
     0.05;  // share of the extreme distance a point may stray and stay open
 const double kReflexAngleLimit = 3.1;  // bends flatter than this keep their vertex
 const double kTwoPi = 6.283185307179586476925286766559;
+
+// Small chunks from the heap: every refinement frees all its hulls, and a chunk goes back with
+// its last block, so a large chunk would be fetched and given back once per refinement.
+BlockPool g_HullPool(sizeof(CMrvConvexHull), 64 * 1024);
 
 AcGePoint2d ToAcGe(const HullPoint& p)
 {
@@ -192,6 +197,19 @@ CMrvConvexHull::CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots)
 }
 
 CMrvConvexHull::~CMrvConvexHull() = default;
+
+void* CMrvConvexHull::operator new(std::size_t size)
+{
+    return size == sizeof(CMrvConvexHull) ? g_HullPool.Allocate() : ::operator new(size);
+}
+
+void CMrvConvexHull::operator delete(void* block, std::size_t size) noexcept
+{
+    if (size == sizeof(CMrvConvexHull))
+        g_HullPool.Free(block);
+    else
+        ::operator delete(block);
+}
 
 void CMrvConvexHull::ClassifyHullGroup(const HullGroup& group)
 {

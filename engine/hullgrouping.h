@@ -81,6 +81,10 @@ public:
     // writes the slots of its points.
     CMrvConvexHull(const HullGroup& group, FixPointSlotDeque& slots);
     ~CMrvConvexHull();
+    // From a pool of hull-sized blocks: a refinement makes and frees tens of thousands of hulls
+    // among blocks of every other size, where each took the heap a search of its free lists.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     CMrvConvexHull(const CMrvConvexHull&) = delete;
     CMrvConvexHull& operator=(const CMrvConvexHull&) = delete;
 
