@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/iterator/function_output_iterator.hpp>
-
 #include "engine/cancelsort.h"
 #include "engine/debugoutput.h"
 #include "engine/tolerances.h"
@@ -159,7 +157,183 @@ bool ExtentsWithin(const ElementExtents& extents, const SegmentBox& box)
 // curve is looked at, which is rarer than keeping them all is costly.
 typedef std::pair<SegmentBox, std::size_t> CurveBoxValue;
 typedef std::vector<ElementList::iterator> PositionVector;
-typedef bgi::rtree<CurveBoxValue, bgi::quadratic<16, 4>> CurveBoxTree;
+
+// The curves' boxes in a tree packed once and only asked afterwards. A query answers which
+// boxes meet a box and, after the first round of a growing set, lie apart from the box asked
+// before: the same answers an R-tree gives, in another order, which the growth does not
+// depend on. The nodes sit in one block, level after level, and the boxes in another in the
+// order of the leaves, so the packing allocates nothing per node and a query walks no pointers.
+class CurveBoxIndex {
+public:
+    static const std::size_t kFanout = 16;
+
+    // Takes the values (the vector is left empty) and packs them.
+    void Pack(std::vector<CurveBoxValue>& values);
+
+    // Hands `out` the index of every curve whose box meets `box` and, with `apart`, is
+    // disjoint from it.
+    template <class Out>
+    void Query(const SegmentBox& box, const SegmentBox* apart, Out&& out);
+
+private:
+    struct Node {
+        SegmentBox box;
+        // Children [first, first + count): values for a leaf, nodes of the level below else.
+        std::size_t first;
+        std::size_t count;
+    };
+
+    static bool Disjoint(const SegmentBox& a, const SegmentBox& b)
+    {
+        return a.max_corner().x() < b.min_corner().x() || a.min_corner().x() > b.max_corner().x() ||
+               a.max_corner().y() < b.min_corner().y() || a.min_corner().y() > b.max_corner().y();
+    }
+    static bool CoveredBy(const SegmentBox& inner, const SegmentBox& outer)
+    {
+        return outer.min_corner().x() <= inner.min_corner().x() &&
+               inner.max_corner().x() <= outer.max_corner().x() &&
+               outer.min_corner().y() <= inner.min_corner().y() &&
+               inner.max_corner().y() <= outer.max_corner().y();
+    }
+    // A box whose corners are finite and in order: only such boxes are packed, so that every
+    // node's box holds its children's and the centres sort. The others are asked one by one.
+    static bool IsPackable(const SegmentBox& box)
+    {
+        return std::isfinite(box.min_corner().x()) && std::isfinite(box.min_corner().y()) &&
+               std::isfinite(box.max_corner().x()) && std::isfinite(box.max_corner().y()) &&
+               box.min_corner().x() <= box.max_corner().x() &&
+               box.min_corner().y() <= box.max_corner().y();
+    }
+    // Sorts the items into tiles: vertical slices by centre x, each slice by centre y, so that
+    // every run of kFanout items lies close together.
+    template <class BoxOf>
+    void Tile(std::vector<std::size_t>& order, BoxOf&& boxOf);
+    // Nodes over runs of kFanout of the `count` children starting at `first`, appended.
+    template <class BoxOf>
+    void Group(std::size_t first, std::size_t count, BoxOf&& boxOf);
+
+    std::vector<CurveBoxValue> m_Values;
+    std::vector<CurveBoxValue> m_Loose;
+    std::vector<Node> m_Nodes;
+    std::size_t m_Leaves = 0;
+    std::vector<std::size_t> m_Stack;
+    std::vector<std::pair<double, std::size_t>> m_Keys;
+};
+
+template <class BoxOf>
+void CurveBoxIndex::Tile(std::vector<std::size_t>& order, BoxOf&& boxOf)
+{
+    const std::size_t count = order.size();
+    const std::size_t runs = (count + kFanout - 1) / kFanout;
+    const std::size_t slices =
+        static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(runs))));
+    const std::size_t sliceSize = slices * kFanout;
+    const auto byKey = [](const std::pair<double, std::size_t>& a,
+                          const std::pair<double, std::size_t>& b) { return a.first < b.first; };
+    m_Keys.clear();
+    for (const std::size_t item : order) {
+        const SegmentBox& box = boxOf(item);
+        m_Keys.emplace_back(box.min_corner().x() + box.max_corner().x(), item);
+    }
+    CancellableSort(m_Keys.begin(), m_Keys.end(), byKey);
+    for (std::size_t start = 0; start < count; start += sliceSize) {
+        const std::size_t end = std::min(count, start + sliceSize);
+        for (std::size_t i = start; i < end; ++i) {
+            const SegmentBox& box = boxOf(m_Keys[i].second);
+            m_Keys[i].first = box.min_corner().y() + box.max_corner().y();
+        }
+        CancellableSort(m_Keys.begin() + start, m_Keys.begin() + end, byKey);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = m_Keys[i].second;
+}
+
+template <class BoxOf>
+void CurveBoxIndex::Group(std::size_t first, std::size_t count, BoxOf&& boxOf)
+{
+    for (std::size_t start = 0; start < count; start += kFanout) {
+        Node node;
+        node.first = first + start;
+        node.count = std::min(kFanout, count - start);
+        node.box = boxOf(node.first);
+        for (std::size_t k = 1; k < node.count; ++k)
+            boost::geometry::expand(node.box, boxOf(node.first + k));
+        m_Nodes.push_back(node);
+    }
+    ThrowIfCancelled();
+}
+
+void CurveBoxIndex::Pack(std::vector<CurveBoxValue>& values)
+{
+    m_Values.clear();
+    m_Loose.clear();
+    m_Nodes.clear();
+    std::vector<std::size_t> order;
+    order.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (IsPackable(values[i].first))
+            order.push_back(i);
+        else
+            m_Loose.push_back(values[i]);
+    }
+    m_Keys.reserve(order.size());
+    Tile(order, [&values](std::size_t i) -> const SegmentBox& { return values[i].first; });
+    ReserveInLargePages(m_Values, order.size());
+    for (const std::size_t i : order)
+        m_Values.push_back(values[i]);
+    values = std::vector<CurveBoxValue>();
+    Group(0, m_Values.size(),
+          [this](std::size_t i) -> const SegmentBox& { return m_Values[i].first; });
+    m_Leaves = m_Nodes.size();
+    // Each level is tiled like the boxes and grouped into the level above it, up to one root.
+    std::size_t levelFirst = 0;
+    std::vector<Node> level;
+    while (m_Nodes.size() - levelFirst > 1) {
+        const std::size_t levelCount = m_Nodes.size() - levelFirst;
+        order.resize(levelCount);
+        for (std::size_t i = 0; i < levelCount; ++i)
+            order[i] = levelFirst + i;
+        Tile(order, [this](std::size_t i) -> const SegmentBox& { return m_Nodes[i].box; });
+        level.clear();
+        for (const std::size_t i : order)
+            level.push_back(m_Nodes[i]);
+        std::copy(level.begin(), level.end(), m_Nodes.begin() + levelFirst);
+        Group(levelFirst, levelCount,
+              [this](std::size_t i) -> const SegmentBox& { return m_Nodes[i].box; });
+        levelFirst += levelCount;
+    }
+    m_Keys = std::vector<std::pair<double, std::size_t>>();
+}
+
+template <class Out>
+void CurveBoxIndex::Query(const SegmentBox& box, const SegmentBox* apart, Out&& out)
+{
+    const auto answer = [&](const CurveBoxValue& value) {
+        if (!Disjoint(value.first, box) && (!apart || Disjoint(value.first, *apart)))
+            out(value.second);
+    };
+    if (!m_Nodes.empty()) {
+        m_Stack.clear();
+        m_Stack.push_back(m_Nodes.size() - 1);
+        while (!m_Stack.empty()) {
+            const Node& node = m_Nodes[m_Stack.back()];
+            m_Stack.pop_back();
+            // Every box under a node inside the box asked before was handed out then.
+            if (Disjoint(node.box, box) || (apart && CoveredBy(node.box, *apart)))
+                continue;
+            const std::size_t end = node.first + node.count;
+            if (&node < m_Nodes.data() + m_Leaves) {
+                for (std::size_t i = node.first; i < end; ++i)
+                    answer(m_Values[i]);
+            } else {
+                for (std::size_t i = node.first; i < end; ++i)
+                    m_Stack.push_back(i);
+            }
+        }
+    }
+    for (const CurveBoxValue& value : m_Loose)
+        answer(value);
+}
 
 class PartitionCurves {
 public:
@@ -177,7 +351,7 @@ public:
     }
 
     std::size_t size() const { return m_Positions.size(); }
-    CurveBoxTree& Boxes() { return m_Boxes; }
+    CurveBoxIndex& Boxes() { return m_Boxes; }
 
     // Makes the segments of the curve at `position` (its extents become their box) and keeps
     // them or notes that they are to be made again; false when it gave none.
@@ -240,7 +414,7 @@ private:
     std::vector<Segment> m_Kept;
     std::vector<std::size_t> m_First;
     std::vector<bool> m_Remade;
-    CurveBoxTree m_Boxes;
+    CurveBoxIndex m_Boxes;
     SegmentEntryVector m_Made;
     std::deque<Segment> m_Chords;
     double m_ArcMinimum = PARTITION_ARC_CHORDS;
@@ -273,15 +447,11 @@ SegmentBox GrowSet(PartitionCurves& curves, std::size_t seedIndex, MemberVector&
     near.clear();
     bool first = true;
     SegmentBox searched;
-    auto collect = boost::make_function_output_iterator(
-        [&found](const CurveBoxValue& value) { found.push_back(value.second); });
+    const auto collect = [&found](std::size_t index) { found.push_back(index); };
     while (HasExtent(box)) {
         const SegmentBox grown = Grown(box, m_MainFuzz);
         found.clear();
-        if (first)
-            curves.Boxes().query(bgi::intersects(grown), collect);
-        else
-            curves.Boxes().query(bgi::intersects(grown) && bgi::disjoint(searched), collect);
+        curves.Boxes().Query(grown, first ? nullptr : &searched, collect);
         first = false;
         searched = grown;
         found.insert(found.end(), near.begin(), near.end());
@@ -365,11 +535,9 @@ int Partition(ElementList& mainList, ElementSetList& sets, OutlineList* outlines
     PointTree pointTree = PackTree<PointTree>(pointValues);
     pointValues.clear();
 
-    if (!boxes.empty())
-        curves.Boxes() = PackTree<CurveBoxTree>(boxes);
-    else
+    if (boxes.empty())
         WriteDebugOutput(L"\nError!");
-    boxes = std::vector<CurveBoxValue>();
+    curves.Boxes().Pack(boxes);
 
     // Every curve seeds a set unless an earlier set took it, so a curve that gave no segment is
     // still cleaned in a set of its own rather than left behind in the main list.

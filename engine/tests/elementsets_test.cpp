@@ -110,6 +110,30 @@ TEST_F(ElementSetsTest, EverySetYieldsItsElementsInAscendingIdOrder)
     }
 }
 
+// Enough curves for a box tree of several levels: every room stays a set of its own, however
+// its boxes were packed, unless a wall runs through the rooms of a row and joins them.
+TEST_F(ElementSetsTest, ManyRoomsStayApartUnlessAWallJoinsARow)
+{
+    const int rooms = 20;
+    for (int wall = 0; wall < 2; ++wall) {
+        SCOPED_TRACE(wall);
+        FreeElementList(m_List);
+        m_Sets.clear();
+        m_Outlines.clear();
+        for (int i = 0; i < rooms; ++i)
+            for (int j = 0; j < rooms; ++j)
+                Rectangle(20.0 * i, 20.0 * j, 20.0 * i + 10, 20.0 * j + 10);
+        if (wall)
+            Line(0, 0, 20.0 * rooms, 0);
+        Partition();
+        EXPECT_EQ(m_Sets.size(), std::size_t(wall ? rooms * rooms - rooms + 1 : rooms * rooms));
+        std::size_t members = 0;
+        for (const ElementSet& set : m_Sets)
+            members += set.size();
+        EXPECT_EQ(members, m_List.size());
+    }
+}
+
 TEST_F(ElementSetsTest, CollinearGapDecidesTheSet)
 {
     struct Row {
