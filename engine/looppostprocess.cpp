@@ -173,9 +173,37 @@ void CollectIslandElements(const CMrvClosedLoop& loop, ElementList& traced,
 
 class OutlineIndex::BoxTree {
 public:
-    typedef std::pair<LoopBox, const CMrvClosedLoop*> Value;
+    // One indexed outline, and its edge columns once it is asked about again: the outline of
+    // a whole plan is asked about at nearly every outline the pass traces after it.
+    struct Outline {
+        const CMrvClosedLoop* loop;
+        unsigned questions;
+        std::unique_ptr<RingEdgeColumns> columns;
+    };
+    typedef std::pair<LoopBox, size_t> Value;  // position in m_Outlines
+
+    // Below this many points reading the ring costs about what its columns would save.
+    static const size_t kColumnRingSize = 32;
+
     bgi::rtree<Value, bgi::quadratic<16, 4>> m_Tree;
+    std::vector<Outline> m_Outlines;
     std::vector<Value> m_Hits;
+
+    // IsStrictlyInsideLoop, through the outline's columns from its second question on.
+    bool HoldsStrictly(Outline& outline, const LoopPoint& point)
+    {
+        const CMrvClosedLoop& loop = *outline.loop;
+        const LoopRing& outer = loop.m_Polygon.outer();
+        if (outer.empty() || !bg::covered_by(point, loop.m_Envelope))
+            return false;
+        if (!outline.columns) {
+            if (outer.size() < kColumnRingSize || !loop.m_Polygon.inners().empty() ||
+                ++outline.questions < 2)
+                return bg::within(point, loop.m_Polygon);
+            outline.columns.reset(new RingEdgeColumns(outer));
+        }
+        return outline.columns->Locate(point) == 1;
+    }
 };
 
 OutlineIndex::OutlineIndex(const ClosedLoopList& loops)
@@ -188,13 +216,16 @@ void OutlineIndex::IndexAppendedLoops()
 {
     if (m_Loops.size() < m_IndexedCount) {
         m_Tree->m_Tree.clear();
+        m_Tree->m_Outlines.clear();
         m_IndexedCount = 0;
     }
     ClosedLoopList::const_iterator next =
         m_IndexedCount == 0 ? m_Loops.begin() : std::next(m_LastIndexed);
     for (; next != m_Loops.end(); ++next) {
-        if (!next->m_Polygon.outer().empty())
-            m_Tree->m_Tree.insert(BoxTree::Value(next->m_Envelope, &*next));
+        if (!next->m_Polygon.outer().empty()) {
+            m_Tree->m_Tree.insert(BoxTree::Value(next->m_Envelope, m_Tree->m_Outlines.size()));
+            m_Tree->m_Outlines.push_back(BoxTree::Outline{&*next, 0, nullptr});
+        }
         m_LastIndexed = next;
         ++m_IndexedCount;
     }
@@ -207,7 +238,7 @@ bool OutlineIndex::HoldsStrictly(const LoopPoint& point)
     hits.clear();
     m_Tree->m_Tree.query(bgi::intersects(point), std::back_inserter(hits));
     return std::any_of(hits.begin(), hits.end(), [&](const BoxTree::Value& hit) {
-        return IsStrictlyInsideLoop(*hit.second, point);
+        return m_Tree->HoldsStrictly(m_Tree->m_Outlines[hit.second], point);
     });
 }
 

@@ -103,3 +103,98 @@ bool FindInsidePoint(const LoopRing& outer, const std::vector<const LoopRing*>& 
     }
     return found;
 }
+
+namespace {
+
+typedef bg::strategy::within::cartesian_winding<LoopPoint, LoopPoint> RingWinding;
+
+// Far beyond the relative equality tolerance the winding test applies to x coordinates, so
+// that an edge outside the widened range of a column cannot meet a point of that column.
+double EdgeMargin(double maxAbsX)
+{
+    return 1e-9 * std::max(1.0, maxAbsX);
+}
+
+}  // namespace
+
+RingEdgeColumns::RingEdgeColumns(const LoopRing& ring) : m_Ring(ring)
+{
+    // A ring too short to enclose anything, or one with a coordinate that is not finite,
+    // keeps no columns: every question reads the whole ring.
+    if (ring.size() < 4)
+        return;
+    double minX = ring.front().x(), maxX = minX;
+    for (const LoopPoint& p : ring) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return;
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+    }
+    const size_t edges = ring.size() - 1;
+    m_MinX = minX;
+    m_MaxX = maxX;
+    m_Margin = EdgeMargin(std::max(std::fabs(minX), std::fabs(maxX)));
+    // About two edges to a column: a column is read at every question.
+    const size_t columns = std::max<size_t>(1, std::min<size_t>(edges / 2, size_t(1) << 16));
+    m_ColumnWidth = maxX > minX ? (maxX - minX) / static_cast<double>(columns) : 0.0;
+    m_ColumnStarts.assign(columns + 1, 0);
+    const auto span = [&](size_t i, size_t& first, size_t& last) {
+        const double a = ring[i].x(), b = ring[i + 1].x();
+        first = ColumnOf(std::min(a, b) - m_Margin);
+        last = ColumnOf(std::max(a, b) + m_Margin);
+    };
+    for (size_t i = 0; i < edges; ++i) {
+        size_t first = 0, last = 0;
+        span(i, first, last);
+        for (size_t c = first; c <= last; ++c)
+            ++m_ColumnStarts[c + 1];
+    }
+    for (size_t c = 0; c < columns; ++c)
+        m_ColumnStarts[c + 1] += m_ColumnStarts[c];
+    m_Edges.resize(m_ColumnStarts[columns]);
+    std::vector<uint32_t> fill(m_ColumnStarts.begin(), m_ColumnStarts.end() - 1);
+    for (size_t i = 0; i < edges; ++i) {
+        size_t first = 0, last = 0;
+        span(i, first, last);
+        for (size_t c = first; c <= last; ++c)
+            m_Edges[fill[c]++] = static_cast<uint32_t>(i);
+    }
+}
+
+size_t RingEdgeColumns::ColumnOf(double x) const
+{
+    // Monotonic in x under rounding, so an edge whose widened range holds a point is listed
+    // in that point's column.
+    const size_t columns = m_ColumnStarts.size() - 1;
+    if (!(m_ColumnWidth > 0.0))
+        return 0;
+    const double at = std::floor((x - m_MinX) / m_ColumnWidth);
+    if (!(at > 0.0))
+        return 0;
+    return at >= static_cast<double>(columns - 1) ? columns - 1 : static_cast<size_t>(at);
+}
+
+int RingEdgeColumns::Locate(const LoopPoint& point) const
+{
+    const LoopRing& ring = m_Ring;
+    if (ring.size() < 4)
+        return -1;
+    // The winding test reads the counter-clockwise ring backwards: each edge from its later
+    // point to its earlier one.
+    RingWinding::state_type state;
+    if (m_ColumnStarts.empty() || !std::isfinite(point.x())) {
+        for (size_t i = ring.size() - 1; i > 0; --i)
+            if (!RingWinding::apply(point, ring[i], ring[i - 1], state))
+                break;
+        return RingWinding::result(state);
+    }
+    if (point.x() < m_MinX - m_Margin || point.x() > m_MaxX + m_Margin)
+        return -1;
+    const size_t column = ColumnOf(point.x());
+    for (uint32_t k = m_ColumnStarts[column]; k < m_ColumnStarts[column + 1]; ++k) {
+        const size_t i = m_Edges[k];
+        if (!RingWinding::apply(point, ring[i + 1], ring[i], state))
+            break;
+    }
+    return RingWinding::result(state);
+}
