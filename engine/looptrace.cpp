@@ -259,19 +259,46 @@ bool WalkLoop(CLiveNodeGraph& graph, const CMrvBoundaryNode& current, int mode,
         ShowWarningBox(L"Internal Error #108");
         return false;
     }
-    // The arriving element seen from this node: the reference direction of every turn.
-    const EndHeading arriving = ArrivingHeadingOf(graph, node, current);
     // The entry's own copy of the id: reading the element's would visit it at every step.
     const int arrivingId = current.m_ElementId;
+    // Most nodes join two elements: a walk that arrives along one of them goes on along the
+    // other, whichever way it turns, and the turn needs no angles. Only the face walk's warning
+    // about an end leaving in the arriving direction needs a look at the headings.
+    const CMrvBoundaryNode* onlyOther = nullptr;
+    if (graph.EntryCount(node) == 2) {
+        const CMrvBoundaryNode* ends[2] = {nullptr, nullptr};
+        size_t count = 0;
+        graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) { ends[count++] = &entry; });
+        if (ends[0]->m_ElementId == arrivingId)
+            onlyOther = ends[1];
+        else if (ends[1]->m_ElementId == arrivingId)
+            onlyOther = ends[0];
+    }
+    if (onlyOther != nullptr && mode == TRACE_MODE_OUTLINE) {
+        next = *onlyOther;
+        return true;
+    }
+    // The arriving element seen from this node: the reference direction of every turn.
+    const EndHeading arriving = ArrivingHeadingOf(graph, node, current);
+    // An end leaving against the arriving direction turns more than a quarter turn from it,
+    // far from sorting first.
+    if (onlyOther != nullptr &&
+        arriving.tangent.dotProduct(NearHeadingOf(*onlyOther).tangent) < 0.0) {
+        next = *onlyOther;
+        return true;
+    }
 
     TurnOrder order;
     graph.ForEachEntry(node, [&](const CMrvBoundaryNode& entry) {
         const int id = entry.m_ElementId;
         const EndHeading& heading = NearHeadingOf(entry);
-        double angle = CounterClockwiseAngle(arriving.tangent, heading.tangent);
+        // The arriving element itself is the start of the turn, whatever its heading.
         if (id == arrivingId) {
-            angle = 0.0;
-        } else if (IsSameDirectionAngle(angle)) {
+            order.push_back(TurnCandidate{0.0, heading.curvature, id, &entry});
+            return;
+        }
+        double angle = CounterClockwiseAngle(arriving.tangent, heading.tangent);
+        if (IsSameDirectionAngle(angle)) {
             // Leaving along the arriving element: it lies just counter-clockwise of it when it
             // curves further left, otherwise just clockwise, at the far end of the turn.
             angle = heading.curvature < arriving.curvature ? kTwoPi : 0.0;
