@@ -105,6 +105,8 @@ void AppendEntryVertices(const CMrvBoundaryNode& entry, const AcGePoint2d* walkG
 void AppendLoopVertices(const CTracedLoop& loop, VertexList& vertices)
 {
     const auto first = loop.right.begin();
+    // An entry gives one vertex, unless it is a spline or an ellipse: one block for the most.
+    vertices.reserve(vertices.size() + loop.size());
     for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
         const auto next = std::next(it);
         AcGePoint2d goesOnAt;
