@@ -91,6 +91,25 @@ bool IsFinite(const SegmentBox& box)
            std::isfinite(box.max_corner().x()) && std::isfinite(box.max_corner().y());
 }
 
+// Every box in the tree is the very box of what its node holds: packing, growing and splitting
+// take the union of their elements' boxes, and a removal takes it anew along its path. A value
+// whose box lies strictly inside its leaf's on every side leaves each side to another value, so
+// the box taken anew would be the box there is (but for the sign of a zero, which no comparison
+// and no area the tree takes can tell), and so would every box above it.
+bool StrictlyInside(const SegmentBox& inner, const SegmentBox& outer)
+{
+    return outer.min_corner().x() < inner.min_corner().x() &&
+           inner.max_corner().x() < outer.max_corner().x() &&
+           outer.min_corner().y() < inner.min_corner().y() &&
+           inner.max_corner().y() < outer.max_corner().y();
+}
+
+bool SameBox(const SegmentBox& a, const SegmentBox& b)
+{
+    return a.min_corner().x() == b.min_corner().x() && a.min_corner().y() == b.min_corner().y() &&
+           a.max_corner().x() == b.max_corner().x() && a.max_corner().y() == b.max_corner().y();
+}
+
 bool SameValue(const SegmentEntry& a, const SegmentEntry& b)
 {
     // Both parts must match; the ids are the cheaper test and neither test has effects.
@@ -263,6 +282,8 @@ struct FlatSegmentTree::RemoveState {
     SegmentBox m_Bounds;
     bool m_Removed;
     bool m_Underflow;
+    // Whether the box of the node the value left is the box it had.
+    bool m_BoxKept;
 };
 
 FlatSegmentTree::NodeIndex FlatSegmentTree::NewLeaf()
@@ -652,7 +673,7 @@ bool FlatSegmentTree::Remove(const SegmentEntry& value)
 {
     if (m_Root == kNoNode)
         return false;
-    RemoveState state{value, BoundsOf(value.first), false, false};
+    RemoveState state{value, BoundsOf(value.first), false, false, false};
     m_Underflowed.clear();
     if (m_LeafsLevel == 0)
         RemoveFromLeaf(m_Root, kNoNode, 0, state);
@@ -675,8 +696,11 @@ void FlatSegmentTree::RemoveFromLeaf(NodeIndex leaf, NodeIndex parent, std::size
                                      RemoveState& state)
 {
     Leaf& node = m_Leaves[leaf];
+    // The value that goes may differ from the one asked for: the library calls near copies equal.
+    SegmentBox gone;
     for (std::uint32_t k = 0; k < node.m_Count; ++k) {
         if (SameValue(node.m_Values[k], state.m_Value)) {
+            gone = BoundsOf(node.m_Values[k].first);
             if (k != node.m_Count - 1)
                 node.m_Values[k] = node.m_Values[node.m_Count - 1];
             --node.m_Count;
@@ -688,6 +712,11 @@ void FlatSegmentTree::RemoveFromLeaf(NodeIndex leaf, NodeIndex parent, std::size
         return;
     state.m_Underflow = node.m_Count < kMinEntries;
     if (parent != kNoNode) {
+        SegmentBox& kept = m_Internals[parent].m_Children[childIndex].m_Box;
+        if (StrictlyInside(gone, kept)) {
+            state.m_BoxKept = true;
+            return;
+        }
         SegmentBox box;
         bg::assign_inverse(box);
         if (node.m_Count > 0) {
@@ -695,7 +724,8 @@ void FlatSegmentTree::RemoveFromLeaf(NodeIndex leaf, NodeIndex parent, std::size
             for (std::uint32_t k = 1; k < node.m_Count; ++k)
                 bgi::detail::expand(box, node.m_Values[k].first, kStrategy);
         }
-        m_Internals[parent].m_Children[childIndex].m_Box = box;
+        state.m_BoxKept = SameBox(box, kept);
+        kept = box;
     }
 }
 
@@ -725,8 +755,13 @@ void FlatSegmentTree::RemoveFromInternal(NodeIndex node, std::size_t level, Node
             internal.m_Children[k] = internal.m_Children[internal.m_Count - 1];
         --internal.m_Count;
         state.m_Underflow = internal.m_Count < kMinEntries;
+        state.m_BoxKept = false;
     }
     if (parent != kNoNode) {
+        // Its children's boxes as they were: so is the box around them.
+        if (state.m_BoxKept)
+            return;
+        SegmentBox& kept = m_Internals[parent].m_Children[childIndex].m_Box;
         SegmentBox box;
         bg::assign_inverse(box);
         if (internal.m_Count > 0) {
@@ -734,7 +769,8 @@ void FlatSegmentTree::RemoveFromInternal(NodeIndex node, std::size_t level, Node
             for (std::uint32_t c = 1; c < internal.m_Count; ++c)
                 bgi::detail::expand(box, internal.m_Children[c].m_Box, kStrategy);
         }
-        m_Internals[parent].m_Children[childIndex].m_Box = box;
+        state.m_BoxKept = SameBox(box, kept);
+        kept = box;
         return;
     }
 
