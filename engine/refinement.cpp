@@ -187,29 +187,37 @@ void WorkOffSplitTable(HullSplitTable& splits, ElementList& working, ElementList
 void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pieces,
                         double tolerance)
 {
+    // As with the end table: a found record's piece is told by the record's place.
+    bool piecesInRecordOrder = true;
+    for (std::size_t i = 0; i < items.size() && piecesInRecordOrder; ++i)
+        piecesInRecordOrder = items[i].payload == i;
+    const RingRecord* const first = items.data();
     CRingIndex index(items);
     for (RingRecord& item : items) {
         RedundantItem* current = &pieces[item.payload];
         if (current->m_Mark == 0) {
             const ElementEnds& ownEnds = current->m_Ends;
             // A mark depends only on the two pieces, so the order of the visits is free.
-            index.ForEachNear(item.x, item.y, tolerance, [&](const RingRecord& record) {
-                RedundantItem* other = &pieces[record.payload];
-                if (other->m_Position == current->m_Position)
-                    return;
-                ElementEnds otherEnds = other->m_Ends;
-                if (ownEnds.m_Count == 0 || otherEnds.m_Count == 0)
-                    return;
-                const AcGePoint2d& ca = ownEnds.front();
-                const AcGePoint2d& cb = ownEnds.back();
-                // The other piece's ends, nearer end to ca first; a tie keeps their order.
-                if (otherEnds.m_Count == 2 &&
-                    NearerToPoint(ca, otherEnds.m_Points[1], otherEnds.m_Points[0]))
-                    std::swap(otherEnds.m_Points[0], otherEnds.m_Points[1]);
-                if (ca.distanceTo(otherEnds.front()) < tolerance &&
-                    cb.distanceTo(otherEnds.back()) < tolerance)
-                    other->m_Mark = 1;
-            });
+            index.ForEachNear(
+                item.x, item.y, tolerance, [&](const RingRecord& record, double, double) {
+                    RedundantItem* other =
+                        &pieces[piecesInRecordOrder ? static_cast<std::size_t>(&record - first)
+                                                    : record.payload];
+                    if (other->m_Position == current->m_Position)
+                        return;
+                    ElementEnds otherEnds = other->m_Ends;
+                    if (ownEnds.m_Count == 0 || otherEnds.m_Count == 0)
+                        return;
+                    const AcGePoint2d& ca = ownEnds.front();
+                    const AcGePoint2d& cb = ownEnds.back();
+                    // The other piece's ends, nearer end to ca first; a tie keeps their order.
+                    if (otherEnds.m_Count == 2 &&
+                        NearerToPoint(ca, otherEnds.m_Points[1], otherEnds.m_Points[0]))
+                        std::swap(otherEnds.m_Points[0], otherEnds.m_Points[1]);
+                    if (ca.distanceTo(otherEnds.front()) < tolerance &&
+                        cb.distanceTo(otherEnds.back()) < tolerance)
+                        other->m_Mark = 1;
+                });
         }
         ThrowIfCancelled();
     }
@@ -220,19 +228,27 @@ void MarkRepeatedPieces(RingRecordVector& items, std::vector<RedundantItem>& pie
 void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& marks,
                            double elementalFuzz, double subFuzz)
 {
+    // The end table names its marks in its own order: a found entry's mark is then found by the
+    // entry's place, without reading the entry.
+    bool marksInTableOrder = true;
+    for (std::size_t i = 0; i < table.size() && marksInTableOrder; ++i)
+        marksInTableOrder = table[i].payload == i;
+    const RingRecord* const first = table.data();
     CRingIndex index(table);
     for (RingRecord& entry : table) {
         EndPointMark* current = &marks[entry.payload];
         if (current->m_Redundant == 0) {
             // Only the current entry's marks decide, and it never marks itself: any visiting
             // order marks the same entries.
-            index.ForEachNear(entry.x, entry.y, elementalFuzz, [&](const RingRecord& record) {
-                EndPointMark* other = &marks[record.payload];
+            auto visit = [&](const RingRecord& record, double x, double y) {
+                EndPointMark* other =
+                    &marks[marksInTableOrder ? static_cast<std::size_t>(&record - first)
+                                             : record.payload];
                 if (other->m_Owner == current->m_Owner)
                     return;
                 const bool otherIsPoint = other->m_Type == ELEMENT_POINT;
                 if (current->m_Type != ELEMENT_POINT) {
-                    double dx = record.x - entry.x, dy = record.y - entry.y;
+                    double dx = x - entry.x, dy = y - entry.y;
                     if (otherIsPoint || std::sqrt(dx * dx + dy * dy) < subFuzz)
                         other->m_Redundant = 1;
                 } else if (otherIsPoint) {
@@ -240,7 +256,8 @@ void MarkCoincidentEntries(RingRecordVector& table, std::vector<EndPointMark>& m
                 } else if (other->m_Redundant == 0) {
                     WriteDebugOutput(L"\n---Type: %d ", other->m_Type);
                 }
-            });
+            };
+            index.ForEachNear(entry.x, entry.y, elementalFuzz, visit);
         }
         ThrowIfCancelled();
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <boost/container/deque.hpp>
@@ -51,7 +52,9 @@ public:
     // Calls visit(RingRecord&) for every indexed record within `tolerance` (inclusive) of the
     // local point (x, y): the records QueryRings would find, in no promised order. For callers
     // that only mark what they find: no result list is filled, and a column's three cells are
-    // one run of buckets. Returns the number of records visited.
+    // one run of buckets. Returns the number of records visited. A visit that also takes two
+    // doubles gets the record's local coordinates from the bucket beside it: a caller that
+    // tells the records by their place in the vector then never reads them, far apart in memory.
     template <class Visit>
     size_t ForEachNear(double x, double y, double tolerance, Visit&& visit);
 
@@ -128,7 +131,10 @@ size_t CRingIndex::ScanBuckets(uint64_t first, uint64_t last, double x, double y
             continue;
         if (entry->record && q.distanceTo(AcGePoint2d(entry->x, entry->y)) <= tolerance) {
             ++found;
-            visit(*entry->record);
+            if constexpr (std::is_invocable_v<Visit&, RingRecord&, double, double>)
+                visit(*entry->record, entry->x, entry->y);
+            else
+                visit(*entry->record);
         }
     }
     return found;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -100,13 +101,24 @@ TEST_F(RefinementTest, CoincidentEndsLeaveOneFixPoint)
             table.push_back(RingRecord{end.x, end.y, endMarks.size() - 1});
         }
     }
-    double elemental = m_ElementalFuzz, sub = m_SubFuzz;
-    MarkCoincidentEndPoints(table, endMarks, elemental, sub);
-    std::vector<int> marks;
-    for (const RingRecord& record : table)
-        marks.push_back(endMarks[record.payload].m_Redundant);
-    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), marks);
-    EXPECT_NEAR(10.000001, table[2].x, 1e-9);  // back in working-plane coordinates
+    // The marks in the table's order, as the refinement keeps them, and in another order.
+    for (bool reversed : {false, true}) {
+        RingRecordVector entries = table;
+        std::vector<EndPointMark> entryMarks = endMarks;
+        if (reversed) {
+            std::reverse(entryMarks.begin(), entryMarks.end());
+            for (RingRecord& record : entries)
+                record.payload = entryMarks.size() - 1 - record.payload;
+        }
+        double elemental = m_ElementalFuzz, sub = m_SubFuzz;
+        MarkCoincidentEndPoints(entries, entryMarks, elemental, sub);
+        std::vector<int> marks;
+        for (const RingRecord& record : entries)
+            marks.push_back(entryMarks[record.payload].m_Redundant);
+        EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 1}), marks) << "reversed " << reversed;
+        // back in working-plane coordinates
+        EXPECT_NEAR(10.000001, entries[2].x, 1e-9) << "reversed " << reversed;
+    }
 }
 
 TEST_F(RefinementTest, GapsUpToTheMainToleranceAreBridged)

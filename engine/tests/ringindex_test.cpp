@@ -268,9 +268,20 @@ TEST_F(RingIndexTest, ForEachNearVisitsTheRecordsQueryRingsFinds)
             const size_t n =
                 index.ForEachNear(queries[q].x, queries[q].y, c.tolerance,
                                   [&](const RingRecord& r) { visited.push_back(IdOf(&r)); });
+            // The visit that takes the coordinates gets the same records, each with its own
+            // local coordinates to the bit.
+            std::vector<size_t> placed;
+            index.ForEachNear(queries[q].x, queries[q].y, c.tolerance,
+                              [&](const RingRecord& r, double x, double y) {
+                                  placed.push_back(IdOf(&r));
+                                  EXPECT_EQ(r.x, x) << c.name << ", query " << q;
+                                  EXPECT_EQ(r.y, y) << c.name << ", query " << q;
+                              });
             std::sort(ordered.begin(), ordered.end());
             std::sort(visited.begin(), visited.end());
+            std::sort(placed.begin(), placed.end());
             EXPECT_EQ(ordered, visited) << c.name << ", query " << q;
+            EXPECT_EQ(visited, placed) << c.name << ", query " << q;
             EXPECT_EQ(visited.size(), n) << c.name << ", query " << q;
         }
     }
