@@ -6,7 +6,9 @@
 #include "bench/areassession.h"
 #include "bench/stageclock.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
@@ -35,7 +37,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", AreaTextHeader().c_str());
     for (const FoundAreaRow& row : result.areas)
         std::printf("%s\n", (options.json ? FormatAreaJson(row) : FormatAreaText(row)).c_str());
-    std::fflush(stdout);
+    // A full disk or a closed pipe loses the rows silently unless the stream is asked: a
+    // comparison script must not take a truncated list for the whole answer.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "planivo-areas: cannot write the areas: %s\n", std::strerror(errno));
+        return kAreasExitFailed;
+    }
     std::fputs(clock.Report().c_str(), stderr);
     return kAreasExitDone;
 }

@@ -167,6 +167,11 @@ def case_bad_input(tool, workdir):
         check(want_text in err, "planivo-areas %s did not say \"%s\":\n%s" % (args, want_text, err))
         check(want_code != 0 or out.strip() == "index\tarea\tperimeter\tx\ty", "areas printed for %s: %s" % (args, out))
         check(want_code == 0 or out == "", "output printed for %s: %s" % (args, out))
+    # Rows that cannot be written are a failure, not an empty answer.
+    with open("/dev/full", "w") as full:
+        result = subprocess.run([tool, empty], stdout=full, stderr=subprocess.PIPE, text=True, timeout=600)
+    check(result.returncode == 1 and "cannot write the areas" in result.stderr,
+          "a failed write ended with %d:\n%s" % (result.returncode, result.stderr))
     code, out, _ = run_tool(tool, "--help")
     check(code == 0 and "make_rooms.py" in out, "--help does not tell how to time large drawings")
 
