@@ -192,6 +192,9 @@ public:
     double GetArcBulge() const;
     bool GetIntersectionParams(const CMrvElement& other, std::list<double>& ownParams,
                                std::list<double>& otherParams) const;
+    // The same parameters, appended to vectors the caller keeps from one pair to the next.
+    bool GetIntersectionParams(const CMrvElement& other, std::vector<double>& ownParams,
+                               std::vector<double>& otherParams) const;
 
     int SampleByCount(int count, std::list<AcGePoint2d>& points) const;
     int SampleByLength(double step, std::vector<AcGePoint2d>& points) const;

@@ -216,29 +216,41 @@ double CMrvElement::GetArcBulge() const
     return std::tan(sweep / 4.0);
 }
 
-bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<double>& ownParams,
-                                        std::list<double>& otherParams) const
+namespace {
+
+// One solver per thread, set again for every pair: its lists keep their room, so a pair that
+// meets allocates nothing.
+AcGeCurveCurveInt2d& PairSolver()
 {
-    if (!m_Curve) {
+    thread_local AcGeCurveCurveInt2d intersection;
+    return intersection;
+}
+
+// The pair search meets hundreds of thousands of crossings: a list took a node per parameter,
+// so it hands in vectors it keeps instead. Either way the parameters go in alike.
+template <class Params>
+bool IntersectionParams(const CMrvElement& element, const CMrvElement& other, Params& ownParams,
+                        Params& otherParams)
+{
+    if (!element.m_Curve) {
         ShowWarningBox(L"Critical elemental error!");
         return false;
     }
+    const AcGeCurve2d& curve = *element.m_Curve;
     if (!other.m_Curve) {
         if (!other.m_Point)
             return false;
-        const AcGePoint2d closest = m_Curve->closestPointTo(*other.m_Point, AcGeContext::gTol);
-        ownParams.push_back(m_Curve->paramOf(closest, AcGeContext::gTol));
+        const AcGePoint2d closest = curve.closestPointTo(*other.m_Point, AcGeContext::gTol);
+        ownParams.push_back(curve.paramOf(closest, AcGeContext::gTol));
         return true;
     }
     const double magnitude =
-        std::max(CoordinateMagnitude(m_Extents), CoordinateMagnitude(other.m_Extents));
+        std::max(CoordinateMagnitude(element.m_Extents), CoordinateMagnitude(other.m_Extents));
     const AcGeTol tolerance = ResolvableTolerance(AcGeContext::gTol, magnitude);
-    if (LineBoxesApart(*this, other, tolerance))
+    if (LineBoxesApart(element, other, tolerance))
         return false;
-    // One solver per thread, set again for every pair: its lists keep their room, so a pair
-    // that meets allocates nothing.
-    thread_local AcGeCurveCurveInt2d intersection;
-    intersection.set(*m_Curve, *other.m_Curve, tolerance);
+    AcGeCurveCurveInt2d& intersection = PairSolver();
+    intersection.set(curve, *other.m_Curve, tolerance);
     const int count = intersection.numIntPoints();
     if (count <= 0)
         return false;
@@ -249,6 +261,20 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<doub
         otherParams.push_back(theirs);
     }
     return true;
+}
+
+}  // namespace
+
+bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::list<double>& ownParams,
+                                        std::list<double>& otherParams) const
+{
+    return IntersectionParams(*this, other, ownParams, otherParams);
+}
+
+bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::vector<double>& ownParams,
+                                        std::vector<double>& otherParams) const
+{
+    return IntersectionParams(*this, other, ownParams, otherParams);
 }
 
 CMrvElement::SampleDeque::const_iterator CMrvElement::NearestSample(const AcGePoint2d& point) const

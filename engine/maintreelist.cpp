@@ -185,7 +185,10 @@ void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
 {
     CMrvElement& v = **examined.m_Position;
     CMrvElement& a = **other.m_Position;
-    std::list<double> ownParams, otherParams;
+    // Kept from one pair to the next: a list made per pair took a heap node per parameter.
+    thread_local std::vector<double> ownParams, otherParams;
+    ownParams.clear();
+    otherParams.clear();
     const bool crossing = v.GetIntersectionParams(a, ownParams, otherParams);
     if (crossing && ownParams.size() == otherParams.size()) {
         auto pv = ownParams.begin();
