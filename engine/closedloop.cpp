@@ -31,23 +31,12 @@ AcGePoint2d To2d(const AcGePoint3d& p)
     return AcGePoint2d(p.x, p.y);
 }
 
-// One entry of a loop in walking order, and whether the walk skips sequence numbers after
-// it: then the element's own far end is not where the walk goes on.
-struct WalkedEntry {
-    const CMrvBoundaryNode* entry;
-    bool followedByGap;
-};
-
-std::vector<WalkedEntry> EntriesInWalkingOrder(const CTracedLoop& loop)
+// Whether the walk skips sequence numbers after `it`: then the element's own far end is not
+// where the walk goes on.
+bool FollowedByGap(const CTracedLoop& loop, CTracedLoop::const_iterator it)
 {
-    std::vector<WalkedEntry> entries;
-    entries.reserve(loop.size());
-    for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
-        const auto next = std::next(it);
-        entries.push_back(
-            WalkedEntry{&it->second, next != loop.right.end() && next->first > it->first + 1.0f});
-    }
-    return entries;
+    const auto next = std::next(it);
+    return next != loop.right.end() && next->first > it->first + 1.0f;
 }
 
 void InsertPoint(TmpPointMap& points, const AcGePoint2d& p)
@@ -143,8 +132,8 @@ void RingOfSamples(const PointDeque& samples, LoopRing& ring)
 CurveExcess WalkedCurveExcess(const CTracedLoop& loop)
 {
     CurveExcess excess;
-    for (const WalkedEntry& walked : EntriesInWalkingOrder(loop)) {
-        const CMrvBoundaryNode& entry = *walked.entry;
+    for (const auto& walked : loop.right) {
+        const CMrvBoundaryNode& entry = walked.second;
         // Most entries are lines, known from the entry alone: reading their samples would
         // visit every element of every loop.
         if (entry.m_IsLine)
@@ -203,11 +192,10 @@ namespace {
 // The outline's points in walking order, arcs divided finely enough to follow their curves.
 void WalkRingPoints(const CTracedLoop& loop, std::vector<AcGePoint2d>& points)
 {
-    const std::vector<WalkedEntry> entries = EntriesInWalkingOrder(loop);
-    if (entries.empty())
+    if (loop.empty())
         return;
-    if (entries.size() == 1) {
-        const CMrvElement* element = entries.front().entry->GetElement();
+    if (loop.size() == 1) {
+        const CMrvElement* element = loop.right.begin()->second.GetElement();
         if (element->m_Type == ELEMENT_ARC) {
             CMrvElement::CirclePointMap circle;
             SampleCirclePoints(*element, circle);
@@ -217,8 +205,8 @@ void WalkRingPoints(const CTracedLoop& loop, std::vector<AcGePoint2d>& points)
         return;
     }
     std::vector<AcGePoint2d> run;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const CMrvBoundaryNode& entry = *entries[i].entry;
+    for (auto it = loop.right.begin(); it != loop.right.end(); ++it) {
+        const CMrvBoundaryNode& entry = it->second;
         // A line gives its near point, which the entry keeps: no visit to the element.
         if (entry.m_IsLine && entry.m_HasNearPoint) {
             points.push_back(entry.m_NearPoint);
@@ -230,7 +218,7 @@ void WalkRingPoints(const CTracedLoop& loop, std::vector<AcGePoint2d>& points)
             run.push_back(To2d(entry.GetElementEndPoint(entry.NearEnd())));
             break;
         case ELEMENT_ARC:
-            ArcRunOfEntry(entry, entries[i].followedByGap ? entries[i + 1].entry : nullptr, run);
+            ArcRunOfEntry(entry, FollowedByGap(loop, it) ? &std::next(it)->second : nullptr, run);
             break;
         case ELEMENT_CIRCLE:
         case ELEMENT_POINT:
