@@ -252,7 +252,10 @@ CMrvClosedLoop::CMrvClosedLoop(CTracedLoop& loop)
     // Copied to its own size, so that the caller's loop keeps its room for the next trace.
     m_TracedLoop = loop;
     loop.clear();
+    // Most entries are lines of one point each: growing by doubling would copy every loop's
+    // points several times.
     std::vector<AcGePoint2d> points;
+    points.reserve(m_TracedLoop.size());
     WalkRingPoints(m_TracedLoop, points);
     // The trace walks clockwise; the ring runs counter-clockwise.
     LoopRing& ring = m_Polygon.outer();
