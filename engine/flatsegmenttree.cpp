@@ -159,28 +159,48 @@ void Redistribute(const Element* all, Element* first, std::uint32_t& firstCount,
     }
     std::size_t left = count;
 
-    Content greatest = 0;
-    double greatestBelow = 0.0;
-    std::size_t seed1 = 0;
-    std::size_t seed2 = 1;
+    // The estimates come first: a pair whose estimate cannot reach the greatest lower bound seen
+    // so far cannot be the seeds, and only the pairs left are taken exactly, in the same order.
+    const std::size_t pairCount = count * (count - 1) / 2;
+    std::uint16_t candidates[pairCount];
+    double candidateHigh[pairCount];
+    std::size_t candidateCount = 0;
+    double threshold = 0.0;
     for (std::size_t i = 0; i + 1 < count; ++i) {
         for (std::size_t j = i + 1; j < count; ++j) {
+            double high = 0.0;
             if (finite) {
                 const double area = GrownAreaEstimate(boxes[i], boxes[j]);
                 const double free = (area - estimates[i]) - estimates[j];
                 const double margin = EstimateMargin(area + estimates[i] + estimates[j]);
-                if (free + margin < greatestBelow)
+                high = free + margin;
+                if (high < threshold)
                     continue;
+                const double low = free - margin;
+                if (threshold < low)
+                    threshold = low;
             }
-            SegmentBox enlarged(boxes[i]);
-            bgi::detail::expand(enlarged, boxes[j], kStrategy);
-            const Content free = (bgi::detail::content(enlarged) - contents[i]) - contents[j];
-            if (greatest < free) {
-                greatest = free;
-                greatestBelow = Below(free);
-                seed1 = i;
-                seed2 = j;
-            }
+            candidates[candidateCount] = static_cast<std::uint16_t>(i * count + j);
+            candidateHigh[candidateCount++] = high;
+        }
+    }
+    Content greatest = 0;
+    double greatestBelow = threshold;
+    std::size_t seed1 = 0;
+    std::size_t seed2 = 1;
+    for (std::size_t c = 0; c < candidateCount; ++c) {
+        if (finite && candidateHigh[c] < greatestBelow)
+            continue;
+        const std::size_t i = candidates[c] / count;
+        const std::size_t j = candidates[c] % count;
+        SegmentBox enlarged(boxes[i]);
+        bgi::detail::expand(enlarged, boxes[j], kStrategy);
+        const Content free = (bgi::detail::content(enlarged) - contents[i]) - contents[j];
+        if (greatest < free) {
+            greatest = free;
+            greatestBelow = std::max(greatestBelow, Below(free));
+            seed1 = i;
+            seed2 = j;
         }
     }
 
@@ -220,20 +240,37 @@ void Redistribute(const Element* all, Element* first, std::uint32_t& firstCount,
         } else if (secondCount + remaining <= FlatSegmentTree::kMinEntries) {
             intoFirst = false;
         } else {
-            Content greatestDiff = 0;
-            double greatestDiffBelow = 0.0;
-            Content increase1 = 0;
-            Content increase2 = 0;
-            // From the last element to the first.
+            // As for the seeds: estimates first, then the candidates left, in the same order.
+            std::uint8_t candidates[count];
+            double candidateHigh[count];
+            std::size_t candidateCount = 0;
+            double threshold = 0.0;
             for (std::size_t k = left; k-- > 0;) {
+                double high = 0.0;
                 if (finite) {
                     const double area1 = GrownAreaEstimate(box1, boxes[k]);
                     const double area2 = GrownAreaEstimate(box2, boxes[k]);
                     const double diff = std::fabs((area1 - estimate1) - (area2 - estimate2));
                     const double margin = EstimateMargin(area1 + estimate1 + area2 + estimate2);
-                    if (diff + margin < greatestDiffBelow)
+                    high = diff + margin;
+                    if (high < threshold)
                         continue;
+                    const double low = diff - margin;
+                    if (threshold < low)
+                        threshold = low;
                 }
+                candidates[candidateCount] = static_cast<std::uint8_t>(k);
+                candidateHigh[candidateCount++] = high;
+            }
+            Content greatestDiff = 0;
+            double greatestDiffBelow = threshold;
+            Content increase1 = 0;
+            Content increase2 = 0;
+            // From the last element to the first.
+            for (std::size_t c = 0; c < candidateCount; ++c) {
+                if (finite && candidateHigh[c] < greatestDiffBelow)
+                    continue;
+                const std::size_t k = candidates[c];
                 SegmentBox enlarged1(box1);
                 SegmentBox enlarged2(box2);
                 bgi::detail::expand(enlarged1, boxes[k], kStrategy);
@@ -243,7 +280,7 @@ void Redistribute(const Element* all, Element* first, std::uint32_t& firstCount,
                 const Content diff = grow1 < grow2 ? grow2 - grow1 : grow1 - grow2;
                 if (greatestDiff < diff) {
                     greatestDiff = diff;
-                    greatestDiffBelow = Below(diff);
+                    greatestDiffBelow = std::max(greatestDiffBelow, Below(diff));
                     chosen = k;
                     increase1 = grow1;
                     increase2 = grow2;

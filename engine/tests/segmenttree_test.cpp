@@ -359,6 +359,20 @@ void OverflowingAreas(std::mt19937& random, std::vector<SegmentEntry>& entries)
     }
 }
 
+void EqualCells(std::mt19937& random, std::vector<SegmentEntry>& entries)
+{
+    // Diagonals of equal cells on a grid, near the origin and far from it: many candidates of a
+    // split share their estimate, and the first of equal ones must win.
+    for (std::size_t element = 0; element < 2500; ++element) {
+        const double origin = element % 2 == 0 ? 0.0 : 4.1e6;
+        const double x = origin + (random() % 40) * 0.5;
+        const double y = origin + (random() % 40) * 0.5;
+        entries.emplace_back(random() % 2 == 0 ? Make(x, y, x + 0.5, y + 0.5)
+                                               : Make(x + 0.5, y, x, y + 0.5),
+                             element);
+    }
+}
+
 void PrintTo(const Drawing& drawing, std::ostream* out)
 {
     *out << drawing.name;
@@ -437,6 +451,7 @@ const Drawing kDrawings[] = {
     {"CircleChords", CircleChords},
     {"CollinearWalls", CollinearWalls},
     {"DuplicatesAndPoints", DuplicatesAndPoints},
+    {"EqualCells", EqualCells},
     {"HugeCoordinates", HugeCoordinates},
     {"OverflowingAreas", OverflowingAreas},
 };
