@@ -323,30 +323,34 @@ struct FlatSegmentTree::RemoveState {
     bool m_BoxKept;
 };
 
+namespace {
+
+// An empty node of either kind: a freed slot first, so the arrays grow only when none is left.
+template <class Nodes>
+std::uint32_t TakeNode(Nodes& nodes, std::vector<std::uint32_t>& freed)
+{
+    std::uint32_t index;
+    if (!freed.empty()) {
+        index = freed.back();
+        freed.pop_back();
+    } else {
+        nodes.emplace_back();
+        index = static_cast<std::uint32_t>(nodes.size() - 1);
+    }
+    nodes[index].m_Count = 0;
+    return index;
+}
+
+}  // namespace
+
 FlatSegmentTree::NodeIndex FlatSegmentTree::NewLeaf()
 {
-    if (!m_FreeLeaves.empty()) {
-        const NodeIndex leaf = m_FreeLeaves.back();
-        m_FreeLeaves.pop_back();
-        m_Leaves[leaf].m_Count = 0;
-        return leaf;
-    }
-    m_Leaves.emplace_back();
-    m_Leaves.back().m_Count = 0;
-    return static_cast<NodeIndex>(m_Leaves.size() - 1);
+    return TakeNode(m_Leaves, m_FreeLeaves);
 }
 
 FlatSegmentTree::NodeIndex FlatSegmentTree::NewInternal()
 {
-    if (!m_FreeInternals.empty()) {
-        const NodeIndex node = m_FreeInternals.back();
-        m_FreeInternals.pop_back();
-        m_Internals[node].m_Count = 0;
-        return node;
-    }
-    m_Internals.emplace_back();
-    m_Internals.back().m_Count = 0;
-    return static_cast<NodeIndex>(m_Internals.size() - 1);
+    return TakeNode(m_Internals, m_FreeInternals);
 }
 
 void FlatSegmentTree::FreeLeaf(NodeIndex leaf)
