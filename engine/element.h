@@ -195,6 +195,9 @@ public:
     // The same parameters, appended to vectors the caller keeps from one pair to the next.
     bool GetIntersectionParams(const CMrvElement& other, std::vector<double>& ownParams,
                                std::vector<double>& otherParams) const;
+    // Whether this line and the other are segments the crossing search takes as lying along
+    // each other: the parameters it gives them are then their ends' own, none inside both.
+    bool LiesAlongSegment(const CMrvElement& other) const;
 
     int SampleByCount(int count, std::list<AcGePoint2d>& points) const;
     int SampleByLength(double step, std::vector<AcGePoint2d>& points) const;

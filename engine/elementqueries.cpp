@@ -277,6 +277,19 @@ bool CMrvElement::GetIntersectionParams(const CMrvElement& other, std::vector<do
     return IntersectionParams(*this, other, ownParams, otherParams);
 }
 
+bool CMrvElement::LiesAlongSegment(const CMrvElement& other) const
+{
+    if (m_Type != ELEMENT_LINE || other.m_Type != ELEMENT_LINE || !m_Curve || !other.m_Curve ||
+        m_Curve->type() != AcGe::kLineSeg2d || other.m_Curve->type() != AcGe::kLineSeg2d)
+        return false;
+    // The tolerance the crossing search takes for the pair, so that both see the pair alike.
+    const double magnitude =
+        std::max(CoordinateMagnitude(m_Extents), CoordinateMagnitude(other.m_Extents));
+    return acgeSegmentsLieAlong(static_cast<const AcGeLineSeg2d&>(*m_Curve),
+                                static_cast<const AcGeLineSeg2d&>(*other.m_Curve),
+                                ResolvableTolerance(AcGeContext::gTol, magnitude));
+}
+
 CMrvElement::SampleDeque::const_iterator CMrvElement::NearestSample(const AcGePoint2d& point) const
 {
     std::vector<SampleValue> found;

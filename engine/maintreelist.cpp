@@ -189,7 +189,11 @@ void ExaminePair(const IndexedElement& examined, const IndexedElement& other,
     thread_local std::vector<double> ownParams, otherParams;
     ownParams.clear();
     otherParams.clear();
-    const bool crossing = v.GetIntersectionParams(a, ownParams, otherParams);
+    // Most pairs of lines that meet lie along each other, and all the search finds for them are
+    // contacts at ends, no inner parameters: only a closed element, which takes any parameter
+    // and whose misses are looked at below, needs the search then.
+    const bool along = !examined.m_Closed && !other.m_Closed && v.LiesAlongSegment(a);
+    const bool crossing = !along && v.GetIntersectionParams(a, ownParams, otherParams);
     if (crossing && ownParams.size() == otherParams.size()) {
         auto pv = ownParams.begin();
         for (auto pa = otherParams.begin(); pa != otherParams.end(); ++pa, ++pv) {

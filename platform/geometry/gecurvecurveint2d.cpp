@@ -188,24 +188,57 @@ using Run = RunOf<AcGeCurve2d, AcGeCurve2d>;
 // ---------------------------------------------------------------------------------------------
 // Closed forms
 
+// How two lines lie to each other, worked out in one place: a caller asking only whether two
+// segments lie along each other then gets the very answer the closed form goes by.
+struct LinePairShape {
+    AcGeVector2d da, db;
+    double la = 0.0, lb = 0.0;
+    AcGePoint2d a0, bs, be;
+    double dbs = 0.0, dbe = 0.0, den = 0.0;
+    bool degenerate = false;
+    bool parallel = false;
+};
+
+template <class Line>
+LinePairShape shapeOf(const Line& a, const Line& b, const AcGeInterval& ib, double tol)
+{
+    LinePairShape shape;
+    shape.da = a.vector();
+    shape.db = b.vector();
+    shape.la = speedOf(a);
+    shape.lb = speedOf(b);
+    shape.degenerate = shape.la == 0.0 || shape.lb == 0.0;
+    if (shape.degenerate)
+        return shape;
+    const AcGeVector2d& da = shape.da;
+    const double la = shape.la;
+    shape.a0 = a.pointOnLine();
+    shape.bs = endPointOf(b, ib, 0);
+    shape.be = endPointOf(b, ib, 1);
+    shape.dbs = std::fabs(da.crossProduct(shape.bs - shape.a0)) / la;
+    shape.dbe = std::fabs(da.crossProduct(shape.be - shape.a0)) / la;
+    shape.den = da.crossProduct(shape.db);
+    shape.parallel =
+        std::fabs(shape.den) <= 1.0e-12 * la * shape.lb || (shape.dbs <= tol && shape.dbe <= tol);
+    return shape;
+}
+
 template <class Line, class R>
 void intersectLineLine(const Line& a, const Line& b, R& run)
 {
     AcGeInterval ia, ib;
     a.getInterval(ia);
     b.getInterval(ib);
-    const AcGeVector2d da = a.vector(), db = b.vector();
-    const double la = speedOf(a), lb = speedOf(b);
-    if (la == 0.0 || lb == 0.0)
-        return;
-    const AcGePoint2d a0 = a.pointOnLine(), b0 = b.pointOnLine();
     const double tol = run.tol;
-    const AcGePoint2d bs = endPointOf(b, ib, 0), be = endPointOf(b, ib, 1);
-    const double dbs = std::fabs(da.crossProduct(bs - a0)) / la,
-                 dbe = std::fabs(da.crossProduct(be - a0)) / la;
-    const double den = da.crossProduct(db);
-    const bool parallel = std::fabs(den) <= 1.0e-12 * la * lb || (dbs <= tol && dbe <= tol);
-    if (!parallel) {
+    const LinePairShape shape = shapeOf(a, b, ib, tol);
+    if (shape.degenerate)
+        return;
+    const AcGeVector2d &da = shape.da, &db = shape.db;
+    const double la = shape.la, lb = shape.lb;
+    const AcGePoint2d &a0 = shape.a0, b0 = b.pointOnLine();
+    const AcGePoint2d &bs = shape.bs, &be = shape.be;
+    const double dbs = shape.dbs, dbe = shape.dbe, den = shape.den;
+    if (!shape.parallel) {
         const AcGeVector2d w = b0 - a0;
         const double s = w.crossProduct(db) / den, t = w.crossProduct(da) / den;
         if (s < lowerOf(ia) - tol / la || s > upperOf(ia) + tol / la ||
@@ -1160,6 +1193,15 @@ AcGeCurveCurveInt2d& AcGeCurveCurveInt2d::set(const AcGeCurve2d& curve1, const A
         finishContacts(r, analytic, analytic ? nullptr : &pieces1, analytic ? nullptr : &pieces2);
     });
     return *this;
+}
+
+bool acgeSegmentsLieAlong(const AcGeLineSeg2d& a, const AcGeLineSeg2d& b, const AcGeTol& tol)
+{
+    const SegmentView first(a), second(b);
+    AcGeInterval ib;
+    second.getInterval(ib);
+    const LinePairShape shape = shapeOf(first, second, ib, std::max(tol.equalPoint(), 0.0));
+    return shape.degenerate || shape.parallel;
 }
 
 AcGePoint2d AcGeCurveCurveInt2d::intPointAt(int intNum) const

@@ -73,3 +73,11 @@ private:
     std::vector<IntPoint> m_points;
     std::vector<Overlap> m_overlaps;
 };
+
+class AcGeLineSeg2d;
+
+// Whether the solver takes two segments as lying along each other (parallel or on one carrier
+// within the tolerance, or one of them a point). It then reports no crossing of their insides:
+// every point it gives is a contact at an end, with that end's own parameter.
+bool acgeSegmentsLieAlong(const AcGeLineSeg2d& a, const AcGeLineSeg2d& b,
+                          const AcGeTol& tol = AcGeContext::gTol);

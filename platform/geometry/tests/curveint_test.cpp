@@ -651,6 +651,22 @@ void expectSameAnswers(const AcGeCurveCurveInt2d& a, const AcGeCurveCurveInt2d& 
     }
 }
 
+// Every point the solver gives lies at an end of one of the segments, with that end's parameter.
+void expectOnlyEndContacts(const AcGeCurveCurveInt2d& found, const AcGeLineSeg2d& first,
+                           const AcGeLineSeg2d& second, const std::string& label)
+{
+    AcGeInterval i1, i2;
+    first.getInterval(i1);
+    second.getInterval(i2);
+    for (int n = 0; n < found.numIntPoints(); ++n) {
+        double p1, p2;
+        found.getIntParams(n, p1, p2);
+        const bool atEnd1 = p1 == i1.lowerBound() || p1 == i1.upperBound();
+        const bool atEnd2 = p2 == i2.lowerBound() || p2 == i2.upperBound();
+        EXPECT_TRUE(atEnd1 || atEnd2) << label << " point " << n << " at " << p1 << ", " << p2;
+    }
+}
+
 }  // namespace
 
 // Two segments give the very same bits through the inline path as through the general one, on
@@ -663,7 +679,7 @@ TEST(CurveCurveInt2d, SegmentPairsAnswerAlikeThroughTheInlineAndTheGeneralPath)
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> pick(0, 7);
     const double tolerances[] = {1.0e-10, 1.0e-6, 1.0e-3};
-    int met = 0, overlapping = 0;
+    int met = 0, overlapping = 0, along = 0;
     for (int n = 0; n < 40000; ++n) {
         const double offset = n % 3 == 0 ? 1.0e6 * unit(random) : 0.0;
         const double tol = tolerances[n % 3];
@@ -716,6 +732,13 @@ TEST(CurveCurveInt2d, SegmentPairsAnswerAlikeThroughTheInlineAndTheGeneralPath)
         const AcGeCurveCurveInt2d reversed(b, a, tolOf(tol));
         const AcGeCurveCurveInt2d generalReversed(generalB, generalA, tolOf(tol));
         expectSameAnswers(reversed, generalReversed, label + " reversed");
+        // Segments said to lie along each other meet at ends only, in either order.
+        if (acgeSegmentsLieAlong(a, b, tolOf(tol))) {
+            ++along;
+            expectOnlyEndContacts(inline_, a, b, label);
+        }
+        if (acgeSegmentsLieAlong(b, a, tolOf(tol)))
+            expectOnlyEndContacts(reversed, b, a, label + " reversed");
         met += inline_.numIntPoints() > 0;
         overlapping += inline_.overlapCount() > 0;
         if (HasFatalFailure())
@@ -724,4 +747,5 @@ TEST(CurveCurveInt2d, SegmentPairsAnswerAlikeThroughTheInlineAndTheGeneralPath)
     // The pairs reach both answers that matter.
     EXPECT_GT(met, 10000);
     EXPECT_GT(overlapping, 1000);
+    EXPECT_GT(along, 5000);
 }
