@@ -110,6 +110,39 @@ bool SameBox(const SegmentBox& a, const SegmentBox& b)
            a.max_corner().x() == b.max_corner().x() && a.max_corner().y() == b.max_corner().y();
 }
 
+// Whether a candidate whose value lies within `margin` of `estimate` can still be the greatest
+// of those seen, given that one of them is at least `threshold`; if so, its upper bound goes to
+// `high` and the threshold rises to its lower bound.
+[[gnu::always_inline]] inline bool MayBeGreatest(double estimate, double margin, double& threshold,
+                                                 double& high)
+{
+    high = estimate + margin;
+    if (high < threshold)
+        return false;
+    const double low = estimate - margin;
+    if (threshold < low)
+        threshold = low;
+    return true;
+}
+
+// Takes `kept`, a node's box in its parent, anew from the node's `count` items (the segments of a
+// leaf's values or the boxes of an internal node's children, as `indexable` gives them), as the
+// library does after a removal; whether it came out as it was.
+template <class Items, class Indexable>
+bool RetakeBox(SegmentBox& kept, const Items& items, std::uint32_t count, Indexable indexable)
+{
+    SegmentBox box;
+    bg::assign_inverse(box);
+    if (count > 0) {
+        box = BoundsOf(indexable(items[0]));
+        for (std::uint32_t k = 1; k < count; ++k)
+            bgi::detail::expand(box, indexable(items[k]), kStrategy);
+    }
+    const bool same = SameBox(box, kept);
+    kept = box;
+    return same;
+}
+
 bool SameValue(const SegmentEntry& a, const SegmentEntry& b)
 {
     // Both parts must match; the ids are the cheaper test and neither test has effects.
@@ -173,12 +206,8 @@ void Redistribute(const Element* all, Element* first, std::uint32_t& firstCount,
                 const double area = GrownAreaEstimate(boxes[i], boxes[j]);
                 const double free = (area - estimates[i]) - estimates[j];
                 const double margin = EstimateMargin(area + estimates[i] + estimates[j]);
-                high = free + margin;
-                if (high < threshold)
+                if (!MayBeGreatest(free, margin, threshold, high))
                     continue;
-                const double low = free - margin;
-                if (threshold < low)
-                    threshold = low;
             }
             candidates[candidateCount] = static_cast<std::uint16_t>(i * count + j);
             candidateHigh[candidateCount++] = high;
@@ -252,12 +281,8 @@ void Redistribute(const Element* all, Element* first, std::uint32_t& firstCount,
                     const double area2 = GrownAreaEstimate(box2, boxes[k]);
                     const double diff = std::fabs((area1 - estimate1) - (area2 - estimate2));
                     const double margin = EstimateMargin(area1 + estimate1 + area2 + estimate2);
-                    high = diff + margin;
-                    if (high < threshold)
+                    if (!MayBeGreatest(diff, margin, threshold, high))
                         continue;
-                    const double low = diff - margin;
-                    if (threshold < low)
-                        threshold = low;
                 }
                 candidates[candidateCount] = static_cast<std::uint8_t>(k);
                 candidateHigh[candidateCount++] = high;
@@ -758,15 +783,9 @@ void FlatSegmentTree::RemoveFromLeaf(NodeIndex leaf, NodeIndex parent, std::size
             state.m_BoxKept = true;
             return;
         }
-        SegmentBox box;
-        bg::assign_inverse(box);
-        if (node.m_Count > 0) {
-            box = BoundsOf(node.m_Values[0].first);
-            for (std::uint32_t k = 1; k < node.m_Count; ++k)
-                bgi::detail::expand(box, node.m_Values[k].first, kStrategy);
-        }
-        state.m_BoxKept = SameBox(box, kept);
-        kept = box;
+        state.m_BoxKept =
+            RetakeBox(kept, node.m_Values, node.m_Count,
+                      [](const SegmentEntry& value) -> const Segment& { return value.first; });
     }
 }
 
@@ -803,15 +822,9 @@ void FlatSegmentTree::RemoveFromInternal(NodeIndex node, std::size_t level, Node
         if (state.m_BoxKept)
             return;
         SegmentBox& kept = m_Internals[parent].m_Children[childIndex].m_Box;
-        SegmentBox box;
-        bg::assign_inverse(box);
-        if (internal.m_Count > 0) {
-            box = BoundsOf(internal.m_Children[0].m_Box);
-            for (std::uint32_t c = 1; c < internal.m_Count; ++c)
-                bgi::detail::expand(box, internal.m_Children[c].m_Box, kStrategy);
-        }
-        state.m_BoxKept = SameBox(box, kept);
-        kept = box;
+        state.m_BoxKept =
+            RetakeBox(kept, internal.m_Children, internal.m_Count,
+                      [](const Child& child) -> const SegmentBox& { return child.m_Box; });
         return;
     }
 
